@@ -1,0 +1,18 @@
+// Test entry: the stand-in runs headless on the demo disc of this build.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    std::string disc = std::string(QUILLOR_BINARY_DIR) + "/disc";
+    const char* hostArgs[] = {"quillor_tests", "--headless", "--disc", disc.c_str()};
+    std::string error;
+    if (!hostParseCommandLine(4, const_cast<char**>(hostArgs), &error)) {
+        fprintf(stderr, "host set-up failed: %s\n", error.c_str());
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}
