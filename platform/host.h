@@ -33,6 +33,13 @@ const char* hostUsage();
 void hostPoll();
 // Queues fn(arg) to run at the next poll point.
 void hostQueueCallback(void (*fn)(void*), void* arg);
+// Runs fn at every poll point while interrupts are enabled (window events,
+// audio pacing). At most 16 hooks.
+void hostAddPollHook(void (*fn)());
+// Window: the reset key pressed or released (the window code calls it); the
+// reset switch reads down while the key or the --input script holds it.
+void hostSetResetKeyDown(bool down);
+bool hostResetKeyDown();
 
 // Host scopes: calls into host libraries (GL, EGL, SDL, libpng, libjpeg,
 // FreeType). While one is open, operator new takes from the C library.
@@ -54,9 +61,12 @@ void hostDebugWrite(const char* text);
 
 // Frame presentation. VI calls hostFramePresented() once for every frame
 // flipped to the screen; it counts frames, runs the present hook (display
-// and --dump-frames) and exits with status 0 at the --frames limit.
+// and --dump-frames) and exits with status 0 at the --frames limit. The hook
+// gets the external frame buffer with the configured frame-buffer width and
+// height (VIConfigure), or a null xfb while the video is blanked (VISetBlack).
 typedef void (*HostPresentHook)(const void* xfb, u32 width, u32 height);
 void hostSetPresentHook(HostPresentHook hook);
+HostPresentHook hostGetPresentHook();
 void hostFramePresented(const void* xfb);
 u64 hostPresentedFrameCount();
 

@@ -22,6 +22,8 @@ struct InputScriptFrame {
 bool inputScriptLoad(const char* path, std::string* error);
 // Loads a script from text (tests).
 bool inputScriptParse(const std::string& text, std::string* error);
+// Drops the loaded script (hostParseCommandLine does this first).
+void inputScriptClear();
 bool inputScriptActive();
 // State of every port and of the reset switch at the given presented frame.
 const InputScriptFrame& inputScriptAt(u64 frame);

@@ -30,3 +30,8 @@ void VIWaitForRetrace();     // headless: advances the virtual clock by one fiel
 u32 VIGetRetraceCount();
 u32 VIGetTvFormat();         // VI_NTSC, VI_PAL or VI_MPAL from --tv
 u32 VIGetNextField();
+
+// Stand-in extras (not SDK): the mode set by VIConfigure (a 640 x 480 NTSC
+// mode before the first call) and whether the flushed video is blanked.
+const GXRenderModeObj* VIHostGetMode();
+BOOL VIHostIsBlack();
