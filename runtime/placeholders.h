@@ -1,0 +1,223 @@
+// Services of later work that the start-up order, the shutdown order, the
+// idle check and the fatal report call. Each is declared here under its own
+// name, minimally, with a body marked "TODO: placeholder" in placeholders.cpp;
+// as each real service lands it moves to its home and leaves this file.
+//
+// Every placeholder reports its first call to the debug output
+// ("placeholder: NAME") and counts its calls, so the order in which start-up
+// reaches them can be read back.
+#pragma once
+#include "platform/types.h"
+
+struct SFileInfo;
+enum ELanguage : int;
+
+// Call bookkeeping of the placeholders.
+void placeholderCalled(const char* name);
+int placeholderCallCount(const char* name);
+// Names in the order of their first call, separated by single spaces.
+const char* placeholderCallOrder();
+void placeholderResetCounts();
+
+// --- Console SDK pieces not in the stand-in yet ------------------------------
+void CARDInit();
+
+// --- Renderer facade and GX back end -----------------------------------------
+extern int PIXX, PIXY;
+extern void* frameBuffer;
+extern int frameBufferSize;
+
+class CMini3D {
+public:
+    static int blendFlag;
+    static int init();
+    static void kill();
+    static int setAcceleration();
+    static void restoreVideoMode();
+    static void beginScene();
+    static void endScene();
+    static void toggle();
+    static void clear(int flags);
+    static void setWindow(float x1, float y1, float x2, float y2);
+    static void enableBlend();
+    static void disableBlend();
+    static void setDestBlend(int mode);
+};
+
+int setupScreen();
+int APIDLLtoggle();
+int die();
+void GXPokeARGB(u16 x, u16 y, u32 color);
+void GXPokeZ(u16 x, u16 y, u32 z);
+void initTexture(int count);
+void killTexture();
+void modelManager_reset();
+
+// --- Console ROM font --------------------------------------------------------
+struct OSFontHeader {
+    u16 ascent;
+    u16 descent;
+    u16 leading;
+    u16 cellWidth;
+    u16 cellHeight;
+    u16 sheetWidth;
+    u16 sheetHeight;
+};
+// Width of the glyph of the first character; returns the next character.
+const char* OSGetFontWidth(const char* string, s32* width);
+// Sheet image and position of the glyph of the first character.
+const char* OSGetFontTexture(const char* string, void** image, s32* x, s32* y, s32* width);
+void selectSystemFont(void* image, OSFontHeader* fontHeader, int texMap);
+
+class CROMFont {
+public:
+    OSFontHeader* fontData;
+    s16 size;
+    s16 spacing;
+    u32 colour;
+    CROMFont();
+    void drawChar(int x, int y, int z, int sheetX, int sheetY);
+};
+extern CROMFont gROMFont;
+
+// --- Bitmap fonts and the 2D layer -------------------------------------------
+class CBitFont {
+public:
+    int drawTextC(int x, int y, unsigned int colour, unsigned int shadow, const char* text) const;
+    int drawTextF(int x, int y, unsigned int colour, unsigned int shadow, const char* format, ...) const
+        __attribute__((format(printf, 6, 7)));
+};
+extern CBitFont* gMediumFont;
+void flushAllFonts();
+void initFonts();
+void killFonts();
+void init2d();
+void kill2d();
+
+// --- Streams, pods, packages, messages, ini, asynchronous reads --------------
+extern u8 gShouldNotHitTheDisk;
+void initStreams();
+void killStreams();
+
+class CInStream {
+public:
+    virtual ~CInStream() {}
+};
+
+class COutStreamFile {
+public:
+    int open(const char* name, const char* mode);
+    int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int close();
+};
+
+class CPod {
+public:
+    virtual ~CPod() {}
+    void init();
+    void kill();
+};
+extern CPod* gPod;
+bool getFileInfoPod(SFileInfo* info);
+
+typedef void (*PackageLoadHandler)(int tag, const char* name, CInStream& stream);
+void addPackageLoadHandler(int tag, PackageLoadHandler handler);
+void packageHandler_1tex(int tag, const char* name, CInStream& stream);
+void packageHandler__smf(int tag, const char* name, CInStream& stream);
+void packageHandler__skl(int tag, const char* name, CInStream& stream);
+void packageHandler__dfm(int tag, const char* name, CInStream& stream);
+void packageHandler__lip(int tag, const char* name, CInStream& stream);
+void packageHandler_smpl(int tag, const char* name, CInStream& stream);
+
+const char* getLanguageCode(ELanguage language);
+void initMessage(const char* fileName);
+const char* messageLookup(const char* tag);
+void writeIni();
+void initAsyncIO();
+
+// --- Controller input --------------------------------------------------------
+void initControls();
+void pollControls();
+void killControls();
+
+// --- Editor tools: the interface colours -------------------------------------
+class CEditorTools {
+public:
+    static u32 windowBackgroundColor, windowBorderLightColor, windowBorderDarkColor,
+        windowTitleColor, windowTitleBarColor, messageTextColor, warningTextColor,
+        errorTextColor, inputStringHiliteColor, inputStringTextColor, inputStringCursorColor,
+        fullScreenStatusMessageTextColor, statusWindowTextColor, inputPromptColor,
+        inputConfirmedColor, percentageBarBackgroundColor, percentageBarColor,
+        percentageBarBorderLightColor, percentageBarBorderDarkColor, axisLabelColor,
+        pickListTextColor, pickListDisabledTextColor, pickListHiliteColor,
+        pickListConfirmedColor, pickListColumSeparatorColor, scrollBarTrackColor,
+        scrollBarTrackBorderColor, buttonColor, buttonTextColor, buttonArrowColor,
+        buttonBorderLightColor, buttonBorderDarkColor;
+};
+
+// --- Sound -------------------------------------------------------------------
+class CSound {
+public:
+    void init();
+    void kill();
+};
+extern CSound theSoundThingy;
+extern CSound* gSound;
+void pollSound();
+void pauseAllSounds(bool pause);
+
+// --- Animation ---------------------------------------------------------------
+void initSkeletalSystem();
+void killSkeletalSystem();
+void resetDeformableModelManager();
+void resetSkeletonManager();
+void resetSoftBSimManager();
+
+// --- Game loop, missions, recorded input -------------------------------------
+class CGame {
+public:
+    void init();
+    void installController();
+    void kill();
+};
+extern CGame ourGame;
+extern CGame* gGame;
+
+class CVorakMission {
+public:
+    void init();
+    void kill();
+};
+extern CVorakMission ourMission;
+extern CVorakMission* gSit;
+
+class CVcr {
+public:
+    void init();
+    void kill();
+};
+extern CVcr theVcr;
+extern CVcr* gVcr;
+
+// --- Combat effects ----------------------------------------------------------
+void resetEffectCache();
+class CGore {
+public:
+    void init();
+    void kill();
+};
+extern CGore ourGore;
+extern CGore* gGore;
+
+// --- Level world -------------------------------------------------------------
+class CPortalSet {
+public:
+    void init();
+    void kill();
+};
+extern CPortalSet thePortalSet;
+extern CPortalSet* gPortalSet;
+
+// --- Front end -----------------------------------------------------------------
+// The program's outer loop; returns only when quitting is requested.
+void vorakMenu();

@@ -1,0 +1,135 @@
+// End to end: build/quillor boots headless through the start-up order into
+// the front end, stops at the frame limit, resets from the reset button and
+// reports a fatal error when the arena is too small.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;  // -1 when the program did not exit normally
+    std::string err;
+};
+
+std::string tempPath(const char* what) {
+    const char* dir = getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/quillor-e2e-" + what + "-XXXXXX";
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    const int fd = mkstemp(buffer.data());
+    if (fd >= 0) close(fd);
+    return buffer.data();
+}
+
+std::string writeTemp(const char* what, const std::string& text) {
+    const std::string path = tempPath(what);
+    std::ofstream(path) << text;
+    return path;
+}
+
+// Runs the game with the given options; standard error goes to a temp file.
+RunResult runQuillor(const std::vector<std::string>& options) {
+    const std::string binary = std::string(QUILLOR_BINARY_DIR) + "/quillor";
+    const std::string errPath = tempPath("stderr");
+    std::vector<std::string> args = {binary, "--headless"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    RunResult result;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(errPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.err = text.str();
+    unlink(errPath.c_str());
+    return result;
+}
+
+TEST(EndToEnd, StopsWithStatusZeroAtTheFrameLimit) {
+    const RunResult r = runQuillor({"--frames", "5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("RESET"), std::string::npos) << r.err;
+}
+
+TEST(EndToEnd, BootsThroughTheStartUpOrderIntoTheFrontEnd) {
+    // The legal notice takes three seconds (about 90 frames) before the front end.
+    const RunResult r = runQuillor({"--frames", "150", "--debug-output", "--language", "fr"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const char* order[] = {
+        "setupScreen",           "initScratchMemory",   "initStreams",
+        "initTexture",           "CMini3D::init",       "init2d",
+        "initControls",          "CMini3D::setAcceleration", "GXPokeARGB",
+        "CPod::init",            "getLanguageCode",     "initMessage",
+        "initAsyncIO",           "initFonts",           "initSkeletalSystem",
+        "CSound::init",          "CGame::init",         "CVorakMission::init",
+        "CVcr::init",            "resetEffectCache",    "addPackageLoadHandler",
+        "CGame::installController", "CGore::init",      "CPortalSet::init",
+        "vorakMenu",
+    };
+    size_t at = 0;
+    for (const char* name : order) {
+        const size_t next = r.err.find(std::string("placeholder: ") + name + "\n", at);
+        ASSERT_NE(next, std::string::npos) << name << " missing or out of order:\n" << r.err;
+        at = next;
+    }
+    EXPECT_NE(r.err.find("placeholder: initMessage FR\\msglist.txt\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("GTFO"), std::string::npos) << r.err;
+}
+
+TEST(EndToEnd, TheResetButtonRestartsOnRelease) {
+    const std::string input = writeTemp("input", "# press at frame 10, release at 14\n10 reset down\n14 reset up\n");
+    const RunResult r = runQuillor({"--frames", "200", "--input", input});
+    EXPECT_EQ(r.exitCode, 10) << r.err;
+    EXPECT_NE(r.err.find("RESET kind=0\n"), std::string::npos) << r.err;
+    unlink(input.c_str());
+}
+
+TEST(EndToEnd, WithoutADiscTheResetGoesBackToTheConsoleMenu) {
+    const std::string input = writeTemp("input", "10 reset down\n14 reset up\n");
+    const std::string drive = writeTemp("drive", "always no-disc\n");
+    const RunResult r = runQuillor({"--frames", "200", "--input", input, "--drive", drive});
+    EXPECT_EQ(r.exitCode, 11) << r.err;
+    EXPECT_NE(r.err.find("RESET kind=1\n"), std::string::npos) << r.err;
+    unlink(input.c_str());
+    unlink(drive.c_str());
+}
+
+TEST(EndToEnd, AnArenaTooSmallForStartUpEndsInTheFatalReport) {
+    const RunResult r = runQuillor({"--frames", "200", "--arena-mb", "0.25"});
+    EXPECT_EQ(r.exitCode, 10) << r.err;
+    const size_t report = r.err.find(
+        "\n*****\nGTFO:\n*****\nsetupScreen - out of memory for the frame buffer (458752 bytes)\n\n"
+        "File: placeholders line ");
+    ASSERT_NE(report, std::string::npos) << r.err;
+    const size_t reset = r.err.find("RESET kind=0\n");
+    ASSERT_NE(reset, std::string::npos) << r.err;
+    EXPECT_LT(report, reset);
+}
+
+}  // namespace
