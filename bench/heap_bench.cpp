@@ -61,11 +61,12 @@ void runWorkload(benchmark::State& state) {
                 p = nullptr;
             }
         }
+        // Each pass ends with an empty pool, as it started.
+        for (void*& p : pool) {
+            Release(p);
+            p = nullptr;
+        }
         benchmark::ClobberMemory();
-    }
-    for (void*& p : pool) {
-        Release(p);
-        p = nullptr;
     }
     state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)steps.size());
 }

@@ -1,0 +1,51 @@
+// Console utilities: the legal notice's timing and the fast square root.
+#include <gtest/gtest.h>
+
+#include "platform/host.h"
+#include "platform/host_internal.h"
+#include "platform/os.h"
+#include "platform/vi.h"
+#include "runtime/console.h"
+#include "runtime/gcutil.h"
+#include "runtime/placeholders.h"
+
+namespace {
+
+class LicenseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        OSInit();
+        VIInit();
+        dvdErrorOccured = 0;
+        resetPressed = 0;
+    }
+    void TearDown() override { hostSetPresentHook(nullptr); }
+};
+
+TEST_F(LicenseTest, ShowsForThreeSecondsOfFrames) {
+    // Headless, each presented frame takes two NTSC fields: 3 s is 90 frames.
+    placeholderResetCounts();
+    const u64 before = hostPresentedFrameCount();
+    displayLicenseMessage();
+    EXPECT_NEAR((double)(hostPresentedFrameCount() - before), 90.0, 1.0);
+    // Every frame ran the idle check (which polls the pads).
+    EXPECT_EQ((u64)placeholderCallCount("pollControls"), hostPresentedFrameCount() - before);
+}
+
+TEST_F(LicenseTest, AStallShortensItByAQuarterSecondPerFrameAtMost) {
+    // Each presented frame stalls the console for a whole second.
+    hostSetPresentHook([](const void*, u32, u32) { hostClockAdvance((s64)OS_TIMER_CLOCK); });
+    const u64 before = hostPresentedFrameCount();
+    displayLicenseMessage();
+    EXPECT_EQ(hostPresentedFrameCount() - before, 12u);  // 3 s in quarter seconds
+}
+
+TEST(FastSqrt, ShiftedBitsApproximateTheRoot) {
+    const struct {
+        float x, expected;
+    } cases[] = {{1.0f, 1.0f}, {4.0f, 2.0f}, {16.0f, 4.0f}, {0.25f, 0.5f}, {2.0f, 1.5f}};
+    for (const auto& c : cases) EXPECT_EQ(fastSqrt(c.x), c.expected) << c.x;
+    EXPECT_EQ(kSqrShift, 0x1FC00000u);
+}
+
+}  // namespace
