@@ -9,7 +9,8 @@
 // callback runs on the main thread at a poll point (hostPoll: status and wait
 // calls, retrace waits), and no heap operation ever reaches a poll point, so
 // a release from a callback never interrupts an allocation or a release in
-// progress. The heap takes no lock.
+// progress. The heap takes no lock: every heap operation, and so every
+// release of a game-heap block, happens on the main thread.
 //
 // Host rule for operator new: it takes from the game heap only while
 // hostGameHeapAllowed() holds (after OSInit, on the main thread, outside the

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/dvd.h"
 #include "platform/host.h"
 #include "platform/os.h"
 #include "runtime/heap.h"
@@ -77,6 +78,7 @@ class HeapTest : public testing::Test {
 protected:
     static constexpr int kBytes = 1 << 20;
     void SetUp() override {
+        DVDInit();  // a disc in the drive: the fatal report restarts (kind 0)
         // The buffer itself comes from the C library so that the test does not
         // depend on where operator new takes its memory.
         buffer = static_cast<u8*>(std::malloc(kBytes));
