@@ -85,8 +85,9 @@ int frameBufferSize = 0;
 int CMini3D::blendFlag = 0;
 
 namespace {
-// What the video interface shows while the back end has no frame buffer.
-alignas(32) u8 dummyFrameBuffer[32];
+// What the video interface shows while the back end has no frame buffer:
+// large enough for any frame-buffer mode (640 x 576, 2 bytes a pixel).
+alignas(32) u8 dummyFrameBuffer[640 * 576 * 2];
 void* renderTextureBuffers[3];
 void* tempVertexBlock = nullptr;
 }  // namespace
