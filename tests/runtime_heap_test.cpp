@@ -269,9 +269,11 @@ TEST_F(GameHeapTest, ReallocFollowsItsRules) {
     ASSERT_NE(larger, nullptr);
     for (int i = 0; i < 40; ++i) ASSERT_EQ(larger[i], (char)i);
 
-    // A failed allocation leaves the block untouched.
+    // A failed allocation, or a negative size, leaves the block untouched.
     EXPECT_EQ(ourRealloc(larger, 0x7FFFFFFF), nullptr);
+    EXPECT_EQ(ourRealloc(larger, -1), nullptr);
     EXPECT_EQ(larger[39], (char)39);
+    EXPECT_EQ(heapBlockSize(larger) >= 5000, true);
 
     EXPECT_EQ(ourRealloc(larger, 0), nullptr);
     EXPECT_EQ(gOurHeap.allocationCount, count - 1);
