@@ -158,6 +158,7 @@ bool driveScriptLoad(const char* path, std::string* error) {
     HostScope scope;
     FILE* f = fopen(path, "rb");
     if (!f) {
+        driveScriptClear();
         if (error) *error = std::string(path) + ": cannot open: " + strerror(errno);
         return false;
     }
@@ -168,6 +169,7 @@ bool driveScriptLoad(const char* path, std::string* error) {
     bool readError = ferror(f) != 0;
     fclose(f);
     if (readError) {
+        driveScriptClear();
         if (error) *error = std::string(path) + ": cannot read";
         return false;
     }

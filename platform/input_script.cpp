@@ -258,6 +258,7 @@ bool inputScriptLoad(const char* path, std::string* error) {
     HostScope scope;
     FILE* f = fopen(path, "rb");
     if (!f) {
+        inputScriptClear();
         if (error) *error = std::string(path) + ": cannot open: " + strerror(errno);
         return false;
     }
@@ -268,6 +269,7 @@ bool inputScriptLoad(const char* path, std::string* error) {
     bool readError = ferror(f) != 0;
     fclose(f);
     if (readError) {
+        inputScriptClear();
         if (error) *error = std::string(path) + ": cannot read";
         return false;
     }
