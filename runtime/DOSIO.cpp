@@ -200,12 +200,12 @@ void appendPath(const char* base, const char* relative, char* out) {
     mergeFilename(out, bDrive, folder, rName, rExt);
 }
 
-bool getFileWildcardList(const char* spec, int n, char* out) {
-    if (!spec || n < 0) return false;
+bool getFileWildcardList(const char* wildcards, int n, char* out) {
+    if (!wildcards || n < 0) return false;
     char reference[kFileNameSize] = "";  // drive and folder of the last stand-alone item
     char separatorBefore = ';';
     int index = 0;
-    const char* p = spec;
+    const char* p = wildcards;
     for (;;) {
         const char* end = p + strcspn(p, ";,");
         const char* first = p;
@@ -242,8 +242,8 @@ CFileFinder::CFileFinder() : currentIndex(-1), searchOpen(0) {
     foundName[0] = wildcardList[0] = currentWildcard[0] = 0;
 }
 
-bool CFileFinder::open(const char* spec) {
-    copyName(wildcardList, spec);
+bool CFileFinder::open(const char* wildcards) {
+    copyName(wildcardList, wildcards);
     currentIndex = -1;
     searchOpen = 0;
     for (int i = 0; getFileWildcardList(wildcardList, i, currentWildcard); ++i) {

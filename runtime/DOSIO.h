@@ -58,7 +58,7 @@ void mergeFilename(char* out, const char* drive, const char* dir, const char* na
 void changeExtension(char* path, const char* ext);
 int compareExtensions(const char* a, const char* b);
 void appendPath(const char* base, const char* relative, char* out);
-bool getFileWildcardList(const char* spec, int n, char* out);
+bool getFileWildcardList(const char* wildcards, int n, char* out);
 
 // A directory search over a wildcard list. The console has no directory
 // search: open walks the list and reports that nothing was found.
@@ -71,7 +71,7 @@ public:
     int searchOpen;
 
     CFileFinder();
-    bool open(const char* spec);
+    bool open(const char* wildcards);
     // Requires an open search, else fatal "CFileFinder::open - search not opened!".
     bool next();
     void close();

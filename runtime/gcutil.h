@@ -1,6 +1,6 @@
 // Console utilities: the legal notice at start-up, the calendar date for
 // memory-card files and the fast approximate square root. The case-free
-// comparisons (stricmp, strnicmp, strupr) live with the C library pieces in
+// comparisons (stricmp, strnicmp, strupr) live with the C library functions in
 // platform/clib.h.
 #pragma once
 #include <cstring>

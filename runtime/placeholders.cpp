@@ -70,7 +70,7 @@ void placeholderResetCounts() {
     placeholderOrder[0] = 0;
 }
 
-// --- Console SDK pieces ------------------------------------------------------------
+// --- Console SDK calls -------------------------------------------------------------
 
 void CARDInit() {
     // TODO: placeholder

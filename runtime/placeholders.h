@@ -19,7 +19,7 @@ int placeholderCallCount(const char* name);
 const char* placeholderCallOrder();
 void placeholderResetCounts();
 
-// --- Console SDK pieces not in the stand-in yet ------------------------------
+// --- Console SDK calls not in the stand-in yet ------------------------------
 void CARDInit();
 
 // --- Renderer facade and GX back end -----------------------------------------

@@ -117,7 +117,7 @@ TEST(FileNames, AppendPath) {
 
 TEST(FileNames, WildcardList) {
     const struct {
-        const char* spec;
+        const char* list;
         int n;
         const char* out;  // null: no such item
     } cases[] = {
@@ -132,10 +132,10 @@ TEST(FileNames, WildcardList) {
     };
     for (const auto& c : cases) {
         char out[kFileNameSize] = "unchanged";
-        const bool found = getFileWildcardList(c.spec, c.n, out);
-        EXPECT_EQ(found, c.out != nullptr) << c.spec << " #" << c.n;
+        const bool found = getFileWildcardList(c.list, c.n, out);
+        EXPECT_EQ(found, c.out != nullptr) << c.list << " #" << c.n;
         if (c.out) {
-            EXPECT_STREQ(out, c.out) << c.spec << " #" << c.n;
+            EXPECT_STREQ(out, c.out) << c.list << " #" << c.n;
         }
     }
 }

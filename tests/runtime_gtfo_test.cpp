@@ -42,9 +42,9 @@ ChildResult runChild(void (*body)()) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
 }
 
-int countOf(const std::string& text, const std::string& piece) {
+int countOf(const std::string& text, const std::string& part) {
     int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
 }
 
