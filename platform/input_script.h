@@ -26,4 +26,5 @@ bool inputScriptParse(const std::string& text, std::string* error);
 void inputScriptClear();
 bool inputScriptActive();
 // State of every port and of the reset switch at the given presented frame.
+// The record stays valid until the next call or the next script load.
 const InputScriptFrame& inputScriptAt(u64 frame);

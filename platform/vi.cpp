@@ -97,6 +97,7 @@ void VIWaitForRetrace() {
         // Exactly one field per wait, so headless runs repeat exactly.
         hostClockAdvance(hostFieldTicks());
     } else {
+        catchUp();  // retraces already passed do not end this wait
         sleepUntil(gNextRetrace);
     }
     catchUp();

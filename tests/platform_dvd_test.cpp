@@ -194,10 +194,16 @@ TEST_F(DiscTest, AsynchronousReadsCompleteAtTheNextStatusPoll) {
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, onRead, 2));
     BOOL level = OSDisableInterrupts();
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_BUSY);
-    EXPECT_EQ(DVDReadPrio(&file, buffer, 32, 0, 2), -1) << "cannot wait with interrupts masked";
+    EXPECT_EQ(gDone.calls, 0);
+    DVDFileInfo other;
+    open("sub/deep/a.bin", &other);
+    alignas(32) u8 otherBuffer[32];
+    EXPECT_EQ(DVDReadPrio(&other, otherBuffer, 32, 0, 2), -1) << "cannot wait with interrupts masked";
+    EXPECT_EQ(other.cb.state, DVD_STATE_CANCELED);
     OSRestoreInterrupts(level);
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_END);
     EXPECT_EQ(gDone.calls, 1);
+    EXPECT_EQ(DVDReadPrio(&other, otherBuffer, 32, 0, 2), 32);
 }
 
 TEST_F(DiscTest, CancelAndCloseDropAPendingRead) {
