@@ -1,4 +1,4 @@
-// C-library pieces of the console's runtime: the random generator and the
+// C-library functions of the console's runtime: the random generator and the
 // ASCII case-free comparisons.
 #include "platform/clib.h"
 

@@ -1,4 +1,4 @@
-// The console's C-library pieces: rand's range and sequence, and the ASCII
+// The console's C-library functions: rand's range and sequence, and the ASCII
 // case-free comparisons that every name lookup uses.
 #include <gtest/gtest.h>
 

@@ -137,7 +137,7 @@ protected:
     OSHeapHandle heap = -1;
 };
 
-TEST_F(OsHeapTest, TheFreeSizeCanBeTakenInOnePiece) {
+TEST_F(OsHeapTest, TheFreeSizeCanBeTakenAsOneBlock) {
     long freeBytes = OSCheckHeap(heap);
     ASSERT_GT(freeBytes, 60 * 1024);
     EXPECT_EQ(freeBytes % 32, 0);
