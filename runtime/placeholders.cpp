@@ -108,6 +108,7 @@ int setupScreen() {
         if (!renderTextureBuffers[i])
             GTFO("setupScreen - out of memory for render texture %d (%d bytes)", i, textureBytes[i]);
     }
+    aramInit();
     VISetNextFrameBuffer(frameBuffer);
     VIFlush();
     VIWaitForRetrace();
@@ -451,27 +452,6 @@ void writeIni() {
 void initAsyncIO() {
     // TODO: placeholder
     PLACEHOLDER("initAsyncIO");
-}
-
-// --- Auxiliary memory and scratch stack ------------------------------------------------
-
-namespace {
-void* scratchBlock = nullptr;
-}  // namespace
-
-void initScratchMemory() {
-    // TODO: placeholder
-    // The real scratch stack takes 14,352 bytes from the heap.
-    PLACEHOLDER("initScratchMemory");
-    scratchBlock = ourMalloc(14352);
-    if (!scratchBlock) GTFO("out of memory");
-}
-
-void killScratchMemory() {
-    // TODO: placeholder
-    PLACEHOLDER("killScratchMemory");
-    ourFree(scratchBlock);
-    scratchBlock = nullptr;
 }
 
 // --- Controller input ------------------------------------------------------------------

@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/os.h"
 #include "runtime/aram.h"
 
 namespace {
 
 class ScratchStack : public testing::Test {
 protected:
-    void SetUp() override { initScratchMemory(); }
+    void SetUp() override {
+        OSInit();  // the scratch stack lives in the game heap
+        initScratchMemory();
+    }
     void TearDown() override { killScratchMemory(); }
     static long depth() { return long(gScratchMemoryStackPtr - gScratchMemory); }
 };

@@ -92,12 +92,17 @@ TEST(EndToEnd, BootsThroughTheStartUpOrderIntoTheFrontEnd) {
         "CGame::installController", "CGore::init",      "CPortalSet::init",
         "vorakMenu",
     };
+    // Steps whose service is built for real no longer announce themselves;
+    // the ones still standing in must come in this order.
     size_t at = 0;
     for (const char* name : order) {
-        const size_t next = r.err.find(std::string("placeholder: ") + name + "\n", at);
-        ASSERT_NE(next, std::string::npos) << name << " missing or out of order:\n" << r.err;
+        const std::string line = std::string("placeholder: ") + name + "\n";
+        if (r.err.find(line) == std::string::npos) continue;
+        const size_t next = r.err.find(line, at);
+        ASSERT_NE(next, std::string::npos) << name << " out of order:\n" << r.err;
         at = next;
     }
+    EXPECT_NE(r.err.find("placeholder: vorakMenu\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("placeholder: initMessage FR\\msglist.txt\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("GTFO"), std::string::npos) << r.err;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/dvd.h"
 #include "platform/host.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "host set-up failed: %s\n", error.c_str());
         return 2;
     }
+    // The demo disc is in the drive, so a fatal report restarts (kind 0).
+    DVDInit();
     return RUN_ALL_TESTS();
 }
