@@ -68,7 +68,9 @@ protected:
 
     // Presents one frame and polls the pads, as the frame presentation does.
     void frame() {
-        static u32 xfb[64];
+        // A whole external frame buffer (640 x 576, 16 bits a pixel, with
+        // room to spare), in case a present hook reads it.
+        alignas(32) static u8 xfb[640 * 576 * 4];
         hostFramePresented(xfb);
         pollControls();
     }
