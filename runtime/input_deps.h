@@ -2,9 +2,9 @@
 // other parts of the program.
 #pragma once
 
-// Disc layer: 0 while no disc read runs; non-zero while a read runs or a
-// drive problem is shown (-1 for the fatal drive error).
-extern int dvdErrorOccured;
+// Disc layer: dvdErrorOccured, 0 while no disc read runs; non-zero while a
+// read runs or a drive problem is shown (-1 for the fatal drive error).
+#include "runtime/console.h"
 
 // Frame times set once per frame by the game loop: deltaT is the game's frame
 // time in units of 1/65536 s after the time factor; videoDeltaT the time of the
@@ -12,9 +12,8 @@ extern int dvdErrorOccured;
 extern int deltaT;
 extern float videoDeltaT;
 
-// The renderer's virtual screen.
-extern int PIXX;
-extern int PIXY;
+// The renderer's virtual screen: PIXX, PIXY.
+#include "runtime/placeholders.h"
 
 // The game in progress (gGame): its frame time in seconds after the time
 // factor, its time factor, and the port that plays it (negative when none).

@@ -2,16 +2,9 @@
 // reads; each goes when its real home exists.
 #include "runtime/input_deps.h"
 
-// TODO: placeholder (disc layer)
-int dvdErrorOccured = 0;
-
 // TODO: placeholder (game loop frame times; one NTSC field until it runs)
 int deltaT = 1093;
 float videoDeltaT = 1001.0f / 60000.0f;
-
-// TODO: placeholder (renderer virtual screen)
-int PIXX = 640;
-int PIXY = 480;
 
 // TODO: placeholder (game in progress)
 float gPlaceholderGameFrameTime = 0.0f;

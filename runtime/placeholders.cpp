@@ -454,23 +454,6 @@ void initAsyncIO() {
     PLACEHOLDER("initAsyncIO");
 }
 
-// --- Controller input ------------------------------------------------------------------
-
-void initControls() {
-    // TODO: placeholder
-    PLACEHOLDER("initControls");
-}
-
-void pollControls() {
-    // TODO: placeholder
-    PLACEHOLDER("pollControls");
-}
-
-void killControls() {
-    // TODO: placeholder
-    PLACEHOLDER("killControls");
-}
-
 // --- Editor tools ----------------------------------------------------------------------
 
 u32 CEditorTools::windowBackgroundColor, CEditorTools::windowBorderLightColor,

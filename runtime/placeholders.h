@@ -136,9 +136,7 @@ void writeIni();
 void initAsyncIO();
 
 // --- Controller input --------------------------------------------------------
-void initControls();
-void pollControls();
-void killControls();
+#include "runtime/controls.h"
 
 // --- Editor tools: the interface colours -------------------------------------
 class CEditorTools {
