@@ -1,0 +1,116 @@
+// Direction matrices and the orientation helpers built on them.
+#include "runtime/matrix.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/gtfo.h"
+
+namespace {
+
+constexpr double kHalfPi = 1.57079632679489661923;
+constexpr float kPoleSine = 0.99999f;
+
+float fsin(float a) { return (float)std::sin((double)a); }
+float fcos(float a) { return (float)std::cos((double)a); }
+
+void swapFloat(float& f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof bits);
+    bits = __builtin_bswap32(bits);
+    memcpy(&f, &bits, sizeof bits);
+}
+
+}  // namespace
+
+void CMatrix::identity() {
+    m[0][0] = 1.0f; m[0][1] = 0.0f; m[0][2] = 0.0f;
+    m[1][0] = 0.0f; m[1][1] = 1.0f; m[1][2] = 0.0f;
+    m[2][0] = 0.0f; m[2][1] = 0.0f; m[2][2] = 1.0f;
+}
+
+void CMatrix::genMatrix(const CVector& pbh) {
+    const float sp = fsin(pbh.x), cp = fcos(pbh.x);
+    const float sh = fsin(pbh.y), ch = fcos(pbh.y);
+    const float sb = fsin(pbh.z), cb = fcos(pbh.z);
+
+    m[0][0] = ch * cb + sh * sp * sb;
+    m[0][1] = -ch * sb + sh * sp * cb;
+    m[0][2] = sh * cp;
+
+    m[1][0] = sb * cp;
+    m[1][1] = cb * cp;
+    m[1][2] = -sp;
+
+    m[2][0] = -sh * cb + ch * sp * sb;
+    m[2][1] = sb * sh + ch * sp * cb;
+    m[2][2] = ch * cp;
+}
+
+CVector CMatrix::extractPBH() const {
+    const float s = -m[1][2];
+    float pitch, c;
+    if (s < -kPoleSine) {
+        pitch = (float)-kHalfPi;
+        c = 0.0f;
+    } else if (s > kPoleSine) {
+        pitch = (float)kHalfPi;
+        c = 0.0f;
+    } else {
+        c = std::sqrt(1.0f - s * s);
+        pitch = (float)std::asin((double)s);
+    }
+
+    float heading, bank;
+    if (c <= 1e-7f) {
+        bank = 0.0f;
+        heading = (float)std::atan2((double)-m[2][0], (double)m[0][0]);
+    } else {
+        heading = (float)std::atan2((double)m[0][2], (double)m[2][2]);
+        bank = (float)std::atan2((double)m[1][0], (double)m[1][1]);
+    }
+    return CVector(pitch, heading, bank);
+}
+
+void CMatrix::invert() {
+    const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    const float c01 = m[1][0] * m[2][2] - m[1][2] * m[2][0];
+    const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    const float det = m[0][0] * c00 - m[0][1] * c01 + m[0][2] * c02;
+    if (det == 0.0f) GTFO("CMatrix::invert - Singular matrix");
+
+    const float k = 1.0f / det;
+    CMatrix r;
+    r.m[0][0] = c00 * k;
+    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k;
+    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k;
+    r.m[1][0] = -c01 * k;
+    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k;
+    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k;
+    r.m[2][0] = c02 * k;
+    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k;
+    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k;
+    *this = r;
+}
+
+void SwapBytes(CMatrix& mat) {
+    for (auto& row : mat.m)
+        for (float& f : row) swapFloat(f);
+}
+
+CVector delta2Orient(const CVector& d) {
+    if (d.x == 0.0f && d.z == 0.0f)
+        return CVector(d.y > 0.0f ? (float)-kHalfPi : (float)kHalfPi, 0.0f, 0.0f);
+    const float heading = (float)std::atan2((double)d.x, (double)d.z);
+    const double flat = std::sqrt((double)d.x * d.x + (double)d.z * d.z);
+    const float pitch = (float)-std::atan2((double)d.y, flat);
+    return CVector(pitch, heading, 0.0f);
+}
+
+CVector vectorPerpendicularTo(const CVector& v) {
+    const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    if (ax <= ay && ax <= az) return CVector(0.0f, -v.z, v.y);
+    if (ay <= az) return CVector(-v.z, 0.0f, v.x);
+    return CVector(-v.y, v.x, 0.0f);
+}
