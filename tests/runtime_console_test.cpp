@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "platform/vi.h"
 #include "runtime/console.h"
+#include "runtime/controls.h"
 #include "runtime/placeholders.h"
 
 namespace {
@@ -159,25 +160,32 @@ TEST_F(ResetTest, GameCubeResetResetsUnconditionally) {
 TEST(IdleCheck, SoundsPauseOnceAndResumeOncePerDiscProblem) {
     dvdErrorOccured = 0;
     resetPressed = 0;
+    initControls();
     idleCheck();  // settle the private flag
     placeholderResetCounts();
+    int padPolls = 0;
+    auto idleFrame = [&padPolls] {
+        gController[0].polled = 0;
+        idleCheck();
+        padPolls += gController[0].polled;
+    };
 
     for (int problem = 0; problem < 2; ++problem) {
         dvdErrorOccured = problem == 0 ? 5 : 4;  // cover open, then no disc
-        for (int frame = 0; frame < 7; ++frame) idleCheck();
+        for (int frame = 0; frame < 7; ++frame) idleFrame();
         EXPECT_EQ(refreshLevelInd, 1);
         EXPECT_EQ(placeholderCallCount("pauseAllSounds(true)"), problem + 1);
         EXPECT_EQ(placeholderCallCount("pauseAllSounds(false)"), problem);
         EXPECT_EQ(placeholderCallCount("pollSound"), 4 * problem);  // not polled while paused
 
         dvdErrorOccured = 0;
-        for (int frame = 0; frame < 4; ++frame) idleCheck();
+        for (int frame = 0; frame < 4; ++frame) idleFrame();
         EXPECT_EQ(refreshLevelInd, 0);
         EXPECT_EQ(placeholderCallCount("pauseAllSounds(true)"), problem + 1);
         EXPECT_EQ(placeholderCallCount("pauseAllSounds(false)"), problem + 1);
         EXPECT_EQ(placeholderCallCount("pollSound"), 4 * (problem + 1));
     }
-    EXPECT_EQ(placeholderCallCount("pollControls"), 2 * (7 + 4));  // pads every frame
+    EXPECT_EQ(padPolls, 2 * (7 + 4));  // the pads are read every frame, problem or not
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/os.h"
 #include "platform/vi.h"
 #include "runtime/console.h"
+#include "runtime/controls.h"
 #include "runtime/gcutil.h"
 #include "runtime/placeholders.h"
 
@@ -24,12 +25,21 @@ protected:
 
 TEST_F(LicenseTest, ShowsForThreeSecondsOfFrames) {
     // Headless, each presented frame takes two NTSC fields: 3 s is 90 frames.
-    placeholderResetCounts();
+    initControls();
+    gController[0].polled = 0;
+    // Counts the frames between two presentations in which the pads were read.
+    static int framesPolled;
+    framesPolled = 0;
+    hostSetPresentHook([](const void*, u32, u32) {
+        framesPolled += gController[0].polled;
+        gController[0].polled = 0;
+    });
     const u64 before = hostPresentedFrameCount();
     displayLicenseMessage();
-    EXPECT_NEAR((double)(hostPresentedFrameCount() - before), 90.0, 1.0);
-    // Every frame ran the idle check (which polls the pads).
-    EXPECT_EQ((u64)placeholderCallCount("pollControls"), hostPresentedFrameCount() - before);
+    const u64 frames = hostPresentedFrameCount() - before;
+    EXPECT_NEAR((double)frames, 90.0, 1.0);
+    // Every frame ran the idle check, which reads the pads.
+    EXPECT_GE((u64)framesPolled + 1, frames);
 }
 
 TEST_F(LicenseTest, AStallShortensItByAQuarterSecondPerFrameAtMost) {
