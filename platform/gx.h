@@ -385,7 +385,8 @@ void gxPresentFrame(const void* xfb, u32 width, u32 height);
 struct GXHostStats {
     u64 drawCalls;         // GL draw calls issued
     u64 verticesDrawn;     // vertices handed to GL
-    u64 stateCalls;        // GX state-setting calls received
+    u64 apiCalls;          // GX calls received (vertex data not counted)
+    u64 stateCalls;        // GX calls that changed drawing state
     u64 shaderPrograms;    // programs generated so far
     u64 textureDecodes;    // textures decoded from memory
     u64 batches;           // vertex batches flushed to GL

@@ -681,13 +681,12 @@ std::string genFragmentShader(const State& k) {
     // Pixel format of the EFB.
     if (k.pixFmt == GX_PF_RGB565_Z16) {
         s += "  outc.rgb = floor(outc.rgb * vec3(31.0, 63.0, 31.0) + 0.5) / vec3(31.0, 63.0, 31.0);\n"
-             "  outc.a = 1.0;\n"
              "  gl_FragDepth = floor(gl_FragCoord.z * 65535.0 + 0.5) / 65535.0;\n";
     } else if (k.pixFmt == GX_PF_RGBA6_Z24) {
         s += "  outc = floor(outc * 63.0 + 0.5) / 63.0;\n";
-    } else {
-        s += "  outc.a = 1.0;\n";
     }
+    // Without an alpha channel in the EFB the alpha writes are masked; the
+    // source alpha still feeds the blender.
     s += "  fragColor = outc;\n}\n";
     return s;
 }
@@ -1110,6 +1109,7 @@ GXRenderModeObj GXPal528IntDf = {VI_TVMODE_PAL_INT, 640, 528, 528, 40, 23, 640, 
                                  {8, 8, 10, 12, 10, 8, 8}};
 
 void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, u16 hor, u16 ver) {
+    ++stats.apiCalls;
     GXRenderModeObj m = *in;
     m.fbWidth = u16(in->fbWidth - 2 * hor);
     m.efbHeight = u16(in->efbHeight - 2 * ver);
@@ -1125,6 +1125,7 @@ void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, u16 ho
 // Set-up and synchronisation
 
 GXFifoObj* GXInit(void* base, u32 size) {
+    ++stats.apiCalls;
     fifoObj.base = base;
     fifoObj.size = size;
     if (!ready) {
@@ -1217,10 +1218,12 @@ void gxResetHostStats() {
 }
 
 void GXFlush() {
+    ++stats.apiCalls;
     if (!batch.empty()) flushBatch();
 }
 
 void GXDrawDone() {
+    ++stats.apiCalls;
     if (!ready) return;
     finishForRead();
     HostScope scope;
@@ -1228,9 +1231,13 @@ void GXDrawDone() {
     glFinish();
 }
 
-void GXPixModeSync() { GXFlush(); }
+void GXPixModeSync() {
+    ++stats.apiCalls;
+    GXFlush();
+}
 
 void GXInvalidateTexAll() {
+    ++stats.apiCalls;
     // The next bind of every texture checks its bytes again.
     for (auto& kv : texCache) kv.second.checkedFrame = ~0ull;
 }
@@ -1244,20 +1251,24 @@ void gxi::nextFrame() {
 // Vertex formats and immediate mode
 
 void GXClearVtxDesc() {
+    ++stats.apiCalls;
     stateChange();
     memset(st.desc, 0, sizeof st.desc);
 }
 void GXSetVtxDesc(GXAttr attr, GXAttrType type) {
+    ++stats.apiCalls;
     if (u32(attr) >= GX_VA_MAX_ATTR) return;
     stateChange();
     st.desc[attr] = u8(type);
 }
 void GXSetVtxAttrFmt(GXVtxFmt fmt, GXAttr attr, GXCompCnt cnt, GXCompType type, u8 frac) {
+    ++stats.apiCalls;
     if (u32(fmt) >= GX_MAX_VTXFMT || u32(attr) >= GX_VA_MAX_ATTR) return;
     stateChange();
     st.fmt[fmt][attr] = AttrFmt{u8(cnt), u8(type), u8(frac & 31)};
 }
 void GXSetArray(GXAttr attr, const void* base, u8 stride) {
+    ++stats.apiCalls;
     if (u32(attr) >= GX_VA_MAX_ATTR) return;
     stateChange();
     st.arrayBase[attr] = static_cast<const u8*>(base);
@@ -1265,6 +1276,7 @@ void GXSetArray(GXAttr attr, const void* base, u8 stride) {
 }
 
 void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16 nverts) {
+    ++stats.apiCalls;
     if (imm.active) hostDebugWrite("GX: GXBegin before the previous primitive was complete\n");
     imm.active = false;
     if (!validPrimitive(u8(type)) || u32(fmt) >= GX_MAX_VTXFMT) {
@@ -1280,6 +1292,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16 nverts) {
 }
 
 void GXEnd() {
+    ++stats.apiCalls;
     if (imm.active) hostDebugWrite("GX: GXEnd before all vertices were sent; primitive dropped\n");
     imm.active = false;
 }
@@ -1331,6 +1344,7 @@ void GXTexCoord2s8(s8 s, s8 t) { imm8(u8(s)); imm8(u8(t)); }
 void GXTexCoord1f32(f32 s) { immF32(s); }
 
 void GXCallDisplayList(const void* list, u32 nbytes) {
+    ++stats.apiCalls;
     const u8* p = static_cast<const u8*>(list);
     if (!p) return;
     u32 off = 0;
@@ -1370,12 +1384,14 @@ void GXCallDisplayList(const void* list, u32 nbytes) {
 // Transforms
 
 void GXSetProjection(const Mtx44 m, GXProjectionType type) {
+    ++stats.apiCalls;
     if (!differs(st.proj, *reinterpret_cast<const f32(*)[4][4]>(m)) && st.projType == type) return;
     uniformChange();
     memcpy(st.proj, m, sizeof st.proj);
     st.projType = u8(type);
 }
 void GXLoadPosMtxImm(const Mtx m, u32 id) {
+    ++stats.apiCalls;
     if (id % 3 || id / 3 >= 10) return;
     if (!differs(st.posMtx[id / 3], *reinterpret_cast<const f32(*)[3][4]>(m))) return;
     if (id == st.curMtx) uniformChange();
@@ -1383,6 +1399,7 @@ void GXLoadPosMtxImm(const Mtx m, u32 id) {
     memcpy(st.posMtx[id / 3], m, sizeof(Mtx));
 }
 void GXLoadNrmMtxImm(const Mtx m, u32 id) {
+    ++stats.apiCalls;
     if (id % 3 || id / 3 >= 10) return;
     f32 n[3][3];
     for (int r = 0; r < 3; ++r)
@@ -1393,6 +1410,7 @@ void GXLoadNrmMtxImm(const Mtx m, u32 id) {
     memcpy(st.nrmMtx[id / 3], n, sizeof n);
 }
 void GXLoadTexMtxImm(const f32 m[][4], u32 id, GXTexMtxType type) {
+    ++stats.apiCalls;
     if (id < GX_TEXMTX0 || id > GX_TEXMTX9 || (id - GX_TEXMTX0) % 3) return;
     int t = (id - GX_TEXMTX0) / 3;
     f32 v[3][4] = {};
@@ -1406,14 +1424,17 @@ void GXLoadTexMtxImm(const f32 m[][4], u32 id, GXTexMtxType type) {
     st.texMtxType[t] = u8(type);
 }
 void GXSetCurrentMtx(u32 id) {
+    ++stats.apiCalls;
     if (id == st.curMtx) return;
     uniformChange();
     st.curMtx = id;
 }
 void GXSetViewport(f32 left, f32 top, f32 wd, f32 ht, f32 nearz, f32 farz) {
+    ++stats.apiCalls;
     GXSetViewportJitter(left, top, wd, ht, nearz, farz, 1);
 }
 void GXSetViewportJitter(f32 left, f32 top, f32 wd, f32 ht, f32 nearz, f32 farz, u32 field) {
+    ++stats.apiCalls;
     f32 v[6] = {left, top, wd, ht, nearz, farz};
     f32 jitter = field == 0 ? -0.5f : 0.0f;
     if (!differs(st.vp, v) && st.jitter == jitter) return;
@@ -1422,19 +1443,25 @@ void GXSetViewportJitter(f32 left, f32 top, f32 wd, f32 ht, f32 nearz, f32 farz,
     st.jitter = jitter;
 }
 void GXSetScissor(u32 left, u32 top, u32 wd, u32 ht) {
+    ++stats.apiCalls;
     u32 s[4] = {std::min(left, 1023u), std::min(top, 1023u), std::min(wd, 1024u), std::min(ht, 1024u)};
     if (!differs(st.scissor, s)) return;
     stateChange();
     memcpy(st.scissor, s, sizeof s);
 }
 void GXSetScissorBoxOffset(s32 xoff, s32 yoff) {
+    ++stats.apiCalls;
     if (st.scissorOffset[0] == xoff && st.scissorOffset[1] == yoff) return;
     uniformChange();
     st.scissorOffset[0] = xoff;
     st.scissorOffset[1] = yoff;
 }
-void GXSetClipMode(GXClipMode) { ++stats.stateCalls; }
+void GXSetClipMode(GXClipMode) {
+    ++stats.apiCalls;
+    ++stats.stateCalls;
+}
 void GXSetCullMode(GXCullMode mode) {
+    ++stats.apiCalls;
     if (st.cull == mode) return;
     stateChange();
     st.cull = u8(mode);
@@ -1444,15 +1471,15 @@ void GXSetCullMode(GXCullMode mode) {
 // Lighting
 
 void GXSetNumChans(u8 n) {
+    ++stats.apiCalls;
     if (st.numChans == n) return;
     shaderChange();
     st.numChans = n;
 }
 void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSrc matSrc, u32 lightMask,
                    GXDiffuseFn diffFn, GXAttnFn attnFn) {
+    ++stats.apiCalls;
     ChanCtrl c{u8(enable), u8(ambSrc), u8(matSrc), u8(lightMask), u8(diffFn), u8(attnFn)};
-    // GX computes no diffuse term without attenuation of the spot kind
-    // other than as a plain clamp; keep the values as given.
     bool colour = chan == GX_COLOR0 || chan == GX_COLOR0A0;
     bool alpha = chan == GX_ALPHA0 || chan == GX_COLOR0A0;
     if ((!colour || !differs(st.chan[0], c)) && (!alpha || !differs(st.chan[1], c))) return;
@@ -1461,6 +1488,7 @@ void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSr
     if (alpha) st.chan[1] = c;
 }
 void GXSetChanAmbColor(GXChannelID chan, GXColor color) {
+    ++stats.apiCalls;
     GXColor c = st.amb;
     if (chan == GX_COLOR0 || chan == GX_COLOR0A0) { c.r = color.r; c.g = color.g; c.b = color.b; }
     if (chan == GX_ALPHA0 || chan == GX_COLOR0A0) c.a = color.a;
@@ -1469,6 +1497,7 @@ void GXSetChanAmbColor(GXChannelID chan, GXColor color) {
     st.amb = c;
 }
 void GXSetChanMatColor(GXChannelID chan, GXColor color) {
+    ++stats.apiCalls;
     GXColor c = st.mat;
     if (chan == GX_COLOR0 || chan == GX_COLOR0A0) { c.r = color.r; c.g = color.g; c.b = color.b; }
     if (chan == GX_ALPHA0 || chan == GX_COLOR0A0) c.a = color.a;
@@ -1479,14 +1508,17 @@ void GXSetChanMatColor(GXChannelID chan, GXColor color) {
 void GXInitLightColor(GXLightObj* lt, GXColor color) { lt->color = color; }
 void GXInitLightPos(GXLightObj* lt, f32 x, f32 y, f32 z) { lt->pos[0] = x; lt->pos[1] = y; lt->pos[2] = z; }
 void GXInitLightDir(GXLightObj* lt, f32 nx, f32 ny, f32 nz) {
+    ++stats.apiCalls;
     // GX keeps the direction negated (pointing at the light).
     lt->dir[0] = -nx; lt->dir[1] = -ny; lt->dir[2] = -nz;
 }
 void GXInitLightAttn(GXLightObj* lt, f32 a0, f32 a1, f32 a2, f32 k0, f32 k1, f32 k2) {
+    ++stats.apiCalls;
     lt->a[0] = a0; lt->a[1] = a1; lt->a[2] = a2;
     lt->k[0] = k0; lt->k[1] = k1; lt->k[2] = k2;
 }
 void GXInitLightSpot(GXLightObj* lt, f32 cutoff, GXSpotFn fn) {
+    ++stats.apiCalls;
     if (cutoff <= 0.0f || cutoff > 90.0f) fn = GX_SP_OFF;
     f32 cr = std::cos(cutoff * 3.14159265f / 180.0f);
     f32 a0 = 1, a1 = 0, a2 = 0, d;
@@ -1502,6 +1534,7 @@ void GXInitLightSpot(GXLightObj* lt, f32 cutoff, GXSpotFn fn) {
     lt->a[0] = a0; lt->a[1] = a1; lt->a[2] = a2;
 }
 void GXInitLightDistAttn(GXLightObj* lt, f32 refDistance, f32 refBrightness, GXDistAttnFn fn) {
+    ++stats.apiCalls;
     // Brightness refBrightness at refDistance: 1 / (k0 + k1 d + k2 d^2).
     if (refDistance < 0 || refBrightness <= 0 || refBrightness >= 1) fn = GX_DA_OFF;
     f32 k0 = 1, k1 = 0, k2 = 0;
@@ -1515,6 +1548,7 @@ void GXInitLightDistAttn(GXLightObj* lt, f32 refDistance, f32 refBrightness, GXD
     lt->k[0] = k0; lt->k[1] = k1; lt->k[2] = k2;
 }
 void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
+    ++stats.apiCalls;
     int i = 0;
     while (i < 8 && !(u32(light) & (1u << i))) ++i;
     if (i >= 8) return;
@@ -1527,15 +1561,18 @@ void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
 // Texture coordinates and textures
 
 void GXSetNumTexGens(u8 n) {
+    ++stats.apiCalls;
     n = std::min<u8>(n, 8);
     if (st.numTexGens == n) return;
     shaderChange();
     st.numTexGens = n;
 }
 void GXSetTexCoordGen(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx) {
+    ++stats.apiCalls;
     GXSetTexCoordGen2(dst, func, src, mtx, GX_FALSE, GX_PTIDENTITY);
 }
 void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx, GXBool, u32) {
+    ++stats.apiCalls;
     if (u32(dst) >= 8) return;
     TexGen g{u8(func), u8(src), mtx};
     TexGen& cur = st.texGen[dst];
@@ -1573,14 +1610,17 @@ void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minFilt, GXTexFilter magFilt, f3
     obj->maxLod = maxLod;
 }
 void GXInitTexObjWrapMode(GXTexObj* obj, GXTexWrapMode s, GXTexWrapMode t) {
+    ++stats.apiCalls;
     obj->wrapS = u8(s);
     obj->wrapT = u8(t);
 }
 void GXInitTexObjTlut(GXTexObj* obj, u32 tlutName) {
+    ++stats.apiCalls;
     obj->tlutName = tlutName;
     obj->isCI = 1;
 }
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
+    ++stats.apiCalls;
     if (u32(id) >= 8 || !obj) return;
     LoadedTex& lt = st.texMap[id];
     if (lt.valid && !differs(lt.obj, *obj)) return;
@@ -1589,12 +1629,14 @@ void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
     lt.valid = true;
 }
 void GXInitTlutObj(GXTlutObj* obj, const void* lut, GXTlutFmt format, u16 numEntries) {
+    ++stats.apiCalls;
     memset(obj, 0, sizeof *obj);
     obj->lut = lut;
     obj->format = u16(format);
     obj->numEntries = numEntries;
 }
 void GXLoadTlut(const GXTlutObj* obj, u32 tlutName) {
+    ++stats.apiCalls;
     if (tlutName >= GX_MAX_TLUT || !obj) return;
     TlutSlot& t = st.tlut[tlutName];
     if (t.valid && !differs(t.obj, *obj)) return;
@@ -1607,12 +1649,14 @@ void GXLoadTlut(const GXTlutObj* obj, u32 tlutName) {
 // TEV
 
 void GXSetNumTevStages(u8 n) {
+    ++stats.apiCalls;
     n = u8(std::clamp<int>(n, 1, 16));
     if (st.numStages == n) return;
     shaderChange();
     st.numStages = n;
 }
 void GXSetTevOrder(GXTevStageID stage, GXTexCoordID coord, GXTexMapID map, GXChannelID color) {
+    ++stats.apiCalls;
     if (u32(stage) >= 16) return;
     TevStage& t = st.stage[stage];
     u8 m = u8(map) == u8(GX_TEXMAP_NULL) ? u8(GX_TEXMAP_NULL) : u8(map & 7);
@@ -1623,6 +1667,7 @@ void GXSetTevOrder(GXTevStageID stage, GXTexCoordID coord, GXTexMapID map, GXCha
     t.chan = u8(color);
 }
 void GXSetTevColorIn(GXTevStageID stage, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c, GXTevColorArg d) {
+    ++stats.apiCalls;
     if (u32(stage) >= 16) return;
     u8 in[4] = {u8(a), u8(b), u8(c), u8(d)};
     if (!differs(st.stage[stage].cIn, in)) return;
@@ -1630,6 +1675,7 @@ void GXSetTevColorIn(GXTevStageID stage, GXTevColorArg a, GXTevColorArg b, GXTev
     memcpy(st.stage[stage].cIn, in, 4);
 }
 void GXSetTevAlphaIn(GXTevStageID stage, GXTevAlphaArg a, GXTevAlphaArg b, GXTevAlphaArg c, GXTevAlphaArg d) {
+    ++stats.apiCalls;
     if (u32(stage) >= 16) return;
     u8 in[4] = {u8(a), u8(b), u8(c), u8(d)};
     if (!differs(st.stage[stage].aIn, in)) return;
@@ -1637,6 +1683,7 @@ void GXSetTevAlphaIn(GXTevStageID stage, GXTevAlphaArg a, GXTevAlphaArg b, GXTev
     memcpy(st.stage[stage].aIn, in, 4);
 }
 void GXSetTevColorOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp, GXTevRegID out) {
+    ++stats.apiCalls;
     if (u32(stage) >= 16) return;
     TevStage& t = st.stage[stage];
     if (t.cOp == op && t.cBias == bias && t.cScale == scale && t.cClamp == clamp && t.cOut == out) return;
@@ -1644,6 +1691,7 @@ void GXSetTevColorOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale 
     t.cOp = u8(op); t.cBias = u8(bias); t.cScale = u8(scale); t.cClamp = u8(clamp); t.cOut = u8(out);
 }
 void GXSetTevAlphaOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp, GXTevRegID out) {
+    ++stats.apiCalls;
     if (u32(stage) >= 16) return;
     TevStage& t = st.stage[stage];
     if (t.aOp == op && t.aBias == bias && t.aScale == scale && t.aClamp == clamp && t.aOut == out) return;
@@ -1651,6 +1699,7 @@ void GXSetTevAlphaOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale 
     t.aOp = u8(op); t.aBias = u8(bias); t.aScale = u8(scale); t.aClamp = u8(clamp); t.aOut = u8(out);
 }
 void GXSetTevOp(GXTevStageID stage, GXTevMode mode) {
+    ++stats.apiCalls;
     GXTevColorArg prevC = stage == GX_TEVSTAGE0 ? GX_CC_RASC : GX_CC_CPREV;
     GXTevAlphaArg prevA = stage == GX_TEVSTAGE0 ? GX_CA_RASA : GX_CA_APREV;
     switch (mode) {
@@ -1679,28 +1728,33 @@ void GXSetTevOp(GXTevStageID stage, GXTevMode mode) {
     GXSetTevAlphaOp(stage, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
 }
 void GXSetTevColor(GXTevRegID reg, GXColor color) {
+    ++stats.apiCalls;
     f32 v[4] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
     if (u32(reg) >= 4 || !differs(st.tevReg[reg], v)) return;
     uniformChange();
     memcpy(st.tevReg[reg], v, sizeof v);
 }
 void GXSetTevColorS10(GXTevRegID reg, GXColorS10 color) {
+    ++stats.apiCalls;
     f32 v[4] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
     if (u32(reg) >= 4 || !differs(st.tevReg[reg], v)) return;
     uniformChange();
     memcpy(st.tevReg[reg], v, sizeof v);
 }
 void GXSetTevKColor(GXTevKColorID id, GXColor color) {
+    ++stats.apiCalls;
     if (u32(id) >= 4 || !differs(st.kcolor[id], color)) return;
     uniformChange();
     st.kcolor[id] = color;
 }
 void GXSetTevKColorSel(GXTevStageID stage, GXTevKColorSel sel) {
+    ++stats.apiCalls;
     if (u32(stage) >= 16 || st.stage[stage].kcsel == sel) return;
     shaderChange();
     st.stage[stage].kcsel = u8(sel);
 }
 void GXSetTevKAlphaSel(GXTevStageID stage, GXTevKAlphaSel sel) {
+    ++stats.apiCalls;
     if (u32(stage) >= 16 || st.stage[stage].kasel == sel) return;
     shaderChange();
     st.stage[stage].kasel = u8(sel);
@@ -1710,6 +1764,7 @@ void GXSetTevKAlphaSel(GXTevStageID stage, GXTevKAlphaSel sel) {
 // Pixel pipeline
 
 void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, u8 ref1) {
+    ++stats.apiCalls;
     if (st.alphaComp0 == comp0 && st.alphaRef0 == ref0 && st.alphaOp == op && st.alphaComp1 == comp1 &&
         st.alphaRef1 == ref1)
         return;
@@ -1720,37 +1775,44 @@ void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, 
     st.alphaRef1 = ref1;
 }
 void GXSetZCompLoc(GXBool beforeTex) {
+    ++stats.apiCalls;
     // A discarded fragment never writes depth here, which is what the
     // compare after texturing gives; before texturing only changes timing.
     ++stats.stateCalls;
     st.zCompLoc = beforeTex;
 }
 void GXSetZMode(GXBool compareEnable, GXCompare func, GXBool updateEnable) {
+    ++stats.apiCalls;
     if (st.zEnable == compareEnable && st.zFunc == func && st.zUpdate == updateEnable) return;
     stateChange();
     st.zEnable = compareEnable; st.zFunc = u8(func); st.zUpdate = updateEnable;
 }
 void GXSetBlendMode(GXBlendMode type, GXBlendFactor src, GXBlendFactor dst, GXLogicOp op) {
+    ++stats.apiCalls;
     if (st.blendType == type && st.blendSrc == src && st.blendDst == dst && st.logicOp == op) return;
     stateChange();
     st.blendType = u8(type); st.blendSrc = u8(src); st.blendDst = u8(dst); st.logicOp = u8(op);
 }
 void GXSetColorUpdate(GXBool enable) {
+    ++stats.apiCalls;
     if (st.colorUpdate == enable) return;
     stateChange();
     st.colorUpdate = enable;
 }
 void GXSetAlphaUpdate(GXBool enable) {
+    ++stats.apiCalls;
     if (st.alphaUpdate == enable) return;
     stateChange();
     st.alphaUpdate = enable;
 }
 void GXSetDstAlpha(GXBool enable, u8 alpha) {
+    ++stats.apiCalls;
     ++stats.stateCalls;
     st.dstAlphaEnable = enable;
     st.dstAlpha = alpha;
 }
 void GXSetFog(GXFogType type, f32 startz, f32 endz, f32 nearz, f32 farz, GXColor color) {
+    ++stats.apiCalls;
     f32 f[4] = {startz, endz, nearz, farz};
     if (st.fogType == type && !differs(st.fog, f) && !differs(st.fogColor, color)) return;
     if (st.fogType != type) shaderChange();
@@ -1761,6 +1823,7 @@ void GXSetFog(GXFogType type, f32 startz, f32 endz, f32 nearz, f32 farz, GXColor
     st.fogColor = color;
 }
 void GXSetPixelFmt(GXPixelFmt pixFmt, GXZFmt16 zFmt) {
+    ++stats.apiCalls;
     if (st.pixFmt == pixFmt && st.zFmt == zFmt) return;
     shaderChange();
     st.pixFmt = u8(pixFmt);
@@ -1769,6 +1832,7 @@ void GXSetPixelFmt(GXPixelFmt pixFmt, GXZFmt16 zFmt) {
 }
 
 void GXPokeARGB(u16 x, u16 y, u32 color) {
+    ++stats.apiCalls;
     if (!ready || x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return;
     if (!batch.empty()) flushBatch();
     ensureColorShadow();
@@ -1777,6 +1841,7 @@ void GXPokeARGB(u16 x, u16 y, u32 color) {
     colorShadow = SHADOW_DIRTY;
 }
 void GXPokeZ(u16 x, u16 y, u32 z) {
+    ++stats.apiCalls;
     if (!ready || x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return;
     if (!batch.empty()) flushBatch();
     ensureDepthShadow();
@@ -1785,6 +1850,7 @@ void GXPokeZ(u16 x, u16 y, u32 z) {
     depthShadow = SHADOW_DIRTY;
 }
 void GXPeekARGB(u16 x, u16 y, u32* color) {
+    ++stats.apiCalls;
     *color = 0;
     if (!ready || x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return;
     u8 p[4];
@@ -1792,6 +1858,7 @@ void GXPeekARGB(u16 x, u16 y, u32* color) {
     *color = (u32(p[3]) << 24) | (u32(p[0]) << 16) | (u32(p[1]) << 8) | p[2];
 }
 void GXPeekZ(u16 x, u16 y, u32* z) {
+    ++stats.apiCalls;
     *z = 0;
     if (!ready || x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return;
     gxReadEfbDepth(x, y, 1, 1, z);
@@ -1839,27 +1906,36 @@ void gxReadEfbDepth(int x, int y, int w, int h, u32* depth) {
 // Copies
 
 void GXSetDispCopySrc(u16 left, u16 top, u16 wd, u16 ht) {
+    ++stats.apiCalls;
     st.dispSrc[0] = left; st.dispSrc[1] = top; st.dispSrc[2] = wd; st.dispSrc[3] = ht;
 }
 void GXSetDispCopyDst(u16 wd, u16 ht) {
+    ++stats.apiCalls;
     st.dispDst[0] = wd;
     st.dispDst[1] = ht;
 }
 u32 GXSetDispCopyYScale(f32 yscale) {
+    ++stats.apiCalls;
     st.yScale = yscale > 0 ? yscale : 1.0f;
     return u32(f32(st.dispSrc[3]) * st.yScale);
 }
 void GXSetCopyFilter(GXBool, const u8[12][2], GXBool vf, const u8 vfilter[7]) {
+    ++stats.apiCalls;
     st.copyVf = vf;
     if (vf && vfilter) memcpy(st.vfilter, vfilter, 7);
 }
-void GXSetDispCopyGamma(GXGamma gamma) { st.gamma = u8(gamma); }
+void GXSetDispCopyGamma(GXGamma gamma) {
+    ++stats.apiCalls;
+    st.gamma = u8(gamma);
+}
 void GXSetCopyClear(GXColor color, u32 z) {
+    ++stats.apiCalls;
     st.copyClearColor = color;
     st.copyClearZ = z & 0xFFFFFF;
 }
 
 void GXCopyDisp(void* dest, GXBool clear) {
+    ++stats.apiCalls;
     if (!ready) return;
     finishForRead();
     HostScope scope;
@@ -1917,9 +1993,11 @@ void GXCopyDisp(void* dest, GXBool clear) {
 }
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 wd, u16 ht) {
+    ++stats.apiCalls;
     st.texSrc[0] = left; st.texSrc[1] = top; st.texSrc[2] = wd; st.texSrc[3] = ht;
 }
 void GXSetTexCopyDst(u16 wd, u16 ht, u32 format, GXBool mipmap) {
+    ++stats.apiCalls;
     st.texDst[0] = wd;
     st.texDst[1] = ht;
     st.texDstFmt = format;
@@ -1927,6 +2005,7 @@ void GXSetTexCopyDst(u16 wd, u16 ht, u32 format, GXBool mipmap) {
 }
 
 void GXCopyTex(void* dest, GXBool clear) {
+    ++stats.apiCalls;
     if (!ready || !dest) return;
     finishForRead();
     HostScope scope;
