@@ -127,6 +127,8 @@ TEST(GxVideo, ViewportMapsVirtualToRealPixelsAndTargets) {
 }
 
 TEST(GxVideoDeathTest, ViewportWithAForeignTargetIsFatal) {
+    // The GL driver runs threads: the child starts afresh instead of forking them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             resetScene();

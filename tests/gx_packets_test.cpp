@@ -82,6 +82,7 @@ TEST(GxPackets, VertexFormatIsProgrammedOnlyWhenItsInputsChange) {
 }
 
 TEST(GxPacketsDeathTest, UnknownVertexFormatsAreFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT({ resetScene(); setVertexFormat(8, nullptr, nullptr); }, testing::ExitedWithCode(10),
                 "Unsupported vertex type");
     EXPECT_EXIT({ resetScene(); setLightChannels(9); }, testing::ExitedWithCode(10), "Unsupported vertex type");
