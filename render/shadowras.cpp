@@ -50,9 +50,7 @@ bool makeEdge(const STVertex* a, const STVertex* b, ShadowEdge* e, int* ymin, in
 }  // namespace
 
 void CMini3D::shadowPolyList(const SVertex* vertices, int count, unsigned short* indices, int triangles) {
-    meshCount++;
-    vertexCount += count;
-    polyCount += triangles;
+    // The list's statistics were counted by the polygon list that sent it.
     allocVertexList();
     if (count > kWorkspaceVertices) GTFO("CMini3D::polyList - Too many verticies : %d", count);
     if (count < 0 || triangles < 0) GTFO("CMini3D::polyList - bad list (%d vertices, %d triangles)", count, triangles);
