@@ -1,5 +1,6 @@
 // CMini3D: the polygon and line lists and the point and sphere tests.
 #include <cmath>
+#include <cstdint>
 
 #include "render/mini3d_internal.h"
 
@@ -12,8 +13,13 @@ namespace {
 // gone to the shadow rasteriser.
 bool listPrologue(const void* v, int vertexCount, unsigned short* indices, int triangleCount) {
     // A list in the scratch buffer must lie within it: the callers fill it.
-    if (CMini3D::tempVertexBuffer && v == CMini3D::tempVertexBuffer && vertexCount > kScratchVertices)
-        GTFO("CMini3D::polyList - %d vertices overflow the scratch buffer of %d", vertexCount, kScratchVertices);
+    if (CMini3D::tempVertexBuffer) {
+        uintptr_t base = reinterpret_cast<uintptr_t>(CMini3D::tempVertexBuffer);
+        uintptr_t end = base + (uintptr_t)kScratchVertices * 32;
+        uintptr_t p = reinterpret_cast<uintptr_t>(v);
+        if (p >= base && p < end && vertexCount > (int)((end - p) / 32))
+            GTFO("CMini3D::polyList - %d vertices overflow the scratch buffer of %d", vertexCount, kScratchVertices);
+    }
     CMini3D::meshCount++;
     CMini3D::vertexCount += vertexCount;
     CMini3D::polyCount += triangleCount;

@@ -55,6 +55,10 @@ TEST_F(Mini3DLists, ScratchBufferIsNeverOverrun) {
     EXPECT_EQ(fake().polyListCounts.back(), kScratchVertices);
     EXPECT_EXIT(CMini3D::polyList(scratch, 2049, idx, 1), testing::ExitedWithCode(10),
                 "2049 vertices overflow the scratch buffer of 2048");
+    EXPECT_EXIT(CMini3D::polyList(scratch + 2000, 49, idx, 1), testing::ExitedWithCode(10),
+                "49 vertices overflow the scratch buffer of 2048");
+    CMini3D::polyList(scratch + 2000, 48, idx, 1);
+    EXPECT_EQ(fake().polyListCounts.back(), 48);
     EXPECT_EXIT(CMini3D::getTempVertexBuffer(3000), testing::ExitedWithCode(10),
                 "3000 vertices overflow the scratch buffer of 2048");
 }
