@@ -70,3 +70,17 @@ TEST_F(Mini3DBox, Colours) {
     EXPECT_FLOAT_EQ(CMini3D::constantColorG, 1.0f);
     EXPECT_FLOAT_EQ(CMini3D::opacity, 0.5f);   // unchanged by setRGB
 }
+
+TEST_F(Mini3DBox, BoxesPartlyOffScreenAreClipped) {
+    CMini3D::boxFill(-50, -50, 100, 100);
+    EXPECT_EQ(litPixels(), 101 * 101);
+    EXPECT_NE(pixel(0, 0), 0u);
+    EXPECT_EQ(pixel(101, 50), 0u);
+    clearSoftware();
+    CMini3D::boxFill(600, 400, 700, 500);
+    EXPECT_EQ(litPixels(), 40 * 80);
+    EXPECT_NE(pixel(639, 479), 0u);
+    clearSoftware();
+    CMini3D::boxFill(700, 10, 800, 20);   // wholly off the screen
+    EXPECT_EQ(litPixels(), 0);
+}

@@ -257,3 +257,63 @@ TEST_F(Mini3DRaster, ObjectToLightMatrix) {
     EXPECT_NEAR(o2l[12], 4.0f, 1e-4f);   // the object's origin in the world
     CMini3D::instanceRestore();
 }
+
+namespace {
+// A square facing the camera at depth 10 (object frame as given), drawn lit.
+void litSquare(const float n[3], const float* axisU, const float* axisV, const float* centre) {
+    SVertex v[4];
+    const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        v[k] = SVertex{centre[0] + su[k] * axisU[0] + sv[k] * axisV[0], centre[1] + su[k] * axisU[1] + sv[k] * axisV[1],
+                       centre[2] + su[k] * axisU[2] + sv[k] * axisV[2], n[0], n[1], n[2], 0, 0};
+    }
+    unsigned short idx[6] = {0, 1, 2, 0, 2, 3};
+    CMini3D::polyList(v, 4, idx, 2);
+}
+}  // namespace
+
+TEST_F(Mini3DRaster, LightingFollowsTheInstanceStack) {
+    CMini3D::setCullMode(2);
+    CMini3D::setAmbientLight(0.2f);
+    const float n[3] = {0, 0, -1}, u[3] = {2, 0, 0}, v[3] = {0, 2, 0}, c[3] = {0, 0, 10};
+    litSquare(n, u, v, c);
+    // Ambient 0.2 plus light 0 ((-1, -1, 1) normalised) at 0.57735: 0.777 of 255.
+    u32 world = pixel(320, 240);
+    EXPECT_NEAR((int)(world & 0xFF), 198, 1);
+    EXPECT_EQ((world >> 16) & 0xFF, world & 0xFF);
+    // The same square given in an object frame turned by a quarter heading.
+    clearSoftware();
+    CMini3D::instance(CVector(0, 1.5707964f, 0), CVector(0, 0, 0));
+    const float no[3] = {1, 0, 0}, uo[3] = {0, 0, -2}, co[3] = {-10, 0, 0};
+    litSquare(no, uo, v, co);
+    CMini3D::instanceRestore();
+    EXPECT_NEAR((int)(pixel(320, 240) & 0xFF), (int)(world & 0xFF), 1);
+    // Strong lights cap at white; lighting off gives white.
+    clearSoftware();
+    CMini3D::setAmbientLight(0.9f);
+    litSquare(n, u, v, c);
+    EXPECT_EQ(pixel(320, 240), 0x00FEFEFEu);
+    clearSoftware();
+    CMini3D::setAmbientLight(0.0f);
+    CMini3D::setLightEnable(0);
+    litSquare(n, u, v, c);
+    EXPECT_EQ(pixel(320, 240), 0x00FEFEFEu);
+}
+
+TEST_F(Mini3DRaster, FogBlendsTowardTheFogColour) {
+    CMini3D::setCullMode(2);
+    CMini3D::setLightEnable(0);
+    CMini3D::setFog(0, 0, 255, 5.0f, 8.0f);
+    CMini3D::enableFog();
+    const float n[3] = {0, 0, -1}, u[3] = {4, 0, 0}, v[3] = {0, 4, 0}, c[3] = {0, 0, 10};
+    litSquare(n, u, v, c);   // beyond the fog's end: all fog
+    u32 p = pixel(320, 240);
+    EXPECT_LE((int)((p >> 16) & 0xFF), 1);
+    EXPECT_GE((int)(p & 0xFF), 254);
+    clearSoftware();
+    CMini3D::setFog(0, 0, 255, 5.0f, 15.0f);   // half way
+    litSquare(n, u, v, c);
+    p = pixel(320, 240);
+    EXPECT_NEAR((int)((p >> 16) & 0xFF), 127, 3);
+    EXPECT_GE((int)(p & 0xFF), 250);
+}
