@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/gx_backend.h"
+#include "render/mini3d.h"
 
 // TODO: placeholder (GX texture store)
 CTexture textureList[kTextureListSize];
@@ -55,12 +56,9 @@ int APIDLLresetTextureCache() {
     return 1;
 }
 
-// TODO: placeholder (rendering facade)
-void* CMini3D::tempVertexBuffer = nullptr;
-CTexture CMini3D::whiteTexture;
+// TODO: placeholder (texture system: the white texture of stage selection)
 namespace {
-float winX1 = 0, winY1 = 0, winX2 = 640, winY2 = 480;
-bool blendOn = false;
+CTexture whiteTexture;
 alignas(32) u8 whitePixels[32];
 GXTexObj whiteObj;
 }  // namespace
@@ -75,20 +73,5 @@ void CMini3D::selectWhiteTexture(int stage) {
     }
     if (stage >= 0 && stage < 8) desiredTexture[stage] = &whiteTexture;
 }
-void CMini3D::getWindow(float* x1, float* y1, float* x2, float* y2) {
-    *x1 = winX1; *y1 = winY1; *x2 = winX2; *y2 = winY2;
-}
-void CMini3D::setWindow(float x1, float y1, float x2, float y2) {
-    winX1 = x1; winY1 = y1; winX2 = x2; winY2 = y2;
-    APIDLLsetViewport(x1, y1, x2, y2, zMin, zMax);
-}
-void CMini3D::enableBlend() { blendOn = true; }
-void CMini3D::disableBlend() { blendOn = false; }
-void CMini3D::setSrcBlend(int mode) { APIDLLsetSrcBlend(mode); }
-void CMini3D::setDestBlend(int mode) { APIDLLsetDestBlend(mode); }
-void CMini3D::setAlphaRef(int ref) { APIDLLsetAlphaRef(ref); }
+// TODO: placeholder (texture system: clamp modes to the back end)
 void CMini3D::setTextureClamp(int s, int t) { APIDLLsetTextureClamp(s, t); }
-void CMini3D::resetTextureCache() {}
-int CMini3D::polyList(const SD3DTLVertex* v, int vertexCount, unsigned short* indices, int triangleCount) {
-    return APIDLLpolyListD3DTL(v, vertexCount, indices, triangleCount, blendOn ? 0x20 : 0);
-}

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/gx.h"
 #include "render/facade_placeholder.h"
+#include "render/mini3d.h"
 
 // --- Video, FIFO and frame presentation
 extern int rendgcInitialized;
@@ -54,7 +55,7 @@ extern GXColor fogColor;
 extern float fogMin, fogMax;
 extern int multiTextureBlendMode;
 extern float gOpacityf;
-extern u8 gOpacity;
+extern int gOpacity;  // 0..255, shared with the facade
 extern u8 gAmbientRed, gAmbientGreen, gAmbientBlue;
 extern u8 updateLightConstants;
 extern u8 lightEnabled[4];
@@ -87,7 +88,7 @@ int APIDLLpolyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uns
                         int triangleCount, int flags);
 int APIDLLpolyListTL(const void* vertices, int vertexCount, const unsigned short* indices, int triangleCount,
                      int flags);
-int APIDLLlineListD3DTL(const SD3DTLVertex* line);
+int APIDLLlineListD3DTL(const SD3DTLVertex* line, int count, int flags, int strip);
 int APIDLLdotListD3DTL();
 int APIDLLallocOptimizedMesh();
 int APIDLLfreeOptimizedMesh();

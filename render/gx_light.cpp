@@ -47,7 +47,7 @@ void matrixMult(float out[4][4], const float a[4][4], const float b[4][4]) {
 }
 
 int APIDLLsetTransform(const SViewRecord* view, float ax, float ay) {
-    const float(*m)[4] = view->viewMatrix;
+    const float(*m)[4] = view->view;
     // 1. Model-view: row j is column j of the facade's matrix; GX looks
     // along -z, so row 2 is negated.
     Mtx g;
@@ -262,7 +262,7 @@ void renderOmniLit(const void* header, const void* displayList, int format, int 
             if (outFloat) GXPosition3f32(pos[0], pos[1], pos[2]);
             else if (floatPos) GXPosition3s16(toS16(pos[0], posShift), toS16(pos[1], posShift), toS16(pos[2], posShift));
             else GXPosition3s16(readS(p), readS(p + 2), readS(p + 4));
-            GXColor4u8(u8(int(f * lightR[3])), u8(int(f * lightG[3])), u8(int(f * lightB[3])), gOpacity);
+            GXColor4u8(u8(int(f * lightR[3])), u8(int(f * lightG[3])), u8(int(f * lightB[3])), u8(gOpacity));
             const u8* uv = p + uvOffset;
             if (outFloat) {
                 GXTexCoord2f32(readF(uv), readF(uv + 4));

@@ -14,7 +14,6 @@ float fogMin = 0.0f, fogMax = 8192.0f;
 int clampModeS = GX_CLAMP, clampModeT = GX_CLAMP;
 int multiTextureBlendMode = 0;
 float gOpacityf = 1.0f;
-u8 gOpacity = 255;
 u8 gAmbientRed = 127, gAmbientGreen = 127, gAmbientBlue = 127;
 u8 updateLightConstants = 1;
 u8 lightEnabled[4] = {0, 0, 0, 0};

@@ -236,7 +236,7 @@ int APIDLLpolyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uns
 }
 
 int APIDLLpolyListTL(const void*, int, const unsigned short*, int, int) { return 0; }
-int APIDLLlineListD3DTL(const SD3DTLVertex*) { return 0; }
+int APIDLLlineListD3DTL(const SD3DTLVertex*, int, int, int) { return 0; }
 int APIDLLdotListD3DTL() { return 0; }
 int APIDLLallocOptimizedMesh() { return 0; }
 int APIDLLfreeOptimizedMesh() { return 0; }

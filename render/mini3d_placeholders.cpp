@@ -13,14 +13,10 @@ int CMini3D::setMultiTextureBlend(int mode) {
     return 0;
 }
 
-// TODO: placeholder (texture system: texture clamp to the back end).
-void CMini3D::setTextureClamp(int, int) {}
 
 // TODO: placeholder (texture system: texture matrix to the back end).
 void CMini3D::setTextureTransform(float*) {}
 
-// TODO: placeholder (texture system: loads and selects the white texture).
-void CMini3D::selectWhiteTexture(int) {}
 
 // TODO: placeholder (stand-in: shows and dumps a software-drawn frame).
 void hostPresentSoftwareFrame(const u32*, u32, u32) {}

@@ -99,7 +99,7 @@ void CMini3D::instanceRestore() { translateRestore(); }
 void CMini3D::loadMatrix() {
     if (!newMatrixFlag) return;
     newMatrixFlag = 0;
-    if (pAPIDLLsetTransform && APImode == 1) pAPIDLLsetTransform(&vptr->scaled[0][0], aspectMod1, aspectMod2);
+    if (pAPIDLLsetTransform && APImode == 1) pAPIDLLsetTransform(vptr, aspectMod1, aspectMod2);
 }
 
 void CMini3D::computeObjectToWorldMatrix(int force) {

@@ -185,7 +185,7 @@ void CMini3D::shadowMapSpan(int y, edgeRecordStruct* e1, edgeRecordStruct* e2) {
 void CMini3D::setWorldToLightMatrix(float* worldToLight, float a, float b) {
     if (newMatrixFlag) {
         newMatrixFlag = 0;
-        if (APImode == 1 && pAPIDLLsetTransform) pAPIDLLsetTransform(&vptr->scaled[0][0], aspectMod1, aspectMod2);
+        if (APImode == 1 && pAPIDLLsetTransform) pAPIDLLsetTransform(vptr, aspectMod1, aspectMod2);
     }
     computeObjectToWorldMatrix(1);
     matrixMult(o2l, o2w, worldToLight);

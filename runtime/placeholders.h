@@ -23,32 +23,10 @@ void placeholderResetCounts();
 void CARDInit();
 
 // --- Renderer facade and GX back end -----------------------------------------
-extern int PIXX, PIXY;
-extern void* frameBuffer;
-extern int frameBufferSize;
+#include "platform/gx.h"
+#include "render/gx_backend.h"
+#include "render/mini3d.h"
 
-class CMini3D {
-public:
-    static int blendFlag;
-    static int init();
-    static void kill();
-    static int setAcceleration();
-    static void restoreVideoMode();
-    static void beginScene();
-    static void endScene();
-    static void toggle();
-    static void clear(int flags);
-    static void setWindow(float x1, float y1, float x2, float y2);
-    static void enableBlend();
-    static void disableBlend();
-    static void setDestBlend(int mode);
-};
-
-int setupScreen();
-int APIDLLtoggle();
-int die();
-void GXPokeARGB(u16 x, u16 y, u32 color);
-void GXPokeZ(u16 x, u16 y, u32 z);
 void initTexture(int count);
 void killTexture();
 void modelManager_reset();

@@ -128,9 +128,9 @@ TEST(EndToEnd, WithoutADiscTheResetGoesBackToTheConsoleMenu) {
 TEST(EndToEnd, AnArenaTooSmallForStartUpEndsInTheFatalReport) {
     const RunResult r = runQuillor({"--frames", "200", "--arena-mb", "0.25"});
     EXPECT_EQ(r.exitCode, 10) << r.err;
-    const size_t report = r.err.find(
-        "\n*****\nGTFO:\n*****\nsetupScreen - out of memory for the frame buffer (458752 bytes)\n\n"
-        "File: placeholders line ");
+    // The screen set-up is the first to run out: its message, then the bare
+    // source-file name and line.
+    const size_t report = r.err.find("\n*****\nGTFO:\n*****\nOut of memory\n\nFile: gx_video line ");
     ASSERT_NE(report, std::string::npos) << r.err;
     const size_t reset = r.err.find("RESET kind=0\n");
     ASSERT_NE(reset, std::string::npos) << r.err;

@@ -14,7 +14,7 @@ namespace gxtest {
 inline SViewRecord identityView() {
     SViewRecord v;
     memset(&v, 0, sizeof v);
-    for (int i = 0; i < 4; ++i) v.viewMatrix[i][i] = 1;
+    for (int i = 0; i < 4; ++i) v.view[i][i] = 1;
     return v;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "tests/gx_backend_support.h"
@@ -10,6 +11,14 @@
 using namespace gxtest;
 
 namespace {
+
+CXForm makeXForm(std::initializer_list<float> rows) {
+    CXForm x;
+    const float* v = rows.begin();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) x.m[r][c] = v[r * 4 + c];
+    return x;
+}
 
 struct Bytes {
     std::vector<u8> b;
@@ -182,7 +191,7 @@ TEST(GxSkinning, BlocksUpTo2048VerticesAreSkinnedAndDrawn) {
     static SVertex out[2049];
     void* savedBuffer = CMini3D::tempVertexBuffer;
     CMini3D::tempVertexBuffer = out;
-    CXForm bones[2] = {{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 200}}}, {{{0, -1, 0, 5}, {1, 0, 0, 6}, {0, 0, 1, 7}}}};
+    CXForm bones[2] = {makeXForm({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 200}), makeXForm({0, -1, 0, 5, 1, 0, 0, 6, 0, 0, 1, 7})};
     Bytes full = boneBlock(2048, 4, 4.0f);
     std::vector<unsigned short> idx = gridTriangles(2048);
     EXPECT_EQ(APIDLLpolyListGCBoneVertex(full.b.data(), 2048, idx.data(), int(idx.size() / 3), bones, 2, 0xC0), 1);
@@ -223,7 +232,7 @@ TEST(GxSkinning, BoneIndicesBeyondTheListSkipTheirVertices) {
     resetScene();
     frontLight();
     CMini3D::selectWhiteTexture(0);
-    CXForm bones[1] = {{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 200}}}};
+    CXForm bones[1] = {makeXForm({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 200})};
     // Bone 3 of a list of 1: every vertex refused, nothing drawn.
     Bytes bad = boneBlock(256, 4, 4.0f, 3);
     std::vector<unsigned short> idx = gridTriangles(256);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/os.h"
+
 namespace {
 FakeBackEnd gFake;
 
@@ -16,25 +18,25 @@ int fViewport(float a, float b, float c, float d, float n, float f) {
     return 1;
 }
 int fOpacity(float) { gFake.opacityCalls++; return 1; }
-int fTransform(float*, float, float) { gFake.setTransformCalls++; return 1; }
-int fW2L(float*, float, float) { gFake.w2lCalls++; return 1; }
-int fPoly(const SVertex*, int n, unsigned short*, int, int flags) {
+int fTransform(const SViewRecord*, float, float) { gFake.setTransformCalls++; return 1; }
+int fW2L(const float*, float, float) { gFake.w2lCalls++; return 1; }
+int fPoly(const SVertex*, int n, const unsigned short*, int, int flags) {
     gFake.polyListFlags.push_back(flags);
     gFake.polyListCounts.push_back(n);
     return 1;
 }
-int fPolyL(const SD3DLVertex*, int n, unsigned short*, int, int flags) {
+int fPolyL(const SD3DLVertex*, int n, const unsigned short*, int, int flags) {
     gFake.polyListFlags.push_back(flags);
     gFake.polyListCounts.push_back(n);
     return 1;
 }
-int fPolyTL(const SD3DTLVertex* v, int n, unsigned short*, int, int flags) {
+int fPolyTL(const SD3DTLVertex* v, int n, const unsigned short*, int, int flags) {
     gFake.polyListFlags.push_back(flags);
     gFake.polyListCounts.push_back(n);
     gFake.tlZ.push_back(n > 0 ? v[0].z : 0.0f);
     return 1;
 }
-int fListTL(STLVertex*, int, unsigned short*, int triangles, int) {
+int fListTL(const void*, int, const unsigned short*, int triangles, int) {
     gFake.tlCalls++;
     gFake.tlTriangles += triangles;
     return 1;
@@ -59,17 +61,17 @@ struct Mini3DTest::Saved {
     int (*beginScene)(); int (*endScene)(); int (*lockFrame)(); int (*unlockFrame)();
     int (*clear)(int, unsigned); int (*setViewport)(float, float, float, float, float, float);
     int (*setOpacity)(float); int (*setAmbientLightColor)(float, float, float);
-    int (*setLightColor)(int, float, float, float); int (*setTransform)(float*, float, float);
-    int (*setTransformW2L)(float*, float, float); int (*setTransformO2W)(float*);
-    int (*polyList)(const SVertex*, int, unsigned short*, int, int);
-    int (*polyListD3DL)(const SD3DLVertex*, int, unsigned short*, int, int);
-    int (*polyListD3DTL)(const SD3DTLVertex*, int, unsigned short*, int, int);
-    int (*polyListTL)(STLVertex*, int, unsigned short*, int, int);
+    int (*setLightColor)(int, float, float, float); APIDLL_setTransform_t setTransform;
+    APIDLL_setTransformW2L_t setTransformW2L; APIDLL_setTransformO2W_t setTransformO2W;
+    int (*polyList)(const SVertex*, int, const unsigned short*, int, int);
+    int (*polyListD3DL)(const SD3DLVertex*, int, const unsigned short*, int, int);
+    int (*polyListD3DTL)(const SD3DTLVertex*, int, const unsigned short*, int, int);
+    APIDLL_polyListTL_t polyListTL;
     int (*lineListD3DL)(const SD3DLVertex*, int, int, int);
     int (*lineListD3DTL)(const SD3DTLVertex*, int, int, int);
     int (*enableCulling)(int); int (*enableClipping)(int);
     int (*setFog)(float, float, float, float, float); int (*setFillMode)(int); int (*enableLighting)(int);
-    int (*setOmniLight)(CVector*, float, unsigned); int (*setAlphaRef)(int); int (*setSrcBlend)(int);
+    APIDLL_setOmniLight_t setOmniLight; int (*setAlphaRef)(int); int (*setSrcBlend)(int);
     int (*setDestBlend)(int);
 };
 
@@ -81,6 +83,7 @@ struct Mini3DTest::Saved {
     X(enableLighting) X(setOmniLight) X(setAlphaRef) X(setSrcBlend) X(setDestBlend)
 
 void Mini3DTest::SetUp() {
+    OSInit();  // the facade's buffers come from the game heap
     saved_ = new Saved;
     saved_->apiMode = APImode;
 #define SAVE(n) saved_->n = pAPIDLL##n; pAPIDLL##n = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/os.h"
 #include "platform/vi.h"
 #include "runtime/console.h"
+#include "render/gx_backend.h"
 #include "runtime/controls.h"
 #include "runtime/gcutil.h"
 #include "runtime/placeholders.h"
@@ -17,6 +18,7 @@ protected:
     void SetUp() override {
         OSInit();
         VIInit();
+        setupScreen();  // the notice presents through the back end
         dvdErrorOccured = 0;
         resetPressed = 0;
     }
