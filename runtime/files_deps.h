@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdarg>
 
+#include "platform/clib.h"
 #include "platform/dvd.h"
 #include "platform/os.h"
 #include "platform/types.h"
