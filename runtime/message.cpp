@@ -198,11 +198,14 @@ void decryptMessage(char* text) {
     if (mask == 0 || mask == 0xFF) MSG_GTFO("decryptMessage - invalid initial mask value!");
     p += 2;
     // The payload runs up to the end marker; the last pair is the checksum.
-    const char* end = strstr(p, kEnd);
-    if (!end) {
-        for (const char* q = p; *q; ++q)
-            if (hexValue((u8)*q) < 0) MSG_GTFO("decryptMessage - error decrypting text!");
-        MSG_GTFO("decryptMessage - premature null terminator!");
+    const char* end = p;
+    while (hexValue((u8)*end) >= 0) ++end;
+    const size_t endLength = sizeof(kEnd) - 1;
+    if (strncmp(end, kEnd, endLength) != 0) {
+        size_t rest = strlen(end);
+        if (rest < endLength && strncmp(end, kEnd, rest) == 0)
+            MSG_GTFO("decryptMessage - premature null terminator!");
+        MSG_GTFO("decryptMessage - error decrypting text!");
     }
     long digits = end - p;
     if (digits < 2 || digits % 2) MSG_GTFO("decryptMessage - error decrypting text!");
