@@ -185,9 +185,9 @@ void reportError(const char* text) {
         for (int x = bx1; x < bx2; ++x) GXPokeARGB((u16)x, (u16)y, 0xFF00007Fu);
 
     CROMFont& font = gROMFont;
-    font.size = 23;
-    font.spacing = -2;
-    if (font.fontData) {
+    if (font.load()) {
+        font.size = 23;
+        font.spacing = -2;
         int lines = 1;
         for (const char* p = text; *p; ++p)
             if (*p == '\n') ++lines;

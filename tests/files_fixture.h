@@ -11,6 +11,7 @@
 
 #include "platform/dvd.h"
 #include "platform/host.h"
+#include "runtime/pod.h"
 
 class ScratchDisc {
 public:
@@ -61,3 +62,14 @@ public:
 private:
     std::string savedDisc;
 };
+
+// The lookup hooks of the start-up order: pods first, then loose disc files.
+// Installed once per test process (with no pod mounted the lookup is that of
+// the loose files alone).
+inline void installLookupHooks() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    addGetFileInfoHook(getFileInfoPod);
+    addGetFileInfoHook(getLocalFileInfo);
+}

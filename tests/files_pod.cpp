@@ -44,14 +44,6 @@ std::string readEntry(const SFileInfo& info) {
     return s;
 }
 
-void installLookupHooks() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    addGetFileInfoHook(getFileInfoPod);
-    addGetFileInfoHook(getLocalFileInfo);
-}
-
 class FilesPod : public testing::Test {
 protected:
     void SetUp() override {
