@@ -89,7 +89,9 @@ BOOL OSInitFont(OSFontHeader* fontData) {
         int advance = kCell / 3;
         if (code && FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
             FT_GlyphSlot g = face->glyph;
-            advance = (int)((g->advance.x + 32) >> 6);
+            // One texel of room on top of the advance: text is drawn with a
+            // negative spacing.
+            advance = (int)((g->advance.x + 32) >> 6) + 1;
             int cellX = (i % kColumns) * kCell;
             int cellY = (i / kColumns) * kCell;
             int left = g->bitmap_left > 0 ? g->bitmap_left : 0;
