@@ -95,12 +95,20 @@ TEST(FilesEndToEnd, MissingCommonPodShowsTheDiscProblemAndResets) {
     for (const auto& e : fs::directory_iterator(frames)) dumped.push_back(e.path().string());
     std::sort(dumped.begin(), dumped.end());
     ASSERT_GE(dumped.size(), 3u);
-    // The last three frames show the disc-problem text centred on the screen.
-    for (size_t i = dumped.size() - 3; i < dumped.size(); ++i) {
-        SCOPED_TRACE(dumped[i]);
-        Ink ink;
-        ASSERT_TRUE(inkOf(dumped[i], &ink));
-        EXPECT_GT(ink.count, 200);
+    // The last frames with text on them are the three of the fatal report,
+    // at the very end (the reset may still present a blank frame or two):
+    // the disc-problem text, centred on the screen.
+    std::vector<size_t> inked;
+    std::vector<Ink> inks(dumped.size());
+    for (size_t i = 0; i < dumped.size(); ++i) {
+        ASSERT_TRUE(inkOf(dumped[i], &inks[i])) << dumped[i];
+        if (inks[i].count > 200) inked.push_back(i);
+    }
+    ASSERT_GE(inked.size(), 3u);
+    EXPECT_GE(inked[inked.size() - 3] + 6, dumped.size());
+    for (size_t k = inked.size() - 3; k < inked.size(); ++k) {
+        const Ink& ink = inks[inked[k]];
+        SCOPED_TRACE(dumped[inked[k]]);
         EXPECT_NEAR((ink.x1 + ink.x2) / 2.0, 320, 40);
         EXPECT_NEAR((ink.y1 + ink.y2) / 2.0, 240, 60);
     }
