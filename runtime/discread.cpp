@@ -249,7 +249,11 @@ int asyncLoadBegin(const SFileInfo& info, int offset, int length, void* dest) {
         s.skip = (int)(discOffset & 31);
         s.readLength = (s.skip + length + 31) & ~31;
         s.readBuffer = (u8*)ourMalloc(s.readLength);
-        if (!s.readBuffer) GTFO("Unable to allocate async I/O buffer");
+        if (!s.readBuffer) {
+            gtfoSourceFile = "gcasynio";
+            gtfoSourceLine = __LINE__;
+            reallyGTFO("Unable to allocate async I/O buffer");
+        }
         memset(s.readBuffer, 0, s.readLength);
     }
     s.state = ASYNC_READING;
@@ -328,8 +332,15 @@ bool CROMFont::load() {
     if (fontData) return true;
     u32 bytes = OSGetFontEncode() == OS_FONT_ENCODE_SJIS ? OS_FONT_SIZE_SJIS : OS_FONT_SIZE_ANSI;
     fontData = (OSFontHeader*)ourMalloc((int)bytes);
-    if (!fontData) GTFO("Ins. memory to load ROM font.");
-    if (!OSInitFont(fontData)) GTFO("ROM font is available in boot ROM ver 0.8 or later.");
+    gtfoSourceFile = "gcutil";
+    if (!fontData) {
+        gtfoSourceLine = 91;
+        reallyGTFO("Ins. memory to load ROM font.");
+    }
+    if (!OSInitFont(fontData)) {
+        gtfoSourceLine = 94;
+        reallyGTFO("ROM font is available in boot ROM ver 0.8 or later.");
+    }
     size = (s16)fontData->cellWidth;
     return true;
 }
