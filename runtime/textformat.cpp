@@ -245,27 +245,27 @@ int CInStream::vscanf(const char* format, va_list args) {
             continue;
         }
         if (fc == '%') {
-            const char* spec = f + 1;
+            const char* directive = f + 1;
             bool suppress = false;
             int width = 0;
             char size = 0;
             for (;;) {
-                char m = *spec;
+                char m = *directive;
                 if (m == '*') suppress = true;
                 else if (m >= '0' && m <= '9') width = width * 10 + (m - '0');
                 else if (m == 'h' || m == 'l' || m == 'L' || m == 'F' || m == 'N') {
                     if (m == 'l' && size == 'l') size = 'q';  // "ll"
                     else if (m != 'F' && m != 'N') size = m;
                 } else break;
-                ++spec;
+                ++directive;
             }
-            char conv = *spec;
+            char conv = *directive;
             if (!conv) break;
             bool isConversion = strchr("dDuUoOxXpPieEfgGcs[n", conv) != nullptr;
             if (!isConversion) {
                 // Not a conversion: the letter (or "%" of "%%") is matched as it stands.
                 fc = (u8)conv;
-                f = spec + 1;
+                f = directive + 1;
                 int c = s.next();
                 if (c < 0) break;
                 if (c == fc) {
@@ -276,7 +276,7 @@ int CInStream::vscanf(const char* format, va_list args) {
                 s.state = SCAN_STOP;
                 break;
             }
-            f = spec + 1;
+            f = directive + 1;
             switch (conv) {
                 case 'd': case 'D': case 'u': case 'U': case 'o': case 'O':
                 case 'x': case 'X': case 'p': case 'P': case 'i': {
@@ -345,7 +345,7 @@ int CInStream::vscanf(const char* format, va_list args) {
                 case '[': {
                     u8 set[32];
                     if (conv == '[') {
-                        f = parseScanSet(spec + 1, set);
+                        f = parseScanSet(directive + 1, set);
                     } else {
                         memset(set, 0xFF, sizeof(set));
                         static const char kSpace[] = " \t\n\v\f\r";
@@ -418,7 +418,7 @@ int COutStream::printf(const char* format, ...) {
 int COutStream::vprintf(const char* format, va_list args) {
     int total = 0;
     const char* f = format;
-    char spec[256];
+    char directive[256];
     char out[2048];
     while (*f) {
         if (*f != '%') {
@@ -428,11 +428,11 @@ int COutStream::vprintf(const char* format, va_list args) {
             ++f;
             continue;
         }
-        // Copy the specification up to and including its conversion letter.
+        // Copy the directive up to and including its conversion letter.
         // Only flags, digits, "." and size modifiers may stand in between, so
         // the C library sees exactly one conversion and its one argument.
         int n = 0;
-        spec[n++] = *f++;
+        directive[n++] = *f++;
         int longs = 0;
         bool wide = false;      // j, z, t, q: a 64-bit integer on the host
         bool longDouble = false;
@@ -443,16 +443,16 @@ int COutStream::vprintf(const char* format, va_list args) {
             if (c == '*') {
                 // A width or precision taken from the arguments: written as digits.
                 int value = va_arg(args, int);
-                int w = snprintf(spec + n, sizeof(spec) - n, "%d", value);
+                int w = snprintf(directive + n, sizeof(directive) - n, "%d", value);
                 if (w > 0) n += w;
-                if (n > (int)sizeof(spec) - 2) n = (int)sizeof(spec) - 2;
+                if (n > (int)sizeof(directive) - 2) n = (int)sizeof(directive) - 2;
                 continue;
             }
             if (strchr("diouxXDOcCsefgEFGpn%", c)) {
                 conv = c;
                 break;
             }
-            if (n < (int)sizeof(spec) - 2) spec[n++] = c;
+            if (n < (int)sizeof(directive) - 2) directive[n++] = c;
             if (c == 'l') ++longs;
             else if (c == 'j' || c == 'z' || c == 't' || c == 'q') wide = true;
             else if (c == 'L') longDouble = true;
@@ -463,33 +463,33 @@ int COutStream::vprintf(const char* format, va_list args) {
         }
         int len = 0;
         if (!conv || bad) {
-            // An unfinished or unknown specification is written as it stands.
+            // An unfinished or unknown directive is written as it stands.
             len = n;
-            memcpy(out, spec, n);
+            memcpy(out, directive, n);
         } else {
             char letter = conv == 'D' ? 'd' : conv == 'O' ? 'o' : conv == 'C' ? 'c' : conv;
-            spec[n++] = letter;
-            spec[n] = 0;
+            directive[n++] = letter;
+            directive[n] = 0;
             switch (conv) {
                 case 'd': case 'D': case 'i': case 'o': case 'O': case 'u': case 'x': case 'X':
-                    if (longs >= 2 || wide) len = snprintf(out, sizeof(out), spec, va_arg(args, long long));
-                    else if (longs == 1) len = snprintf(out, sizeof(out), spec, va_arg(args, long));
-                    else len = snprintf(out, sizeof(out), spec, va_arg(args, int));
+                    if (longs >= 2 || wide) len = snprintf(out, sizeof(out), directive, va_arg(args, long long));
+                    else if (longs == 1) len = snprintf(out, sizeof(out), directive, va_arg(args, long));
+                    else len = snprintf(out, sizeof(out), directive, va_arg(args, int));
                     break;
                 case 'c': case 'C':
-                    len = snprintf(out, sizeof(out), spec, va_arg(args, int));
+                    len = snprintf(out, sizeof(out), directive, va_arg(args, int));
                     break;
                 case 'p':
-                    len = snprintf(out, sizeof(out), spec, va_arg(args, void*));
+                    len = snprintf(out, sizeof(out), directive, va_arg(args, void*));
                     break;
                 case 's': {
                     const char* text = va_arg(args, const char*);
-                    len = snprintf(out, sizeof(out), spec, text ? text : "(null)");
+                    len = snprintf(out, sizeof(out), directive, text ? text : "(null)");
                     break;
                 }
                 case 'e': case 'f': case 'g': case 'E': case 'F': case 'G':
-                    if (longDouble) len = snprintf(out, sizeof(out), spec, va_arg(args, long double));
-                    else len = snprintf(out, sizeof(out), spec, va_arg(args, double));
+                    if (longDouble) len = snprintf(out, sizeof(out), directive, va_arg(args, long double));
+                    else len = snprintf(out, sizeof(out), directive, va_arg(args, double));
                     break;
                 case 'n':
                     *va_arg(args, int*) = total;
