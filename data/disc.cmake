@@ -13,3 +13,23 @@ foreach(src ${QUILLOR_DISC_FILES})
 endforeach()
 add_custom_target(demo_disc ALL DEPENDS ${QUILLOR_DISC_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR})
+
+# Pods: every folder data/pods/NAME/ becomes build/disc/NAME.POD (POD3), its
+# files named by their paths below the folder ("EN\msglist.txt" in
+# LANGUAGE.POD). The default mount list: the language-coded package and
+# sound pods, VIZPKG.POD, VIZART.POD, VIZMODEL.POD, VIZSET.POD, VIZSOUND.POD,
+# LANGUAGE.POD (the message tables) and COMMON.POD.
+file(GLOB QUILLOR_POD_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/data/pods/*)
+set(QUILLOR_POD_OUTPUTS)
+foreach(dir ${QUILLOR_POD_DIRS})
+  if(IS_DIRECTORY ${dir})
+    get_filename_component(pod ${dir} NAME)
+    file(GLOB_RECURSE pod_sources CONFIGURE_DEPENDS ${dir}/*)
+    add_custom_command(OUTPUT ${QUILLOR_DISC_DIR}/${pod}.POD
+      COMMAND $<TARGET_FILE:podtool> --format pod3 --comment "${pod}" ${QUILLOR_DISC_DIR}/${pod}.POD ${dir}
+      DEPENDS podtool ${pod_sources} VERBATIM)
+    list(APPEND QUILLOR_POD_OUTPUTS ${QUILLOR_DISC_DIR}/${pod}.POD)
+  endif()
+endforeach()
+add_custom_target(demo_disc_pods DEPENDS ${QUILLOR_POD_OUTPUTS})
+add_dependencies(demo_disc demo_disc_pods)

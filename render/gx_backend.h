@@ -32,6 +32,9 @@ int APIDLLclear(int flags, unsigned colour);
 int APIDLLsetViewport(float x1, float y1, float x2, float y2, float nearZ, float farZ);
 int APIDLLkill();
 int die();
+// Makes the console ROM font's sheet the current texture of the ROM-font text drawer.
+struct OSFontHeader;
+void selectSystemFont(void* image, OSFontHeader* fontHeader, int texMap);
 int APIDLLsetVideoMode2(int width, int height, int bitsPerPixel, void* rowTable, int);
 int APIDLLrestoreVideoMode();
 int APIDLLbeginScene();

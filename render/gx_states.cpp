@@ -3,6 +3,7 @@
 // group whose inputs are unchanged since the last batch.
 #include <cstring>
 
+#include "platform/romfont.h"
 #include "render/gx_backend.h"
 
 int srcBlend = GX_BL_SRCALPHA;
@@ -241,4 +242,32 @@ void setRenderStates(int flags, int prelit) {
     lastClampT = clampModeT;
     lastMultiTextureMode = mtb;
     lastPrelit = prelit;
+}
+
+// The console ROM font: its sheet becomes texture map texMap, blended by its
+// alpha, through the two-stage textured state.
+void selectSystemFont(void* image, OSFontHeader* fontHeader, int texMap) {
+    static GXTexObj fontObject;
+    if (!image || !fontHeader) return;
+    GXInitTexObj(&fontObject, image, fontHeader->sheetWidth, fontHeader->sheetHeight,
+                 GXTexFmt(fontHeader->sheetFormat), GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&fontObject, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&fontObject, GXTexMapID(texMap));
+
+    srcBlend = lastSrcBlend = GX_BL_SRCALPHA;
+    destBlend = lastDestBlend = GX_BL_INVSRCALPHA;
+    blendMode = lastBlendMode = GX_BM_BLEND;
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+
+    // Stage 0, untextured: colour = constant + rasterised, alpha = rasterised
+    // x constant. Stage 1: texture times the previous stage.
+    GXSetNumTevStages(2);
+    stage(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_CC_RASC, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_CA_ZERO,
+          GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO);
+    textureTimesPrevious(GX_TEXCOORD0, GX_TEXMAP0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+
+    desiredTexture[0] = nullptr;
+    lastTexture[0] = nullptr;
 }

@@ -15,6 +15,10 @@ enum ELanguage : int {
 
 // The platform index; this console is 5.
 enum EPlatform {
+    kPlatformWindows = 1,
+    kPlatformMac = 2,
+    kPlatformPS2 = 3,
+    kPlatformXbox = 4,
     kPlatformGameCube = 5,
 };
 

@@ -33,14 +33,34 @@ int glyphAdvance(const char* c, const char** next) {
     return gROMFont.size * width / gROMFont.fontData->cellWidth + gROMFont.spacing;
 }
 
+// Presents the notice's frame, runs the idle check and takes the frame's time
+// off what remains. A stall (a disc problem, say) shortens the notice by at
+// most a quarter of a second per frame.
+void presentNoticeFrame(u32* before, int* remaining) {
+    APIDLLtoggle();
+    idleCheck();
+    const u32 now = getTime();
+    u32 elapsed = (now - *before) / kTicksPerTimeUnit;
+    if (elapsed > 16384) elapsed = 16384;
+    *before = now;
+    *remaining -= (int)elapsed;
+}
+
 }  // namespace
 
 void displayLicenseMessage() {
+    // The ROM font takes its buffer from the game heap on first use; without
+    // it the notice still runs its three seconds, blank.
+    gROMFont.load();
     const OSFontHeader* font = gROMFont.fontData;
     int remaining = 3 * 65536;  // three seconds in 1/65536-second units
     u32 before = getTime();
     while (remaining > 0) {
         clearFrameDirect();
+        if (!font) {
+            presentNoticeFrame(&before, &remaining);
+            continue;
+        }
 
         // Measure: the widest line and the line count.
         int widest = 0, lines = 1, width = 0;
@@ -85,16 +105,7 @@ void displayLicenseMessage() {
         CMini3D::setDestBlend(0);
         if (!savedBlend) CMini3D::disableBlend();
 
-        APIDLLtoggle();
-        idleCheck();
-
-        // A stall (a disc problem, say) shortens the notice by at most a
-        // quarter of a second per frame.
-        const u32 now = getTime();
-        u32 elapsed = (now - before) / kTicksPerTimeUnit;
-        if (elapsed > 16384) elapsed = 16384;
-        before = now;
-        remaining -= (int)elapsed;
+        presentNoticeFrame(&before, &remaining);
     }
 }
 

@@ -94,43 +94,7 @@ void modelManager_reset() {
     PLACEHOLDER("modelManager_reset");
 }
 
-// --- Console ROM font ------------------------------------------------------------------
 
-namespace {
-OSFontHeader romFontHeader = {20, 4, 24, 24, 24, 256, 256};
-}  // namespace
-
-const char* OSGetFontWidth(const char* string, s32* width) {
-    // TODO: placeholder
-    PLACEHOLDER("OSGetFontWidth");
-    if (width) *width = 12;
-    return (string && *string) ? string + 1 : string;
-}
-
-const char* OSGetFontTexture(const char* string, void** image, s32* x, s32* y, s32* width) {
-    // TODO: placeholder
-    PLACEHOLDER("OSGetFontTexture");
-    if (image) *image = nullptr;
-    if (x) *x = 0;
-    if (y) *y = 0;
-    if (width) *width = 12;
-    return (string && *string) ? string + 1 : string;
-}
-
-void selectSystemFont(void*, OSFontHeader*, int) {
-    // TODO: placeholder
-    PLACEHOLDER("selectSystemFont");
-}
-
-CROMFont::CROMFont()
-    : fontData(&romFontHeader), size((s16)romFontHeader.cellWidth), spacing(-1), colour(0xFFFFFFFFu) {}
-
-void CROMFont::drawChar(int, int, int, int, int) {
-    // TODO: placeholder
-    PLACEHOLDER("CROMFont::drawChar");
-}
-
-CROMFont gROMFont;
 
 // --- Bitmap fonts and the 2D layer -----------------------------------------------------
 
@@ -186,69 +150,7 @@ void kill2d() {
     PLACEHOLDER("kill2d");
 }
 
-// --- Streams, pods, packages, messages, ini, asynchronous reads ------------------------
-
-u8 gShouldNotHitTheDisk = 0;
-
-void initStreams() {
-    // TODO: placeholder
-    PLACEHOLDER("initStreams");
-}
-
-void killStreams() {
-    // TODO: placeholder
-    PLACEHOLDER("killStreams");
-}
-
-int COutStreamFile::open(const char*, const char*) {
-    // TODO: placeholder
-    // The console has no writable files: opening always fails.
-    PLACEHOLDER("COutStreamFile::open");
-    return 0;
-}
-
-int COutStreamFile::printf(const char*, ...) {
-    // TODO: placeholder
-    PLACEHOLDER("COutStreamFile::printf");
-    return 0;
-}
-
-int COutStreamFile::close() {
-    // TODO: placeholder
-    PLACEHOLDER("COutStreamFile::close");
-    return 1;
-}
-
-namespace {
-CPod ourFileSystem;
-}  // namespace
-CPod* gPod = &ourFileSystem;
-
-void CPod::init() {
-    // TODO: placeholder
-    // Mounting reads each pod through a file stream, which takes its 128 KiB
-    // read buffer from the heap.
-    PLACEHOLDER("CPod::init");
-    void* buffer = ourMalloc(131072 + 31);
-    if (!buffer) GTFO("Out of memory for file buffer");
-    ourFree(buffer);
-}
-
-void CPod::kill() {
-    // TODO: placeholder
-    PLACEHOLDER("CPod::kill");
-}
-
-bool getFileInfoPod(SFileInfo*) {
-    // TODO: placeholder
-    PLACEHOLDER("getFileInfoPod");
-    return false;
-}
-
-void addPackageLoadHandler(int, PackageLoadHandler) {
-    // TODO: placeholder
-    PLACEHOLDER("addPackageLoadHandler");
-}
+// --- Package chunk handlers of later subsystems ------------------------------------
 
 void packageHandler_1tex(int, const char*, CInStream&) {
     // TODO: placeholder
@@ -278,43 +180,6 @@ void packageHandler__lip(int, const char*, CInStream&) {
 void packageHandler_smpl(int, const char*, CInStream&) {
     // TODO: placeholder
     PLACEHOLDER("packageHandler_smpl");
-}
-
-const char* getLanguageCode(ELanguage language) {
-    // TODO: placeholder
-    PLACEHOLDER("getLanguageCode");
-    switch (language) {
-        case kLanguageEnglish: return "EN";
-        case kLanguageFrench: return "FR";
-        case kLanguageItalian: return "IT";
-        case kLanguageSpanish: return "ES";
-        case kLanguageGerman: return "DE";
-        case kLanguageJapanese: return "JA";
-        default: return "??";
-    }
-}
-
-void initMessage(const char* fileName) {
-    // TODO: placeholder
-    PLACEHOLDER("initMessage");
-    debugPrintf("placeholder: initMessage %s\n", fileName ? fileName : "");
-}
-
-const char* messageLookup(const char* tag) {
-    // TODO: placeholder
-    // An empty table: every tag stands for itself.
-    PLACEHOLDER("messageLookup");
-    return tag;
-}
-
-void writeIni() {
-    // TODO: placeholder
-    PLACEHOLDER("writeIni");
-}
-
-void initAsyncIO() {
-    // TODO: placeholder
-    PLACEHOLDER("initAsyncIO");
 }
 
 // --- Editor tools ----------------------------------------------------------------------

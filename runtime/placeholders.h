@@ -31,32 +31,9 @@ void initTexture(int count);
 void killTexture();
 void modelManager_reset();
 
-// --- Console ROM font --------------------------------------------------------
-struct OSFontHeader {
-    u16 ascent;
-    u16 descent;
-    u16 leading;
-    u16 cellWidth;
-    u16 cellHeight;
-    u16 sheetWidth;
-    u16 sheetHeight;
-};
-// Width of the glyph of the first character; returns the next character.
-const char* OSGetFontWidth(const char* string, s32* width);
-// Sheet image and position of the glyph of the first character.
-const char* OSGetFontTexture(const char* string, void** image, s32* x, s32* y, s32* width);
-void selectSystemFont(void* image, OSFontHeader* fontHeader, int texMap);
-
-class CROMFont {
-public:
-    OSFontHeader* fontData;
-    s16 size;
-    s16 spacing;
-    u32 colour;
-    CROMFont();
-    void drawChar(int x, int y, int z, int sheetX, int sheetY);
-};
-extern CROMFont gROMFont;
+// --- Console ROM font and its sheet selection in the GX back end -------------
+#include "platform/romfont.h"
+#include "runtime/discread.h"
 
 // --- Bitmap fonts and the 2D layer -------------------------------------------
 class CBitFont {
@@ -73,45 +50,17 @@ void init2d();
 void kill2d();
 
 // --- Streams, pods, packages, messages, ini, asynchronous reads --------------
-extern u8 gShouldNotHitTheDisk;
-void initStreams();
-void killStreams();
-
-class CInStream {
-public:
-    virtual ~CInStream() {}
-};
-
-class COutStreamFile {
-public:
-    int open(const char* name, const char* mode);
-    int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    int close();
-};
-
-class CPod {
-public:
-    virtual ~CPod() {}
-    void init();
-    void kill();
-};
-extern CPod* gPod;
-bool getFileInfoPod(SFileInfo* info);
-
-typedef void (*PackageLoadHandler)(int tag, const char* name, CInStream& stream);
-void addPackageLoadHandler(int tag, PackageLoadHandler handler);
+#include "runtime/ini.h"
+#include "runtime/message.h"
+#include "runtime/package.h"
+#include "runtime/pod.h"
+#include "runtime/stream.h"
 void packageHandler_1tex(int tag, const char* name, CInStream& stream);
 void packageHandler__smf(int tag, const char* name, CInStream& stream);
 void packageHandler__skl(int tag, const char* name, CInStream& stream);
 void packageHandler__dfm(int tag, const char* name, CInStream& stream);
 void packageHandler__lip(int tag, const char* name, CInStream& stream);
 void packageHandler_smpl(int tag, const char* name, CInStream& stream);
-
-const char* getLanguageCode(ELanguage language);
-void initMessage(const char* fileName);
-const char* messageLookup(const char* tag);
-void writeIni();
-void initAsyncIO();
 
 // --- Controller input --------------------------------------------------------
 #include "runtime/controls.h"

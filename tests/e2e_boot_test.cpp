@@ -103,7 +103,8 @@ TEST(EndToEnd, BootsThroughTheStartUpOrderIntoTheFrontEnd) {
         at = next;
     }
     EXPECT_NE(r.err.find("placeholder: vorakMenu\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("placeholder: initMessage FR\\msglist.txt\n"), std::string::npos) << r.err;
+    // The French console mounts the French pods.
+    EXPECT_NE(r.err.find("POD: Mounting 'VIZFRPKG.POD'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("GTFO"), std::string::npos) << r.err;
 }
 

@@ -1,10 +1,12 @@
 // Test entry: the stand-in runs headless on the demo disc of this build.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/dvd.h"
 #include "platform/host.h"
+#include "platform/os.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -15,7 +17,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "host set-up failed: %s\n", error.c_str());
         return 2;
     }
-    // The demo disc is in the drive, so a fatal report restarts (kind 0).
+    // The console is up, as at the program's entry (a test that needs the bare
+    // stand-in sets QUILLOR_TEST_BARE_OS for the fresh process it starts),
+    // and the demo disc is in the drive, so a fatal report restarts (kind 0).
+    if (!getenv("QUILLOR_TEST_BARE_OS")) OSInit();
     DVDInit();
     return RUN_ALL_TESTS();
 }

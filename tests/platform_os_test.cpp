@@ -198,6 +198,7 @@ TEST_F(OsHeapTest, ADamagedHeapIsReportedBroken) {
 TEST(Arena, OSInitTakesTheArenaSizeAndRunsOnce) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process
+    setenv("QUILLOR_TEST_BARE_OS", "1", 1);         // whose test entry leaves the OS down
     EXPECT_EXIT(
         {
             hostOptions().arenaMB = 1.5;
@@ -211,6 +212,7 @@ TEST(Arena, OSInitTakesTheArenaSizeAndRunsOnce) {
             exit(0);
         },
         testing::ExitedWithCode(0), "");
+    unsetenv("QUILLOR_TEST_BARE_OS");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

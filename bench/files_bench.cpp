@@ -1,0 +1,145 @@
+// File modules: pod lookup, the stream's scanf dialect against the C
+// library's sscanf, and stream read throughput.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dvd.h"
+#include "platform/host.h"
+#include "runtime/pod.h"
+#include "runtime/stream.h"
+#include "tools/lib/podwriter.h"
+
+namespace {
+
+// A scratch disc folder in place of the demo disc for one benchmark.
+struct BenchDisc {
+    BenchDisc() {
+        char pattern[] = "/tmp/quillor-bench-XXXXXX";
+        root = mkdtemp(pattern) ? pattern : "/tmp";
+        saved = hostOptions().discDir;
+        hostOptions().discDir = root;
+    }
+    ~BenchDisc() {
+        hostOptions().discDir = saved;
+        DVDInit();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void put(const std::string& name, const void* data, size_t n) {
+        FILE* f = fopen((root + "/" + name).c_str(), "wb");
+        if (f) {
+            fwrite(data, 1, n, f);
+            fclose(f);
+        }
+        DVDInit();
+    }
+    std::string root, saved;
+};
+
+std::string entryName(int i) {
+    char name[64];
+    snprintf(name, sizeof(name), "textures\\level%02d\\tex%05d.tga", i % 37, i);
+    return name;
+}
+
+void BM_PodLookup10000(benchmark::State& state) {
+    BenchDisc disc;
+    std::vector<podwriter::PodEntry> entries;
+    for (int i = 0; i < 10000; ++i) entries.push_back({entryName(i), {(uint8_t)i}, 0, 0});
+    std::vector<uint8_t> bytes;
+    std::string error;
+    podwriter::writePod(podwriter::PodFormat::Pod3, entries, "bench", &bytes, &error);
+    disc.put("BIG.POD", bytes.data(), bytes.size());
+    CPod pods;
+    if (!pods.mountPodVolume("BIG.POD", nullptr)) {
+        state.SkipWithError("mount failed");
+        return;
+    }
+    std::vector<SFileInfo> queries(256);
+    for (int i = 0; i < 256; ++i) queries[i].setName(nullptr, entryName((i * 7919) % 10000).c_str());
+    int hits = 0;
+    size_t q = 0;
+    for (auto _ : state) {
+        hits += pods.getFileInfo(&queries[q]) ? 1 : 0;
+        q = (q + 1) & 255;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PodLookup10000);
+
+std::string textFile() {
+    std::string text;
+    char line[96];
+    for (int i = 0; text.size() < (1 << 20); ++i) {
+        snprintf(line, sizeof(line), "%d %d.%03d name_%d\n", i, i % 1000, i % 997, i * 13);
+        text += line;
+    }
+    return text;
+}
+
+void BM_ScanfDialect1MB(benchmark::State& state) {
+    const std::string text = textFile();
+    for (auto _ : state) {
+        CInStreamMemory in(text.data(), (int)text.size());
+        int a = 0, sum = 0;
+        float f = 0;
+        char word[64];
+        while (in.scanf("%d %f %63s\n", &a, &f, word) == 3) sum += a;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(BM_ScanfDialect1MB)->Unit(benchmark::kMillisecond);
+
+void BM_CLibrarySscanf1MB(benchmark::State& state) {
+    const std::string text = textFile();
+    for (auto _ : state) {
+        const char* p = text.c_str();
+        int a = 0, sum = 0, used = 0;
+        float f = 0;
+        char word[64];
+        while (sscanf(p, "%d %f %63s%n", &a, &f, word, &used) == 3) {
+            sum += a;
+            p += used;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(BM_CLibrarySscanf1MB)->Unit(benchmark::kMillisecond);
+
+void streamRead(benchmark::State& state, bool byChar) {
+    BenchDisc disc;
+    std::vector<uint8_t> bytes(8 << 20);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)(i * 131);
+    disc.put("big.bin", bytes.data(), bytes.size());
+    std::vector<uint8_t> chunk(4096);
+    for (auto _ : state) {
+        CInStreamFile in;
+        if (!in.open("big.bin", FILE_MODE_BINARY)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        unsigned sum = 0;
+        if (byChar) {
+            for (int c; (c = in.getChar()) >= 0;) sum += (unsigned)c;
+        } else {
+            for (int n; (n = in.read(chunk.data(), (int)chunk.size())) > 0;) sum += chunk[n - 1];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)bytes.size());
+}
+void BM_StreamRead4K(benchmark::State& state) { streamRead(state, false); }
+void BM_StreamGetChar(benchmark::State& state) { streamRead(state, true); }
+BENCHMARK(BM_StreamRead4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamGetChar)->Unit(benchmark::kMillisecond);
+
+}  // namespace

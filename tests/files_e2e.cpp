@@ -1,0 +1,116 @@
+// The file modules end to end through the game executable: the default pod
+// list on a French console without its package pod, and a disc without
+// "COMMON.POD".
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string stderrText;
+};
+
+// A copy of the demo disc without the named files.
+std::string discWithout(const std::vector<std::string>& missing) {
+    char pattern[] = "/tmp/quillor-e2e-XXXXXX";
+    std::string root = mkdtemp(pattern) ? pattern : "/tmp/quillor-e2e";
+    fs::copy(std::string(QUILLOR_BINARY_DIR) + "/disc", root, fs::copy_options::recursive);
+    for (const std::string& m : missing) fs::remove(fs::path(root) / m);
+    return root;
+}
+
+GameRun runGame(const std::string& args, const std::string& scratch) {
+    std::string err = scratch + "/stderr.txt";
+    std::string cmd = std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
+    GameRun r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.stderrText = s.str();
+    return r;
+}
+
+// The bright pixels of a dumped frame: their count and bounding box.
+struct Ink {
+    int count = 0, x1 = 99999, y1 = 99999, x2 = -1, y2 = -1;
+};
+bool inkOf(const std::string& file, Ink* ink) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    for (unsigned y = 0; y < image.height; ++y)
+        for (unsigned x = 0; x < image.width; ++x) {
+            const unsigned char* p = &rgb[(y * image.width + x) * 3];
+            if (p[0] > 160 && p[1] > 160 && p[2] > 160) {
+                ++ink->count;
+                ink->x1 = std::min(ink->x1, (int)x);
+                ink->x2 = std::max(ink->x2, (int)x);
+                ink->y1 = std::min(ink->y1, (int)y);
+                ink->y2 = std::max(ink->y2, (int)y);
+            }
+        }
+    return true;
+}
+
+}  // namespace
+
+TEST(FilesEndToEnd, FrenchConsoleWithoutFrenchPackagePod) {
+    std::string disc = discWithout({"VIZFRPKG.POD"});
+    GameRun r = runGame("--debug-output --language fr --frames 400 --disc " + disc, disc);
+    EXPECT_NE(r.stderrText.find("WARNING: Can't mount VIZFRPKG.POD.  Trying English version\n"), std::string::npos)
+        << r.stderrText;
+    EXPECT_NE(r.stderrText.find("'VIZENPKG.POD' mounted OK"), std::string::npos);
+    EXPECT_EQ(r.stderrText.find("Can't mount VIZENPKG.POD"), std::string::npos);
+    EXPECT_NE(r.stderrText.find("'COMMON.POD' mounted OK"), std::string::npos);
+    fs::remove_all(disc);
+}
+
+TEST(FilesEndToEnd, MissingCommonPodShowsTheDiscProblemAndResets) {
+    std::string disc = discWithout({"COMMON.POD"});
+    std::string frames = disc + "/frames";
+    fs::create_directories(frames);
+    GameRun r = runGame("--debug-output --dump-frames " + frames + " --disc " + disc, disc);
+    EXPECT_EQ(r.status, 10) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("Can't mount COMMON.POD: File not found"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("RESET kind=0"), std::string::npos);
+    std::vector<std::string> dumped;
+    for (const auto& e : fs::directory_iterator(frames)) dumped.push_back(e.path().string());
+    std::sort(dumped.begin(), dumped.end());
+    ASSERT_GE(dumped.size(), 3u);
+    // The last frames with text on them are the three of the fatal report,
+    // at the very end (the reset may still present a blank frame or two):
+    // the disc-problem text, centred on the screen.
+    std::vector<size_t> inked;
+    std::vector<Ink> inks(dumped.size());
+    for (size_t i = 0; i < dumped.size(); ++i) {
+        ASSERT_TRUE(inkOf(dumped[i], &inks[i])) << dumped[i];
+        if (inks[i].count > 200) inked.push_back(i);
+    }
+    ASSERT_GE(inked.size(), 3u);
+    EXPECT_GE(inked[inked.size() - 3] + 6, dumped.size());
+    for (size_t k = inked.size() - 3; k < inked.size(); ++k) {
+        const Ink& ink = inks[inked[k]];
+        SCOPED_TRACE(dumped[inked[k]]);
+        EXPECT_NEAR((ink.x1 + ink.x2) / 2.0, 320, 40);
+        EXPECT_NEAR((ink.y1 + ink.y2) / 2.0, 240, 60);
+    }
+    fs::remove_all(disc);
+}
