@@ -44,7 +44,7 @@ case "$cmd" in
   test)
     install_packages
     if [ "${1:-}" = "--sanitize" ]; then
-      build build-asan -DQUILLOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+      build build-asan -DQUILLOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
       export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
       export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:fast_unwind_on_malloc=0:print_suppressions=0"
       export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
