@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
@@ -32,6 +33,7 @@ bool gTriedOption = false;
 bool gExitHandlerAdded = false;
 
 bool gSdlTried = false;
+bool gAtExit = false;  // SDL may be gone: only the file is finished
 SDL_AudioDeviceID gSdlDevice = 0;
 
 void putLE32(u8* p, u32 v) {
@@ -62,7 +64,10 @@ void wavHeader(u8* h, u64 frames) {
     putLE32(h + 40, static_cast<u32>(data));
 }
 
-void closeAtExit() { audioOutCloseFile(); }
+void closeAtExit() {
+    gAtExit = true;
+    audioOutCloseFile();
+}
 
 void openFromOptions() {
     if (gTriedOption) return;
@@ -122,7 +127,7 @@ void flushTo(u64 target) {
             if (fwrite(bytes, 4, n, gWav) != n) gWavFailed = true;
             gWavFrames += n;
         }
-        if (gSdlDevice) {
+        if (gSdlDevice && !gAtExit) {
             HostScope scope;
             // Drop rather than build an ever longer delay when the device lags.
             if (SDL_GetQueuedAudioSize(gSdlDevice) < kAudioOutRate * 4 / 2)
@@ -222,7 +227,9 @@ bool audioOutOpenFile(const char* path) {
     if (fwrite(header, 1, sizeof header, gWav) != sizeof header) gWavFailed = true;
     if (!gExitHandlerAdded) {
         gExitHandlerAdded = true;
+        // The stand-in's exits (frame limit, reset) and a plain return from main.
         hostAtExit(closeAtExit);
+        atexit(closeAtExit);
     }
     return true;
 }
