@@ -269,9 +269,19 @@ TEST_F(MovieTest, CoverOpenedDuringTheMovieWaitsAndGoesOn) {
     // While the cover is open the ring's reads stall; the movie goes on after.
     std::string error;
     ASSERT_TRUE(driveScriptParse("read 14 cover-open 30\n", &error)) << error;
-    ASSERT_EQ(playVideo("video\\TEST"), 1);
+    bool savedDebug = hostOptions().debugOutput;
+    hostOptions().debugOutput = true;
+    u64 presentedBefore = hostPresentedFrameCount();
+    testing::internal::CaptureStderr();
+    int result = playVideo("video\\TEST");
+    std::string debug = testing::internal::GetCapturedStderr();
+    hostOptions().debugOutput = savedDebug;
+    ASSERT_EQ(result, 1);
     EXPECT_EQ(gFrames.back().number, 23);
     EXPECT_EQ(dvdErrorOccured, 0);
+    // The frames without data drew nothing and said so; the movie took longer.
+    EXPECT_NE(debug.find("No Read buffer\n"), std::string::npos);
+    EXPECT_GT(hostPresentedFrameCount() - presentedBefore, 24u + 2u + 10u);
 }
 
 using MovieDeathTest = MovieTest;
