@@ -33,3 +33,28 @@ foreach(dir ${QUILLOR_POD_DIRS})
 endforeach()
 add_custom_target(demo_disc_pods DEPENDS ${QUILLOR_POD_OUTPUTS})
 add_dependencies(demo_disc demo_disc_pods)
+
+# Movies: the opening movies (LOGO, MORVANTE, INTRO) and the attract movie
+# (QUILATT), each a generated picture with its own colours and a tone of its
+# own pitch, written by makethp.
+set(QUILLOR_MOVIES
+  "LOGO|30|0|440"
+  "MORVANTE|30|1|660"
+  "INTRO|60|2|550"
+  "QUILATT|45|3|880")
+set(QUILLOR_MOVIE_OUTPUTS)
+foreach(movie ${QUILLOR_MOVIES})
+  string(REPLACE "|" ";" fields ${movie})
+  list(GET fields 0 name)
+  list(GET fields 1 frames)
+  list(GET fields 2 seed)
+  list(GET fields 3 tone)
+  set(out ${QUILLOR_DISC_DIR}/video/${name}.thp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/video
+    COMMAND makethp ${out} --frames ${frames} --size 320x240 --fps 29.97 --seed ${seed} --tone ${tone}
+    DEPENDS makethp VERBATIM)
+  list(APPEND QUILLOR_MOVIE_OUTPUTS ${out})
+endforeach()
+add_custom_target(demo_disc_movies DEPENDS ${QUILLOR_MOVIE_OUTPUTS})
+add_dependencies(demo_disc demo_disc_movies)

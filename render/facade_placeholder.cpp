@@ -12,6 +12,14 @@ CTexture* desiredTexture[8];
 CTexture* lastTexture[8];
 unsigned textureCacheHit = 1, textureCacheMiss = 0;
 
+// TODO: placeholder
+void resetLastTextures() {
+    for (int stage = 0; stage < 2; ++stage) {
+        desiredTexture[stage] = nullptr;
+        lastTexture[stage] = nullptr;
+    }
+}
+
 // TODO: placeholder: releases what the record holds and forgets it.
 void CTexture::kill() {
     for (CTexture*& t : lastTexture)

@@ -38,6 +38,8 @@ extern CTexture textureList[kTextureListSize];
 extern CTexture* desiredTexture[8];
 extern CTexture* lastTexture[8];
 extern unsigned textureCacheHit, textureCacheMiss;
+// Forgets the selected and the loaded textures of stages 0 and 1.
+void resetLastTextures();
 
 // TODO: placeholder (GX texture store entries bound in the dispatch table).
 int APIDLLallocateTexture(const SAPITextureFormat* header, int);

@@ -182,25 +182,6 @@ void packageHandler_smpl(int, const char*, CInStream&) {
     PLACEHOLDER("packageHandler_smpl");
 }
 
-// --- Editor tools ----------------------------------------------------------------------
-
-u32 CEditorTools::windowBackgroundColor, CEditorTools::windowBorderLightColor,
-    CEditorTools::windowBorderDarkColor, CEditorTools::windowTitleColor,
-    CEditorTools::windowTitleBarColor, CEditorTools::messageTextColor,
-    CEditorTools::warningTextColor, CEditorTools::errorTextColor,
-    CEditorTools::inputStringHiliteColor, CEditorTools::inputStringTextColor,
-    CEditorTools::inputStringCursorColor, CEditorTools::fullScreenStatusMessageTextColor,
-    CEditorTools::statusWindowTextColor, CEditorTools::inputPromptColor,
-    CEditorTools::inputConfirmedColor, CEditorTools::percentageBarBackgroundColor,
-    CEditorTools::percentageBarColor, CEditorTools::percentageBarBorderLightColor,
-    CEditorTools::percentageBarBorderDarkColor, CEditorTools::axisLabelColor,
-    CEditorTools::pickListTextColor, CEditorTools::pickListDisabledTextColor,
-    CEditorTools::pickListHiliteColor, CEditorTools::pickListConfirmedColor,
-    CEditorTools::pickListColumSeparatorColor, CEditorTools::scrollBarTrackColor,
-    CEditorTools::scrollBarTrackBorderColor, CEditorTools::buttonColor,
-    CEditorTools::buttonTextColor, CEditorTools::buttonArrowColor,
-    CEditorTools::buttonBorderLightColor, CEditorTools::buttonBorderDarkColor;
-
 // --- Sound -----------------------------------------------------------------------------
 
 CSound theSoundThingy;

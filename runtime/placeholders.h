@@ -66,19 +66,7 @@ void packageHandler_smpl(int tag, const char* name, CInStream& stream);
 #include "runtime/controls.h"
 
 // --- Editor tools: the interface colours -------------------------------------
-class CEditorTools {
-public:
-    static u32 windowBackgroundColor, windowBorderLightColor, windowBorderDarkColor,
-        windowTitleColor, windowTitleBarColor, messageTextColor, warningTextColor,
-        errorTextColor, inputStringHiliteColor, inputStringTextColor, inputStringCursorColor,
-        fullScreenStatusMessageTextColor, statusWindowTextColor, inputPromptColor,
-        inputConfirmedColor, percentageBarBackgroundColor, percentageBarColor,
-        percentageBarBorderLightColor, percentageBarBorderDarkColor, axisLabelColor,
-        pickListTextColor, pickListDisabledTextColor, pickListHiliteColor,
-        pickListConfirmedColor, pickListColumSeparatorColor, scrollBarTrackColor,
-        scrollBarTrackBorderColor, buttonColor, buttonTextColor, buttonArrowColor,
-        buttonBorderLightColor, buttonBorderDarkColor;
-};
+#include "runtime/edtools.h"
 
 // --- Sound -------------------------------------------------------------------
 class CSound {

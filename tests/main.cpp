@@ -11,9 +11,10 @@
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::string disc = std::string(QUILLOR_BINARY_DIR) + "/disc";
-    const char* hostArgs[] = {"quillor_tests", "--headless", "--disc", disc.c_str()};
+    // Test code allocates through the game heap too: a roomier arena.
+    const char* hostArgs[] = {"quillor_tests", "--headless", "--disc", disc.c_str(), "--arena-mb", "256"};
     std::string error;
-    if (!hostParseCommandLine(4, const_cast<char**>(hostArgs), &error)) {
+    if (!hostParseCommandLine(6, const_cast<char**>(hostArgs), &error)) {
         fprintf(stderr, "host set-up failed: %s\n", error.c_str());
         return 2;
     }
