@@ -55,6 +55,16 @@ int APIDLLresetTextureCache() {
     return 1;
 }
 
+// TODO: placeholder (OS ROM font): a header of three big-endian words
+// holding the sheet width, height and GX format.
+void fontSheetLayout(const OSFontHeader* header, u16* sheetWidth, u16* sheetHeight, u32* sheetFormat) {
+    const u8* p = reinterpret_cast<const u8*>(header);
+    auto word = [&](int i) { return (u32(p[4 * i]) << 24) | (u32(p[4 * i + 1]) << 16) | (u32(p[4 * i + 2]) << 8) | p[4 * i + 3]; };
+    *sheetWidth = u16(word(0));
+    *sheetHeight = u16(word(1));
+    *sheetFormat = word(2);
+}
+
 // TODO: placeholder (rendering facade)
 void* CMini3D::tempVertexBuffer = nullptr;
 CTexture CMini3D::whiteTexture;

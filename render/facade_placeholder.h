@@ -89,6 +89,11 @@ int APIDLLselectTexture(int handle, int stage);
 int APIDLLfreeTexture(int handle);
 int APIDLLresetTextureCache();
 
+// TODO: placeholder (OS ROM font): the sheet layout of the font header; the
+// OS stand-in's own header type replaces this accessor.
+struct OSFontHeader;
+void fontSheetLayout(const OSFontHeader* header, u16* sheetWidth, u16* sheetHeight, u32* sheetFormat);
+
 // TODO: placeholder (the rendering facade CMini3D).
 class CMini3D {
 public:

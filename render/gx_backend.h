@@ -46,6 +46,7 @@ int APIDLLvideoRestore();
 int APIDLLdrawPixels();
 GXRenderModeObj* getGCRenderModeObj();
 void brightenScreenGC(unsigned colour, float width, float height);
+void selectSystemFont(void* image, const OSFontHeader* fontHeader, int texMap);
 
 // --- Render states, blending and fog
 extern int srcBlend, destBlend, blendMode;

@@ -249,3 +249,35 @@ void brightenScreenGC(unsigned colour, float width, float height) {
     CMini3D::polyList(v, 4, indices, 2);
     CMini3D::disableBlend();
 }
+
+void selectSystemFont(void* image, const OSFontHeader* fontHeader, int texMap) {
+    static GXTexObj fontObj;
+    u16 w = 0, h = 0;
+    u32 format = 0;
+    fontSheetLayout(fontHeader, &w, &h, &format);
+    GXInitTexObj(&fontObj, image, w, h, GXTexFmt(format), GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&fontObj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&fontObj, GXTexMapID(texMap));
+    srcBlend = GX_BL_SRCALPHA;
+    destBlend = GX_BL_INVSRCALPHA;
+    blendMode = GX_BM_BLEND;
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    // The default textured state: stage 0 constant plus rasterised colour,
+    // stage 1 the font sheet times that.
+    GXSetNumTevStages(2);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_KONST);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_TEXC, GX_CC_CPREV, GX_CC_ZERO);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_TEXA, GX_CA_APREV, GX_CA_ZERO);
+    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    // The next texture selection loads again.
+    desiredTexture[0] = nullptr;
+    lastTexture[0] = nullptr;
+}
