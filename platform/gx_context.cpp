@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/gx_internal.h"
@@ -96,6 +97,12 @@ void setUpPresentation() {
 
 bool createContext(bool headless) {
     HostScope scope;
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer (CI runs it with the slow unwinder on malloc)
+    // llvmpipe's JIT deadlocks registering its unwind tables; Mesa's softpipe
+    // rasteriser needs no JIT. An explicit choice in the environment wins.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
+#endif
     if (!headless && createWindow()) {
         setUpPresentation();
         return true;

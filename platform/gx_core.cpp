@@ -154,6 +154,7 @@ struct Immediate {
     u8 prim = 0, fmt = 0;
     u16 count = 0;
     u32 vtxSize = 0;
+    size_t fill = 0;
     std::vector<u8> bytes;
 } imm;
 
@@ -165,6 +166,7 @@ PrimClass batchPrim = PRIM_TRIANGLES;
 GLuint efbFbo = 0, efbColor = 0, efbDepth = 0;
 GLuint vao = 0, vbo = 0;
 size_t vboCapacity = 0;
+size_t vboOffset = 0;
 
 struct Program {
     GLuint id = 0;
@@ -350,41 +352,76 @@ void readColour(const u8* p, u8 type, f32* out) {
     }
 }
 
+// How to read the vertices of one format: the attributes present, in
+// stream order, worked out once per primitive.
+struct DecodeStep {
+    u8 attr, desc, type, cnt;
+    u32 size;  // bytes in the stream (data, or the index)
+    f32 scale;
+};
+struct DecodePlan {
+    DecodeStep steps[GX_VA_MAX_ATTR];
+    int count = 0;
+};
+
+DecodePlan makePlan(u32 fmtIndex) {
+    DecodePlan plan;
+    for (u32 a = 0; a < GX_VA_MAX_ATTR; ++a) {
+        u8 d = st.desc[a];
+        if (d == GX_NONE) continue;
+        DecodeStep& s = plan.steps[plan.count++];
+        const AttrFmt& f = st.fmt[fmtIndex][a];
+        s.attr = u8(a);
+        s.desc = d;
+        s.type = f.type;
+        s.cnt = f.cnt;
+        s.scale = f.type == GX_F32 ? 1.0f : std::ldexp(1.0f, -int(f.frac));
+        if (a < GX_VA_POS) s.size = 1;
+        else if (d == GX_DIRECT) s.size = attrDataSize(fmtIndex, a);
+        else s.size = d == GX_INDEX8 ? 1 : 2;
+    }
+    return plan;
+}
+
 // Decodes one vertex at p; returns false when an indexed attribute has no
 // array to read from.
-bool decodeVertex(u32 fmtIndex, const u8* p, Vertex* v) {
+bool decodeVertex(const DecodePlan& plan, const u8* p, Vertex* v) {
     v->pos[0] = v->pos[1] = v->pos[2] = 0;
     v->nrm[0] = v->nrm[1] = 0;
     v->nrm[2] = 1;
     v->clr[0] = v->clr[1] = v->clr[2] = v->clr[3] = 1;
     v->tex[0][0] = v->tex[0][1] = v->tex[1][0] = v->tex[1][1] = 0;
-    for (u32 a = 0; a < GX_VA_MAX_ATTR; ++a) {
-        u8 d = st.desc[a];
-        if (d == GX_NONE) continue;
-        if (a < GX_VA_POS) { ++p; continue; }
+    for (int k = 0; k < plan.count; ++k) {
+        const DecodeStep& s = plan.steps[k];
         const u8* data = p;
-        if (d == GX_DIRECT) {
-            p += attrDataSize(fmtIndex, a);
-        } else {
-            u32 index = d == GX_INDEX8 ? *p : rd16(p);
-            p += d == GX_INDEX8 ? 1 : 2;
-            if (!st.arrayBase[a]) return false;
-            data = st.arrayBase[a] + size_t(index) * st.arrayStride[a];
+        p += s.size;
+        if (s.attr < GX_VA_POS) continue;
+        if (s.desc != GX_DIRECT) {
+            u32 index = s.desc == GX_INDEX8 ? *data : rd16(data);
+            if (!st.arrayBase[s.attr]) return false;
+            data = st.arrayBase[s.attr] + size_t(index) * st.arrayStride[s.attr];
         }
-        const AttrFmt& f = st.fmt[fmtIndex][a];
-        f32 scale = f.type == GX_F32 ? 1.0f : std::ldexp(1.0f, -int(f.frac));
-        if (a == GX_VA_POS) {
-            v->pos[0] = readComp(data, f.type, scale);
-            v->pos[1] = readComp(data, f.type, scale);
-            v->pos[2] = f.cnt == GX_POS_XYZ ? readComp(data, f.type, scale) : 0.0f;
-        } else if (a == GX_VA_NRM) {
-            for (int i = 0; i < 3; ++i) v->nrm[i] = readComp(data, f.type, scale);
-        } else if (a == GX_VA_CLR0) {
-            readColour(data, f.type, v->clr);
-        } else if (a == GX_VA_TEX0 || a == GX_VA_TEX1) {
-            int t = a - GX_VA_TEX0;
-            v->tex[t][0] = readComp(data, f.type, scale);
-            v->tex[t][1] = f.cnt == GX_TEX_ST ? readComp(data, f.type, scale) : 0.0f;
+        switch (s.attr) {
+        case GX_VA_POS:
+            v->pos[0] = readComp(data, s.type, s.scale);
+            v->pos[1] = readComp(data, s.type, s.scale);
+            v->pos[2] = s.cnt == GX_POS_XYZ ? readComp(data, s.type, s.scale) : 0.0f;
+            break;
+        case GX_VA_NRM:
+            for (int i = 0; i < 3; ++i) v->nrm[i] = readComp(data, s.type, s.scale);
+            break;
+        case GX_VA_CLR0:
+            readColour(data, s.type, v->clr);
+            break;
+        case GX_VA_TEX0:
+        case GX_VA_TEX1: {
+            int t = s.attr - GX_VA_TEX0;
+            v->tex[t][0] = readComp(data, s.type, s.scale);
+            v->tex[t][1] = s.cnt == GX_TEX_ST ? readComp(data, s.type, s.scale) : 0.0f;
+            break;
+        }
+        default:
+            break;
         }
     }
     return true;
@@ -410,8 +447,9 @@ void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize
         HostScope scope;
         verts.resize(count);
     }
+    const DecodePlan plan = makePlan(fmtIndex);
     for (u32 i = 0; i < count; ++i) {
-        if (!decodeVertex(fmtIndex, data + size_t(i) * vtxSize, &verts[i])) {
+        if (!decodeVertex(plan, data + size_t(i) * vtxSize, &verts[i])) {
             hostDebugWrite("GX: indexed vertex attribute without an array; primitive dropped\n");
             return;
         }
@@ -1006,16 +1044,28 @@ void flushBatch() {
     if (currentProgram->uniformVersion != uniformVersion) uploadUniforms(currentProgram);
     applyFixedState();
     bindTextures();
+    // Vertices go into a ring buffer written without synchronisation; the
+    // buffer is orphaned only when it wraps.
     size_t bytes = batch.size() * sizeof(Vertex);
     if (bytes > vboCapacity) {
         vboCapacity = std::max(bytes, vboCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
+        vboOffset = 0;
+    } else if (vboOffset + bytes > vboCapacity) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
+        vboOffset = 0;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), batch.data());
+    void* dst = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(vboOffset), GLsizeiptr(bytes),
+                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (dst) {
+        memcpy(dst, batch.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(vboOffset), GLsizeiptr(bytes), batch.data());
+    }
     GLenum mode = batchPrim == PRIM_TRIANGLES ? GL_TRIANGLES : batchPrim == PRIM_LINES ? GL_LINES : GL_POINTS;
-    glDrawArrays(mode, 0, GLsizei(batch.size()));
+    glDrawArrays(mode, GLint(vboOffset / sizeof(Vertex)), GLsizei(batch.size()));
+    vboOffset += bytes;
     ++stats.drawCalls;
     ++stats.batches;
     stats.verticesDrawn += batch.size();
@@ -1162,7 +1212,7 @@ GXFifoObj* GXInit(void* base, u32 size) {
         glEnableVertexAttribArray(2);
         glEnableVertexAttribArray(3);
         glEnableVertexAttribArray(4);
-        vboCapacity = 1 << 20;
+        vboCapacity = 8 << 20;
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nrm)));
@@ -1287,7 +1337,11 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16 nverts) {
     imm.fmt = u8(fmt);
     imm.count = nverts;
     imm.vtxSize = vertexSize(fmt);
-    imm.bytes.clear();
+    imm.fill = 0;
+    {
+        HostScope scope;
+        imm.bytes.resize(size_t(nverts) * imm.vtxSize);
+    }
     imm.active = nverts > 0 && imm.vtxSize > 0;
 }
 
@@ -1300,11 +1354,12 @@ void GXEnd() {
 namespace {
 inline void immPut(const u8* p, size_t n) {
     if (!imm.active) return;
-    {
-        HostScope scope;
-        imm.bytes.insert(imm.bytes.end(), p, p + n);
-    }
-    if (imm.bytes.size() >= size_t(imm.count) * imm.vtxSize) {
+    // The primitive's bytes were sized at GXBegin; a value that does not fit
+    // whole ends it.
+    if (n > imm.bytes.size() - imm.fill) n = imm.bytes.size() - imm.fill;
+    memcpy(imm.bytes.data() + imm.fill, p, n);
+    imm.fill += n;
+    if (imm.fill == imm.bytes.size()) {
         imm.active = false;
         emitPrimitive(imm.prim, imm.fmt, imm.count, imm.bytes.data(), imm.vtxSize);
     }

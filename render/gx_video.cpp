@@ -249,3 +249,4 @@ void brightenScreenGC(unsigned colour, float width, float height) {
     CMini3D::polyList(v, 4, indices, 2);
     CMini3D::disableBlend();
 }
+

@@ -372,6 +372,31 @@ TEST(GxLights, OmniLightPassFallsOffLinearlyToItsRadius) {
     APIDLLsetMultiTextureBlend(0);
 }
 
+TEST(GxLights, HardwareOmniLightIsAtThirtyPercentAtItsRadius) {
+    resetScene();
+    // Mode 10 lights with the omni light alone, attenuated by distance.
+    APIDLLsetMultiTextureBlend(10);
+    struct Case { float lightZ; float radius; float expected; };
+    const Case cases[] = {{100, 100, 0.3f}, {150, 50, 0.3f}, {100, 400, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        CVector at = {0, 0, c.lightZ};
+        APIDLLsetOmniLight(&at, c.radius, 0xFFFFFF);
+        SViewRecord view = identityView();
+        APIDLLsetTransform(&view, 1, 1);
+        clearAll();
+        CMini3D::selectWhiteTexture(0);
+        // Lit per vertex: a small quad straight in front of the light, so
+        // that its corners see attenuation only.
+        litQuad(-4, -4, 4, 4, 200, 0xC0);
+        float d = 200 - c.lightZ;
+        float b = 0.3f, k1 = 0.5f * (1 - b) / (b * c.radius), k2 = 0.5f * (1 - b) / (b * c.radius * c.radius);
+        float expected = c.expected > 0 ? c.expected : 1.0f / (1 + k1 * d + k2 * d * d);
+        EXPECT_NEAR(virtualPixel(320, 240)[0], 255 * expected, 2);
+    }
+    APIDLLsetMultiTextureBlend(0);
+}
+
 TEST(GxLights, WorldToLightMatrixCentresTheAxis) {
     resetScene();
     float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
