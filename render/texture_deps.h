@@ -11,9 +11,10 @@
 //                       FILE_MODE_BINARY), the stream's own scanf, skipLine.
 //   runtime/remheap.h   CRemoteHeap (init, reset, allocMemory, freeMemory,
 //                       kill): the ARAM and main-memory texture heaps.
-//   runtime/aram.h      aramAlloc, mainMemToAramSync, aramToMainMemSync.
-//   platform/os.h       OSGetTick, OS_BUS_CLOCK; DCFlushRange (declared below
-//                       until the OS stand-in's header carries it).
+//   runtime/aram.h      aramAlloc, mainMemToAramSync and aramToMainMemSync
+//                       (the overloads taking a 32-bit ARAM address).
+//   platform/os.h       OSGetTick, OS_BUS_CLOCK.
+//   platform/ar.h       DCStoreRange (DCFlushRange below writes through it).
 //   platform/gx.h       GXTexObj, GXTlutObj, GXInitTexObj, GXInitTexObjCI,
 //                       GXInitTexObjWrapMode, GXInitTexObjTlut, GXLoadTexObj,
 //                       GXInitTlutObj, GXLoadTlut, GX_TF_CMPR, GX_TF_RGBA8,
@@ -39,6 +40,7 @@
 //   GX back end         clampModeS, clampModeT (render states, declared below).
 #pragma once
 
+#include "platform/ar.h"
 #include "platform/clib.h"
 #include "platform/gx.h"
 #include "platform/os.h"
@@ -52,8 +54,9 @@
 #include "runtime/remheap.h"
 #include "runtime/stream.h"
 
-// OS stand-in: writes a main-memory range back from the data cache.
-void DCFlushRange(void* start, u32 length);
+// Writes a main-memory range back from the data cache (the host's caches are
+// coherent; the stand-in's store does what a flush needs).
+inline void DCFlushRange(void* start, u32 length) { DCStoreRange(start, length); }
 
 // GX back end render states: the wrap modes in force (GXTexWrapMode values).
 extern int clampModeS, clampModeT;
