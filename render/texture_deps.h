@@ -30,7 +30,9 @@
 //                       setDefaultMaterialStates, beginRenderToTexture,
 //                       endRenderToTexture, selectRenderTexture,
 //                       copyBackBufferToRenderTexture), SD3DTLVertex,
-//                       gOpacity, rowTable, bitsPerPixel.
+//                       gOpacity, rowTable, bitsPerPixel, inverseTable and
+//                       kInverseTableSize (software raster); the tests also
+//                       use setWindow.
 //   render/apidll.h     APImode and the pAPIDLL... entries: allocateTexture,
 //                       uploadTexture, selectTexture, freeTexture,
 //                       setTextureTransform, resetTextureCache,

@@ -357,6 +357,10 @@ TEST_F(TexCacheDeath, MissingTexturesAndRefusedSizesAreFatal) {
                   odd = texTestRecord("odd.tif"), shortFile = texTestRecord("short.tif");
     EXPECT_EXIT(CMini3D::texture(&missing, 0), testing::ExitedWithCode(10),
                 "Can't load texture nope\\.tif: File not found");
+    disc.put("art\\legacy.tex", texTestRawFile(2, 17, 8, 8, 0, Bytes(256, 0)));
+    textureStruct legacy = texTestRecord("legacy.tif");
+    EXPECT_EXIT(CMini3D::texture(&legacy, 0), testing::ExitedWithCode(10),
+                "Can't load texture legacy\\.tif: File not found");
     EXPECT_EXIT(CMini3D::texture(&huge, 0), testing::ExitedWithCode(10),
                 "Can't load texture huge\\.tga: Invalid dimensions: 2048x2048");
     EXPECT_EXIT(CMini3D::texture(&odd, 0), testing::ExitedWithCode(10),
