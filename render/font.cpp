@@ -110,9 +110,10 @@ bool CBitFont::loadFnt(const char* name) {
     char pageName[256];
     snprintf(pageName, sizeof pageName, "%s", name);
     changeExtension(pageName, ".tif");
-    if (strlen(pageName) >= sizeof page.name) GTFO("%s: font page name too long", name);
+    const size_t pageNameLength = strlen(pageName);
+    if (pageNameLength >= sizeof page.name) GTFO("%s: font page name too long", name);
     memset(&page, 0, sizeof page);
-    snprintf(page.name, sizeof page.name, "%s", pageName);
+    memcpy(page.name, pageName, pageNameLength + 1);
 
     vertexCount = indexCount = 0;
     freeBuffers();

@@ -18,6 +18,9 @@ u32 textureCacheHit, textureCacheMiss;
 
 namespace {
 
+// Bytes of the block under textureHeap.
+int gTextureHeapBytes;
+
 bool isPaletted(int format) { return format == 1 || format == 8 || format == 18 || format == 19; }
 
 bool isPowerOfTwo(u32 v) { return v && !(v & (v - 1)); }
@@ -46,7 +49,10 @@ void toAram(u32 aram, const void* main, int size) {
 void fromAram(void* main, u32 aram, int size) { aramToMainMemSync(main, aram, roundUp32(u32(size))); }
 
 void releaseMain(void*& block) {
-    if (block) textureHeap.freeMemory(textureHeapAddress(block));
+    if (block) {
+        const u32 address = textureHeapAddress(block);
+        if (address) textureHeap.freeMemory(address);
+    }
     block = nullptr;
 }
 
@@ -89,7 +95,7 @@ void* allocCached(int size, const CTexture* keep) {
         u32 address = textureHeap.allocMemory(size);
         if (address) return textureHeapPointer(address);
         if (!evictOne(keep))
-            GTFO("Texture cache too small: can't fit %d bytes (cache of %d bytes)", size, textureHeapAlloc);
+            GTFO("Texture cache too small: can't fit %d bytes (cache of %d bytes)", size, gTextureHeapBytes);
     }
 }
 
@@ -117,9 +123,9 @@ void upload(CTexture* t, const void* pixels, const void* palette) {
 }
 
 void createMainHeap(int size) {
-    textureHeapBase = ourMalloc(size);
+    textureHeapBase = size > 0 ? ourMalloc(size) : nullptr;
     if (!textureHeapBase) GTFO("Unable to allocate texture heap!");
-    textureHeapAlloc = size;
+    gTextureHeapBytes = size;
 }
 
 }  // namespace
@@ -129,7 +135,9 @@ void* textureHeapPointer(u32 address) {
 }
 
 u32 textureHeapAddress(const void* pointer) {
-    return u32(static_cast<const u8*>(pointer) - static_cast<const u8*>(textureHeapBase)) + kTextureHeapAddressBase;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(pointer), base = reinterpret_cast<uintptr_t>(textureHeapBase);
+    if (!textureHeapBase || p < base || p - base >= uintptr_t(gTextureHeapBytes)) return 0;  // not a cache block
+    return u32(p - base) + kTextureHeapAddressBase;
 }
 
 // ---------------------------------------------------------------------------
@@ -263,6 +271,7 @@ int APIDLLresetTextureCache() {
     aramTextureHeap.reset();
     const int wanted = gGCTextureHeapSize == -1 ? kDefaultTextureHeapSize : gGCTextureHeapSize;
     if (wanted != textureHeapAlloc) {
+        textureHeapAlloc = wanted;
         textureHeap.kill();
         if (textureHeapBase) ourFree(textureHeapBase);
         textureHeapBase = nullptr;

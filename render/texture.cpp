@@ -108,7 +108,7 @@ void STextureEntry::clear() {
 
 void initTexture(int size) {
     debugPrintf("TEXTURE: init(size=%d)\n", size);
-    if (size < 2) GTFO("Out of memory");
+    if (size < 1) GTFO("Out of memory");
     slotList = static_cast<STextureEntry*>(ourMalloc(int(sizeof(STextureEntry)) * size));
     if (!slotList) GTFO("Out of memory");
     memset(slotList, 0, sizeof(STextureEntry) * size_t(size));
@@ -135,7 +135,7 @@ void CMini3D::resetTextureCache() {
 }
 
 void CMini3D::texture(textureStruct* t, int stage) {
-    if (!t || stage < 0 || stage >= kTextureStages) return;
+    if (!t || !slotList || stage < 0 || stage >= kTextureStages) return;
     if (!t->name[0]) {
         if (stage == 4) texture(&whiteTexture, 4);
         return;

@@ -280,6 +280,10 @@ TEST_F(TexCache, StoreSizesAndArray) {
     EXPECT_EQ(stream.tell(), int(file.size()));
     EXPECT_EQ(aramBytes(rec.aramPixels, 262144), Bytes(file.begin() + kHeaderSize, file.begin() + kHeaderSize + 262144));
 
+    // After the first reset the main cache has its 2,048 blocks; ARAM holds a
+    // pixel and a palette block for each of the 699 records.
+    EXPECT_EQ(textureHeap.entryCount(), 2049);
+    EXPECT_EQ(aramTextureHeap.entryCount(), 2 * 699 + 2);
     gGCTextureHeapSize = 2097152;
     APIDLLresetTextureCache();
     EXPECT_EQ(textureHeapAlloc, 2097152);
