@@ -285,6 +285,14 @@ int APIDLLresetTextureCache() {
 // ---------------------------------------------------------------------------
 
 void initTextureHeap() {
+    // A second start (aramInit again) replaces the heaps of the first.
+    for (CTexture& t : textureList) t = CTexture();
+    memset(lastTexture, 0, sizeof lastTexture);
+    memset(desiredTexture, 0, sizeof desiredTexture);
+    textureHeap.kill();
+    if (textureHeapBase) ourFree(textureHeapBase);
+    textureHeapBase = nullptr;
+    textureHeapAlloc = -1;
     u32 aram = aramAlloc(kAramTextureHeapSize);
     if (!aram) GTFO("Unable to allocate texture heap!");
     aramTextureHeap.init(aram, kAramTextureHeapSize, 32, kAramTextureHeapBlocks);

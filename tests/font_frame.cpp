@@ -42,6 +42,8 @@ TEST(FontFrame, FourFontsMatchTheGoldenImage) {
     bitsPerPixel = 32;
     std::vector<u32> frame(size_t(kFrameW) * kFrameH, 0);
     for (int y = 0; y < kFrameH; ++y) rowTable[y] = frame.data() + size_t(y) * kFrameW;
+    const float savedScale = CMini3D::scale2D;
+    CMini3D::scale2D = 1;  // virtual pixels are frame pixels here
     CMini3D::setWindow(0, 0, kFrameW, kFrameH);
     initFonts();
 
@@ -59,6 +61,7 @@ TEST(FontFrame, FourFontsMatchTheGoldenImage) {
     killFonts();
     for (int y = 0; y < kFrameH; ++y) rowTable[y] = nullptr;
     bitsPerPixel = savedBits;
+    CMini3D::scale2D = savedScale;
 
     // The frame as a grey 8-bit image (the text is white and grey on black).
     CImageFile got;
