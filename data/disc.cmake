@@ -58,3 +58,48 @@ foreach(movie ${QUILLOR_MOVIES})
 endforeach()
 add_custom_target(demo_disc_movies DEPENDS ${QUILLOR_MOVIE_OUTPUTS})
 add_dependencies(demo_disc demo_disc_movies)
+
+# ---------------------------------------------------------------------------
+# Textures: every line of data/textures.txt becomes art/NAME.tex.
+file(STRINGS ${CMAKE_SOURCE_DIR}/data/textures.txt QUILLOR_TEXTURE_LINES REGEX "^[^#]")
+set(QUILLOR_DISC_ART_OUTPUTS)
+foreach(line ${QUILLOR_TEXTURE_LINES})
+  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+  list(GET fields 0 tex_name)
+  list(GET fields 1 tex_code)
+  list(GET fields 2 tex_mips)
+  list(GET fields 3 tex_size)
+  list(SUBLIST fields 4 -1 tex_pattern)
+  set(out ${QUILLOR_DISC_DIR}/art/${tex_name}.tex)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/art
+    COMMAND maketex ${out} --code ${tex_code} --mips ${tex_mips} --size ${tex_size} ${tex_pattern}
+    DEPENDS maketex ${CMAKE_SOURCE_DIR}/data/textures.txt VERBATIM)
+  list(APPEND QUILLOR_DISC_ART_OUTPUTS ${out})
+endforeach()
+
+# Bitmap fonts: data/NAME.fnt with its page art/NAME.tif and art/NAME.tex,
+# rasterised from DejaVu.
+set(QUILLOR_DEJAVU_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces")
+set(QUILLOR_FONTS
+  "grimace|DejaVuSans-Bold.ttf|22"
+  "vkfont|DejaVuSans.ttf|16"
+  "QL_MenuFont|DejaVuSerif-Bold.ttf|26"
+  "fnte_pfd|DejaVuSansMono.ttf|10")
+foreach(entry ${QUILLOR_FONTS})
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 font_name)
+  list(GET fields 1 font_face)
+  list(GET fields 2 font_size)
+  set(fnt ${QUILLOR_DISC_DIR}/data/${font_name}.fnt)
+  set(tif ${QUILLOR_DISC_DIR}/art/${font_name}.tif)
+  set(tex ${QUILLOR_DISC_DIR}/art/${font_name}.tex)
+  add_custom_command(OUTPUT ${fnt} ${tif} ${tex}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/data ${QUILLOR_DISC_DIR}/art
+    COMMAND makefont --face ${QUILLOR_DEJAVU_DIR}/${font_face} --size ${font_size}
+            --fnt ${fnt} --tif ${tif} --tex ${tex}
+    DEPENDS makefont VERBATIM)
+  list(APPEND QUILLOR_DISC_ART_OUTPUTS ${fnt} ${tif} ${tex})
+endforeach()
+add_custom_target(demo_disc_textures ALL DEPENDS ${QUILLOR_DISC_ART_OUTPUTS})
+add_dependencies(demo_disc demo_disc_textures)

@@ -3,7 +3,12 @@
 // GX back end and leaves 16 null. A null entry means the facade falls back to
 // its own behaviour.
 #pragma once
-#include "render/facade_placeholder.h"
+#include "render/vertex.h"
+#include "runtime/vector.h"
+
+// Texture records passed through the table (the texture system defines them).
+struct STextureEntry;
+struct SAPITextureFormat;
 
 // Entry types, one per entry (numbered as in the table).
 using APIDLL_init_t = int (*)(void*, void*);

@@ -3,7 +3,7 @@
 // directly, and the back end's state.
 #pragma once
 #include "platform/gx.h"
-#include "render/facade_placeholder.h"
+#include "render/gxtexstore.h"
 #include "render/mini3d.h"
 
 // --- Video, FIFO and frame presentation

@@ -9,6 +9,8 @@
 
 #include "render/vertex.h"
 
+struct textureStruct;
+
 
 // ---------------------------------------------------------------------------
 // Shared globals of the renderer.
@@ -193,6 +195,13 @@ public:
     static void setTextureClamp(int s, int t);
     static void setTextureTransform(float* m);
     static void selectWhiteTexture(int stage);
+    static void texture(textureStruct* t, int stage);
+    static void removeTextureFromCache(textureStruct* t);
+    static void setDefaultMaterialStates();
+    static void beginRenderToTexture(int slot);
+    static void endRenderToTexture();
+    static void selectRenderTexture(int slot, int stage);
+    static void copyBackBufferToRenderTexture(int slot);
 
     // --- state ----------------------------------------------------------------
     // View, window and projection.

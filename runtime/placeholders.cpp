@@ -79,15 +79,7 @@ void CARDInit() {
 
 // --- Renderer facade and GX back end -------------------------------------------------
 
-void initTexture(int) {
-    // TODO: placeholder
-    PLACEHOLDER("initTexture");
-}
 
-void killTexture() {
-    // TODO: placeholder
-    PLACEHOLDER("killTexture");
-}
 
 void modelManager_reset() {
     // TODO: placeholder
@@ -96,66 +88,9 @@ void modelManager_reset() {
 
 
 
-// --- Bitmap fonts and the 2D layer -----------------------------------------------------
-
-namespace {
-CBitFont placeholderMediumFont;
-}  // namespace
-
-CBitFont* gMediumFont = nullptr;
-
-int CBitFont::drawTextC(int x, int y, unsigned int, unsigned int, const char* text) const {
-    // TODO: placeholder
-    PLACEHOLDER("CBitFont::drawTextC");
-    debugPrintf("placeholder text centred at %d,%d: %s\n", x, y, text ? text : "");
-    return 0;
-}
-
-int CBitFont::drawTextF(int x, int y, unsigned int, unsigned int, const char* format, ...) const {
-    // TODO: placeholder
-    PLACEHOLDER("CBitFont::drawTextF");
-    char text[4100];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    debugPrintf("placeholder text at %d,%d: %s\n", x, y, text);
-    return 0;
-}
-
-void flushAllFonts() {
-    // TODO: placeholder
-    PLACEHOLDER("flushAllFonts");
-}
-
-void initFonts() {
-    // TODO: placeholder
-    PLACEHOLDER("initFonts");
-    gMediumFont = &placeholderMediumFont;
-}
-
-void killFonts() {
-    // TODO: placeholder
-    PLACEHOLDER("killFonts");
-    gMediumFont = nullptr;
-}
-
-void init2d() {
-    // TODO: placeholder
-    PLACEHOLDER("init2d");
-}
-
-void kill2d() {
-    // TODO: placeholder
-    PLACEHOLDER("kill2d");
-}
 
 // --- Package chunk handlers of later subsystems ------------------------------------
 
-void packageHandler_1tex(int, const char*, CInStream&) {
-    // TODO: placeholder
-    PLACEHOLDER("packageHandler_1tex");
-}
 
 void packageHandler__smf(int, const char*, CInStream&) {
     // TODO: placeholder

@@ -27,8 +27,7 @@ void CARDInit();
 #include "render/gx_backend.h"
 #include "render/mini3d.h"
 
-void initTexture(int count);
-void killTexture();
+#include "render/texture.h"
 void modelManager_reset();
 
 // --- Console ROM font and its sheet selection in the GX back end -------------
@@ -36,18 +35,7 @@ void modelManager_reset();
 #include "runtime/discread.h"
 
 // --- Bitmap fonts and the 2D layer -------------------------------------------
-class CBitFont {
-public:
-    int drawTextC(int x, int y, unsigned int colour, unsigned int shadow, const char* text) const;
-    int drawTextF(int x, int y, unsigned int colour, unsigned int shadow, const char* format, ...) const
-        __attribute__((format(printf, 6, 7)));
-};
-extern CBitFont* gMediumFont;
-void flushAllFonts();
-void initFonts();
-void killFonts();
-void init2d();
-void kill2d();
+#include "render/font.h"
 
 // --- Streams, pods, packages, messages, ini, asynchronous reads --------------
 #include "runtime/ini.h"
@@ -55,7 +43,6 @@ void kill2d();
 #include "runtime/package.h"
 #include "runtime/pod.h"
 #include "runtime/stream.h"
-void packageHandler_1tex(int tag, const char* name, CInStream& stream);
 void packageHandler__smf(int tag, const char* name, CInStream& stream);
 void packageHandler__skl(int tag, const char* name, CInStream& stream);
 void packageHandler__dfm(int tag, const char* name, CInStream& stream);

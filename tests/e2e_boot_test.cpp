@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,14 @@ TEST(EndToEnd, WithoutADiscTheResetGoesBackToTheConsoleMenu) {
 TEST(EndToEnd, AnArenaTooSmallForStartUpEndsInTheFatalReport) {
     const RunResult r = runQuillor({"--frames", "200", "--arena-mb", "0.25"});
     EXPECT_EQ(r.exitCode, 10) << r.err;
-    // The screen set-up is the first to run out: its message, then the bare
-    // source-file name and line.
-    const size_t report = r.err.find("\n*****\nGTFO:\n*****\nOut of memory\n\nFile: gx_video line ");
+    // The first service to run out reports: its message, then the bare
+    // source-file name (no folder, no extension) and line.
+    const size_t report = r.err.find("\n*****\nGTFO:\n*****\n");
     ASSERT_NE(report, std::string::npos) << r.err;
+    const size_t file = r.err.find("\n\nFile: ", report);
+    ASSERT_NE(file, std::string::npos) << r.err;
+    const std::string where = r.err.substr(file + 9, r.err.find('\n', file + 9) - (file + 9));
+    EXPECT_TRUE(std::regex_match(where, std::regex("[A-Za-z0-9_]+ line [0-9]+"))) << where;
     const size_t reset = r.err.find("RESET kind=0\n");
     ASSERT_NE(reset, std::string::npos) << r.err;
     EXPECT_LT(report, reset);

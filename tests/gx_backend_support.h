@@ -8,6 +8,7 @@
 #include "platform/gx.h"
 #include "render/apidll.h"
 #include "render/gx_backend.h"
+#include "render/texture.h"
 
 namespace gxtest {
 
@@ -25,6 +26,7 @@ inline void resetScene() {
     static bool started = false;
     if (!started) {
         setupScreen();
+        initTexture(1024);  // the white texture of the plain batches
         initAccelerator(nullptr);
         APImode = 1;
         started = true;

@@ -13,6 +13,7 @@
 
 #include "platform/host.h"
 #include "platform/vi.h"
+#include "render/texture.h"
 #include "tests/mini3d_fixture.h"
 #include "tests/mini3d_scene.h"
 
@@ -67,6 +68,7 @@ TEST_F(Mini3DPaths, SoftwareAndGXDrawTheSameScene) {
     std::filesystem::create_directories(dir);
     std::string savedDump = hostOptions().dumpFramesDir;
     hostOptions().dumpFramesDir = dir;
+    initTexture(1024);  // the white texture of untextured batches
     ASSERT_EQ(CMini3D::setAcceleration(), 1);
     mini3d_scene::draw();
     CMini3D::toggle();

@@ -6,11 +6,19 @@
 
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include <png.h>
 
 #include "platform/dvd.h"
 #include "platform/host.h"
 #include "runtime/gtfo.h"
+#include "render/font.h"
+#include "render/gx_backend.h"
+#include "render/mini3d.h"
+#include "render/texture.h"
 #include "runtime/placeholders.h"
 
 namespace {
@@ -95,31 +103,83 @@ TEST_F(GtfoTest, AFatalErrorDuringTheReportAborts) {
         testing::KilledBySignal(SIGABRT), "");
 }
 
-TEST_F(GtfoTest, DuringStartUpTheScreenShowsOnlyTheDiscProblem) {
-    const ChildResult child = runChild([] {
-        hostOptions().debugOutput = true;  // the placeholder font reports what it draws
+// The report's screens, as the frames it presents show them: the child brings
+// the display, the texture cache, the renderer and the fonts up as start-up
+// does, dumps its frames, and reports.
+struct ReportScreens {
+    ChildResult child;
+    int frames = 0;
+    int leftmostLit = 640, rightmostLit = -1;  // columns with text on the last frame
+};
+
+ReportScreens reportScreens(void (*report)()) {
+    static std::string dir;
+    char pattern[] = "/tmp/quillor-gtfo-XXXXXX";
+    dir = mkdtemp(pattern) ? pattern : "/tmp";
+    static void (*body)();
+    body = report;
+    ReportScreens r;
+    r.child = runChild([] {
+        hostOptions().dumpFramesDir = dir;
+        setupScreen();
+        initTexture(1024);
+        CMini3D::init();
+        init2d();
+        CMini3D::setAcceleration();
         initFonts();
+        body();
+    });
+    for (int n = 1;; ++n) {
+        char name[64];
+        snprintf(name, sizeof name, "/frame-%05d.png", n);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, (dir + name).c_str())) break;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) break;
+        r.frames = n;
+        for (unsigned y = 0; y < image.height; ++y)
+            for (unsigned x = 0; x < image.width; ++x)
+                if (rgb[(y * image.width + x) * 3 + 1] > 128) {
+                    r.leftmostLit = std::min<int>(r.leftmostLit, (int)x);
+                    r.rightmostLit = std::max<int>(r.rightmostLit, (int)x);
+                }
+        unlink((dir + name).c_str());
+    }
+    rmdir(dir.c_str());
+    return r;
+}
+
+TEST_F(GtfoTest, DuringStartUpTheScreenShowsOnlyTheDiscProblem) {
+    const ReportScreens r = reportScreens([] {
         assumeGtfoIsBadDisk = 1;
         GTFO("Can't open %s", "secret.txt");
     });
-    EXPECT_EQ(child.exitCode, 10);
-    const std::string shown =
-        "centred at 320,240: There's a problem with the disc you're using.\nIt may be dirty or damaged.\n";
-    EXPECT_EQ(countOf(child.err, shown), 3) << child.err;
-    EXPECT_EQ(countOf(child.err, "FATAL ERROR"), 0) << child.err;
-    EXPECT_NE(child.err.find("GTFO:\n*****\nCan't open secret.txt\n"), std::string::npos);
-    EXPECT_NE(child.err.find("RESET kind=0\n"), std::string::npos);
+    EXPECT_EQ(r.child.exitCode, 10) << r.child.err;
+    EXPECT_NE(r.child.err.find("GTFO:\n*****\nCan't open secret.txt\n"), std::string::npos);
+    EXPECT_NE(r.child.err.find("RESET kind=0\n"), std::string::npos);
+    // The screen set-up's first frame, the frame in progress, then the three
+    // frames of the report.
+    EXPECT_EQ(r.frames, 5);
+    // The disc text is centred on the screen: lit on both sides of the middle,
+    // nowhere near the left margin where the fatal text starts.
+    ASSERT_GE(r.rightmostLit, 0) << "nothing drawn";
+    EXPECT_GT(r.leftmostLit, 60);
+    EXPECT_LT(r.leftmostLit, 320);
+    EXPECT_GT(r.rightmostLit, 320);
+    EXPECT_NEAR((r.leftmostLit + r.rightmostLit) / 2.0, 320.0, 24.0);
 }
 
 TEST_F(GtfoTest, AfterStartUpTheScreenShowsMessageFileAndLine) {
-    EXPECT_EXIT(
-        {
-            hostOptions().debugOutput = true;
-            initFonts();
-            GTFO("Bad version number : %d", 7);
-        },
-        testing::ExitedWithCode(10),
-        "at 30,240: FATAL ERROR:\nBad version number : 7\nruntime_gtfo_test [0-9]+\n");
+    const ReportScreens r = reportScreens([] { GTFO("Bad version number : %d", 7); });
+    EXPECT_EQ(r.child.exitCode, 10) << r.child.err;
+    EXPECT_NE(r.child.err.find("GTFO:\n*****\nBad version number : 7\n"), std::string::npos);
+    EXPECT_EQ(r.frames, 5);
+    // "FATAL ERROR:" and the message start at x = 30.
+    ASSERT_GE(r.rightmostLit, 0) << "nothing drawn";
+    EXPECT_GE(r.leftmostLit, 26);
+    EXPECT_LE(r.leftmostLit, 40);
 }
 
 TEST_F(GtfoTest, DebugOutputOnlyWithTheOption) {

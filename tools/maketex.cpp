@@ -1,0 +1,97 @@
+// maketex: writes an optimized texture file (".tex") from a generated image.
+//
+//   maketex OUT.tex --code 11|17|18|19 [--mips N] --size WxH PATTERN
+//   PATTERN: --solid AARRGGBB
+//            --checker AARRGGBB AARRGGBB CELL
+//            --gradient AARRGGBB AARRGGBB        (left to right)
+//            --rings AARRGGBB AARRGGBB           (soft round spot on a ground)
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/lib/texwriter.h"
+
+namespace {
+
+int usage() {
+    fprintf(stderr,
+            "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] --size WxH\n"
+            "       (--solid C | --checker C1 C2 CELL | --gradient C1 C2 | --rings C1 C2)\n"
+            "       colours as AARRGGBB hexadecimal\n");
+    return 2;
+}
+
+bool colour(const char* text, uint32_t* out) {
+    char* end = nullptr;
+    unsigned long v = strtoul(text, &end, 16);
+    if (!*text || *end || strlen(text) != 8) return false;
+    *out = uint32_t(v);
+    return true;
+}
+
+uint32_t mix(uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        double ca = (a >> (8 * k)) & 255, cb = (b >> (8 * k)) & 255;
+        out |= uint32_t(std::lround(ca + (cb - ca) * t)) << (8 * k);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string outPath = argv[1];
+    int code = -1, mips = 0, width = 0, height = 0, cell = 1;
+    std::string pattern;
+    uint32_t c1 = 0, c2 = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto need = [&](int n) { return i + n < argc; };
+        if (a == "--code" && need(1)) code = atoi(argv[++i]);
+        else if (a == "--mips" && need(1)) mips = atoi(argv[++i]);
+        else if (a == "--size" && need(1)) {
+            if (sscanf(argv[++i], "%dx%d", &width, &height) != 2) return usage();
+        } else if (a == "--solid" && need(1)) {
+            pattern = "solid";
+            if (!colour(argv[++i], &c1)) return usage();
+        } else if ((a == "--gradient" || a == "--rings") && need(2)) {
+            pattern = a.substr(2);
+            if (!colour(argv[++i], &c1) || !colour(argv[++i], &c2)) return usage();
+        } else if (a == "--checker" && need(3)) {
+            pattern = "checker";
+            if (!colour(argv[++i], &c1) || !colour(argv[++i], &c2)) return usage();
+            cell = atoi(argv[++i]);
+            if (cell < 1) return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (code < 0 || pattern.empty() || width <= 0 || height <= 0 || width > 1024 || height > 1024) return usage();
+    texwriter::Image img;
+    img.width = width;
+    img.height = height;
+    img.argb.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = c1;
+            if (pattern == "checker") c = ((x / cell + y / cell) & 1) ? c2 : c1;
+            else if (pattern == "gradient") c = mix(c1, c2, width > 1 ? double(x) / (width - 1) : 0.0);
+            else if (pattern == "rings") {
+                double dx = (x + 0.5) / width - 0.5, dy = (y + 0.5) / height - 0.5;
+                double d = std::min(1.0, std::sqrt(dx * dx + dy * dy) * 2.0);
+                c = mix(c1, c2, d);
+            }
+            img.argb[size_t(y) * width + x] = c;
+        }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!texwriter::writeTex(img, code, mips, &bytes, &error) || !texwriter::saveFile(outPath, bytes, &error)) {
+        fprintf(stderr, "maketex: %s: %s\n", outPath.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
