@@ -152,11 +152,6 @@ void killTexture() {
     PLACEHOLDER("killTexture");
 }
 
-void modelManager_reset() {
-    // TODO: placeholder
-    PLACEHOLDER("modelManager_reset");
-}
-
 int CMini3D::init() {
     // TODO: placeholder
     // The real init takes the 2,048-vertex scratch buffer as an aligned block.
@@ -389,11 +384,6 @@ void addPackageLoadHandler(int, PackageLoadHandler) {
 void packageHandler_1tex(int, const char*, CInStream&) {
     // TODO: placeholder
     PLACEHOLDER("packageHandler_1tex");
-}
-
-void packageHandler__smf(int, const char*, CInStream&) {
-    // TODO: placeholder
-    PLACEHOLDER("packageHandler__smf");
 }
 
 void packageHandler__skl(int, const char*, CInStream&) {
