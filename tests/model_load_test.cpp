@@ -103,8 +103,7 @@ TEST_F(ModelLoadTest, BadFilesAreFatal) {
     smb::Model noMaterials = modeltest::twoPartModel();
     noMaterials.materials.clear();
     noMaterials.parts[1].material = 0;
-    std::vector<uint8_t> truncated = good;
-    truncated.resize(layout.partHeaders[1]);
+    const std::vector<uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(layout.partHeaders[1]));
     const Case cases[] = {
         {"model version", patched32(0, 6), "CModel::loadHeader - Bad version number : 6"},
         {"material version", patched32(layout.materials[1], 8), "CMaterial::loadBinary - Wrong version 8"},

@@ -108,8 +108,8 @@ TEST_F(MaterialTest, WrongVersionAndShortRecordAreFatal) {
             m.loadBinary(in);
         },
         testing::ExitedWithCode(10), "CMaterial::loadBinary - Wrong version 6");
-    std::vector<uint8_t> shortRecord = withVersion(smb::Material());
-    shortRecord.resize(200);
+    const std::vector<uint8_t> full = withVersion(smb::Material());
+    const std::vector<uint8_t> shortRecord(full.begin(), full.begin() + 200);
     EXPECT_EXIT(
         {
             CInStreamMemory in(shortRecord.data(), int(shortRecord.size()));

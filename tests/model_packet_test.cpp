@@ -165,9 +165,8 @@ TEST_F(RenderPacketTest, BadBlocksAreFatalAtLoad) {
         {"display list block shorter than its header", packetFile(0, 4, 2, std::vector<uint8_t>(16, 0)),
          "Data block of 16 bytes is too small"},
         {"truncated block", [] {
-             std::vector<uint8_t> f = packetFile(0, 4, 2, displayListBlock(32, 32, 0));
-             f.resize(f.size() - 10);
-             return f;
+             const std::vector<uint8_t> f = packetFile(0, 4, 2, displayListBlock(32, 32, 0));
+             return std::vector<uint8_t>(f.begin(), f.begin() + 24 + 54);
          }(),
          "CRenderPacket::loadData - Unexpected end of data"},
     };
