@@ -19,7 +19,8 @@
 //                       disableBlend, setAlphaRef, setPolyType, setLightEnable,
 //                       polyList of SD3DLVertex, instance, instanceRestore),
 //                       SD3DLVertex, kScratchVertices: the renderer facade.
-//   render/texture.h    textureStruct (mode, slot, name), CMini3D::texture,
+//   render/texture.h    textureStruct (mode, slot, name), initTexture (tests),
+//                       CMini3D::texture,
 //                       selectWhiteTexture, setTextureClamp,
 //                       setTextureTransform: the texture system.
 //   render/gx_backend.h APIDLLpolyListGCPackedVertex,

@@ -71,6 +71,11 @@ protected:
         Mini3DTest::SetUp();
         OSInit();
         DVDInit();
+        static bool texturesReady = false;
+        if (!texturesReady) {
+            initTexture(1024);
+            texturesReady = true;
+        }
         dir_ = (std::filesystem::temp_directory_path() / ("model-draw-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir_);
         savedDump_ = hostOptions().dumpFramesDir;

@@ -13,13 +13,19 @@
 
 namespace modeltest {
 
-// Suites that load models: the arena and the demo disc in the drive (so that
-// a fatal report restarts with kind 0).
+// Suites that load models: the arena, the demo disc in the drive (so that a
+// fatal report restarts with kind 0) and the texture cache.
 class ModelTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         OSInit();
         DVDInit();
+        // Materials select and cache their textures through the texture cache.
+        static bool texturesReady = false;
+        if (!texturesReady) {
+            initTexture(1024);
+            texturesReady = true;
+        }
     }
     void TearDown() override { modelManager_reset(); }
 };
