@@ -3,7 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/dvd.h"
@@ -18,6 +20,10 @@ namespace modeltest {
 class ModelTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // A fatal report draws its screen; once the GX back end runs in this
+        // process, only a fresh process can do that safely.
+        savedDeathTestStyle() = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         OSInit();
         DVDInit();
         // Materials select and cache their textures through the texture cache.
@@ -27,7 +33,14 @@ protected:
             texturesReady = true;
         }
     }
+    static void TearDownTestSuite() { GTEST_FLAG_SET(death_test_style, savedDeathTestStyle()); }
     void TearDown() override { modelManager_reset(); }
+
+private:
+    static std::string& savedDeathTestStyle() {
+        static std::string style;
+        return style;
+    }
 };
 
 // Two materials, two render parts (a display list and an indexed packet) and
