@@ -103,3 +103,18 @@ foreach(entry ${QUILLOR_FONTS})
 endforeach()
 add_custom_target(demo_disc_textures ALL DEPENDS ${QUILLOR_DISC_ART_OUTPUTS})
 add_dependencies(demo_disc demo_disc_textures)
+
+# Static models: data/models/NAME.txt -> disc/models/NAME.smb, written by makesmb.
+file(GLOB QUILLOR_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/models/*.txt)
+set(QUILLOR_MODEL_OUTPUTS)
+foreach(src ${QUILLOR_MODEL_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  set(out ${QUILLOR_DISC_DIR}/models/${name}.smb)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/models
+    COMMAND makesmb ${src} ${out}
+    DEPENDS makesmb ${src} VERBATIM)
+  list(APPEND QUILLOR_MODEL_OUTPUTS ${out})
+endforeach()
+add_custom_target(demo_disc_models DEPENDS ${QUILLOR_MODEL_OUTPUTS})
+add_dependencies(demo_disc demo_disc_models)

@@ -81,10 +81,6 @@ void CARDInit() {
 
 
 
-void modelManager_reset() {
-    // TODO: placeholder
-    PLACEHOLDER("modelManager_reset");
-}
 
 
 
@@ -92,10 +88,6 @@ void modelManager_reset() {
 // --- Package chunk handlers of later subsystems ------------------------------------
 
 
-void packageHandler__smf(int, const char*, CInStream&) {
-    // TODO: placeholder
-    PLACEHOLDER("packageHandler__smf");
-}
 
 void packageHandler__skl(int, const char*, CInStream&) {
     // TODO: placeholder

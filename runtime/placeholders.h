@@ -28,7 +28,7 @@ void CARDInit();
 #include "render/mini3d.h"
 
 #include "render/texture.h"
-void modelManager_reset();
+#include "render/model.h"
 
 // --- Console ROM font and its sheet selection in the GX back end -------------
 #include "platform/romfont.h"
@@ -43,7 +43,6 @@ void modelManager_reset();
 #include "runtime/package.h"
 #include "runtime/pod.h"
 #include "runtime/stream.h"
-void packageHandler__smf(int tag, const char* name, CInStream& stream);
 void packageHandler__skl(int tag, const char* name, CInStream& stream);
 void packageHandler__dfm(int tag, const char* name, CInStream& stream);
 void packageHandler__lip(int tag, const char* name, CInStream& stream);
