@@ -1904,6 +1904,27 @@ void GXPokeZ(u16 x, u16 y, u32 z) {
     shadowDepth[size_t(y) * GX_EFB_WIDTH + x] = (z << 8) | (z >> 16);
     depthShadow = SHADOW_DIRTY;
 }
+// A block of colour straight into the EFB (the movie player's frames): pending
+// drawing and pokes land first, depth and drawing state stay as they are.
+void gxi::writeEfbColor(int x, int y, int w, int h, const u8* rgba) {
+    ++stats.apiCalls;
+    if (!ready || !rgba || w <= 0 || h <= 0) return;
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(GX_EFB_WIDTH, x + w), y1 = std::min(GX_EFB_HEIGHT, y + h);
+    if (x1 <= x0 || y1 <= y0) return;
+    finishForRead();
+    HostScope scope;
+    GlTimer timer;
+    glActiveTexture(GL_TEXTURE0 + 7);
+    glBindTexture(GL_TEXTURE_2D, efbColor);
+    boundTex[7] = efbColor;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rgba + (size_t(y0 - y) * size_t(w) + size_t(x0 - x)) * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 void GXPeekARGB(u16 x, u16 y, u32* color) {
     ++stats.apiCalls;
     *color = 0;

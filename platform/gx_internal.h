@@ -17,4 +17,8 @@ void addGlTime(double seconds);
 // The frame counter of the texture cache's per-frame checks.
 void nextFrame();
 
+// Writes w x h RGBA pixels (row 0 at the top) into the EFB's colour at
+// (x, y), clipped to the EFB; depth and drawing state are left alone.
+void writeEfbColor(int x, int y, int w, int h, const u8* rgba);
+
 }  // namespace gxi

@@ -63,7 +63,7 @@ struct SimpleControl {
 SimpleControl gControl;
 THPSimpleDiscHooks gHooks;
 bool gHooksSet = false;
-THPHostDrawFunction gDraw = nullptr;
+THPHostDrawFunction gDraw = THPHostGXDraw;
 alignas(32) u8 gScratch[320];
 
 void report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -236,7 +236,7 @@ void THPSimpleSetDiscHooks(const THPSimpleDiscHooks* hooks) {
 
 THPHostDrawFunction THPHostSetDrawFunction(THPHostDrawFunction draw) {
     THPHostDrawFunction old = gDraw;
-    gDraw = draw;
+    gDraw = draw ? draw : THPHostGXDraw;
     return old;
 }
 
@@ -513,7 +513,7 @@ s32 THPSimpleDecode() {
 BOOL THPSimpleDrawCurrentFrame(const GXRenderModeObj* rmode, s32 x, s32 y, u32 width, u32 height) {
     SimpleControl& c = gControl;
     if (!c.open || c.curFrame < 0) return FALSE;
-    if (gDraw) gDraw(rmode, c.image, c.videoInfo.xSize, c.videoInfo.ySize, x, y, width, height);
+    gDraw(rmode, c.image, c.videoInfo.xSize, c.videoInfo.ySize, x, y, width, height);
     return TRUE;
 }
 

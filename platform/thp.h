@@ -24,8 +24,8 @@
 // The simple player keeps a ring of ten read buffers filled by a chain of
 // asynchronous disc reads, three audio buffers that the audio DMA callback
 // drains through THPSimpleAudioOutput, and the decoded image of the current
-// frame. Decoded images are handed to the draw function of the graphics
-// stand-in (THPHostSetDrawFunction) by THPSimpleDrawCurrentFrame.
+// frame. THPSimpleDrawCurrentFrame hands the decoded image to the draw
+// function, by default the GX stand-in's (THPHostGXDraw).
 #pragma once
 #include "platform/dvd.h"
 #include "platform/types.h"
@@ -92,12 +92,16 @@ struct THPSimpleDiscHooks {
 };
 void THPSimpleSetDiscHooks(const THPSimpleDiscHooks* hooks);  // null: the defaults
 
-// The graphics stand-in's drawing of a decoded frame: rgb holds width x
-// height pixels of 3 bytes, rows top to bottom; the frame fills the
-// rectangle (x, y, drawWidth, drawHeight) of the frame buffer described by
-// the render mode.
+// The drawing of a decoded frame: rgb holds width x height pixels of 3
+// bytes, rows top to bottom; the frame fills the rectangle (x, y, drawWidth,
+// drawHeight) of the frame buffer described by the render mode.
 typedef void (*THPHostDrawFunction)(const GXRenderModeObj* rmode, const u8* rgb, u32 width, u32 height,
                                     s32 x, s32 y, u32 drawWidth, u32 drawHeight);
+// The default: the GX stand-in scales the frame into the embedded frame
+// buffer (clipped to the render mode's frame), for the next display copy.
+void THPHostGXDraw(const GXRenderModeObj* rmode, const u8* rgb, u32 width, u32 height, s32 x, s32 y,
+                   u32 drawWidth, u32 drawHeight);
+// Replaces the drawing (null: back to THPHostGXDraw); returns the one before.
 THPHostDrawFunction THPHostSetDrawFunction(THPHostDrawFunction draw);
 
 BOOL THPInit();

@@ -110,7 +110,7 @@ int playVideo(const char* name) {
     for (char* p = path; *p; ++p)
         if (*p == '\\') *p = '/';
     GXSetDispCopyGamma(GX_GM_1_0);
-    rmode = VIHostGetMode();
+    rmode = getGCRenderModeObj();
     debugPrintf("GCVIDEO: Clearing Texture Cache\n");
     CMini3D::resetTextureCache();
 

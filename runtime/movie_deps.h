@@ -14,10 +14,12 @@
 //                       unsigned short*, int), tempVertexBuffer (2,048
 //                       records), checkSphereVis(float*, float),
 //                       getPixelHeight(float, float*); SD3DLVertex; PIXX, PIXY.
-//   render/gxbackend.h  (GX back end, video side): resetLastTextures.
+//   render/gx_backend.h (GX back end, video side): resetLastTextures,
+//                       getGCRenderModeObj.
 //   render/dispatch.h   (dispatch table): APImode, pAPIDLLpolyListD3DL (the
 //                       editor tools' tests record the triangle lists there);
-//                       CMini3D::setViewPosition (tests place the camera).
+//                       CMini3D::setViewPosition and setOrigin (tests place
+//                       the camera).
 //   runtime/vector.h    (vectors): CVector with x, y, z, its arithmetic,
 //                       dot and cross products, length and normalize;
 //                       vectorPerpendicularTo.

@@ -204,10 +204,12 @@ TEST_F(ShapeTest, SphereRingsFollowItsSizeOnScreen) {
     gEd->drawSphere(1.0f, 0);
     EXPECT_EQ(totalTriangles(), 2 * 12 * 24);
     checkWellFormed();
-    // Far away: 2 rings by size, at least 8.
+    // Far away: 2 rings by size, at least 8. The camera's position reaches
+    // the view record at setOrigin.
     gLists.clear();
     CMini3D::setViewPosition(CVector(0, 0, -10000));
     CMini3D::setViewOrientation(CVector(0, 0, 0));
+    CMini3D::setOrigin(CVector(0, 0, 0));
     gEd->drawSphere(1.0f, 0);
     EXPECT_EQ(totalTriangles(), 2 * 8 * 16);
 }
@@ -225,6 +227,7 @@ TEST_F(ShapeTest, SphereBatchesStayInTheTemporaryBuffer) {
 TEST_F(ShapeTest, SphereBehindTheCameraIsSkipped) {
     CMini3D::setViewPosition(CVector(0, 0, 100));
     CMini3D::setViewOrientation(CVector(0, 0, 0));
+    CMini3D::setOrigin(CVector(0, 0, 0));
     gEd->drawSphere(1.0f, 12);
     EXPECT_TRUE(gLists.empty());
 }

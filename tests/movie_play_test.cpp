@@ -4,6 +4,7 @@
 // missing movie; damaged movies failing with the player's fatal reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +14,18 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "platform/ai.h"
 #include "platform/audio_out.h"
 #include "platform/drive_script.h"
 #include "platform/dvd.h"
+#include "platform/gx.h"
 #include "platform/host.h"
 #include "platform/input_script.h"
 #include "platform/os.h"
 #include "platform/thp.h"
+#include "platform/vi.h"
 #include "runtime/movie.h"
 #include "runtime/movie_deps.h"
 #include "runtime/placeholders.h"
@@ -84,6 +89,11 @@ class MovieTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { OSInit(); }  // the player's memory comes from the game heap
     void SetUp() override {
+        // The renderer on the GX back end, as the game starts it: its
+        // presentation paces the movie at the retraces.
+        savedApiMode = APImode;
+        if (!CMini3D::tempVertexBuffer) CMini3D::init();
+        ASSERT_EQ(CMini3D::setAcceleration(), 1);
         gFrames.clear();
         THPHostSetDrawFunction(captureDraw);
         placeholderResetCounts();
@@ -94,6 +104,7 @@ protected:
         DVDInit();
     }
     void TearDown() override {
+        APImode = savedApiMode;
         THPHostSetDrawFunction(nullptr);
         inputScriptClear();
         driveScriptClear();
@@ -123,6 +134,7 @@ protected:
         ASSERT_TRUE(inputScriptParse(text, &error)) << error;
     }
     std::string root, savedDisc;
+    int savedApiMode = 0;
 };
 
 std::vector<u8> smallMovie(u32 frames) {
@@ -156,8 +168,8 @@ TEST_F(MovieTest, DemoMoviePlaysEveryFrameAndItsTone) {
         ASSERT_EQ(f.height, kLogoHeight);
         EXPECT_EQ(f.x, 0);
         EXPECT_EQ(f.y, 0);
-        EXPECT_EQ(f.drawWidth, 640u);
-        EXPECT_EQ(f.drawHeight, 480u);
+        EXPECT_EQ(f.drawWidth, getGCRenderModeObj()->fbWidth);
+        EXPECT_EQ(f.drawHeight, getGCRenderModeObj()->efbHeight);
         thpTestPattern(kLogoSeed, static_cast<u32>(f.number), kLogoWidth, kLogoHeight, source);
         EXPECT_LT(meanAbsDiff(f.rgb, source), 4.0) << "frame " << f.number;
     }
@@ -204,6 +216,121 @@ TEST_F(MovieTest, DemoMoviePlaysEveryFrameAndItsTone) {
     }
     ASSERT_GT(crossings, 10);
     EXPECT_NEAR((crossings - 1) * 48000.0 / (last - first), kLogoTone, 2.0);
+}
+
+// The picture of a dumped 640 x 480 frame (the external frame buffer of the
+// render mode, centred on the screen), averaged down to 320 x 240 RGB bytes.
+bool readPicture(const std::string& path, const GXRenderModeObj& m, std::vector<u8>* rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<u8> full(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, full.data(), 0, nullptr)) return false;
+    if (image.width != 640 || image.height != 480 || m.xfbHeight < 240 || m.xfbHeight > 480) return false;
+    const u32 top = (480 - m.xfbHeight) / 2, lines = m.xfbHeight;
+    rgb->assign(320 * 240 * 3, 0);
+    for (u32 y = 0; y < 240; ++y) {
+        u32 y0 = top + y * lines / 240, y1 = top + (y + 1) * lines / 240;
+        for (u32 x = 0; x < 320; ++x) {
+            u32 x0 = 2 * x, x1 = 2 * x + 2;
+            for (u32 c = 0; c < 3; ++c) {
+                u32 sum = 0;
+                for (u32 sy = y0; sy < y1; ++sy)
+                    for (u32 sx = x0; sx < x1; ++sx) sum += full[(sy * 640 + sx) * 3 + c];
+                u32 n = (y1 - y0) * (x1 - x0);
+                (*rgb)[(y * 320 + x) * 3 + c] = static_cast<u8>((sum + n / 2) / n);
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(MovieTest, FramesReachTheScreenThroughGX) {
+    // The stand-in's own drawing, and every presented frame dumped.
+    THPHostSetDrawFunction(nullptr);
+    char name[] = "/tmp/quillor-movie-frames-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string dir = name;
+    std::string savedDump = hostOptions().dumpFramesDir;
+    hostOptions().dumpFramesDir = dir;
+    ASSERT_EQ(playVideo("video\\LOGO"), 1);
+    VIWaitForRetrace();  // the last blank frame reaches the screen
+    hostOptions().dumpFramesDir = savedDump;
+
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), kLogoFrames);
+    // Each dumped frame is one of the movie's pictures full screen (or, at
+    // the end, the blank frames); the pictures come in order, all of them.
+    std::vector<std::vector<u8>> pictures(kLogoFrames);
+    for (u32 i = 0; i < kLogoFrames; ++i) thpTestPattern(kLogoSeed, i, kLogoWidth, kLogoHeight, pictures[i]);
+    const std::vector<u8> black(320 * 240 * 3, 0);
+    int previous = -1, distinct = 0;
+    bool blankSeen = false;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::vector<u8> screen;
+        ASSERT_TRUE(readPicture(file, *getGCRenderModeObj(), &screen));
+        if (meanAbsDiff(screen, black) < 1.0) {
+            if (previous >= 0) blankSeen = true;
+            continue;
+        }
+        ASSERT_FALSE(blankSeen) << "a picture after the blank frames";
+        int best = -1;
+        double bestDiff = 1e9;
+        for (u32 i = 0; i < kLogoFrames; ++i) {
+            double d = meanAbsDiff(screen, pictures[i]);
+            if (d < bestDiff) {
+                bestDiff = d;
+                best = static_cast<int>(i);
+            }
+        }
+        EXPECT_LT(bestDiff, 6.0) << "closest to picture " << best;
+        ASSERT_GE(best, previous);
+        if (best != previous) ++distinct;
+        previous = best;
+    }
+    EXPECT_EQ(previous, static_cast<int>(kLogoFrames - 1));
+    EXPECT_EQ(distinct, static_cast<int>(kLogoFrames));
+    EXPECT_TRUE(blankSeen);
+    fs::remove_all(dir);
+}
+
+TEST_F(MovieTest, GXDrawScalesIntoTheRectangleInsideTheFrame) {
+    // A 2 x 2 picture: red, green / blue, white.
+    const u8 picture[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const GXRenderModeObj* m = getGCRenderModeObj();
+    ASSERT_EQ(m->fbWidth, 512);
+    std::vector<u8> before(size_t(GX_EFB_WIDTH) * GX_EFB_HEIGHT * 4), after(before.size());
+    gxReadEfb(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT, before.data());
+    THPHostGXDraw(m, picture, 2, 2, 312, 10, 200, 100);
+    // Over the frame's right edge: the render-texture squares beside it stay.
+    THPHostGXDraw(m, picture, 2, 2, 450, 200, 200, 40);
+    gxReadEfb(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT, after.data());
+    auto at = [&](int x, int y) { return &after[(size_t(y) * GX_EFB_WIDTH + x) * 4]; };
+    struct Case {
+        int x, y;
+        u8 r, g, b;
+    } cases[] = {
+        {312, 10, 255, 0, 0}, {511, 10, 0, 255, 0}, {312, 109, 0, 0, 255}, {511, 109, 255, 255, 255},
+        {412, 60, 128, 128, 128},  // the middle: all four alike
+        {450, 200, 255, 0, 0},     // the clipped one's corner
+    };
+    for (const Case& c : cases) {
+        const u8* p = at(c.x, c.y);
+        EXPECT_NEAR(p[0], c.r, 6) << c.x << "," << c.y;
+        EXPECT_NEAR(p[1], c.g, 6) << c.x << "," << c.y;
+        EXPECT_NEAR(p[2], c.b, 6) << c.x << "," << c.y;
+    }
+    for (int y = 0; y < GX_EFB_HEIGHT; ++y)
+        for (int x = 0; x < GX_EFB_WIDTH; ++x) {
+            bool first = x >= 312 && x < 512 && y >= 10 && y < 110;
+            bool second = x >= 450 && x < 512 && y >= 200 && y < 240;
+            if (first || second) continue;
+            ASSERT_EQ(memcmp(&before[(size_t(y) * GX_EFB_WIDTH + x) * 4], at(x, y), 4), 0) << x << "," << y;
+        }
 }
 
 TEST_F(MovieTest, MissingMovieReturnsAtOnce) {
@@ -284,7 +411,21 @@ TEST_F(MovieTest, CoverOpenedDuringTheMovieWaitsAndGoesOn) {
     EXPECT_GT(hostPresentedFrameCount() - presentedBefore, 24u + 2u + 10u);
 }
 
-using MovieDeathTest = MovieTest;
+// The GL driver runs threads: a fatal report's child starts afresh instead
+// of forking them.
+class MovieDeathTest : public MovieTest {
+protected:
+    void SetUp() override {
+        savedStyle = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        MovieTest::SetUp();
+    }
+    void TearDown() override {
+        MovieTest::TearDown();
+        GTEST_FLAG_SET(death_test_style, savedStyle);
+    }
+    std::string savedStyle;
+};
 
 TEST_F(MovieDeathTest, TruncatedMovieFailsToOpen) {
     std::vector<u8> movie = smallMovie(6);
