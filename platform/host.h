@@ -69,6 +69,9 @@ void hostSetPresentHook(HostPresentHook hook);
 HostPresentHook hostGetPresentHook();
 void hostFramePresented(const void* xfb);
 u64 hostPresentedFrameCount();
+// Presents a frame of 0x00RRGGBB words drawn by the software rasteriser:
+// counted, shown in the window and dumped like a GX frame.
+void hostPresentSoftwareFrame(const u32* pixels, u32 width, u32 height);
 
 // Exit handlers run in reverse order before the process exits through
 // hostExit (frame limit, reset); used to close WAV files and the like.

@@ -27,6 +27,6 @@ void idleCheck();
 // and killAccelerator.
 #include "render/apidll.h"
 
-// Stand-in: shows (and, with --dump-frames, saves) a 0x00RRGGBB frame of
-// width x height words drawn by the software rasteriser.
-void hostPresentSoftwareFrame(const u32* pixels, u32 width, u32 height);
+// Stand-in: hostPresentSoftwareFrame shows (and, with --dump-frames, saves) a
+// frame the software rasteriser drew.
+#include "platform/host.h"

@@ -1,0 +1,54 @@
+// A frame drawn by the software rasteriser is presented by the stand-in:
+// counted and dumped as the television would show it.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "tests/mini3d_fixture.h"
+
+namespace {
+
+TEST_F(Mini3DTest, SoftwareFramesAreShownAndDumped) {
+    char pattern[] = "/tmp/quillor-swframe-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string saved = hostOptions().dumpFramesDir;
+    hostOptions().dumpFramesDir = dir;
+
+    clearSoftware();
+    CMini3D::setARGB(0xFF20C040u);
+    CMini3D::boxFill(100, 50, 139, 59);
+    const u64 before = hostPresentedFrameCount();
+    CMini3D::toggle();
+    hostOptions().dumpFramesDir = saved;
+    ASSERT_EQ(hostPresentedFrameCount(), before + 1);
+
+    char name[64];
+    snprintf(name, sizeof name, "/frame-%05llu.png", static_cast<unsigned long long>(before + 1));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir + name).c_str())) << dir + name;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    auto at = [&](int x, int y) { return &rgb[(size_t(y) * 640 + x) * 3]; };
+    // Inside the box its colour, outside the cleared black.
+    const unsigned char* in = at(120, 55);
+    EXPECT_NEAR(in[0], 0x20, 8);
+    EXPECT_NEAR(in[1], 0xC0, 8);
+    EXPECT_NEAR(in[2], 0x40, 8);
+    const unsigned char* out = at(20, 20);
+    EXPECT_EQ(out[0] + out[1] + out[2], 0);
+    unlink((dir + name).c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
