@@ -9,6 +9,12 @@
 namespace {
 constexpr s16 kNoLink = -1;  // address-order and spare-list links
 constexpr int kNoNode = 0;   // tree links: entry 0 is the sentinel
+
+// The two sides of a tree node.
+constexpr int kLeftSide = 0;
+constexpr int kRightSide = 1;
+int otherSide(int side) { return side == kLeftSide ? kRightSide : kLeftSide; }
+s16& child(CRemoteHeap::SBlock& b, int side) { return side == kLeftSide ? b.left : b.right; }
 }  // namespace
 
 CRemoteHeap::CRemoteHeap()
@@ -243,11 +249,14 @@ int CRemoteHeap::treeMinimum(int node) const {
     return node;
 }
 
-void CRemoteHeap::rotateLeft(int& root, int x) {
+// Rotation and the fix-ups are written for one side and serve the mirror
+// image through the side they are given.
+void CRemoteHeap::rotate(int& root, int x, int down) {
     SBlock* t = mBlocks;
-    int y = t[x].right;
-    t[x].right = t[y].left;
-    if (t[y].left != kNoNode) t[t[y].left].parent = s16(x);
+    int up = otherSide(down);
+    int y = child(t[x], up);
+    child(t[x], up) = child(t[y], down);
+    if (child(t[y], down) != kNoNode) t[child(t[y], down)].parent = s16(x);
     t[y].parent = t[x].parent;
     if (t[x].parent == kNoNode)
         root = y;
@@ -255,23 +264,7 @@ void CRemoteHeap::rotateLeft(int& root, int x) {
         t[t[x].parent].left = s16(y);
     else
         t[t[x].parent].right = s16(y);
-    t[y].left = s16(x);
-    t[x].parent = s16(y);
-}
-
-void CRemoteHeap::rotateRight(int& root, int x) {
-    SBlock* t = mBlocks;
-    int y = t[x].left;
-    t[x].left = t[y].right;
-    if (t[y].right != kNoNode) t[t[y].right].parent = s16(x);
-    t[y].parent = t[x].parent;
-    if (t[x].parent == kNoNode)
-        root = y;
-    else if (x == t[t[x].parent].right)
-        t[t[x].parent].right = s16(y);
-    else
-        t[t[x].parent].left = s16(y);
-    t[y].right = s16(x);
+    child(t[y], down) = s16(x);
     t[x].parent = s16(y);
 }
 
@@ -300,42 +293,24 @@ void CRemoteHeap::treeInsertFixup(int& root, int z) {
     while (t[t[z].parent].colour == kRed) {
         int p = t[z].parent;
         int g = t[p].parent;
-        if (p == t[g].left) {
-            int uncle = t[g].right;
-            if (t[uncle].colour == kRed) {
-                t[p].colour = kBlack;
-                t[uncle].colour = kBlack;
-                t[g].colour = kRed;
-                z = g;
-            } else {
-                if (z == t[p].right) {
-                    z = p;
-                    rotateLeft(root, z);
-                    p = t[z].parent;
-                    g = t[p].parent;
-                }
-                t[p].colour = kBlack;
-                t[g].colour = kRed;
-                rotateRight(root, g);
-            }
+        int side = p == t[g].left ? kLeftSide : kRightSide;  // the parent's side under g
+        int other = otherSide(side);
+        int uncle = child(t[g], other);
+        if (t[uncle].colour == kRed) {
+            t[p].colour = kBlack;
+            t[uncle].colour = kBlack;
+            t[g].colour = kRed;
+            z = g;
         } else {
-            int uncle = t[g].left;
-            if (t[uncle].colour == kRed) {
-                t[p].colour = kBlack;
-                t[uncle].colour = kBlack;
-                t[g].colour = kRed;
-                z = g;
-            } else {
-                if (z == t[p].left) {
-                    z = p;
-                    rotateRight(root, z);
-                    p = t[z].parent;
-                    g = t[p].parent;
-                }
-                t[p].colour = kBlack;
-                t[g].colour = kRed;
-                rotateLeft(root, g);
+            if (z == child(t[p], other)) {
+                z = p;
+                rotate(root, z, side);
+                p = t[z].parent;
+                g = t[p].parent;
             }
+            t[p].colour = kBlack;
+            t[g].colour = kRed;
+            rotate(root, g, other);
         }
     }
     t[root].colour = kBlack;
@@ -390,54 +365,30 @@ void CRemoteHeap::treeRemoveFixup(int& root, int x) {
     SBlock* t = mBlocks;
     while (x != root && t[x].colour == kBlack) {
         int p = t[x].parent;
-        if (x == t[p].left) {
-            int w = t[p].right;
-            if (t[w].colour == kRed) {
-                t[w].colour = kBlack;
-                t[p].colour = kRed;
-                rotateLeft(root, p);
-                w = t[p].right;
-            }
-            if (t[t[w].left].colour == kBlack && t[t[w].right].colour == kBlack) {
-                t[w].colour = kRed;
-                x = p;
-            } else {
-                if (t[t[w].right].colour == kBlack) {
-                    t[t[w].left].colour = kBlack;
-                    t[w].colour = kRed;
-                    rotateRight(root, w);
-                    w = t[p].right;
-                }
-                t[w].colour = t[p].colour;
-                t[p].colour = kBlack;
-                t[t[w].right].colour = kBlack;
-                rotateLeft(root, p);
-                x = root;
-            }
+        int side = x == t[p].left ? kLeftSide : kRightSide;  // x's side under p
+        int other = otherSide(side);
+        int w = child(t[p], other);
+        if (t[w].colour == kRed) {
+            t[w].colour = kBlack;
+            t[p].colour = kRed;
+            rotate(root, p, side);
+            w = child(t[p], other);
+        }
+        if (t[child(t[w], side)].colour == kBlack && t[child(t[w], other)].colour == kBlack) {
+            t[w].colour = kRed;
+            x = p;
         } else {
-            int w = t[p].left;
-            if (t[w].colour == kRed) {
-                t[w].colour = kBlack;
-                t[p].colour = kRed;
-                rotateRight(root, p);
-                w = t[p].left;
-            }
-            if (t[t[w].right].colour == kBlack && t[t[w].left].colour == kBlack) {
+            if (t[child(t[w], other)].colour == kBlack) {
+                t[child(t[w], side)].colour = kBlack;
                 t[w].colour = kRed;
-                x = p;
-            } else {
-                if (t[t[w].left].colour == kBlack) {
-                    t[t[w].right].colour = kBlack;
-                    t[w].colour = kRed;
-                    rotateLeft(root, w);
-                    w = t[p].left;
-                }
-                t[w].colour = t[p].colour;
-                t[p].colour = kBlack;
-                t[t[w].left].colour = kBlack;
-                rotateRight(root, p);
-                x = root;
+                rotate(root, w, other);
+                w = child(t[p], other);
             }
+            t[w].colour = t[p].colour;
+            t[p].colour = kBlack;
+            t[child(t[w], other)].colour = kBlack;
+            rotate(root, p, side);
+            x = root;
         }
     }
     t[x].colour = kBlack;

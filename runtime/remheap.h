@@ -78,8 +78,9 @@ private:
     static bool isFree(const SBlock& b) { return (b.size & kFreeBit) != 0; }
     bool keyLess(TreeKey key, int a, int b) const;
 
-    void rotateLeft(int& root, int x);
-    void rotateRight(int& root, int x);
+    // x moves down to side `down` (0 left, 1 right); its child on the
+    // other side takes its place.
+    void rotate(int& root, int x, int down);
     void treeInsert(int& root, TreeKey key, int node);
     void treeInsertFixup(int& root, int node);
     void treeTransplant(int& root, int u, int v);
