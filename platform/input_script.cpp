@@ -7,14 +7,13 @@
 #include "platform/input_script.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/pad.h"
+#include "platform/script_parse.h"
 
 namespace {
 
@@ -208,33 +207,13 @@ bool parseText(const std::string& text, const char* fileName, std::string* error
     HostScope scope;
     inputScriptClear();
     Script script;
-    size_t pos = 0;
-    int lineNo = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
-        std::vector<std::string> words;
-        size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-            size_t start = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-            if (i > start) words.push_back(line.substr(start, i - start));
-        }
-        if (words.empty()) continue;
+    ScriptLines lines(text);
+    std::vector<std::string> words;
+    while (lines.next(&words)) {
         Command c{};
         std::string problem = parseCommand(words, &c);
         if (!problem.empty()) {
-            if (error) {
-                char where[32];
-                snprintf(where, sizeof where, ":%d: ", lineNo);
-                *error = std::string(fileName) + where + problem;
-            }
+            if (error) *error = lines.problem(fileName, problem);
             return false;
         }
         (c.range ? script.ranges : script.persistent).push_back(c);
@@ -256,21 +235,9 @@ bool inputScriptParse(const std::string& text, std::string* error) {
 
 bool inputScriptLoad(const char* path, std::string* error) {
     HostScope scope;
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        inputScriptClear();
-        if (error) *error = std::string(path) + ": cannot open: " + strerror(errno);
-        return false;
-    }
     std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    bool readError = ferror(f) != 0;
-    fclose(f);
-    if (readError) {
+    if (!scriptReadFile(path, &text, error)) {
         inputScriptClear();
-        if (error) *error = std::string(path) + ": cannot read";
         return false;
     }
     return parseText(text, path, error);
