@@ -2,10 +2,10 @@
 #include "runtime/matrix.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
+#include "runtime/floatswap.h"
 #include "runtime/gtfo.h"
+#include "runtime/invert3x3.h"
 
 namespace {
 
@@ -14,13 +14,6 @@ constexpr float kPoleSine = 0.99999f;
 
 float fsin(float a) { return (float)std::sin((double)a); }
 float fcos(float a) { return (float)std::cos((double)a); }
-
-void swapFloat(float& f) {
-    uint32_t bits;
-    memcpy(&bits, &f, sizeof bits);
-    bits = __builtin_bswap32(bits);
-    memcpy(&f, &bits, sizeof bits);
-}
 
 }  // namespace
 
@@ -74,23 +67,8 @@ CVector CMatrix::extractPBH() const {
 }
 
 void CMatrix::invert() {
-    const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-    const float c01 = m[1][0] * m[2][2] - m[1][2] * m[2][0];
-    const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-    const float det = m[0][0] * c00 - m[0][1] * c01 + m[0][2] * c02;
-    if (det == 0.0f) GTFO("CMatrix::invert - Singular matrix");
-
-    const float k = 1.0f / det;
     CMatrix r;
-    r.m[0][0] = c00 * k;
-    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k;
-    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k;
-    r.m[1][0] = -c01 * k;
-    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k;
-    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k;
-    r.m[2][0] = c02 * k;
-    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k;
-    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k;
+    if (!invert3x3(m, r.m)) GTFO("CMatrix::invert - Singular matrix");
     *this = r;
 }
 

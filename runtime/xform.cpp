@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/gtfo.h"
+#include "runtime/invert3x3.h"
 
 namespace {
 
@@ -248,23 +249,8 @@ void matrixConcatenate(CXForm* out, const CXForm& a, const CXForm& b) { *out = a
 
 CXForm inverse(const CXForm& x) {
     const float (*m)[4] = x.m;
-    const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-    const float c01 = m[1][0] * m[2][2] - m[1][2] * m[2][0];
-    const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-    const float det = m[0][0] * c00 - m[0][1] * c01 + m[0][2] * c02;
-    if (det == 0.0f) GTFO("inverse() - Singular matrix");
-
-    const float k = 1.0f / det;
     CXForm r;
-    r.m[0][0] = c00 * k;
-    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k;
-    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k;
-    r.m[1][0] = -c01 * k;
-    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k;
-    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k;
-    r.m[2][0] = c02 * k;
-    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k;
-    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k;
+    if (!invert3x3(x.m, r.m)) GTFO("inverse() - Singular matrix");
     for (int i = 0; i < 3; ++i)
         r.m[i][3] = -(r.m[i][0] * m[0][3] + r.m[i][1] * m[1][3] + r.m[i][2] * m[2][3]);
     return r;
