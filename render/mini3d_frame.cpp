@@ -196,26 +196,7 @@ void CMini3D::restoreVideoMode() {
 void CMini3D::setValidStates() {
     // 1. Window: the whole virtual screen, sent with the distances in force.
     zoom = 1.0f;
-    float x1 = 0.0f, y1 = 0.0f, x2 = (float)PIXX, y2 = (float)PIXY;
-    if (!shadowFlag) {
-        x1 *= scale2D;
-        y1 *= scale2D;
-        x2 *= scale2D;
-        y2 *= scale2D;
-    }
-    winX1 = x1;
-    winY1 = y1;
-    winX2 = x2;
-    winY2 = y2;
-    screenSizeX = (x2 - x1) * 0.5f;
-    screenSizeY = -(y2 - y1) * 0.5f;
-    screenCenterX = x1 + (x2 - x1) * 0.5f;
-    screenCenterY = y1 + (y2 - y1) * 0.5f;
-    ::winX1 = (int)x1;
-    ::winY1 = (int)y1;
-    ::winX2 = (int)x2 - 1;
-    ::winY2 = (int)y2 - 1;
-    if (!shadowFlag && pAPIDLLsetViewport && APImode == 1) pAPIDLLsetViewport(x1, y1, x2, y2, nearClip, farClip);
+    setWindow(0.0f, 0.0f, (float)PIXX, (float)PIXY);
 
     // 2. Distances and ambient light.
     nearClip = 1.0f;

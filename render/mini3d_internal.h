@@ -5,31 +5,39 @@
 
 namespace mini3d_detail {
 
-// The nine terms of a direction matrix by rows (column j is M times the j-th
-// unit vector).
-inline void matrixRows(const CMatrix& m, float out[3][3]) {
+// The nine terms of a 3 x 3 rotation by rows, from the images of the unit
+// vectors under it (column j is the image of the j-th unit vector).
+template <typename Apply>
+inline void rowsOfColumns(Apply apply, float out[3][3]) {
     for (int j = 0; j < 3; ++j) {
         CVector e(j == 0 ? 1.0f : 0.0f, j == 1 ? 1.0f : 0.0f, j == 2 ? 1.0f : 0.0f);
-        CVector c = m.xformB2I(e);
+        CVector c = apply(e);
         out[0][j] = c.x;
         out[1][j] = c.y;
         out[2][j] = c.z;
     }
 }
 
+// The nine terms of a direction matrix by rows.
+inline void matrixRows(const CMatrix& m, float out[3][3]) {
+    rowsOfColumns([&](const CVector& e) { return m.xformB2I(e); }, out);
+}
+
 // Rotation (by rows) and translation of a transform.
 inline void xformRows(const CXForm& x, float r[3][3], float t[3]) {
-    for (int j = 0; j < 3; ++j) {
-        CVector e(j == 0 ? 1.0f : 0.0f, j == 1 ? 1.0f : 0.0f, j == 2 ? 1.0f : 0.0f);
-        CVector c = x.rotate(e);
-        r[0][j] = c.x;
-        r[1][j] = c.y;
-        r[2][j] = c.z;
-    }
+    rowsOfColumns([&](const CVector& e) { return x.rotate(e); }, r);
     CVector p = x.extractPos_L2P();
     t[0] = p.x;
     t[1] = p.y;
     t[2] = p.z;
+}
+
+// A screen row position held inside +-100000, so that its conversion to an
+// integer row stays defined (not-a-number goes to the lower bound).
+inline float holdRow(float y) {
+    if (!(y > -100000.0f)) y = -100000.0f;
+    if (!(y < 100000.0f)) y = 100000.0f;
+    return y;
 }
 
 // The scaled matrix's translation row and the unscaled view matrix of a

@@ -29,11 +29,7 @@ bool makeEdge(const STVertex* a, const STVertex* b, ShadowEdge* e, int* ymin, in
         up = b;
         lo = a;
     }
-    float uy = up->sy, ly = lo->sy;
-    if (!(uy > -100000.0f)) uy = -100000.0f;
-    if (!(uy < 100000.0f)) uy = 100000.0f;
-    if (!(ly > -100000.0f)) ly = -100000.0f;
-    if (!(ly < 100000.0f)) ly = 100000.0f;
+    float uy = holdRow(up->sy), ly = holdRow(lo->sy);
     e->y0 = (int)uy;
     e->y1 = (int)ly;
     if (e->y0 == e->y1) return false;

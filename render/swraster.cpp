@@ -213,11 +213,7 @@ void CMini3D::generateEdgeRecord(STLVertex* a, STLVertex* b) {
     }
     // Integer rows; screen positions far outside any frame are held at a
     // bound so that the conversion stays defined.
-    float uy = up->sy, ly = lo->sy;
-    if (!(uy > -100000.0f)) uy = -100000.0f;
-    if (!(uy < 100000.0f)) uy = 100000.0f;
-    if (!(ly > -100000.0f)) ly = -100000.0f;
-    if (!(ly < 100000.0f)) ly = 100000.0f;
+    float uy = mini3d_detail::holdRow(up->sy), ly = mini3d_detail::holdRow(lo->sy);
     int y0 = (int)uy;
     int y1 = (int)ly;
     if (y0 == y1) return;
