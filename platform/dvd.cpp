@@ -200,6 +200,23 @@ void showStateOnPending(s32 state) {
     for (int i = 0; i < gPendingCount; ++i) gPending[i].file->cb.state = state;
 }
 
+// One status poll of the drive: a scripted drive state shows on the pending
+// requests and holds their completions back; otherwise they are busy and
+// may complete. Returns the scripted state, DVD_STATE_END when none.
+s32 pollDrive() {
+    s32 seen = driveScriptOnStatusPoll();
+    if (seen != DVD_STATE_END) {
+        showStateOnPending(seen);
+        gHoldCompletions = true;
+        hostPoll();
+        gHoldCompletions = false;
+    } else {
+        showStateOnPending(DVD_STATE_BUSY);
+        hostPoll();
+    }
+    return seen;
+}
+
 }  // namespace
 
 void DVDInit() {
@@ -320,30 +337,13 @@ s32 DVDReadPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, s32 p
 }
 
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
-    s32 seen = driveScriptOnStatusPoll();
-    if (seen != DVD_STATE_END) {
-        showStateOnPending(seen);
-        gHoldCompletions = true;
-        hostPoll();
-        gHoldCompletions = false;
-    } else {
-        showStateOnPending(DVD_STATE_BUSY);
-        hostPoll();
-    }
+    pollDrive();
     return block ? block->state : DVD_STATE_END;
 }
 
 s32 DVDGetDriveStatus() {
-    s32 seen = driveScriptOnStatusPoll();
-    if (seen != DVD_STATE_END) {
-        showStateOnPending(seen);
-        gHoldCompletions = true;
-        hostPoll();
-        gHoldCompletions = false;
-        return seen;
-    }
-    showStateOnPending(DVD_STATE_BUSY);
-    hostPoll();
+    s32 seen = pollDrive();
+    if (seen != DVD_STATE_END) return seen;
     return gPendingCount > 0 ? DVD_STATE_BUSY : DVD_STATE_END;
 }
 
