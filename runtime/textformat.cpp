@@ -42,6 +42,19 @@ struct Scanner {
     void unget(int c) {
         if (c >= 0) in->ungetChar(c);
     }
+    // Matches the character fc of the format: counted when it comes next,
+    // otherwise put back and the scan stops. False when the scan is over.
+    bool matchLiteral(int fc) {
+        int c = next();
+        if (c < 0) return false;
+        if (c == fc) {
+            ++counted;
+            return true;
+        }
+        unget(c);
+        state = SCAN_STOP;
+        return false;
+    }
     // Skips input white space; false at the end of the data or on an error.
     bool skipSpace() {
         for (;;) {
@@ -264,17 +277,9 @@ int CInStream::vscanf(const char* format, va_list args) {
             bool isConversion = strchr("dDuUoOxXpPieEfgGcs[n", conv) != nullptr;
             if (!isConversion) {
                 // Not a conversion: the letter (or "%" of "%%") is matched as it stands.
-                fc = (u8)conv;
                 f = directive + 1;
-                int c = s.next();
-                if (c < 0) break;
-                if (c == fc) {
-                    ++s.counted;
-                    continue;
-                }
-                s.unget(c);
-                s.state = SCAN_STOP;
-                break;
+                if (!s.matchLiteral((u8)conv)) break;
+                continue;
             }
             f = directive + 1;
             switch (conv) {
@@ -389,14 +394,7 @@ int CInStream::vscanf(const char* format, va_list args) {
         }
         // An ordinary character must match exactly.
         ++f;
-        int c = s.next();
-        if (c < 0) break;
-        if (c == fc) {
-            ++s.counted;
-            continue;
-        }
-        s.unget(c);
-        s.state = SCAN_STOP;
+        if (!s.matchLiteral(fc)) break;
     }
 
     if (s.state == SCAN_ERROR) return -1;
