@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "runtime/gtfo.h"
-#include "runtime/invert3x3.h"
+#include "runtime/rotation3.h"
 
 namespace {
 
-constexpr double kHalfPi = 1.57079632679489661923;
-constexpr float kPoleSine = 0.99999f;
+using rotation3::kHalfPi;
+using rotation3::kPoleSine;
 constexpr float kLinearBlendCosine = 0.99999f;
 
 float fsin(float a) { return (float)std::sin((double)a); }
@@ -209,17 +209,8 @@ CVector CXForm::extractPBH_L2P() const {
     }
 
     const float s = -m[1][2] * k[1];
-    float pitch, c;
-    if (s < -kPoleSine) {
-        pitch = (float)-kHalfPi;
-        c = 0.0f;
-    } else if (s > kPoleSine) {
-        pitch = (float)kHalfPi;
-        c = 0.0f;
-    } else {
-        c = std::sqrt(1.0f - s * s);
-        pitch = (float)std::asin((double)s);
-    }
+    float c;
+    const float pitch = pitchFromSine(s, &c);
 
     float heading, bank;
     if (c < 1e-7f) {

@@ -1,6 +1,28 @@
-// Inverse of a 3 × 3 rotation-and-scale block, shared by the direction
+// Helpers for 3 × 3 rotation-and-scale blocks, shared by the direction
 // matrix and the transform.
 #pragma once
+#include <cmath>
+
+namespace rotation3 {
+constexpr double kHalfPi = 1.57079632679489661923;
+// Sines of the pitch beyond this are taken as straight up or down.
+constexpr float kPoleSine = 0.99999f;
+}  // namespace rotation3
+
+// The pitch whose sine is s, with its cosine in *c (0 at the poles).
+inline float pitchFromSine(float s, float* c) {
+    using namespace rotation3;
+    if (s < -kPoleSine) {
+        *c = 0.0f;
+        return (float)-kHalfPi;
+    }
+    if (s > kPoleSine) {
+        *c = 0.0f;
+        return (float)kHalfPi;
+    }
+    *c = std::sqrt(1.0f - s * s);
+    return (float)std::asin((double)s);
+}
 
 // Writes the inverse of the 3 × 3 part of m into the 3 × 3 part of r (rows
 // of three floats or more). Returns false, r untouched, when m is singular.
