@@ -70,7 +70,77 @@ bool inkOf(const std::string& file, Ink* ink) {
     return true;
 }
 
+// True when a dumped frame shows the disc-status screen: its dark-blue box.
+bool showsDiscStatusBox(const std::string& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    const unsigned char* p = &rgb[(120 * image.width + 80) * 3];
+    return p[0] < 40 && p[1] < 40 && p[2] > 90;
+}
+
+std::vector<std::string> dumpedFrames(const std::string& dir) {
+    std::vector<std::string> dumped;
+    for (const auto& e : fs::directory_iterator(dir)) dumped.push_back(e.path().string());
+    std::sort(dumped.begin(), dumped.end());
+    return dumped;
+}
+
+// The "mounted OK" lines of a run, in order.
+std::string mountLines(const std::string& err) {
+    std::string out;
+    for (size_t at = err.find(" mounted OK"); at != std::string::npos; at = err.find(" mounted OK", at + 1)) {
+        const size_t start = err.rfind('\'', err.rfind('\'', at - 1) - 1);
+        out += err.substr(start, err.find('\n', at) - start) + "\n";
+    }
+    return out;
+}
+
 }  // namespace
+
+TEST(FilesEndToEnd, CoverHeldOpenShowsItsScreenThenTheReadCompletes) {
+    const int polls = 12;
+    char pattern[] = "/tmp/quillor-cover-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    fs::create_directories(dir + "/plain");
+    fs::create_directories(dir + "/cover");
+    {
+        std::ofstream drive(dir + "/drive.txt");
+        drive << "# the cover opens during the first read, for " << polls << " polls\n"
+              << "read 1 cover-open " << polls << "\n";
+    }
+    GameRun plain = runGame("--debug-output --frames 115 --dump-frames " + dir + "/plain", dir);
+    GameRun cover =
+        runGame("--debug-output --frames 115 --dump-frames " + dir + "/cover --drive " + dir + "/drive.txt", dir);
+    EXPECT_EQ(plain.status, 0) << plain.stderrText;
+    EXPECT_EQ(cover.status, 0) << cover.stderrText;
+
+    // One frame of the cover-open screen for every poll the cover is open.
+    int screens = 0;
+    for (const std::string& f : dumpedFrames(dir + "/cover")) screens += showsDiscStatusBox(f);
+    EXPECT_NEAR(screens, polls, 1);
+    int plainScreens = 0;
+    for (const std::string& f : dumpedFrames(dir + "/plain")) plainScreens += showsDiscStatusBox(f);
+    EXPECT_EQ(plainScreens, 0);
+
+    // Sounds paused when the problem starts and resumed when it ends.
+    const size_t paused = cover.stderrText.find("placeholder: pauseAllSounds(true)");
+    const size_t resumed = cover.stderrText.find("placeholder: pauseAllSounds(false)");
+    ASSERT_NE(paused, std::string::npos) << cover.stderrText;
+    ASSERT_NE(resumed, std::string::npos) << cover.stderrText;
+    EXPECT_LT(paused, resumed);
+    EXPECT_EQ(plain.stderrText.find("pauseAllSounds"), std::string::npos);
+
+    // The load then completes as it does with the cover shut: the same pods
+    // with the same files.
+    EXPECT_FALSE(mountLines(plain.stderrText).empty());
+    EXPECT_EQ(mountLines(cover.stderrText), mountLines(plain.stderrText));
+    fs::remove_all(dir);
+}
 
 TEST(FilesEndToEnd, FrenchConsoleWithoutFrenchPackagePod) {
     std::string disc = discWithout({"VIZFRPKG.POD"});
