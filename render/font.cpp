@@ -368,8 +368,7 @@ void CBitFont::flush() const {
         if (blend) CMini3D::enableBlend();
         else CMini3D::disableBlend();
         CMini3D::setPolyType(polyType);
-        if (fog) CMini3D::enableFog();
-        else CMini3D::disableFog();
+        CMini3D::fogFlag = fog;  // as it was, whatever the back end offers
     }
     vertexCount = indexCount = 0;
 }

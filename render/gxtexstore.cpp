@@ -111,6 +111,7 @@ void upload(CTexture* t, const void* pixels, const void* palette) {
     if (t->mainPixels) {
         memcpy(t->mainPixels, pixels, t->pixelSize);
         DCFlushRange(t->mainPixels, u32(t->pixelSize));
+        GXInvalidateTexAll();
     }
     if (t->format == 18 || t->format == 19) {
         if (!palette) GTFO("CTexture::upload - no texture data!");
@@ -180,6 +181,9 @@ void CTexture::loadTextureFromCache() {
         }
         resident = 1;
         ++textureCacheMiss;
+        // The texture cache of the graphics processor may hold what this
+        // memory held before.
+        GXInvalidateTexAll();
     } else {
         ++textureCacheHit;
     }

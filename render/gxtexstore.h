@@ -4,6 +4,10 @@
 #pragma once
 #include "render/texture.h"
 
+struct GXTexObj;
+struct GXTlutObj;
+class CRemoteHeap;
+
 constexpr int kTextureListSize = 700;
 constexpr int kAramTextureHeapSize = 0x780000;      // 7,864,320 bytes
 constexpr int kDefaultTextureHeapSize = 3276800;    // main-memory cache

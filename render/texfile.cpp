@@ -93,9 +93,11 @@ bool STextureEntry::loadOptimized(const char* texName, CInStream& stream, int he
     else debugPrint("\n");
 
     snprintf(name, sizeof name, "%s", texName);
+    // A back end without texture entries takes no textures (the call is
+    // skipped, as every unbound entry is).
     auto getHandle = [this]() {
-        if (APImode != 1) return;
-        handle = pAPIDLLallocateTexture ? pAPIDLLallocateTexture(&header, 0) : 0;
+        if (APImode != 1 || !pAPIDLLallocateTexture) return;
+        handle = pAPIDLLallocateTexture(&header, 0);
         if (!handle) GTFO("Can't allocate a texture on the video card.  Please lower your graphics settings.");
     };
     if (handle && pAPIDLLfreeTexture) pAPIDLLfreeTexture(handle);
@@ -140,6 +142,13 @@ bool STextureEntry::loadOptimized(const char* texName, CInStream& stream, int he
     case 17:
     case 18:
     case 19:
+        // Console formats live in the GX texture store; without the back end
+        // (the software path) there is nowhere to put them, so the slot keeps
+        // its name and no pixels, and draws untextured until the next reset.
+        if (!handle) {
+            debugPrintf("TEXTURE: WARNING - '%s' (%s) needs the graphics back end\n", texName, fname);
+            return true;
+        }
         loadOptimizedTextureGC(handle, &header, stream, 0);
         return true;
     default:
@@ -148,7 +157,7 @@ bool STextureEntry::loadOptimized(const char* texName, CInStream& stream, int he
         clear();
         return true;
     }
-    if (APImode == 1) {
+    if (APImode == 1 && pAPIDLLallocateTexture) {
         if (!handle) getHandle();
         if (pAPIDLLuploadTexture) pAPIDLLuploadTexture(handle, this);
         freeBuffers();

@@ -69,8 +69,8 @@ int chooseSlot() {
 }
 
 void uploadSlot(STextureEntry& e) {
-    if (APImode != 1 || e.handle || !e.pixels) return;
-    e.handle = pAPIDLLallocateTexture ? pAPIDLLallocateTexture(&e.header, 0) : 0;
+    if (APImode != 1 || e.handle || !e.pixels || !pAPIDLLallocateTexture) return;
+    e.handle = pAPIDLLallocateTexture(&e.header, 0);
     if (!e.handle) GTFO("Can't allocate a texture on the video card.  Please lower your graphics settings.");
     if (pAPIDLLuploadTexture) pAPIDLLuploadTexture(e.handle, &e);
     e.freeBuffers();

@@ -2,7 +2,9 @@
 // texture files (".tex") and the plain-image fall-back, and the facade's
 // texture-stage operations (declared as CMini3D members in render/mini3d.h).
 #pragma once
-#include "render/texture_deps.h"
+#include "platform/types.h"
+
+class CInStream;
 
 // Header of an optimized texture, bytes 4 to 27 of a ".tex" file.
 struct SAPITextureFormat {
@@ -58,6 +60,9 @@ struct STextureEntry {
     void clear();
     void freeBuffers();
 };
+
+// The rest of the program (the back end's headers name the types above).
+#include "render/texture_deps.h"
 
 // Reads the version word and the header of a ".tex" stream.
 bool loadTexHeader(SAPITextureFormat* header, CInStream& stream);

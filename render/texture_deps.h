@@ -3,7 +3,7 @@
 // program, in one place.
 //
 //   runtime/heap.h      ourMalloc, ourFree: the game heap (32-byte blocks).
-//   runtime/filename.h  SFileInfo (name, holder, offset, length; setName),
+//   runtime/DOSIO.h     SFileInfo (name, holder, offset, length; setName),
 //                       getFileInfo, changeExtension, compareExtensions,
 //                       deleteFile: file names and the file lookup.
 //   runtime/stream.h    CInStream, CInStreamFile, CInStreamMemory, COutStream,

@@ -50,9 +50,10 @@ std::string fontFile(int version = 1, const char* range = "32,126",
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedApiMode = APImode;
+        savedPolyList = pAPIDLLpolyListD3DTL;
         texTestBindStore();
         pAPIDLLpolyListD3DTL = recordPolyList;
-        pAPIDLLsetFog = [](float, float, float, float, float) { return 1; };  // fog can be turned on
         gDrawn.clear();
         disc.put("data\\test.fnt", fontFile());
         disc.put("art\\test.tex", texTestFile(texwriter::kCodeRGBA8, 16, 16));
@@ -61,10 +62,12 @@ protected:
     }
     void TearDown() override {
         font.reset();
-        pAPIDLLpolyListD3DTL = nullptr;
-        pAPIDLLsetFog = nullptr;
-        APImode = 0;
+        CMini3D::resetTextureCache();
+        pAPIDLLpolyListD3DTL = savedPolyList;
+        APImode = savedApiMode;
     }
+    int savedApiMode = 0;
+    decltype(pAPIDLLpolyListD3DTL) savedPolyList = nullptr;
     TexScratchDisc disc;
     std::unique_ptr<CBitFont> font;
 };
@@ -138,7 +141,7 @@ TEST_F(FontTest, AlignmentAndQuads) {
 
 TEST_F(FontTest, TwoHundredCharactersSubmitOneFullBatch) {
     std::string text(200, 'A');
-    CMini3D::enableFog();
+    CMini3D::fogFlag = 1;
     CMini3D::disableBlend();
     CMini3D::setPolyType(7);
     font->drawText(text.c_str(), 0, 0, 0xFFFFFFFFu, 0);
@@ -224,6 +227,7 @@ TEST_F(FontTest, SoftwarePathBlendsCoverageIntoTheFrame) {
     CBitFont soft;
     soft.loadFnt("soft.fnt");
     std::vector<u32> frame(640 * 480, 0x00204080u);
+    std::vector<u32*> savedRows(rowTable, rowTable + 480);
     for (int y = 0; y < 480; ++y) rowTable[y] = frame.data() + y * 640;
     const int drawn = soft.drawText("AB", 10, 20, 0xFFFFFFFFu, 0);
     EXPECT_EQ(drawn, (1 + 4) + (1 + 3));
@@ -234,7 +238,7 @@ TEST_F(FontTest, SoftwarePathBlendsCoverageIntoTheFrame) {
     EXPECT_EQ(frame[22 * 640 + 13], expect);
     EXPECT_EQ(frame[21 * 640 + 14], 0x00204080u);  // outside the glyph
     EXPECT_EQ(frame[23 * 640 + 10], 0x00204080u);
-    for (int y = 0; y < 480; ++y) rowTable[y] = nullptr;
+    for (int y = 0; y < 480; ++y) rowTable[y] = savedRows[size_t(y)];
 }
 
 TEST(Font2d, InverseTable) {
@@ -293,6 +297,7 @@ TEST_F(FontDeath, DamagedFilesAndTooManyFonts) {
 }
 
 TEST(FontGlobals, TheFourGameFontsLoadFromTheDemoDisc) {
+    const int savedApiMode = APImode;
     texTestBindStore();
     initFonts();
     ASSERT_NE(gMediumFont, nullptr);
@@ -307,7 +312,8 @@ TEST(FontGlobals, TheFourGameFontsLoadFromTheDemoDisc) {
     EXPECT_STREQ(gTitleFont->page.name, "QL_MenuFont.tif");
     for (CBitFont* f : {gFireFont, gMediumFont, gTitleFont, gDebugFont}) f->cache();
     killFonts();
+    CMini3D::resetTextureCache();
     EXPECT_EQ(gMediumFont, nullptr);
     EXPECT_EQ(gThemeFont, nullptr);
-    APImode = 0;
+    APImode = savedApiMode;
 }

@@ -37,13 +37,20 @@ TEST(FontFrame, FourFontsMatchTheGoldenImage) {
         disc.put(std::string("data\\") + name + ".fnt", fnt);
         disc.put(std::string("art\\") + name + ".tif", tif);
     }
+    const int savedApiMode = APImode;
     texTestBindStore(0);
     const int savedBits = bitsPerPixel;
     bitsPerPixel = 32;
     std::vector<u32> frame(size_t(kFrameW) * kFrameH, 0);
-    for (int y = 0; y < kFrameH; ++y) rowTable[y] = frame.data() + size_t(y) * kFrameW;
+    u32* savedRows[kFrameH];
+    for (int y = 0; y < kFrameH; ++y) {
+        savedRows[y] = rowTable[y];
+        rowTable[y] = frame.data() + size_t(y) * kFrameW;
+    }
     const float savedScale = CMini3D::scale2D;
     CMini3D::scale2D = 1;  // virtual pixels are frame pixels here
+    float window[4];
+    CMini3D::getWindow(&window[0], &window[1], &window[2], &window[3]);
     CMini3D::setWindow(0, 0, kFrameW, kFrameH);
     initFonts();
 
@@ -59,9 +66,12 @@ TEST(FontFrame, FourFontsMatchTheGoldenImage) {
     gMediumFont->drawText("Shadowed: \x99 \xe9\xe8", 8, 190, 0xFFFFFFFFu, 0xFF808080u);
     flushAllFonts();
     killFonts();
-    for (int y = 0; y < kFrameH; ++y) rowTable[y] = nullptr;
+    CMini3D::resetTextureCache();  // leave no page buffers behind
+    for (int y = 0; y < kFrameH; ++y) rowTable[y] = savedRows[y];
     bitsPerPixel = savedBits;
+    CMini3D::setWindow(window[0], window[1], window[2], window[3]);
     CMini3D::scale2D = savedScale;
+    APImode = savedApiMode;
 
     // The frame as a grey 8-bit image (the text is white and grey on black).
     CImageFile got;

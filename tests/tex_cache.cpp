@@ -9,12 +9,16 @@ namespace {
 
 class TexCache : public ::testing::Test {
 protected:
-    void SetUp() override { texTestBindStore(); }
+    void SetUp() override {
+        savedApiMode = APImode;
+        texTestBindStore();
+    }
     void TearDown() override {
         gGCTextureHeapSize = -1;
         texTestBindStore();
-        APImode = 0;
+        APImode = savedApiMode;
     }
+    int savedApiMode = 0;
     STextureEntry& slotOf(const textureStruct& t) { return slotList[t.slot]; }
     CTexture& recordOf(const textureStruct& t) { return textureList[slotList[t.slot].handle]; }
     TexScratchDisc disc;
@@ -376,12 +380,22 @@ TEST_F(TexCacheDeath, MissingTexturesAndRefusedSizesAreFatal) {
     SAPITextureFormat bad = {12, 8, 8, 0, 0, 0};
     EXPECT_EXIT(APIDLLallocateTexture(&bad, 0), testing::ExitedWithCode(10),
                 "APIDLLallocateTexture : Unsupported texture format 12!");
-    // The GX codes need the back end.
+}
+
+TEST_F(TexCache, ConsoleCodesWithoutTheBackEndLeaveAnEmptyTexture) {
     disc.put("art\\gc.tex", texTestFile(kCodeRGBA8, 8, 8));
     textureStruct gc = texTestRecord("gc.tif");
     APImode = 0;
-    EXPECT_EXIT(CMini3D::texture(&gc, 0), testing::ExitedWithCode(10),
-                "CTexture::upload - no texture aram allocated!");
+    CMini3D::texture(&gc, 0);
+    ASSERT_GT(gc.slot, 0);
+    const int slot = gc.slot;
+    EXPECT_STREQ(slotList[slot].name, "gc.tif");
+    EXPECT_EQ(slotList[slot].pixels, nullptr);
+    EXPECT_EQ(slotList[slot].handle, 0);
+    EXPECT_EQ(textureXSizeFlag, 8);
+    CMini3D::texture(&gc, 0);  // found again, not reloaded
+    EXPECT_EQ(gc.slot, slot);
+    EXPECT_EQ(slotCountUsed, slot + 1);
 }
 
 TEST_F(TexCacheDeath, ATextureLargerThanTheMainCacheIsFatal) {
