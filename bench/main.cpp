@@ -4,15 +4,20 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dvd.h"
 #include "platform/host.h"
+#include "platform/os.h"
 
 int main(int argc, char** argv) {
-    const char* hostArgs[] = {"quillor_bench", "--headless"};
+    const char* hostArgs[] = {"quillor_bench", "--headless", "--arena-mb", "256"};
     std::string error;
-    if (!hostParseCommandLine(2, const_cast<char**>(hostArgs), &error)) {
+    if (!hostParseCommandLine(4, const_cast<char**>(hostArgs), &error)) {
         fprintf(stderr, "host set-up failed: %s\n", error.c_str());
         return 2;
     }
+    // The console is up and the demo disc (beside the executable) in the drive.
+    OSInit();
+    DVDInit();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
