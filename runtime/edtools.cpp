@@ -262,29 +262,32 @@ void CEditorTools::getMemUsageInfo(char* out) {
     if (out) snprintf(out, 64, "%s", "No memory debug info available for this compiler.");
 }
 
-void CEditorTools::error(const char* format, ...) {
+namespace {
+// Errors, warnings and messages of the editor tools all go to the debug output.
+void debugMessage(const char* format, va_list args) {
     char text[kEditorMessageSize];
+    formatInto(text, format, args);
+    debugPrint(text);
+}
+}  // namespace
+
+void CEditorTools::error(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    formatInto(text, format, args);
+    debugMessage(format, args);
     va_end(args);
-    debugPrint(text);
 }
 
 void CEditorTools::warning(const char* format, ...) {
-    char text[kEditorMessageSize];
     va_list args;
     va_start(args, format);
-    formatInto(text, format, args);
+    debugMessage(format, args);
     va_end(args);
-    debugPrint(text);
 }
 
 void CEditorTools::message(const char* format, ...) {
-    char text[kEditorMessageSize];
     va_list args;
     va_start(args, format);
-    formatInto(text, format, args);
+    debugMessage(format, args);
     va_end(args);
-    debugPrint(text);
 }
