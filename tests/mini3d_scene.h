@@ -32,8 +32,10 @@ inline void cube(float h, SVertex* v, unsigned short* idx) {
     }
 }
 
-// One frame of the scene, cleared first; the caller presents it.
-inline void draw() {
+// One frame of the scene, cleared first; the caller presents it. The cube
+// takes cubeTexture when one is given (the software rasteriser reads its
+// texels from texture_base and texturePal), else the white texture.
+inline void draw(textureStruct* cubeTexture = nullptr) {
     CMini3D::beginScene();
     CMini3D::setWindow(0, 0, 640, 480);
     CMini3D::clear(3);
@@ -45,7 +47,10 @@ inline void draw() {
     CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
     CMini3D::setLightVector(CVector(-1.0f, -1.0f, 1.0f), 0);
     CMini3D::setCullMode(2);
-    CMini3D::selectWhiteTexture(0);
+    if (cubeTexture)
+        CMini3D::texture(cubeTexture, 0);
+    else
+        CMini3D::selectWhiteTexture(0);
 
     static SVertex v[24];
     static unsigned short idx[36];
