@@ -8,30 +8,10 @@
 
 #include "render/gxtexstore.h"
 #include "render/texture.h"
+#include "tests/tex_store.h"
 #include "tools/lib/texwriter.h"
 
 namespace {
-
-void bindStore() {
-    static bool started = false;
-    if (!started) {
-        aramInit();
-        if (!textureHeapBase) initTextureHeap();
-        started = true;
-    }
-    pAPIDLLallocateTexture = APIDLLallocateTexture;
-    pAPIDLLuploadTexture = APIDLLuploadTexture;
-    pAPIDLLselectTexture = APIDLLselectTexture;
-    pAPIDLLfreeTexture = APIDLLfreeTexture;
-    pAPIDLLresetTextureCache = APIDLLresetTextureCache;
-    APImode = 1;
-    if (slotCountTotal != 1024) {
-        killTexture();
-        initTexture(1024);
-    }
-    gGCTextureHeapSize = -1;
-    CMini3D::resetTextureCache();
-}
 
 std::vector<uint8_t> texFile(int code, int size) {
     texwriter::Image img;
@@ -51,7 +31,7 @@ std::vector<uint8_t> texFile(int code, int size) {
 // Selecting cached textures on the fast path and binding them to a GX map,
 // with every texture resident in the main-memory cache.
 void BM_TextureBindWarm(benchmark::State& state) {
-    bindStore();
+    texTestBindStore();
     const int count = int(state.range(0));
     std::vector<uint8_t> file = texFile(texwriter::kCodeRGBA8, 32);
     std::vector<textureStruct> records(static_cast<size_t>(count));
@@ -80,7 +60,7 @@ BENCHMARK(BM_TextureBindWarm)->Arg(16)->Arg(256);
 
 // Loading a 256 x 256 .tex from memory into the store (header, staging, ARAM).
 void BM_TexLoad(benchmark::State& state) {
-    bindStore();
+    texTestBindStore();
     const int code = int(state.range(0));
     std::vector<uint8_t> file = texFile(code, 256);
     for (auto _ : state) {

@@ -13,7 +13,7 @@ extern int deltaT;
 extern float videoDeltaT;
 
 // The renderer's virtual screen: PIXX, PIXY.
-#include "runtime/placeholders.h"
+#include "render/mini3d.h"
 
 // The game in progress (gGame): its frame time in seconds after the time
 // factor, its time factor, and the port that plays it (negative when none).

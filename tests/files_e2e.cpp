@@ -2,7 +2,6 @@
 // list on a French console without its package pod, and a disc without
 // "COMMON.POD".
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/png_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -50,15 +51,12 @@ struct Ink {
     int count = 0, x1 = 99999, y1 = 99999, x2 = -1, y2 = -1;
 };
 bool inkOf(const std::string& file, Ink* ink) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    for (unsigned y = 0; y < image.height; ++y)
-        for (unsigned x = 0; x < image.width; ++x) {
-            const unsigned char* p = &rgb[(y * image.width + x) * 3];
+    std::vector<unsigned char> rgb;
+    unsigned width = 0, height = 0;
+    if (!readPngRgb(file, &rgb, &width, &height)) return false;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned char* p = &rgb[(y * width + x) * 3];
             if (p[0] > 160 && p[1] > 160 && p[2] > 160) {
                 ++ink->count;
                 ink->x1 = std::min(ink->x1, (int)x);
@@ -72,13 +70,10 @@ bool inkOf(const std::string& file, Ink* ink) {
 
 // True when a dumped frame shows the disc-status screen: its dark-blue box.
 bool showsDiscStatusBox(const std::string& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    const unsigned char* p = &rgb[(120 * image.width + 80) * 3];
+    std::vector<unsigned char> rgb;
+    unsigned width = 0, height = 0;
+    if (!readPngRgb(file, &rgb, &width, &height)) return false;
+    const unsigned char* p = &rgb[(120 * width + 80) * 3];
     return p[0] < 40 && p[1] < 40 && p[2] > 90;
 }
 

@@ -2,7 +2,6 @@
 // a checker texture, and a 2D box); the two frames agree within a tolerance,
 // and the tolerance is tight enough that a wrongly mapped texture falls
 // outside it.
-#include <png.h>
 
 #include <unistd.h>
 
@@ -22,20 +21,18 @@
 #include "tests/mini3d_scene.h"
 #include "tests/tex_fixture.h"
 #include "tools/lib/texwriter.h"
+#include "tests/png_frame.h"
 
 namespace {
 
 // Reads an 8-bit RGB or RGBA PNG into 0x00RRGGBB words.
 bool readPng(const std::string& path, std::vector<u32>* out, u32* w, u32* h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<u8> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    *w = image.width;
-    *h = image.height;
-    out->resize((size_t)image.width * image.height);
+    std::vector<unsigned char> rgb;
+    unsigned width = 0, height = 0;
+    if (!readPngRgb(path, &rgb, &width, &height)) return false;
+    *w = width;
+    *h = height;
+    out->resize((size_t)width * height);
     for (size_t i = 0; i < out->size(); ++i)
         (*out)[i] = ((u32)rgb[i * 3] << 16) | ((u32)rgb[i * 3 + 1] << 8) | rgb[i * 3 + 2];
     return true;

@@ -2,7 +2,6 @@
 // counted and dumped as the television would show it.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "platform/host.h"
 #include "tests/mini3d_fixture.h"
+#include "tests/png_frame.h"
 
 namespace {
 
@@ -31,14 +31,11 @@ TEST_F(Mini3DTest, SoftwareFramesAreShownAndDumped) {
 
     char name[64];
     snprintf(name, sizeof name, "/frame-%05llu.png", static_cast<unsigned long long>(before + 1));
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir + name).c_str())) << dir + name;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 480u);
+    std::vector<unsigned char> rgb;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(readPngRgb(dir + name, &rgb, &width, &height)) << dir + name;
+    ASSERT_EQ(width, 640u);
+    ASSERT_EQ(height, 480u);
     auto at = [&](int x, int y) { return &rgb[(size_t(y) * 640 + x) * 3]; };
     // Inside the box its colour, outside the cleared black.
     const unsigned char* in = at(120, 55);

@@ -4,7 +4,6 @@
 // frames. Builds once the facade and the GX back end are in the tree.
 #if __has_include("render/apidll.h") && __has_include("render/gx_backend.h")
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,18 +21,16 @@
 #include "render/model.h"
 #include "render/mini3d.h"
 #include "render/texture.h"
+#include "tests/png_frame.h"
 
 namespace {
 
 bool readPng(const std::string& path, std::vector<u32>* out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<u8> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    if (image.width != 640 || image.height != 480) return false;
-    out->resize(size_t(image.width) * image.height);
+    std::vector<unsigned char> rgb;
+    unsigned width = 0, height = 0;
+    if (!readPngRgb(path, &rgb, &width, &height)) return false;
+    if (width != 640 || height != 480) return false;
+    out->resize(size_t(width) * height);
     for (size_t i = 0; i < out->size(); ++i)
         (*out)[i] = (u32(rgb[i * 3]) << 16) | (u32(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
     return true;

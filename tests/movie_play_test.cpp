@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
 
 #include "platform/ai.h"
 #include "platform/audio_out.h"
@@ -30,6 +29,7 @@
 #include "runtime/movie_deps.h"
 #include "runtime/placeholders.h"
 #include "tools/lib/thpwriter.h"
+#include "tests/png_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -221,13 +221,10 @@ TEST_F(MovieTest, DemoMoviePlaysEveryFrameAndItsTone) {
 // The picture of a dumped 640 x 480 frame (the external frame buffer of the
 // render mode, centred on the screen), averaged down to 320 x 240 RGB bytes.
 bool readPicture(const std::string& path, const GXRenderModeObj& m, std::vector<u8>* rgb) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<u8> full(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, full.data(), 0, nullptr)) return false;
-    if (image.width != 640 || image.height != 480 || m.xfbHeight < 240 || m.xfbHeight > 480) return false;
+    std::vector<unsigned char> full;
+    unsigned width = 0, height = 0;
+    if (!readPngRgb(path, &full, &width, &height)) return false;
+    if (width != 640 || height != 480 || m.xfbHeight < 240 || m.xfbHeight > 480) return false;
     const u32 top = (480 - m.xfbHeight) / 2, lines = m.xfbHeight;
     rgb->assign(320 * 240 * 3, 0);
     for (u32 y = 0; y < 240; ++y) {

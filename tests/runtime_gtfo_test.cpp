@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
 
 #include "platform/dvd.h"
 #include "platform/host.h"
@@ -20,6 +19,7 @@
 #include "render/mini3d.h"
 #include "render/texture.h"
 #include "runtime/placeholders.h"
+#include "tests/png_frame.h"
 
 namespace {
 
@@ -48,12 +48,6 @@ ChildResult runChild(void (*body)()) {
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
-}
-
-int countOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
 }
 
 class GtfoTest : public testing::Test {
@@ -132,16 +126,13 @@ ReportScreens reportScreens(void (*report)()) {
     for (int n = 1;; ++n) {
         char name[64];
         snprintf(name, sizeof name, "/frame-%05d.png", n);
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, (dir + name).c_str())) break;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) break;
+        std::vector<unsigned char> rgb;
+        unsigned width = 0, height = 0;
+        if (!readPngRgb(dir + name, &rgb, &width, &height)) break;
         r.frames = n;
-        for (unsigned y = 0; y < image.height; ++y)
-            for (unsigned x = 0; x < image.width; ++x)
-                if (rgb[(y * image.width + x) * 3 + 1] > 128) {
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x)
+                if (rgb[(y * width + x) * 3 + 1] > 128) {
                     r.leftmostLit = std::min<int>(r.leftmostLit, (int)x);
                     r.rightmostLit = std::max<int>(r.rightmostLit, (int)x);
                 }

@@ -9,31 +9,8 @@
 #include "render/gxtexstore.h"
 #include "render/texture.h"
 #include "tests/tex_fixture.h"
+#include "tests/tex_store.h"
 #include "tools/lib/texwriter.h"
-
-// Binds the store's entries, starts ARAM and the store once, makes a
-// 1,024-slot cache and empties everything.
-inline void texTestBindStore(int apiMode = 1) {
-    static bool started = false;
-    if (!started) {
-        aramInit();
-        if (!textureHeapBase) initTextureHeap();
-        started = true;
-    }
-    pAPIDLLallocateTexture = APIDLLallocateTexture;
-    pAPIDLLuploadTexture = APIDLLuploadTexture;
-    pAPIDLLselectTexture = APIDLLselectTexture;
-    pAPIDLLfreeTexture = APIDLLfreeTexture;
-    pAPIDLLresetTextureCache = APIDLLresetTextureCache;
-    APImode = apiMode;
-    if (slotCountTotal != 1024) {
-        killTexture();
-        initTexture(1024);
-    }
-    gGCTextureHeapSize = -1;
-    CMini3D::resetTextureCache();
-    for (int& s : currentSlot) s = 0;
-}
 
 inline texwriter::Image texTestPattern(int w, int h, unsigned seed = 1) {
     texwriter::Image img;

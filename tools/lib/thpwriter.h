@@ -26,7 +26,7 @@ uint32_t thpAudioFramesBefore(uint32_t frame, uint32_t sampleRate, float frameRa
 
 // Builds the movie in memory. audio holds the movie's sound, channels
 // interleaved; the frames take it in order and a short sound ends in
-// silence. Returns false with *error set when the spec is unusable.
+// silence. Returns false with *error set when the description is unusable.
 bool thpBuildMovie(const ThpMovieSpec& spec, const ThpFrameSource& frames, const std::vector<int16_t>& audio,
                    std::vector<uint8_t>* out, std::string* error);
 bool thpWriteMovie(const std::string& path, const ThpMovieSpec& spec, const ThpFrameSource& frames,
