@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dvd.h"
-#include "platform/host.h"
-#include "runtime/pod.h"
-#include "runtime/stream.h"
+#include "platform/dvd/dvd.h"
+#include "platform/host/host.h"
+#include "runtime/files/pod.h"
+#include "runtime/files/stream.h"
 #include "tools/lib/podwriter.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gx.h"
-#include "platform/host.h"
-#include "render/apidll.h"
-#include "render/gx_backend.h"
+#include "platform/gx/gx.h"
+#include "platform/host/host.h"
+#include "render/dispatch/apidll.h"
+#include "render/gx/gx_backend.h"
 
 namespace {
 

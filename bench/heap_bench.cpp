@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/os.h"
-#include "runtime/heap.h"
+#include "platform/os/os.h"
+#include "runtime/memory/heap.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dvd.h"
-#include "platform/host.h"
-#include "platform/os.h"
+#include "platform/dvd/dvd.h"
+#include "platform/host/host.h"
+#include "platform/os/os.h"
 
 int main(int argc, char** argv) {
     const char* hostArgs[] = {"quillor_bench", "--headless", "--arena-mb", "256"};

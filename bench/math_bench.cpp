@@ -2,8 +2,8 @@
 // concatenation and quaternion slerp.
 #include <benchmark/benchmark.h>
 
-#include "runtime/matrix.h"
-#include "runtime/xform.h"
+#include "runtime/math/matrix.h"
+#include "runtime/math/xform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "render/mini3d.h"
+#include "render/facade/mini3d.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // triangles (a display-list packet of 16-bit packed vertices) drawn at 500
 // placements per frame. Builds once the facade and the GX back end are in
 // the tree.
-#if __has_include("render/mini3d.h") && __has_include("render/gx_backend.h") && __has_include("platform/gx.h")
+#if __has_include("render/facade/mini3d.h") && __has_include("render/gx/gx_backend.h") && __has_include("platform/gx/gx.h")
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "platform/dvd.h"
-#include "platform/os.h"
-#include "render/model.h"
+#include "platform/dvd/dvd.h"
+#include "platform/os/os.h"
+#include "render/model/model.h"
 #include "tools/lib/smbwriter.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "render/gxtexstore.h"
-#include "render/texture.h"
-#include "tests/tex_store.h"
+#include "render/texture/gxtexstore.h"
+#include "render/texture/texture.h"
+#include "tests/support/tex_store.h"
 #include "tools/lib/texwriter.h"
 
 namespace {

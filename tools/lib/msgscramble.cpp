@@ -1,5 +1,5 @@
 // Scrambled message texts, the form in which the cheat entry keeps its texts
-// and which decryptMessage (runtime/message.cpp) turns back into plain text.
+// and which decryptMessage (runtime/files/message.cpp) turns back into plain text.
 //
 // The scheme, all of it in printable ASCII:
 //

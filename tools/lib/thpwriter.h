@@ -1,4 +1,4 @@
-// Movie writer: builds THP movies (see platform/thp.h for the layout) from
+// Movie writer: builds THP movies (see platform/thp/thp.h for the layout) from
 // RGB frames and 16-bit PCM sound, and makes the generated pictures and tones
 // of the demo disc's movies.
 #pragma once

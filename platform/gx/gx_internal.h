@@ -1,0 +1,24 @@
+// Internals shared by the GX stand-in's source files.
+#pragma once
+#include "platform/gx/gx.h"
+
+namespace gxi {
+
+// GL context: EGL surfaceless when headless, an SDL2 window otherwise.
+// Returns false when no OpenGL 3.3 core context could be made.
+bool createContext(bool headless);
+bool hasWindow();
+// Shows a 640 x 480 RGBA picture in the window (no-op headless).
+void showInWindow(const u8* rgba);
+
+double nowSeconds();
+void addGlTime(double seconds);
+
+// The frame counter of the texture cache's per-frame checks.
+void nextFrame();
+
+// Writes w x h RGBA pixels (row 0 at the top) into the EFB's colour at
+// (x, y), clipped to the EFB; depth and drawing state are left alone.
+void writeEfbColor(int x, int y, int w, int h, const u8* rgba);
+
+}  // namespace gxi

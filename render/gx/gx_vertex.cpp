@@ -1,0 +1,353 @@
+// GX back end: vertex formats, the facade's polygon lists, and the packed
+// vertex data of render packets (display lists, indexed 13-byte vertices and
+// bone-weighted vertices skinned on the processor).
+#include <cmath>
+#include <cstring>
+
+#include "render/gx/gx_backend.h"
+#include "runtime/base/gtfo.h"
+
+namespace {
+int lastFormat = -1;
+u32 lastShifts[3] = {~0u, ~0u, ~0u};
+u32 lastEncoding = ~0u;
+
+inline u32 be32(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3]; }
+inline s16 be16s(const u8* p) { return s16((p[0] << 8) | p[1]); }
+inline u16 be16(const u8* p) { return u16((p[0] << 8) | p[1]); }
+
+void attr(GXAttr a, GXCompCnt cnt, GXCompType type, u32 frac) {
+    GXSetVtxDesc(a, GX_DIRECT);
+    GXSetVtxAttrFmt(GXVtxFmt(lastFormat), a, cnt, type, u8(frac));
+}
+
+// Counts the triangles whose three indices are below vertexCount; warns once
+// for a list with bad indices.
+int validTriangles(const unsigned short* indices, int triangleCount, int vertexCount, const char* what) {
+    if (!indices || triangleCount <= 0) return 0;
+    int good = 0;
+    for (int t = 0; t < triangleCount; ++t) {
+        const unsigned short* i = indices + 3 * t;
+        if (i[0] < vertexCount && i[1] < vertexCount && i[2] < vertexCount) ++good;
+    }
+    if (good != triangleCount)
+        debugPrintf("%s: %d triangles with a vertex index outside 0..%d skipped\n", what, triangleCount - good,
+                    vertexCount - 1);
+    return good;
+}
+
+// Sends the valid triangles of an index list, starting a new GXBegin before
+// the 16-bit vertex count of one would overflow.
+template <class SendVertex>
+void sendTriangles(GXVtxFmt fmt, const unsigned short* indices, int triangleCount, int vertexCount, int good,
+                   SendVertex send, const bool* vertexOk = nullptr) {
+    const int perBegin = 21845;  // 3 x 21845 = 65535 vertices
+    int left = good, inBegin = 0;
+    for (int t = 0; t < triangleCount && left > 0; ++t) {
+        const unsigned short* i = indices + 3 * t;
+        if (i[0] >= vertexCount || i[1] >= vertexCount || i[2] >= vertexCount) continue;
+        if (vertexOk && !(vertexOk[i[0]] && vertexOk[i[1]] && vertexOk[i[2]])) continue;
+        if (inBegin == 0) {
+            inBegin = left < perBegin ? left : perBegin;
+            GXBegin(GX_TRIANGLES, fmt, u16(3 * inBegin));
+        }
+        send(i[0]);
+        send(i[1]);
+        send(i[2]);
+        --left;
+        if (--inBegin == 0) GXEnd();
+    }
+}
+
+void orthoProjection(Mtx44 m, float t, float b, float l, float r, float n, float f) {
+    // x l..r and y t..b to -1..1 (t at +1); view z -n to -1 and -f to 0.
+    memset(m, 0, sizeof(Mtx44));
+    m[0][0] = 2.0f / (r - l);
+    m[0][3] = -(r + l) / (r - l);
+    m[1][1] = 2.0f / (t - b);
+    m[1][3] = -(t + b) / (t - b);
+    m[2][2] = -1.0f / (f - n);
+    m[2][3] = -f / (f - n);
+    m[3][3] = 1.0f;
+}
+
+int drawPacket(const void* header, const void* displayList, int size, int flags, int kind, int format) {
+    if (kind != 0 && multiTextureBlendMode == 10) {
+        renderOmniLit(header, displayList, format, flags);
+        return 1;
+    }
+    if (!header || !displayList || size <= 0) return 0;
+    setRenderStates(flags, kind == 0 ? 0 : 1);
+    setVertexFormat(format, nullptr, header);
+    setLightChannels(format);
+    GXFlush();
+    GXCallDisplayList(displayList, u32(size));
+    return 1;
+}
+}  // namespace
+
+SGCPacketFields readPacketHeader(const void* header) {
+    const u8* p = static_cast<const u8*>(header);
+    SGCPacketFields f;
+    f.displayListSize = be32(p);
+    f.secondSize = be32(p + 4);
+    f.displayListOffset = be32(p + 8);
+    f.kind = be32(p + 12);
+    f.posShift = be32(p + 16);
+    f.normShift = be32(p + 20);
+    f.uvShift = be32(p + 24);
+    f.encoding = be32(p + 28);
+    return f;
+}
+
+void setVertexFormat(int index, const void*, const void* header) {
+    if (index < 0 || index > 7) GTFO("Unsupported vertex type");
+    SGCPacketFields h = {};
+    if (header) h = readPacketHeader(header);
+    // The encoding is compared too: equal shifts with another encoding need
+    // other attribute types.
+    if (header && index == lastFormat && h.posShift == lastShifts[0] && h.normShift == lastShifts[1] &&
+        h.uvShift == lastShifts[2] && h.encoding == lastEncoding)
+        return;
+    lastFormat = index;
+    if (header) {
+        lastShifts[0] = h.posShift;
+        lastShifts[1] = h.normShift;
+        lastShifts[2] = h.uvShift;
+        lastEncoding = h.encoding;
+    } else {
+        lastShifts[0] = lastShifts[1] = lastShifts[2] = ~0u;
+        lastEncoding = ~0u;
+    }
+    const u32 pos = h.posShift, nrm = h.normShift, uv0 = h.uvShift & 0xFF, uv1 = (h.uvShift >> 8) & 0xFF;
+    GXClearVtxDesc();
+    switch (index) {
+    case 0:
+    case 3:
+        attr(GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        attr(GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+        attr(GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        break;
+    case 1:
+    case 2:
+        attr(GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        attr(GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        attr(GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        break;
+    case 4:
+        if (h.encoding == 0) {
+            attr(GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+            attr(GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+            attr(GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        } else if (h.encoding == 2) {
+            attr(GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+            attr(GX_VA_NRM, GX_NRM_XYZ, GX_S16, nrm);
+            attr(GX_VA_TEX0, GX_TEX_ST, GX_S16, uv0);
+        } else {
+            attr(GX_VA_POS, GX_POS_XYZ, GX_S16, pos);
+            attr(GX_VA_NRM, GX_NRM_XYZ, GX_S8, nrm);
+            attr(GX_VA_TEX0, GX_TEX_ST, GX_S16, uv0);
+        }
+        break;
+    case 5:
+        if (h.encoding == 0) {
+            attr(GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+            attr(GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+            attr(GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        } else {
+            attr(GX_VA_POS, GX_POS_XYZ, GX_S16, pos);
+            attr(GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+            attr(GX_VA_TEX0, GX_TEX_ST, GX_S16, uv0);
+        }
+        break;
+    case 6:
+        if (h.encoding == 0) {
+            attr(GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+            attr(GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+            attr(GX_VA_TEX1, GX_TEX_ST, GX_F32, 0);
+        } else {
+            attr(GX_VA_POS, GX_POS_XYZ, GX_S16, pos);
+            attr(GX_VA_TEX0, GX_TEX_ST, GX_S16, uv0);
+            attr(GX_VA_TEX1, GX_TEX_ST, GX_S16, uv1);
+        }
+        break;
+    default:
+        attr(GX_VA_POS, GX_POS_XYZ, GX_S16, pos);
+        attr(GX_VA_CLR0, GX_CLR_RGB, GX_RGB565, 0);
+        attr(GX_VA_TEX0, GX_TEX_ST, GX_S16, uv0);
+        break;
+    }
+}
+
+int APIDLLpolyList(const SVertex* vertices, int vertexCount, const unsigned short* indices, int triangleCount,
+                   int flags) {
+    setRenderStates(flags, 0);
+    setVertexFormat(0, vertices, nullptr);
+    setLightChannels(0);
+    int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyList");
+    sendTriangles(GX_VTXFMT0, indices, triangleCount, vertexCount, good, [&](unsigned i) {
+        const SVertex& v = vertices[i];
+        GXPosition3f32(v.x, v.y, v.z);
+        GXNormal3f32(v.nx, v.ny, v.nz);
+        GXTexCoord2f32(v.u, v.v);
+    });
+    GXFlush();
+    return 1;
+}
+
+int APIDLLpolyListD3DL(const SD3DLVertex* vertices, int vertexCount, const unsigned short* indices,
+                       int triangleCount, int flags) {
+    setRenderStates(flags, 1);
+    setVertexFormat(1, vertices, nullptr);
+    setLightChannels(1);
+    int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyListD3DL");
+    sendTriangles(GX_VTXFMT1, indices, triangleCount, vertexCount, good, [&](unsigned i) {
+        const SD3DLVertex& v = vertices[i];
+        GXPosition3f32(v.x, v.y, v.z);
+        GXColor4u8(u8(v.color >> 16), u8(v.color >> 8), u8(v.color), u8(v.color >> 24));
+        GXTexCoord2f32(v.u, v.v);
+    });
+    GXFlush();
+    return 1;
+}
+
+int APIDLLpolyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const unsigned short* indices,
+                        int triangleCount, int flags) {
+    if (!gClearZBufferHack) flags &= ~0xC0;
+    setRenderStates(flags, 1);
+    Mtx44 ortho;
+    orthoProjection(ortho, windowY1, windowY1 + f32(pixelsY) / scaleY, windowX1, windowX1 + f32(pixelsX) / scaleX,
+                    zMin, -zMax);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GXSetCurrentMtx(GX_PNMTX1);
+    setVertexFormat(2, vertices, nullptr);
+    setLightChannels(2);
+    int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyListD3DTL");
+    sendTriangles(GX_VTXFMT2, indices, triangleCount, vertexCount, good, [&](unsigned i) {
+        const SD3DTLVertex& v = vertices[i];
+        GXPosition3f32(v.x, v.y, v.z);
+        GXColor4u8(u8(v.color >> 16), u8(v.color >> 8), u8(v.color), u8(v.color >> 24));
+        GXTexCoord2f32(v.u, v.v);
+    });
+    GXFlush();
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetProjection(projectionMatrix, GX_PERSPECTIVE);
+    return 1;
+}
+
+int APIDLLpolyListTL(const void*, int, const unsigned short*, int, int) { return 0; }
+int APIDLLlineListD3DTL(const SD3DTLVertex*, int, int, int) { return 0; }
+int APIDLLdotListD3DTL() { return 0; }
+int APIDLLallocOptimizedMesh() { return 0; }
+int APIDLLfreeOptimizedMesh() { return 0; }
+int APIDLLrenderOptimizedMesh() { return 0; }
+
+int APIDLLpolyListGCPackedVertex(const void* header, const void* displayList, int size, int flags) {
+    return drawPacket(header, displayList, size, flags, 0, 4);
+}
+int APIDLLpolyListGCPackedD3DLVertex(const void* header, const void* displayList, int size, int flags) {
+    return drawPacket(header, displayList, size, flags, 1, 5);
+}
+int APIDLLpolyListGCPackedD3DLMTVertex(const void* header, const void* displayList, int size, int flags) {
+    return drawPacket(header, displayList, size, flags, 2, 6);
+}
+int APIDLLpolyListGCPackedD3DLRGBVertex(const void* header, const void* displayList, int size, int flags) {
+    return drawPacket(header, displayList, size, flags, 4, 7);
+}
+
+int APIDLLpolyListGCPackedSVertex(const void* packet, int vertexCount, const unsigned short* indices,
+                                  int triangleCount, int flags) {
+    if (multiTextureBlendMode == 10) return 0;
+    if (!packet || vertexCount <= 0) return 0;
+    SGCPacketFields h = readPacketHeader(packet);
+    if (h.encoding == 0 || h.encoding == 2) {
+        debugPrintf("APIDLLpolyListGCPackedSVertex: packet encoding %u is not the 16-bit one; skipped\n",
+                    unsigned(h.encoding));
+        return 0;
+    }
+    setRenderStates(flags, 0);
+    setVertexFormat(4, nullptr, packet);
+    setLightChannels(4);
+    const u8* base = static_cast<const u8*>(packet) + 32;
+    int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyListGCPackedSVertex");
+    sendTriangles(GX_VTXFMT4, indices, triangleCount, vertexCount, good, [&](unsigned i) {
+        const u8* v = base + 13 * size_t(i);
+        GXPosition3s16(be16s(v), be16s(v + 2), be16s(v + 4));
+        GXNormal3s8(s8(v[6]), s8(v[7]), s8(v[8]));
+        GXTexCoord2s16(be16s(v + 9), be16s(v + 11));
+    });
+    GXFlush();
+    return 1;
+}
+
+int APIDLLpolyListGCBoneVertex(const void* block, int vertexCount, const unsigned short* indices,
+                               int triangleCount, const CXForm* bones, int boneCount, int flags) {
+    if (vertexCount > 2048) return 0;
+    if (!block || vertexCount <= 0) return 0;
+    static SVertex fallback[2048];
+    SVertex* out = CMini3D::tempVertexBuffer ? static_cast<SVertex*>(CMini3D::tempVertexBuffer) : fallback;
+    static bool vertexOk[2048];
+    const u8* p = static_cast<const u8*>(block);
+    const int shift = int(be32(p) & 63);
+    const float posScale = std::ldexp(1.0f, -shift);
+    const float nrmScale = 1.0f / 32768.0f, uvScale = 1.0f / 1024.0f;
+    p += 8;
+    int badVertices = 0;
+    for (int v = 0; v < vertexCount; ++v) {
+        int n = p[0];
+        if (n != 1 && n != 2 && n != 3) n = 4;
+        const u8* pos = p + 1;
+        const u8* wts = pos + 6 * n;
+        const u8* nrm = wts + 2 * n;
+        const u8* bix = nrm + 6;
+        const u8* uv = bix + n;
+        float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
+        const float n0 = be16s(nrm) * nrmScale, n1 = be16s(nrm + 2) * nrmScale, n2 = be16s(nrm + 4) * nrmScale;
+        bool ok = true;
+        for (int b = 0; b < n; ++b) {
+            if (!bones || bix[b] >= boneCount) {
+                ok = false;
+                break;
+            }
+            const float(*m)[4] = bones[bix[b]].m;
+            const float w = be16s(wts + 2 * b) * posScale;
+            const float x = be16s(pos + 6 * b) * posScale, y = be16s(pos + 6 * b + 2) * posScale,
+                        z = be16s(pos + 6 * b + 4) * posScale;
+            px += w * (m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3]);
+            py += w * (m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3]);
+            pz += w * (m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]);
+            nx += w * (m[0][0] * n0 + m[0][1] * n1 + m[0][2] * n2);
+            ny += w * (m[1][0] * n0 + m[1][1] * n1 + m[1][2] * n2);
+            nz += w * (m[2][0] * n0 + m[2][1] * n1 + m[2][2] * n2);
+        }
+        vertexOk[v] = ok;
+        if (!ok) ++badVertices;
+        out[v] = SVertex{px, py, pz, nx, ny, nz, be16(uv) * uvScale, be16(uv + 2) * uvScale};
+        p += 11 + 9 * n;
+    }
+    if (badVertices)
+        debugPrintf("APIDLLpolyListGCBoneVertex: %d vertices with a bone index outside 0..%d skipped\n", badVertices,
+                    boneCount - 1);
+    setRenderStates(flags, 0);
+    setVertexFormat(0, out, nullptr);
+    setLightChannels(0);
+    int good = 0;
+    if (indices)
+        for (int t = 0; t < triangleCount; ++t) {
+            const unsigned short* i = indices + 3 * t;
+            if (i[0] < vertexCount && i[1] < vertexCount && i[2] < vertexCount && vertexOk[i[0]] && vertexOk[i[1]] &&
+                vertexOk[i[2]])
+                ++good;
+        }
+    sendTriangles(
+        GX_VTXFMT0, indices, triangleCount, vertexCount, good,
+        [&](unsigned i) {
+            const SVertex& v = out[i];
+            GXPosition3f32(v.x, v.y, v.z);
+            GXNormal3f32(v.nx, v.ny, v.nz);
+            GXTexCoord2f32(v.u, v.v);
+        },
+        vertexOk);
+    GXFlush();
+    return 1;
+}

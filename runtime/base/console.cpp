@@ -1,0 +1,69 @@
+// The console layer: time base, language, reset button, idle check.
+#include "runtime/base/console.h"
+
+#include "platform/dvd/dvd.h"
+#include "platform/os/os.h"
+#include "runtime/base/placeholders.h"
+
+int resetPressed = 0;
+int dvdErrorOccured = 0;
+int cardReadWriteInProgress = 0;
+int refreshLevelInd = 0;
+
+u32 getTime() {
+    // Both divisions are integer divisions: 162 MHz / 4 / 1,180,000 = 34.
+    constexpr u32 kDivisor = OS_TIMER_CLOCK / 1180000u;
+    static_assert(kDivisor == 34, "time base divisor");
+    return (u32)((u64)OSGetTime() / kDivisor);
+}
+
+ELanguage getCurrentLanguage() {
+    int language = (OSGetFontEncode() == OS_FONT_ENCODE_SJIS) ? 6 : (int)OSGetLanguage();
+    switch (language) {
+        case OS_LANG_FRENCH: return kLanguageFrench;
+        case OS_LANG_ITALIAN: return kLanguageItalian;
+        case OS_LANG_SPANISH: return kLanguageSpanish;
+        default: return kLanguageEnglish;  // English, German, Dutch, the Japanese font
+    }
+}
+
+void initInt() {}
+void killInt() {}
+
+void resetButtonPressedCallback() {
+    if (OSGetResetSwitchState()) resetPressed = 1;
+}
+
+void gameCubeReset() {
+    killControls();
+    die();
+    OSResetSystem(DVDCheckDisk() ? OS_RESET_RESTART : OS_RESET_HOTRESET, 0, FALSE);
+}
+
+void checkTheDamnResetButton() {
+    if (OSGetResetSwitchState()) {
+        resetPressed = 1;  // the reset happens on release
+        return;
+    }
+    // A press during a card transfer stays latched until the transfer ends; a
+    // press while the fatal drive text is up is never acted on.
+    if (resetPressed && cardReadWriteInProgress == 0 && dvdErrorOccured != -1) gameCubeReset();
+}
+
+void idleCheck() {
+    static bool discProblemReported = false;
+    if (dvdErrorOccured == 0) {
+        if (discProblemReported) {
+            discProblemReported = false;
+            refreshLevelInd = 0;
+            pauseAllSounds(false);
+        }
+        pollSound();
+    } else if (!discProblemReported) {
+        refreshLevelInd = 1;
+        discProblemReported = true;
+        pauseAllSounds(true);
+    }
+    pollControls();
+    checkTheDamnResetButton();
+}

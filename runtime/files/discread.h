@@ -1,0 +1,69 @@
+// Disc reads and the disc-status screens.
+//
+// Every disc read goes through here. A synchronous read posts an
+// asynchronous one and polls it to completion; while the drive reports a
+// problem (no disc, cover open, wrong disc, retry) the poll shows a
+// full-screen text in the console's language and keeps the pads and the reset
+// button live. Streamed reads run in one of 15 asynchronous slots.
+#pragma once
+#include "platform/dvd/dvd.h"
+#include "platform/os/types.h"
+#include "platform/os/romfont.h"
+
+struct SFileInfo;
+
+extern int bytesRead;     // result of the last synchronous read
+extern int dvdErrorCode;  // -1 once an asynchronous read ended with the fatal result
+
+// The product title put into the no-disc and wrong-disc texts.
+extern const char* const kDiscTitle;
+
+int errorCheckDVDRead(DVDFileInfo* file, void* dest, int length, int offset);
+int checkDVDStatusCode(int state);
+void reportError(const char* text);
+// The text for a drive state in the given game language (1 English,
+// 2 French, 3 Italian, 4 Spanish; others English), formatted with the title.
+// Empty for a state that has no text.
+void formatDiscStatusText(int state, int language, char* out, int size);
+
+// Asynchronous reads: slots 1 to 15 (0 is never handed out).
+enum {
+    ASYNC_FREE = 0,
+    ASYNC_READING = 1,
+    ASYNC_IN_PROGRESS = 2,  // status result while reading
+    ASYNC_DONE = 3,
+    ASYNC_FAILED = -1,
+};
+constexpr int kAsyncSlots = 16;
+
+void initAsyncIO();
+int asyncLoadBegin(const SFileInfo& info, int offset, int length, void* dest);
+int asyncLoadGetStatus(int slot);
+void asyncLoadClose(int slot);
+
+// Text drawn with the console's ROM font.
+class CROMFont {
+public:
+    CROMFont();
+    ~CROMFont();
+    CROMFont(const CROMFont&) = delete;
+    CROMFont& operator=(const CROMFont&) = delete;
+
+    // Takes the font buffer from the game heap and sets the font up (once).
+    bool load();
+    void drawStringC(int x, int y, int z, const char* text);
+    void drawChar(int x, int y, int z, int sheetX, int sheetY);
+    // Width in pixels of one line at the current size and spacing.
+    int lineWidth(const char* text, int count) const;
+
+    OSFontHeader* fontData;
+    s16 size;
+    s16 spacing;
+    u32 colour;
+    void* sheet;  // the sheet selected by the last glyph
+};
+
+extern CROMFont gROMFont;
+
+// Polygon flags of the glyph quads: blended.
+constexpr int kROMFontPolyFlags = 0x20;

@@ -1,0 +1,80 @@
+// The game heap: one best-fit allocator with boundary tags, one doubly linked
+// free list, immediate merging of free neighbours on release and 32-byte
+// aligned payloads. ourMalloc, ourFree, ourRealloc and the global operator
+// new and delete (every form) use the one heap gOurHeap, which takes the
+// whole free operating-system arena on its first use.
+//
+// Callbacks: the console runs a few completion callbacks in interrupt
+// context, two of which release heap buffers. On this host every such
+// callback runs on the main thread at a poll point (hostPoll: status and wait
+// calls, retrace waits), and no heap operation ever reaches a poll point, so
+// a release from a callback never interrupts an allocation or a release in
+// progress. The heap takes no lock: every heap operation, and so every
+// release of a game-heap block, happens on the main thread.
+//
+// Host rule for operator new: it takes from the game heap only while
+// hostGameHeapAllowed() holds (after OSInit, on the main thread, outside the
+// stand-in's calls into host libraries); otherwise it takes from the C
+// library. operator delete frees by address: inside the heap's region through
+// ourFree, anything else through free(). Failure returns null (no
+// exceptions); a zero-byte request gets a one-byte block, as the language
+// requires distinct pointers.
+#pragma once
+#include "platform/os/types.h"
+
+// Header of every block: 8 bytes right before its payload.
+struct SHeapBlock {
+    u32 size;      // payload bytes; bit 31 set while allocated
+    u32 prevSize;  // payload bytes of the block physically before; 0 for the first
+};
+static_assert(sizeof(SHeapBlock) == 8, "block header is 8 bytes");
+
+// Free-list links, kept in the first bytes of a free block's payload.
+struct SHeapFreeLinks {
+    SHeapBlock* prev;
+    SHeapBlock* next;
+};
+
+constexpr u32 kHeapAllocatedBit = 0x80000000u;
+constexpr int kHeapAlignment = 32;
+
+// The heap's control record. The counters and peaks are kept for inspection;
+// no allocation decision reads them.
+struct SHeap {
+    u32 bytesInUse;       // payload bytes of allocated blocks
+    u32 bytesFree;        // payload bytes of free blocks
+    u32 headerBytes;      // 8 per block, end marker included
+    u32 allocationCount;  // blocks allocated now
+    u32 blockCount;       // blocks of every kind, end marker included
+    u32 peakBytesInUse;
+    u32 peakAllocationCount;
+    u32 peakBlockCount;
+    u8* memory;             // the managed region
+    SHeapBlock* firstBlock;
+    SHeapBlock* freeList;   // first free block, or null
+    u32 ownsMemory;         // 1: the region came from the operating-system heap
+    u8* memoryEnd;          // one past the region (the by-address test of delete)
+};
+
+extern SHeap gOurHeap;
+extern int ourHeapInitted;
+
+// Creates a heap over the operating system's free arena. False (and a heap
+// that gives only null) when the arena cannot hold one.
+bool initHeap(SHeap* heap);
+// Creates a heap over a caller's buffer of the given size (owns memory 0).
+bool initHeapInBuffer(SHeap* heap, void* buffer, int bytes);
+// Null for n <= 0 or when nothing fits; alignment is raised to at least 32
+// and must be a power of two.
+void* heapAllocAligned(SHeap* heap, int size, int alignment);
+void heapFree(SHeap* heap, void* p);
+// True when p lies inside the heap's region.
+bool heapContains(const SHeap* heap, const void* p);
+// Payload size of an allocated block of the heap.
+int heapBlockSize(const void* p);
+
+void* ourMalloc(int size);
+void ourFree(void* p);
+void* ourRealloc(void* p, int size);
+// ourMalloc with an alignment above 32 (the aligned operator new).
+void* ourMallocAligned(int size, int alignment);
