@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "runtime/base/floatswap.h"
+#include "platform/os/byteorder.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/rotation3.h"
 
@@ -64,7 +64,7 @@ void CMatrix::invert() {
 
 void SwapBytes(CMatrix& mat) {
     for (auto& row : mat.m)
-        for (float& f : row) swapFloat(f);
+        for (float& f : row) byteorder::swapFloat(f);
 }
 
 CVector delta2Orient(const CVector& d) {
