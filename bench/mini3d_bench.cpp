@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
 
 namespace {

@@ -9,7 +9,11 @@
 
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "render/facade/mini3d.h"
 #include "render/model/model.h"
+#include "render/texture/texture.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/vector.h"
 #include "tools/lib/smbwriter.h"
 
 namespace {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "render/facade/mini3d.h"
 #include "render/texture/gxtexstore.h"
 #include "render/texture/texture.h"
+#include "runtime/files/stream.h"
 #include "tests/support/tex_store.h"
 #include "tools/lib/texwriter.h"
 

@@ -1,6 +1,9 @@
 // 2D boxes and the current drawing colour. Each box lies a step nearer the
 // viewer than the one before, so later 2D drawing covers earlier drawing.
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "render/texture/texture.h"
 
 namespace {
 unsigned short kBoxIndices[6] = {0, 1, 2, 0, 2, 3};

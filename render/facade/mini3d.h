@@ -5,7 +5,10 @@
 // is 0 (before the back end starts and after an orderly exit).
 #pragma once
 
-#include "render/facade/mini3d_deps.h"
+#include "platform/os/types.h"
+#include "runtime/math/matrix.h"
+#include "runtime/math/vector.h"
+#include "runtime/math/xform.h"
 
 #include "render/facade/vertex.h"
 

@@ -3,7 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/host/host.h"
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "runtime/base/console.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/math/matrix.h"
+#include "runtime/math/vector.h"
+#include "runtime/memory/heap.h"
 
 // ---------------------------------------------------------------------------
 // Statics. The constructor of our3D gives them their starting values.

@@ -2,7 +2,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "runtime/base/gtfo.h"
 
 using namespace mini3d_detail;
 

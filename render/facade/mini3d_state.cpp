@@ -1,7 +1,10 @@
 // CMini3D: lights, fog, opacity, blending and the other render states.
 #include <cmath>
 
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "runtime/math/vector.h"
 
 using namespace mini3d_detail;
 

@@ -1,5 +1,9 @@
 // CMini3D: camera, window and projection.
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "runtime/math/matrix.h"
+#include "runtime/math/vector.h"
 
 using namespace mini3d_detail;
 

@@ -3,7 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/math/matrix.h"
+#include "runtime/math/vector.h"
+#include "runtime/math/xform.h"
 
 using namespace mini3d_detail;
 

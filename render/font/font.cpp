@@ -7,6 +7,14 @@
 #include <initializer_list>
 #include <new>
 
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/files/stream.h"
+#include "runtime/memory/heap.h"
+
 CBitFont* gFontList[kFontListSize];
 int gFontCount;
 CBitFont* gFireFont;

@@ -3,6 +3,8 @@
 // batched textured quads (or through the software frame buffer). Also the
 // 2D layer's start-up.
 #pragma once
+#include "platform/os/types.h"
+#include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
 
 struct SBitFontGlyph {

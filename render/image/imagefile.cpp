@@ -4,6 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/types.h"
+#include "render/facade/mini3d.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/files/stream.h"
+#include "runtime/memory/heap.h"
+
 CTgaFileFormat gTgaFileFormat;
 CTiffFileFormat gTiffFileFormat;
 CRawFileFormat gRawFileFormat;

@@ -2,7 +2,9 @@
 // orders), TGA (uncompressed colour-mapped or true-colour) and headerless raw
 // files with ".act" palette and ".opa" opacity side files.
 #pragma once
-#include "render/texture/texture_deps.h"
+#include "platform/os/types.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/files/stream.h"
 
 // Every error buffer handed to the image code holds this many bytes; the
 // messages are cut to fit.

@@ -2,7 +2,13 @@
 
 #include <new>
 
+#include "platform/os/types.h"
+#include "render/facade/mini3d.h"
 #include "render/model/model_io.h"
+#include "render/texture/texture.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/vector.h"
 
 CCollisionMesh::CCollisionMesh() : vertexCount(0), vertices(nullptr), triangleCount(0), triangleIndices(nullptr) {
     boundingBox.empty();

@@ -1,7 +1,10 @@
 // Collision meshes: the invisible triangle mesh a static model carries for
 // collision (vertices, a triangle index list and their bounding box).
 #pragma once
-#include "render/model/model_deps.h"
+#include "platform/os/types.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/bbox.h"
+#include "runtime/math/vector.h"
 
 class CCollisionMesh {
 public:

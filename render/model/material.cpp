@@ -4,7 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/types.h"
+#include "render/facade/mini3d.h"
 #include "render/model/model_io.h"
+#include "render/texture/texture.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/spline.h"
 
 // The file record is kRecordSize bytes, decoded field by field (decodeRecord);
 // the texture references in memory carry their cache generation besides.

@@ -2,7 +2,10 @@
 // reference, texture addressing, and a texture transform animated by six
 // waveform channels: flip-book frames, rotation, scale and scroll).
 #pragma once
-#include "render/model/model_deps.h"
+#include "platform/os/types.h"
+#include "render/texture/texture.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/spline.h"
 
 class CMaterial {
 public:

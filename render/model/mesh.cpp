@@ -1,6 +1,13 @@
 #include "render/model/mesh.h"
 
+#include "platform/os/types.h"
+#include "render/facade/mini3d.h"
+#include "render/gx/gx_backend.h"
 #include "render/model/model_io.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/xform.h"
+#include "runtime/memory/heap.h"
 
 const CXForm* CRenderPacket::theBoneList = nullptr;
 int CRenderPacket::theBoneCount = 0;

@@ -2,7 +2,10 @@
 // vertex layout, loaded as a small little-endian header and an opaque data
 // block that is drawn by handing it to the GX back end in one call.
 #pragma once
-#include "render/model/model_deps.h"
+#include "platform/os/types.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/bbox.h"
+#include "runtime/math/xform.h"
 
 // The 32-byte header at the start of a display-list data block and of a
 // kind-1 data block; its words are big-endian (the console's order).

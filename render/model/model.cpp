@@ -5,7 +5,28 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/clib.h"
+#include "platform/os/types.h"
+#include "render/facade/mini3d.h"
 #include "render/model/model_io.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/files/stream.h"
+#include "runtime/files/strlist.h"
+#include "runtime/math/bbox.h"
+#include "runtime/math/vector.h"
+#include "runtime/math/xform.h"
+
+namespace {
+
+// The translation column of a transform (the fourth term of each row).
+void setXFormTranslation(CXForm& x, const CVector& t) {
+    x.m[0][3] = t.x;
+    x.m[1][3] = t.y;
+    x.m[2][3] = t.z;
+}
+
+}  // namespace
 
 char modelManager_nameList[kModelManagerSize][kModelManagerNameSize];
 CModel* modelManager_modelList[kModelManagerSize];

@@ -7,7 +7,12 @@
 #include "render/model/collmesh.h"
 #include "render/model/material.h"
 #include "render/model/mesh.h"
-#include "render/model/model_deps.h"
+#include "platform/os/types.h"
+#include "runtime/files/stream.h"
+#include "runtime/files/strlist.h"
+#include "runtime/math/bbox.h"
+#include "runtime/math/vector.h"
+#include "runtime/math/xform.h"
 
 class CModel {
 public:

@@ -5,7 +5,10 @@
 #pragma once
 #include <cstring>
 
-#include "render/model/model_deps.h"
+#include "platform/os/types.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+#include "runtime/math/vector.h"
 
 namespace modelio {
 

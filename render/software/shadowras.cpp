@@ -3,7 +3,11 @@
 // triangles, and the object-to-light matrix of projected textures.
 #include <cstring>
 
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "runtime/base/gtfo.h"
 
 using namespace mini3d_detail;
 

@@ -1,5 +1,7 @@
 // Software polygon clipping (Sutherland-Hodgman) against the right, left,
 // top, bottom and near planes, perspective or orthographic.
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
 
 STLVertex CMini3D::rightList[32], CMini3D::leftList[32], CMini3D::topList[32], CMini3D::botList[32],

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/facade/mini3d_internal.h"
+#include "runtime/base/gtfo.h"
 
 u32* rowTable[kMaxRows];
 u32* zbufferTable[kMaxRows];

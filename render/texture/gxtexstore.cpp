@@ -6,6 +6,26 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/aram/ar.h"
+#include "platform/gx/gx.h"
+#include "platform/os/os.h"
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/gx/gx_backend.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+#include "runtime/memory/aram.h"
+#include "runtime/memory/heap.h"
+#include "runtime/memory/remheap.h"
+
+namespace {
+
+// Writes a main-memory range back from the data cache (the host's caches are
+// coherent; the stand-in's store does what a flush needs).
+inline void DCFlushRange(void* start, u32 length) { DCStoreRange(start, length); }
+
+}  // namespace
+
 CTexture textureList[kTextureListSize];
 CTexture* desiredTexture[kTextureStages];
 CTexture* lastTexture[kTextureStages];

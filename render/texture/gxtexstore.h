@@ -3,6 +3,7 @@
 // processor reads.
 #pragma once
 #include "render/texture/texture.h"
+#include "runtime/memory/remheap.h"
 
 struct GXTexObj;
 struct GXTlutObj;

@@ -3,9 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/texture/gxtexstore.h"
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/image/imagefile.h"
+#include "render/texture/gxtexstore.h"
 #include "render/texture/texture.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+#include "runtime/memory/heap.h"
 
 namespace {
 

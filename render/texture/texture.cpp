@@ -6,7 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/clib.h"
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/texture/gxtexstore.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/files/stream.h"
+#include "runtime/memory/heap.h"
 
 STextureEntry* slotList;
 int slotCountTotal;

@@ -2,6 +2,7 @@
 // texture files (".tex") and the plain-image fall-back, and the facade's
 // texture-stage operations (declared as CMini3D members in render/facade/mini3d.h).
 #pragma once
+#include "runtime/files/stream.h"
 #include "platform/os/types.h"
 
 class CInStream;
@@ -60,9 +61,6 @@ struct STextureEntry {
     void clear();
     void freeBuffers();
 };
-
-// The rest of the program (the back end's headers name the types above).
-#include "render/texture/texture_deps.h"
 
 // Reads the version word and the header of a ".tex" stream.
 bool loadTexHeader(SAPITextureFormat* header, CInStream& stream);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "platform/os/os.h"
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 
 namespace {
 FakeBackEnd gFake;

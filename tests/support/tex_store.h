@@ -2,6 +2,8 @@
 // it, for the texture tests and benchmarks.
 #pragma once
 #include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "render/gx/gx_backend.h"
 #include "render/texture/gxtexstore.h"
 #include "render/texture/texture.h"
 #include "runtime/memory/aram.h"

@@ -1,4 +1,7 @@
 // 2D boxes, colours and the rising 2D depth.
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "tests/support/mini3d_fixture.h"
 
 using Mini3DBox = Mini3DTest;

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "tests/support/mini3d_fixture.h"
 
 using Mini3DFrame = Mini3DTest;

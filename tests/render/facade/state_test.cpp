@@ -1,4 +1,7 @@
 // Lights, fog, opacity, polygon flags and the clipping box test.
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "runtime/math/vector.h"
 #include "tests/support/mini3d_fixture.h"
 
 using Mini3DState = Mini3DTest;

@@ -2,6 +2,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "runtime/math/matrix.h"
+#include "runtime/math/vector.h"
+#include "runtime/math/xform.h"
 #include "tests/support/mini3d_fixture.h"
 
 namespace {

@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/os/types.h"
 #include "platform/vi/vi.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/gx/gx_backend.h"
 #include "render/texture/texture.h"
 #include "tests/support/mini3d_fixture.h"
 #include "tests/support/mini3d_scene.h"
+#include "tests/support/png_frame.h"
 #include "tests/support/tex_fixture.h"
 #include "tools/lib/texwriter.h"
-#include "tests/support/png_frame.h"
 
 namespace {
 

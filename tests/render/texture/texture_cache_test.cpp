@@ -1,6 +1,15 @@
 // The texture system's cache, the ".tex" loader and the GX texture store.
 #include <gtest/gtest.h>
 
+#include "platform/gx/gx.h"
+#include "platform/os/types.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "render/gx/gx_backend.h"
+#include "render/texture/texture.h"
+#include "runtime/files/stream.h"
+#include "runtime/memory/aram.h"
+#include "runtime/memory/heap.h"
 #include "tests/support/tex_support.h"
 
 using namespace texwriter;
