@@ -176,7 +176,7 @@ void setRenderStates(int flags, int prelit) {
     }
     // 4. Constant colour: ambient and opacity.
     if (prelit != lastPrelit || updateLightConstants || mtb != lastMultiTextureMode) {
-        GXColor k0 = {gAmbientRed, gAmbientGreen, gAmbientBlue, gOpacity};
+        GXColor k0 = {gAmbientRed, gAmbientGreen, gAmbientBlue, u8(gOpacity)};
         if (prelit || lightEnabled[3]) {
             k0.r = k0.g = k0.b = 0;
             k0.a = (mtb == 9 || mtb == 18 || mtb == 24) ? gOpacity : 255;
