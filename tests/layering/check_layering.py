@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Checks the direction of dependency between the program's folders.
+
+Every #include "..." of the tree is matched against the folders its own
+folder may see. The layers, lowest first:
+
+    platform < runtime < render < world < the game's subsystems < system
+
+A layer reaches upward only through hooks that system/ (the composition
+root) installs, never by including a higher layer's header. The subsystems
+above world/ may include each other's public headers; a header named
+*_internal.h is private to its own top folder. The tools include only
+their own library and the stand-in's byte order and types; tests and
+benchmarks see everything.
+
+EXCEPTIONS lists the includes against the direction that remain; the list
+can only shrink: an entry that no longer matches anything is an error too.
+
+Usage: check_layering.py SOURCE_DIR
+"""
+import os
+import re
+import sys
+
+GAME = ["game", "sound", "anim", "characters", "effects", "enemies", "objects", "frontend"]
+
+# folder -> the top folders whose headers it may include
+ALLOWED = {
+    "platform": {"platform"},
+    "runtime": {"platform", "runtime"},
+    "render": {"platform", "runtime", "render"},
+    "world": {"platform", "runtime", "render", "world"},
+    **{g: {"platform", "runtime", "render", "world", *GAME} for g in GAME},
+    "system": {"platform", "runtime", "render", "world", *GAME, "system"},
+    "tools": {"tools"},
+    "tests": None,  # everything
+    "bench": None,
+}
+
+# Headers of the stand-in that the tools may share.
+TOOLS_MAY_INCLUDE = {"platform/os/byteorder.h", "platform/os/types.h"}
+
+# (including file, included file) pairs against the direction that remain.
+# The movie player and the editor tools' debug drawing draw through the
+# renderer's facade.
+EXCEPTIONS = {
+    ("runtime/movie/movie.cpp", "render/facade/mini3d.h"),
+    ("runtime/movie/movie.cpp", "render/gx/gx_backend.h"),
+    ("runtime/debug/edtools.cpp", "render/facade/mini3d.h"),
+    ("runtime/debug/edtools.cpp", "render/texture/texture.h"),
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def sources(root):
+    for top in ALLOWED:
+        base = os.path.join(root, top)
+        for dirpath, _, names in os.walk(base):
+            for name in names:
+                if name.endswith((".h", ".cpp")):
+                    path = os.path.join(dirpath, name)
+                    yield os.path.relpath(path, root).replace(os.sep, "/")
+
+
+def problems(root):
+    found, used = [], set()
+    for rel in sorted(sources(root)):
+        top = rel.split("/", 1)[0]
+        allowed = ALLOWED[top]
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for inc in INCLUDE.findall(text):
+            inc_top = inc.split("/", 1)[0]
+            if inc_top not in ALLOWED:
+                continue  # a header beside the file or of a library
+            wrong = None
+            if inc.endswith("_internal.h") and inc_top != top and top not in ("tests", "bench"):
+                wrong = "an internal header of %s/" % inc_top
+            elif allowed is not None and inc_top not in allowed \
+                    and not (top == "tools" and inc in TOOLS_MAY_INCLUDE):
+                wrong = "%s/ may not include %s/" % (top, inc_top)
+            if wrong:
+                if (rel, inc) in EXCEPTIONS:
+                    used.add((rel, inc))
+                else:
+                    found.append("%s: includes %s: %s" % (rel, inc, wrong))
+    for rel, inc in sorted(EXCEPTIONS - used):
+        found.append("%s: the exception for %s no longer applies: remove it from %s"
+                     % (rel, inc, os.path.basename(__file__)))
+    return found
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    found = problems(os.path.abspath(root))
+    for line in found:
+        print(line)
+    if found:
+        print("%d include(s) against the direction of dependency" % len(found))
+        return 1
+    print("layering: every include follows the direction of dependency")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
