@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/byteorder.h"
 #include "tools/lib/podwriter.h"
 
 int main(int argc, char** argv) {
@@ -23,8 +24,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         podwriter::PackageChunk c;
-        c.tag = ((uint32_t)(uint8_t)a[0] << 24) | ((uint32_t)(uint8_t)a[1] << 16) |
-                ((uint32_t)(uint8_t)a[2] << 8) | (uint32_t)(uint8_t)a[3];
+        c.tag = byteorder::readBE32(a.data());  // the first character in the most significant byte
         c.name = a.substr(colon + 1, equals - colon - 1);
         std::ifstream in(a.substr(equals + 1), std::ios::binary);
         if (!in) {

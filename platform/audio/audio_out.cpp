@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/host/host.h"
+#include "platform/os/byteorder.h"
 
 namespace {
 
@@ -36,32 +37,21 @@ bool gSdlTried = false;
 bool gAtExit = false;  // SDL may be gone: only the file is finished
 SDL_AudioDeviceID gSdlDevice = 0;
 
-void putLE32(u8* p, u32 v) {
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-    p[2] = static_cast<u8>(v >> 16);
-    p[3] = static_cast<u8>(v >> 24);
-}
-void putLE16(u8* p, u16 v) {
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-}
-
 void wavHeader(u8* h, u64 frames) {
     u64 data = frames * 4;
     if (data > 0xFFFFFFFFull - 36) data = 0xFFFFFFFFull - 36;
     memcpy(h, "RIFF", 4);
-    putLE32(h + 4, static_cast<u32>(36 + data));
+    byteorder::writeLE32(h + 4, static_cast<u32>(36 + data));
     memcpy(h + 8, "WAVEfmt ", 8);
-    putLE32(h + 16, 16);
-    putLE16(h + 20, 1);  // PCM
-    putLE16(h + 22, 2);  // stereo
-    putLE32(h + 24, kAudioOutRate);
-    putLE32(h + 28, kAudioOutRate * 4);
-    putLE16(h + 32, 4);
-    putLE16(h + 34, 16);
+    byteorder::writeLE32(h + 16, 16);
+    byteorder::writeLE16(h + 20, 1);  // PCM
+    byteorder::writeLE16(h + 22, 2);  // stereo
+    byteorder::writeLE32(h + 24, kAudioOutRate);
+    byteorder::writeLE32(h + 28, kAudioOutRate * 4);
+    byteorder::writeLE16(h + 32, 4);
+    byteorder::writeLE16(h + 34, 16);
     memcpy(h + 36, "data", 4);
-    putLE32(h + 40, static_cast<u32>(data));
+    byteorder::writeLE32(h + 40, static_cast<u32>(data));
 }
 
 void closeAtExit() {
@@ -121,8 +111,8 @@ void flushTo(u64 target) {
         if (gWav && !gWavFailed) {
             u8 bytes[256 * 4];
             for (u32 i = 0; i < n; ++i) {
-                putLE16(bytes + i * 4, static_cast<u16>(block[i][0]));
-                putLE16(bytes + i * 4 + 2, static_cast<u16>(block[i][1]));
+                byteorder::writeLE16(bytes + i * 4, static_cast<u16>(block[i][0]));
+                byteorder::writeLE16(bytes + i * 4 + 2, static_cast<u16>(block[i][1]));
             }
             if (fwrite(bytes, 4, n, gWav) != n) gWavFailed = true;
             gWavFrames += n;

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "platform/host/host.h"
+#include "platform/os/byteorder.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -76,11 +77,6 @@ void report(const char* fmt, ...) {
     hostDebugWrite(text);
 }
 
-u32 be32(const u8* p) {
-    return (static_cast<u32>(p[0]) << 24) | (static_cast<u32>(p[1]) << 16) |
-           (static_cast<u32>(p[2]) << 8) | p[3];
-}
-s16 be16s(const u8* p) { return static_cast<s16>((p[0] << 8) | p[1]); }
 u32 roundUp32(u32 v) { return (v + 31u) & ~31u; }
 
 s32 syncRead(void* dest, s32 length, s32 offset) {
@@ -115,7 +111,7 @@ void frameArrived(int slot) {
     b.size = gControl.nextReadSize;
     b.frameNumber = static_cast<s32>(gControl.readFrame % gControl.header.numFrames);
     b.valid = true;
-    u32 nextSize = be32(b.ptr);
+    u32 nextSize = byteorder::readBE32(b.ptr);
     ++gControl.readFrame;
     gControl.writeIndex = (slot + 1) % THP_READ_BUFFER_NUM;
     if (gControl.readFrame % gControl.header.numFrames == 0) {
@@ -271,18 +267,17 @@ BOOL THPSimpleOpen(const char* path) {
         why = "too short for a header";
     } else {
         memcpy(h.magic, gScratch, 4);
-        h.version = be32(gScratch + 4);
-        h.bufSize = be32(gScratch + 8);
-        h.audioMaxSamples = be32(gScratch + 12);
-        u32 rate = be32(gScratch + 16);
-        memcpy(&h.frameRate, &rate, 4);
-        h.numFrames = be32(gScratch + 20);
-        h.firstFrameSize = be32(gScratch + 24);
-        h.movieDataSize = be32(gScratch + 28);
-        h.compInfoDataOffsets = be32(gScratch + 32);
-        h.offsetDataOffsets = be32(gScratch + 36);
-        h.movieDataOffsets = be32(gScratch + 40);
-        h.finalFrameDataOffsets = be32(gScratch + 44);
+        h.version = byteorder::readBE32(gScratch + 4);
+        h.bufSize = byteorder::readBE32(gScratch + 8);
+        h.audioMaxSamples = byteorder::readBE32(gScratch + 12);
+        h.frameRate = byteorder::readBEFloat(gScratch + 16);
+        h.numFrames = byteorder::readBE32(gScratch + 20);
+        h.firstFrameSize = byteorder::readBE32(gScratch + 24);
+        h.movieDataSize = byteorder::readBE32(gScratch + 28);
+        h.compInfoDataOffsets = byteorder::readBE32(gScratch + 32);
+        h.offsetDataOffsets = byteorder::readBE32(gScratch + 36);
+        h.movieDataOffsets = byteorder::readBE32(gScratch + 40);
+        h.finalFrameDataOffsets = byteorder::readBE32(gScratch + 44);
         if (memcmp(h.magic, "THP\0", 4) != 0)
             why = "no THP magic";
         else if (h.version != THP_VERSION)
@@ -302,7 +297,7 @@ BOOL THPSimpleOpen(const char* path) {
             why = "no component table";
     }
     if (!why) {
-        c.compInfo.numComponents = be32(gScratch);
+        c.compInfo.numComponents = byteorder::readBE32(gScratch);
         memcpy(c.compInfo.frameComp, gScratch + 4, THP_COMP_MAX);
         u32 n = c.compInfo.numComponents;
         u32 need = 4 + THP_COMP_MAX;
@@ -324,17 +319,17 @@ BOOL THPSimpleOpen(const char* path) {
         u32 at = 4 + THP_COMP_MAX;
         for (u32 i = 0; !why && i < n; ++i) {
             if (c.compInfo.frameComp[i] == THP_VIDEO_COMP) {
-                c.videoInfo.xSize = be32(gScratch + at);
-                c.videoInfo.ySize = be32(gScratch + at + 4);
+                c.videoInfo.xSize = byteorder::readBE32(gScratch + at);
+                c.videoInfo.ySize = byteorder::readBE32(gScratch + at + 4);
                 at += 8;
                 if (c.videoInfo.xSize == 0 || c.videoInfo.ySize == 0 || c.videoInfo.xSize > kMaxDimension ||
                     c.videoInfo.ySize > kMaxDimension)
                     why = "bad image size";
             } else {
-                c.audioInfo.sndChannels = be32(gScratch + at);
-                c.audioInfo.sndFrequency = be32(gScratch + at + 4);
-                c.audioInfo.sndNumSamples = be32(gScratch + at + 8);
-                c.audioInfo.sndNumTracks = be32(gScratch + at + 12);
+                c.audioInfo.sndChannels = byteorder::readBE32(gScratch + at);
+                c.audioInfo.sndFrequency = byteorder::readBE32(gScratch + at + 4);
+                c.audioInfo.sndNumSamples = byteorder::readBE32(gScratch + at + 8);
+                c.audioInfo.sndNumTracks = byteorder::readBE32(gScratch + at + 12);
                 at += 16;
                 c.hasAudio = true;
                 if (c.audioInfo.sndChannels < 1 || c.audioInfo.sndChannels > 2)
@@ -462,7 +457,7 @@ s32 THPSimpleDecode() {
     const u8* audio = nullptr;
     u32 audioSize = 0;
     for (u32 i = 0; i < n; ++i) {
-        u32 size = be32(b.ptr + 8 + 4 * i);
+        u32 size = byteorder::readBE32(b.ptr + 8 + 4 * i);
         if (size > b.size - at) return THP_DECODE_FAIL;
         if (c.compInfo.frameComp[i] == THP_VIDEO_COMP) {
             video = b.ptr + at;
@@ -478,7 +473,7 @@ s32 THPSimpleDecode() {
     u32 samples = 0;
     if (c.hasAudio) {
         if (!audio || audioSize < 4) return THP_DECODE_FAIL;
-        samples = be32(audio);
+        samples = byteorder::readBE32(audio);
         u32 channels = c.audioInfo.sndChannels;
         if (samples > c.header.audioMaxSamples || samples * channels * 2 > audioSize - 4) return THP_DECODE_FAIL;
     }
@@ -491,8 +486,8 @@ s32 THPSimpleDecode() {
         const u8* src = audio + 4;
         bool mono = c.audioInfo.sndChannels == 1;
         for (u32 i = 0; i < samples; ++i) {
-            s16 l = be16s(src);
-            s16 r = mono ? l : be16s(src + 2);
+            s16 l = static_cast<s16>(byteorder::readBE16(src));
+            s16 r = mono ? l : static_cast<s16>(byteorder::readBE16(src + 2));
             src += mono ? 2 : 4;
             a.buffer[2 * i] = l;
             a.buffer[2 * i + 1] = r;

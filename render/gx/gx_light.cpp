@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/byteorder.h"
 #include "render/gx/gx_backend.h"
 #include "runtime/base/gtfo.h"
 
@@ -234,19 +235,12 @@ void renderOmniLit(const void* header, const void* displayList, int format, int 
     }
     const float posScale = std::ldexp(1.0f, -int(h.posShift & 31));
     const int posShift = int(h.posShift & 31), uvShift = int(h.uvShift & 31);
-    auto readF = [](const u8* p) {
-        u32 b = (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3];
-        float f;
-        memcpy(&f, &b, 4);
-        return f;
-    };
-    auto readS = [](const u8* p) { return s16((p[0] << 8) | p[1]); };
     auto toS16 = [](float v, int shift) {
         float q = std::round(std::ldexp(v, shift));
         return s16(q > 32767.0f ? 32767 : q < -32768.0f ? -32768 : int(q));
     };
     for (u32 off = 0; off + 4 <= end;) {
-        const u32 count = (u32(dl[off + 2]) << 8) | dl[off + 3];
+        const u32 count = byteorder::readBE16(dl + off + 2);
         if (u64(off) + 4 + u64(count) * size > end) {
             debugPrintf("renderOmniLit: primitive runs past the display list; rest skipped\n");
             break;
@@ -255,21 +249,24 @@ void renderOmniLit(const void* header, const void* displayList, int format, int 
         for (u32 v = 0; v < count; ++v) {
             const u8* p = dl + off + 4 + size_t(v) * size;
             float pos[3];
-            for (int i = 0; i < 3; ++i) pos[i] = floatPos ? readF(p + 4 * i) : readS(p + 2 * i) * posScale;
+            for (int i = 0; i < 3; ++i)
+                pos[i] = floatPos ? byteorder::readBEFloat(p + 4 * i) : s16(byteorder::readBE16(p + 2 * i)) * posScale;
             const float dx = omniPos.x - pos[0], dy = omniPos.y - pos[1], dz = omniPos.z - pos[2];
             float f = omniRadius > 0.0f ? 1.0f - std::sqrt(dx * dx + dy * dy + dz * dz) / omniRadius : 0.0f;
             f = clampUnit(f);
             if (outFloat) GXPosition3f32(pos[0], pos[1], pos[2]);
             else if (floatPos) GXPosition3s16(toS16(pos[0], posShift), toS16(pos[1], posShift), toS16(pos[2], posShift));
-            else GXPosition3s16(readS(p), readS(p + 2), readS(p + 4));
+            else GXPosition3s16(s16(byteorder::readBE16(p)), s16(byteorder::readBE16(p + 2)),
+                                s16(byteorder::readBE16(p + 4)));
             GXColor4u8(u8(int(f * lightR[3])), u8(int(f * lightG[3])), u8(int(f * lightB[3])), u8(gOpacity));
             const u8* uv = p + uvOffset;
             if (outFloat) {
-                GXTexCoord2f32(readF(uv), readF(uv + 4));
+                GXTexCoord2f32(byteorder::readBEFloat(uv), byteorder::readBEFloat(uv + 4));
             } else if (floatUv) {
-                GXTexCoord2s16(toS16(readF(uv), uvShift), toS16(readF(uv + 4), uvShift));
+                GXTexCoord2s16(toS16(byteorder::readBEFloat(uv), uvShift),
+                               toS16(byteorder::readBEFloat(uv + 4), uvShift));
             } else {
-                GXTexCoord2s16(readS(uv), readS(uv + 2));
+                GXTexCoord2s16(s16(byteorder::readBE16(uv)), s16(byteorder::readBE16(uv + 2)));
             }
         }
         GXEnd();

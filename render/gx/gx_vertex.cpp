@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/byteorder.h"
 #include "render/gx/gx_backend.h"
 #include "runtime/base/gtfo.h"
 
@@ -11,10 +12,6 @@ namespace {
 int lastFormat = -1;
 u32 lastShifts[3] = {~0u, ~0u, ~0u};
 u32 lastEncoding = ~0u;
-
-inline u32 be32(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3]; }
-inline s16 be16s(const u8* p) { return s16((p[0] << 8) | p[1]); }
-inline u16 be16(const u8* p) { return u16((p[0] << 8) | p[1]); }
 
 void attr(GXAttr a, GXCompCnt cnt, GXCompType type, u32 frac) {
     GXSetVtxDesc(a, GX_DIRECT);
@@ -89,14 +86,14 @@ int drawPacket(const void* header, const void* displayList, int size, int flags,
 SGCPacketFields readPacketHeader(const void* header) {
     const u8* p = static_cast<const u8*>(header);
     SGCPacketFields f;
-    f.displayListSize = be32(p);
-    f.secondSize = be32(p + 4);
-    f.displayListOffset = be32(p + 8);
-    f.kind = be32(p + 12);
-    f.posShift = be32(p + 16);
-    f.normShift = be32(p + 20);
-    f.uvShift = be32(p + 24);
-    f.encoding = be32(p + 28);
+    f.displayListSize = byteorder::readBE32(p);
+    f.secondSize = byteorder::readBE32(p + 4);
+    f.displayListOffset = byteorder::readBE32(p + 8);
+    f.kind = byteorder::readBE32(p + 12);
+    f.posShift = byteorder::readBE32(p + 16);
+    f.normShift = byteorder::readBE32(p + 20);
+    f.uvShift = byteorder::readBE32(p + 24);
+    f.encoding = byteorder::readBE32(p + 28);
     return f;
 }
 
@@ -272,9 +269,10 @@ int APIDLLpolyListGCPackedSVertex(const void* packet, int vertexCount, const uns
     int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyListGCPackedSVertex");
     sendTriangles(GX_VTXFMT4, indices, triangleCount, vertexCount, good, [&](unsigned i) {
         const u8* v = base + 13 * size_t(i);
-        GXPosition3s16(be16s(v), be16s(v + 2), be16s(v + 4));
+        GXPosition3s16(s16(byteorder::readBE16(v)), s16(byteorder::readBE16(v + 2)),
+                       s16(byteorder::readBE16(v + 4)));
         GXNormal3s8(s8(v[6]), s8(v[7]), s8(v[8]));
-        GXTexCoord2s16(be16s(v + 9), be16s(v + 11));
+        GXTexCoord2s16(s16(byteorder::readBE16(v + 9)), s16(byteorder::readBE16(v + 11)));
     });
     GXFlush();
     return 1;
@@ -288,7 +286,7 @@ int APIDLLpolyListGCBoneVertex(const void* block, int vertexCount, const unsigne
     SVertex* out = CMini3D::tempVertexBuffer ? static_cast<SVertex*>(CMini3D::tempVertexBuffer) : fallback;
     static bool vertexOk[2048];
     const u8* p = static_cast<const u8*>(block);
-    const int shift = int(be32(p) & 63);
+    const int shift = int(byteorder::readBE32(p) & 63);
     const float posScale = std::ldexp(1.0f, -shift);
     const float nrmScale = 1.0f / 32768.0f, uvScale = 1.0f / 1024.0f;
     p += 8;
@@ -302,7 +300,8 @@ int APIDLLpolyListGCBoneVertex(const void* block, int vertexCount, const unsigne
         const u8* bix = nrm + 6;
         const u8* uv = bix + n;
         float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
-        const float n0 = be16s(nrm) * nrmScale, n1 = be16s(nrm + 2) * nrmScale, n2 = be16s(nrm + 4) * nrmScale;
+        const float n0 = s16(byteorder::readBE16(nrm)) * nrmScale, n1 = s16(byteorder::readBE16(nrm + 2)) * nrmScale,
+                    n2 = s16(byteorder::readBE16(nrm + 4)) * nrmScale;
         bool ok = true;
         for (int b = 0; b < n; ++b) {
             if (!bones || bix[b] >= boneCount) {
@@ -310,9 +309,10 @@ int APIDLLpolyListGCBoneVertex(const void* block, int vertexCount, const unsigne
                 break;
             }
             const float(*m)[4] = bones[bix[b]].m;
-            const float w = be16s(wts + 2 * b) * posScale;
-            const float x = be16s(pos + 6 * b) * posScale, y = be16s(pos + 6 * b + 2) * posScale,
-                        z = be16s(pos + 6 * b + 4) * posScale;
+            const float w = s16(byteorder::readBE16(wts + 2 * b)) * posScale;
+            const float x = s16(byteorder::readBE16(pos + 6 * b)) * posScale,
+                        y = s16(byteorder::readBE16(pos + 6 * b + 2)) * posScale,
+                        z = s16(byteorder::readBE16(pos + 6 * b + 4)) * posScale;
             px += w * (m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3]);
             py += w * (m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3]);
             pz += w * (m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]);
@@ -322,7 +322,8 @@ int APIDLLpolyListGCBoneVertex(const void* block, int vertexCount, const unsigne
         }
         vertexOk[v] = ok;
         if (!ok) ++badVertices;
-        out[v] = SVertex{px, py, pz, nx, ny, nz, be16(uv) * uvScale, be16(uv + 2) * uvScale};
+        out[v] = SVertex{px, py, pz, nx, ny, nz, byteorder::readBE16(uv) * uvScale,
+                         byteorder::readBE16(uv + 2) * uvScale};
         p += 11 + 9 * n;
     }
     if (badVertices)

@@ -50,29 +50,29 @@ namespace {
 // A texture record is carried as the console stored it: its two words in the
 // console's order (most significant byte first), its name as written.
 void decodeTexture(const u8* p, textureStruct* t) {
-    t->mode = int(modelio::be32(p));
-    t->slot = int(modelio::be32(p + 4));
+    t->mode = int(byteorder::readBE32(p));
+    t->slot = int(byteorder::readBE32(p + 4));
     memcpy(t->name, p + 8, sizeof t->name);
     t->name[sizeof t->name - 1] = 0;
 }
 
 void decodeChannel(const u8* p, CWaveformControl* c) {
-    c->type = int(modelio::le32(p));
-    c->base = modelio::leFloat(p + 4);
-    c->amplitude = modelio::leFloat(p + 8);
-    c->frequency = modelio::leFloat(p + 12);
-    c->phase = modelio::leFloat(p + 16);
+    c->type = int(byteorder::readLE32(p));
+    c->base = byteorder::readLEFloat(p + 4);
+    c->amplitude = byteorder::readLEFloat(p + 8);
+    c->frequency = byteorder::readLEFloat(p + 12);
+    c->phase = byteorder::readLEFloat(p + 16);
 }
 
 }  // namespace
 
 void CMaterial::decodeRecord(const u8* r) {
-    blendMode = int(modelio::le32(r + 0x000));
+    blendMode = int(byteorder::readLE32(r + 0x000));
     decodeTexture(r + 0x004, &diffuseTexture);
     decodeTexture(r + 0x04C, &secondTexture);
     decodeTexture(r + 0x094, &specularTexture);
-    clampMode = int(modelio::le32(r + 0x0DC));
-    flags = int(modelio::le32(r + 0x0E0));
+    clampMode = int(byteorder::readLE32(r + 0x0DC));
+    flags = int(byteorder::readLE32(r + 0x0E0));
     decodeChannel(r + 0x0E4, &frameChannel);
     decodeChannel(r + 0x0F8, &rotateChannel);
     decodeChannel(r + 0x10C, &scaleUChannel);
@@ -80,8 +80,8 @@ void CMaterial::decodeRecord(const u8* r) {
     decodeChannel(r + 0x134, &scrollUChannel);
     decodeChannel(r + 0x148, &scrollVChannel);
     // The grid words are stored in the console's order.
-    frameColumns = int(modelio::be32(r + 0x15C));
-    frameRows = int(modelio::be32(r + 0x160));
+    frameColumns = int(byteorder::readBE32(r + 0x15C));
+    frameRows = int(byteorder::readBE32(r + 0x160));
     diffuseTexture.slot = 0;
 }
 

@@ -80,7 +80,7 @@ void CRenderPacket::checkData() {
         if (vertexCount < 0 || vertexCount > kMaxVertices || triangleCount < 0)
             GTFO("CRenderPacket::loadData - Bad counts: %d vertices, %d triangles", vertexCount, triangleCount);
         if (dataSize < 8) GTFO("CRenderPacket::loadData - Data block of %d bytes is too small", dataSize);
-        const u32 offset = modelio::be32(p + 4);
+        const u32 offset = byteorder::readBE32(p + 4);
         int vertexEnd;
         if (kind == kPackedVertexList) {
             vertexEnd = 32 + kPackedVertexSize * vertexCount;
@@ -122,7 +122,7 @@ void CRenderPacket::checkIndexList(int offset, int vertexEnd) {
              offset, triangleCount, dataSize);
     u8* p = static_cast<u8*>(data) + offset;
     for (int i = 0; i < 3 * triangleCount; ++i, p += 2) {
-        const u16 index = modelio::be16(p);
+        const u16 index = byteorder::readBE16(p);
         if (index >= vertexCount)
             GTFO("CRenderPacket::loadData - Triangle %d uses vertex %d of %d", i / 3, index, vertexCount);
         memcpy(p, &index, sizeof index);

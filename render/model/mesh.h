@@ -2,6 +2,7 @@
 // vertex layout, loaded as a small little-endian header and an opaque data
 // block that is drawn by handing it to the GX back end in one call.
 #pragma once
+#include "platform/os/byteorder.h"
 #include "platform/os/types.h"
 #include "runtime/files/stream.h"
 #include "runtime/math/bbox.h"
@@ -12,10 +13,7 @@
 struct SGCPacketHeader {
     u8 bytes[32];
 
-    u32 word(int i) const {
-        const u8* p = bytes + 4 * i;
-        return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]);
-    }
+    u32 word(int i) const { return byteorder::readBE32(bytes + 4 * i); }
     u32 displayListSize() const { return word(0); }
     u32 secondSize() const { return word(1); }
     u32 displayListOffset() const { return word(2); }

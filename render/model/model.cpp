@@ -219,12 +219,12 @@ void CModel::loadHeader(CInStream& in) {
                 u8 b[28];
                 modelio::readExact(in, b, sizeof b, who);
                 CQuat& q = frameRotations[f][i];
-                q.w = modelio::leFloat(b);
-                q.x = modelio::leFloat(b + 4);
-                q.y = modelio::leFloat(b + 8);
-                q.z = modelio::leFloat(b + 12);
-                frameTranslations[f][i] = CVector(modelio::leFloat(b + 16), modelio::leFloat(b + 20),
-                                                  modelio::leFloat(b + 24));
+                q.w = byteorder::readLEFloat(b);
+                q.x = byteorder::readLEFloat(b + 4);
+                q.y = byteorder::readLEFloat(b + 8);
+                q.z = byteorder::readLEFloat(b + 12);
+                frameTranslations[f][i] = CVector(byteorder::readLEFloat(b + 16), byteorder::readLEFloat(b + 20),
+                                                  byteorder::readLEFloat(b + 24));
             }
         }
     }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/byteorder.h"
 #include "platform/os/types.h"
 #include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
+#include "render/texture/gxtexstore.h"
 #include "render/image/imagefile.h"
 #include "render/texture/gxtexstore.h"
 #include "render/texture/texture.h"
@@ -18,8 +20,6 @@ namespace {
 // Largest width, height and mip count a header may name.
 constexpr u32 kTexMaxDimension = 4096;
 constexpr u32 kTexMaxMipLevels = 12;
-
-u32 le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 const char* formatName(u32 code) {
     switch (code) {
@@ -67,14 +67,14 @@ bool isPowerOfTwo(int v) { return v > 0 && !(v & (v - 1)); }
 
 bool loadTexHeader(SAPITextureFormat* header, CInStream& stream) {
     u8 version[4];
-    if (stream.read(version, 4) != 4 || le32(version) != u32(kTexFileVersion)) return false;
+    if (stream.read(version, 4) != 4 || byteorder::readLE32(version) != u32(kTexFileVersion)) return false;
     u8 b[24];
     if (stream.read(b, 24) != 24) return false;
-    header->format = le32(b);
-    header->width = le32(b + 4);
-    header->height = le32(b + 8);
-    header->flags = le32(b + 12);
-    header->mipLevels = le32(b + 16);
+    header->format = byteorder::readLE32(b);
+    header->width = byteorder::readLE32(b + 4);
+    header->height = byteorder::readLE32(b + 8);
+    header->flags = byteorder::readLE32(b + 12);
+    header->mipLevels = byteorder::readLE32(b + 16);
     memcpy(&header->reserved, b + 20, 4);  // kept as stored
     // A header naming sizes no texture has is as damaged as a short one.
     return header->width >= 1 && header->height >= 1 && header->width <= kTexMaxDimension &&
@@ -139,7 +139,7 @@ bool STextureEntry::loadOptimized(const char* texName, CInStream& stream, int he
         pixels = allocOrDie(texels * 4);
         if (!readAll(stream, pixels, texels * 4)) return failRead();
         for (long long i = 0; i < texels; ++i) {
-            u32 v = le32(pixels + 4 * i);
+            u32 v = byteorder::readLE32(pixels + 4 * i);
             memcpy(pixels + 4 * i, &v, 4);
         }
         break;

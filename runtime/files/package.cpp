@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/byteorder.h"
 #include "runtime/files/files_deps.h"
 #include "runtime/files/stream.h"
 
@@ -19,14 +20,8 @@ void addPackageLoadHandler(int tag, PackageLoadHandler handler) {
 }
 
 namespace {
-inline u32 le32(const u8* p) {
-    return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24);
-}
 void tagText(u32 tag, char out[5]) {
-    out[0] = (char)(tag >> 24);
-    out[1] = (char)(tag >> 16);
-    out[2] = (char)(tag >> 8);
-    out[3] = (char)tag;
+    byteorder::writeBE32(out, tag);
     out[4] = 0;
 }
 }  // namespace
@@ -43,9 +38,9 @@ bool loadPackage(CInStream& stream, char* errorText) {
             return false;
         }
         position += kPackageChunkHeadSize;
-        u32 magic = le32(head);
-        u32 tag = le32(head + 4);
-        s32 size = (s32)le32(head + 8);
+        u32 magic = byteorder::readLE32(head);
+        u32 tag = byteorder::readLE32(head + 4);
+        s32 size = (s32)byteorder::readLE32(head + 8);
         char name[64];
         memcpy(name, head + 12, 63);
         name[63] = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/byteorder.h"
 #include "runtime/files/message.h"
 #include "runtime/files/stream.h"
 
@@ -18,10 +19,6 @@
     } while (0)
 
 namespace {
-
-inline u32 le32(const u8* p) {
-    return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24);
-}
 
 // A text field of the given width, always terminated in the destination.
 void copyField(char* out, int outSize, const u8* field, int width) {
@@ -121,18 +118,18 @@ int CPodFile::mount(const char* podPath, char* errorText) {
         int headerSize = format == POD_FORMAT_3 ? kPod3HeaderSize : kPod2HeaderSize;
         if (!readExactly(in, header, headerSize)) return failWith(ioError);
         copyField(comment, sizeof(comment), header + 8, 80);
-        count = le32(header + 88);
-        headerValue = le32(header + 92);
+        count = byteorder::readLE32(header + 88);
+        headerValue = byteorder::readLE32(header + 92);
         if (count > kPodMaxFiles || (u64)count * kPodEntrySize > podLength) return failWith(corrupt);
         u32 tableStart = kPod2HeaderSize;
         if (format == POD_FORMAT_3) {
-            values[1] = le32(header + 96);
-            values[0] = le32(header + 100);
+            values[1] = byteorder::readLE32(header + 96);
+            values[0] = byteorder::readLE32(header + 100);
             copyField(secondText, sizeof(secondText), header + 104, 80);
             copyField(thirdText, sizeof(thirdText), header + 184, 80);
-            tableStart = le32(header + 264);
-            namesSize = le32(header + 272);
-            recordCount = le32(header + 276);
+            tableStart = byteorder::readLE32(header + 264);
+            namesSize = byteorder::readLE32(header + 272);
+            recordCount = byteorder::readLE32(header + 276);
             if (namesSize < count || (u64)namesSize > (u64)count * 256) return failWith(corrupt);
             if ((u64)tableStart + (u64)count * kPodEntrySize + namesSize > podLength) return failWith(corrupt);
             if (!in.seek((int)tableStart, SEEK_FROM_START)) return failWith(ioError);
@@ -146,12 +143,12 @@ int CPodFile::mount(const char* podPath, char* errorText) {
         for (u32 i = 0; i < count; ++i) {
             u8 e[kPodEntrySize];
             if (!readExactly(in, e, kPodEntrySize)) return failWith(ioError);
-            nameOffsets[i] = le32(e);
+            nameOffsets[i] = byteorder::readLE32(e);
             entries[i].name = nullptr;
-            entries[i].size = le32(e + 4);
-            entries[i].offset = le32(e + 8);
-            entries[i].time = le32(e + 12);
-            entries[i].extra = le32(e + 16);
+            entries[i].size = byteorder::readLE32(e + 4);
+            entries[i].offset = byteorder::readLE32(e + 8);
+            entries[i].time = byteorder::readLE32(e + 12);
+            entries[i].extra = byteorder::readLE32(e + 16);
             if (entries[i].size > podLength || entries[i].offset > podLength - entries[i].size)
                 return failWith(corrupt);
         }
@@ -178,9 +175,9 @@ int CPodFile::mount(const char* podPath, char* errorText) {
         if (!readExactly(in, header, headerSize)) return failWith(ioError);
         if (epd) {
             copyField(comment, sizeof(comment), header + 4, 256);
-            count = le32(header + 260);
+            count = byteorder::readLE32(header + 260);
         } else {
-            count = le32(header);
+            count = byteorder::readLE32(header);
             copyField(comment, sizeof(comment), header + 4, 80);
         }
         const int entrySize = epd ? kPodEpdEntrySize : kPodPlainEntrySize;
@@ -196,8 +193,8 @@ int CPodFile::mount(const char* podPath, char* errorText) {
         for (u32 i = 0; i < count; ++i) {
             u8 e[kPodEpdEntrySize];
             if (!readExactly(in, e, entrySize)) return failWith(ioError);
-            u32 size = le32(e + nameWidth);
-            u32 offset = le32(e + nameWidth + 4);
+            u32 size = byteorder::readLE32(e + nameWidth);
+            u32 offset = byteorder::readLE32(e + nameWidth + 4);
             if (size > 999999999u || size > podLength || (!epd && offset < (u32)kPodPlainHeaderSize) ||
                 offset > podLength - size)
                 return failWith(corrupt);
@@ -205,7 +202,7 @@ int CPodFile::mount(const char* podPath, char* errorText) {
             entries[i].size = size;
             entries[i].offset = offset;
             entries[i].time = (u32)holderTag;
-            entries[i].extra = epd ? le32(e + nameWidth + 12) : 0;
+            entries[i].extra = epd ? byteorder::readLE32(e + nameWidth + 12) : 0;
             u32 length = (u32)strnlen((const char*)e, nameWidth);
             if (used + length + 1 > capacity) {
                 u32 grown = used + (count - i) * 48;

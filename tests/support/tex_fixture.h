@@ -1,6 +1,6 @@
 // Test helpers of the texture, image and font modules: a scratch disc folder
 // that the disc stand-in indexes in place of the demo disc while a test runs,
-// and little byte builders.
+// and the byte builders of tests/support/bytes.h.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
+#include "tests/support/bytes.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -58,20 +59,3 @@ public:
 private:
     std::string savedDisc;
 };
-
-inline void putLE16(Bytes& b, unsigned v) {
-    b.push_back(v & 0xFF);
-    b.push_back((v >> 8) & 0xFF);
-}
-inline void putLE32(Bytes& b, unsigned v) {
-    putLE16(b, v & 0xFFFF);
-    putLE16(b, v >> 16);
-}
-inline void putBE16(Bytes& b, unsigned v) {
-    b.push_back((v >> 8) & 0xFF);
-    b.push_back(v & 0xFF);
-}
-inline void putBE32(Bytes& b, unsigned v) {
-    putBE16(b, v >> 16);
-    putBE16(b, v & 0xFFFF);
-}

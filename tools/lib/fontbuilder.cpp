@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/lib/bytevec.h"
+
 namespace fontbuilder {
 
 namespace {
@@ -23,15 +25,6 @@ struct Raster {
     std::vector<uint8_t> bits;
     int bitsWidth = 0, bitsHeight = 0;
 };
-
-void put16(std::vector<uint8_t>& b, unsigned v) {
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
-void put32(std::vector<uint8_t>& b, unsigned v) {
-    put16(b, v >> 16);
-    put16(b, v & 0xFFFF);
-}
 
 // Shelf packing with one texel of padding; false when the page is too small.
 bool pack(std::vector<Raster>& rasters, std::vector<Glyph>& glyphs, int pageW, int pageH) {
@@ -173,18 +166,18 @@ std::vector<uint8_t> tiffPage(const Font& font) {
     const unsigned entries = 12, ifdSize = 2 + entries * 12 + 4;
     const unsigned dataAt = 8 + ifdSize, dataBytes = w * h * 2, mapAt = dataAt + dataBytes;
     std::vector<uint8_t> b = {'M', 'M'};
-    put16(b, 42);
-    put32(b, 8);
-    put16(b, entries);
+    bytevec::putBE16(b, 42);
+    bytevec::putBE32(b, 8);
+    bytevec::putBE16(b, entries);
     auto entry = [&b](unsigned tag, unsigned type, unsigned count, unsigned value, bool shortValue) {
-        put16(b, tag);
-        put16(b, type);
-        put32(b, count);
+        bytevec::putBE16(b, tag);
+        bytevec::putBE16(b, type);
+        bytevec::putBE32(b, count);
         if (shortValue) {
-            put16(b, value);
-            put16(b, count == 2 ? value : 0);
+            bytevec::putBE16(b, value);
+            bytevec::putBE16(b, count == 2 ? value : 0);
         } else {
-            put32(b, value);
+            bytevec::putBE32(b, value);
         }
     };
     entry(254, 4, 1, 0, false);
@@ -199,12 +192,12 @@ std::vector<uint8_t> tiffPage(const Font& font) {
     entry(279, 4, 1, dataBytes, false);
     entry(284, 3, 1, 1, true);
     entry(320, 3, 768, mapAt, false);
-    put32(b, 0);
+    bytevec::putBE32(b, 0);
     for (uint8_t c : font.coverage) {
         b.push_back(c);
         b.push_back(c);
     }
-    for (int i = 0; i < 768; ++i) put16(b, 255 * 257);
+    for (int i = 0; i < 768; ++i) bytevec::putBE16(b, 255 * 257);
     return b;
 }
 

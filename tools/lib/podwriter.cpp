@@ -3,15 +3,16 @@
 
 #include <cstring>
 
+#include "platform/os/byteorder.h"
+#include "tools/lib/bytevec.h"
+
 namespace podwriter {
 
-void putLE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(v >> (8 * i)));
-}
+using bytevec::putLE32;
 
 void setLE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     if (out.size() < at + 4) out.resize(at + 4);
-    for (int i = 0; i < 4; ++i) out[at + i] = (uint8_t)(v >> (8 * i));
+    byteorder::writeLE32(&out[at], v);
 }
 
 namespace {

@@ -47,7 +47,7 @@ std::string quoteMessageText(const std::string& text);
 // 0x01..0xFE; the text must not hold a zero byte.
 std::string scrambleMessage(const std::string& plain, unsigned initialMask);
 
-void putLE32(std::vector<uint8_t>& out, uint32_t value);
+// Writes a little-endian word at `at`, growing out to hold it.
 void setLE32(std::vector<uint8_t>& out, size_t at, uint32_t value);
 
 }  // namespace podwriter

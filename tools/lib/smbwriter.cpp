@@ -15,28 +15,17 @@
 #include <cstring>
 #include <sstream>
 
+#include "tools/lib/bytevec.h"
+
 namespace smb {
 namespace {
 
-void putLE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-void putBE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
-}
-void putLE16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void putBE16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-void putFloat(std::vector<uint8_t>& out, float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, sizeof bits);
-    putLE32(out, bits);
-}
+using bytevec::putBE16;
+using bytevec::putBE32;
+using bytevec::putLE16;
+using bytevec::putLE32;
+using bytevec::putLEFloat;
+
 void putName(std::vector<uint8_t>& out, const std::string& name, size_t size) {
     for (size_t i = 0; i < size; ++i) out.push_back(i + 1 < size && i < name.size() ? uint8_t(name[i]) : 0);
 }
@@ -47,10 +36,10 @@ void putTexture(std::vector<uint8_t>& out, int32_t mode, const std::string& name
 }
 void putWave(std::vector<uint8_t>& out, const Wave& w) {
     putLE32(out, uint32_t(w.type));
-    putFloat(out, w.base);
-    putFloat(out, w.amplitude);
-    putFloat(out, w.frequency);
-    putFloat(out, w.phase);
+    putLEFloat(out, w.base);
+    putLEFloat(out, w.amplitude);
+    putLEFloat(out, w.frequency);
+    putLEFloat(out, w.phase);
 }
 
 // The largest shift n (at most 15) with maxAbs * 2^n inside a signed 16-bit word.
@@ -176,9 +165,9 @@ std::vector<uint8_t> writeModel(const Model& model, Layout* layout) {
         putLE32(out, uint32_t(c.vertices.size() / 3));
         putLE32(out, uint32_t(c.triangles.size() / 3));
         for (size_t i = 0; i + 2 < c.vertices.size(); i += 3) {
-            putFloat(out, c.vertices[i]);
-            putFloat(out, c.vertices[i + 1]);
-            putFloat(out, c.vertices[i + 2]);
+            putLEFloat(out, c.vertices[i]);
+            putLEFloat(out, c.vertices[i + 1]);
+            putLEFloat(out, c.vertices[i + 2]);
             grow(c.vertices[i], c.vertices[i + 1], c.vertices[i + 2], lo, hi);
         }
         for (uint16_t i : c.triangles) putLE16(out, i);
@@ -189,8 +178,8 @@ std::vector<uint8_t> writeModel(const Model& model, Layout* layout) {
         for (const Vertex& v : p.vertices) grow(v.x, v.y, v.z, lo, hi);
     }
     L.box = out.size();
-    for (float f : lo) putFloat(out, f);
-    for (float f : hi) putFloat(out, f);
+    for (float f : lo) putLEFloat(out, f);
+    for (float f : hi) putLEFloat(out, f);
     for (size_t i = 0; i < model.parts.size(); ++i) {
         const Part& p = model.parts[i];
         putName(out, p.name, 32);
@@ -200,8 +189,8 @@ std::vector<uint8_t> writeModel(const Model& model, Layout* layout) {
         float plo[3] = {1e37f, 1e37f, 1e37f}, phi[3] = {-1e37f, -1e37f, -1e37f};
         for (const Vertex& v : p.vertices) grow(v.x, v.y, v.z, plo, phi);
         putLE32(out, 2);
-        for (float f : plo) putFloat(out, f);
-        for (float f : phi) putFloat(out, f);
+        for (float f : plo) putLEFloat(out, f);
+        for (float f : phi) putLEFloat(out, f);
         putLE32(out, 2);
         putLE32(out, uint32_t(packets[i].data.size()));
         putLE32(out, uint32_t(packets[i].kind));
@@ -217,7 +206,7 @@ std::vector<uint8_t> writeModel(const Model& model, Layout* layout) {
             for (size_t i = 0; i < total; ++i) {
                 Key k;
                 if (size_t(f) < model.keys.size() && i < model.keys[f].size()) k = model.keys[f][i];
-                for (float v : {k.w, k.x, k.y, k.z, k.tx, k.ty, k.tz}) putFloat(out, v);
+                for (float v : {k.w, k.x, k.y, k.z, k.tx, k.ty, k.tz}) putLEFloat(out, v);
             }
         }
     }

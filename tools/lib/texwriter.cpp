@@ -6,17 +6,14 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/os/byteorder.h"
+#include "tools/lib/bytevec.h"
+
 namespace texwriter {
 
 namespace {
 
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
-void put32le(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 uint8_t expand5(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); }
 uint8_t expand6(uint32_t v) { return uint8_t((v << 2) | (v >> 4)); }
@@ -57,13 +54,13 @@ bool checkShape(int code, int width, int height, int mipLevels, std::string* err
 }
 
 void putHeader(std::vector<uint8_t>& out, int code, int width, int height, uint32_t flags, int mipLevels) {
-    put32le(out, kTexVersion);
-    put32le(out, uint32_t(code));
-    put32le(out, uint32_t(width));
-    put32le(out, uint32_t(height));
-    put32le(out, flags);
-    put32le(out, uint32_t(mipLevels));
-    put32le(out, 0);
+    bytevec::putLE32(out, kTexVersion);
+    bytevec::putLE32(out, uint32_t(code));
+    bytevec::putLE32(out, uint32_t(width));
+    bytevec::putLE32(out, uint32_t(height));
+    bytevec::putLE32(out, flags);
+    bytevec::putLE32(out, uint32_t(mipLevels));
+    bytevec::putLE32(out, 0);
 }
 
 // Index image halved by taking the top-left index of each 2 x 2 box.
@@ -159,7 +156,9 @@ std::vector<uint8_t> encodeCMPR(const Image& src) {
                 squish::Compress(rgba, block, squish::kDxt1 | squish::kColourClusterFit);
                 // The desktop block is little-endian with the leftmost texel in
                 // the low bits; the console's is big-endian, leftmost texel high.
-                uint8_t gx[8] = {block[1], block[0], block[3], block[2]};
+                uint8_t gx[8];
+                byteorder::writeBE16(gx, byteorder::readLE16(block));
+                byteorder::writeBE16(gx + 2, byteorder::readLE16(block + 2));
                 for (int row = 0; row < 4; ++row) {
                     uint8_t v = block[4 + row], r = 0;
                     for (int i = 0; i < 4; ++i) r |= uint8_t(((v >> (2 * i)) & 3) << (6 - 2 * i));
@@ -200,7 +199,7 @@ Image decodeCMPR(const uint8_t* data, int width, int height) {
     for (int ty = 0; ty < height; ty += 8)
         for (int tx = 0; tx < width; tx += 8)
             for (int sub = 0; sub < 4; ++sub, data += 8) {
-                uint16_t c0 = be16(data), c1 = be16(data + 2);
+                uint16_t c0 = byteorder::readBE16(data), c1 = byteorder::readBE16(data + 2);
                 int r[4], g[4], b[4], a[4] = {255, 255, 255, 255};
                 r[0] = expand5(c0 >> 11), g[0] = expand6((c0 >> 5) & 63), b[0] = expand5(c0 & 31);
                 r[1] = expand5(c1 >> 11), g[1] = expand6((c1 >> 5) & 63), b[1] = expand5(c1 & 31);
@@ -229,7 +228,8 @@ Image decodeC8(const uint8_t* data, const uint8_t* palette, int width, int heigh
     for (int ty = 0; ty < height; ty += 4)
         for (int tx = 0; tx < width; tx += 8, data += 32)
             for (int i = 0; i < 32; ++i)
-                img.argb[size_t(ty + i / 8) * width + tx + i % 8] = fromRGB5A3(be16(palette + 2 * data[i]));
+                img.argb[size_t(ty + i / 8) * width + tx + i % 8] =
+                    fromRGB5A3(byteorder::readBE16(palette + 2 * data[i]));
     return img;
 }
 
@@ -300,11 +300,7 @@ bool writeTexIndexed(const IndexedImage& src, int code, int mipLevels, std::vect
         out->insert(out->end(), data.begin(), data.end());
     }
     // The palette follows every index level.
-    for (int i = 0; i < 256; ++i) {
-        uint16_t v = toRGB5A3(src.palette[i]);
-        out->push_back(uint8_t(v >> 8));
-        out->push_back(uint8_t(v));
-    }
+    for (int i = 0; i < 256; ++i) bytevec::putBE16(*out, toRGB5A3(src.palette[i]));
     return true;
 }
 

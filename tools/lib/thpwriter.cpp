@@ -9,18 +9,11 @@
 
 #include <jpeglib.h>
 
+#include "platform/os/byteorder.h"
+#include "tools/lib/bytevec.h"
+
 namespace {
 
-void putBE32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    v[at] = static_cast<uint8_t>(x >> 24);
-    v[at + 1] = static_cast<uint8_t>(x >> 16);
-    v[at + 2] = static_cast<uint8_t>(x >> 8);
-    v[at + 3] = static_cast<uint8_t>(x);
-}
-void appendBE32(std::vector<uint8_t>& v, uint32_t x) {
-    v.resize(v.size() + 4);
-    putBE32(v, v.size() - 4, x);
-}
 void padTo(std::vector<uint8_t>& v, size_t multiple) {
     while (v.size() % multiple) v.push_back(0);
 }
@@ -84,7 +77,7 @@ bool thpBuildMovie(const ThpMovieSpec& spec, const ThpFrameSource& frames, const
         encodeJpeg(rgb, spec.width, spec.height, spec.jpegQuality, &jpeg);
         std::vector<uint8_t>& f = built[i];
         f.assign(8 + 4 * numComponents, 0);
-        putBE32(f, 8, static_cast<uint32_t>(jpeg.size()));
+        byteorder::writeBE32(&f[8], static_cast<uint32_t>(jpeg.size()));
         f.insert(f.end(), jpeg.begin(), jpeg.end());
         padTo(f, 4);
         if (hasAudio) {
@@ -93,16 +86,15 @@ bool thpBuildMovie(const ThpMovieSpec& spec, const ThpFrameSource& frames, const
             uint32_t count = to - from;
             if (count > maxSamples) maxSamples = count;
             size_t start = f.size();
-            appendBE32(f, count);
+            bytevec::putBE32(f, count);
             for (uint32_t s = 0; s < count; ++s) {
                 for (uint32_t ch = 0; ch < spec.channels; ++ch) {
                     size_t at = static_cast<size_t>(from + s) * spec.channels + ch;
                     int16_t v = at < audio.size() ? audio[at] : 0;
-                    f.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-                    f.push_back(static_cast<uint8_t>(v));
+                    bytevec::putBE16(f, static_cast<uint16_t>(v));
                 }
             }
-            putBE32(f, 12, static_cast<uint32_t>(f.size() - start));
+            byteorder::writeBE32(&f[12], static_cast<uint32_t>(f.size() - start));
             padTo(f, 4);
         }
         padTo(f, 32);
@@ -112,23 +104,23 @@ bool thpBuildMovie(const ThpMovieSpec& spec, const ThpFrameSource& frames, const
     for (uint32_t i = 0; i < spec.numFrames; ++i) {
         const auto& next = built[(i + 1) % spec.numFrames];
         const auto& prev = built[(i + spec.numFrames - 1) % spec.numFrames];
-        putBE32(built[i], 0, static_cast<uint32_t>(next.size()));
-        putBE32(built[i], 4, static_cast<uint32_t>(prev.size()));
+        byteorder::writeBE32(&built[i][0], static_cast<uint32_t>(next.size()));
+        byteorder::writeBE32(&built[i][4], static_cast<uint32_t>(prev.size()));
     }
 
     std::vector<uint8_t>& v = *out;
     v.assign(48, 0);
     const uint32_t compOffset = 48;
     // Component block.
-    appendBE32(v, numComponents);
+    bytevec::putBE32(v, numComponents);
     for (int i = 0; i < 16; ++i) v.push_back(i == 0 ? 0 : (i == 1 && hasAudio) ? 1 : 0xFF);
-    appendBE32(v, spec.width);
-    appendBE32(v, spec.height);
+    bytevec::putBE32(v, spec.width);
+    bytevec::putBE32(v, spec.height);
     if (hasAudio) {
-        appendBE32(v, spec.channels);
-        appendBE32(v, spec.sampleRate);
-        appendBE32(v, thpAudioFramesBefore(spec.numFrames, spec.sampleRate, spec.frameRate));
-        appendBE32(v, 1);
+        bytevec::putBE32(v, spec.channels);
+        bytevec::putBE32(v, spec.sampleRate);
+        bytevec::putBE32(v, thpAudioFramesBefore(spec.numFrames, spec.sampleRate, spec.frameRate));
+        bytevec::putBE32(v, 1);
     }
     padTo(v, 32);
     const uint32_t movieOffset = static_cast<uint32_t>(v.size());
@@ -138,19 +130,17 @@ bool thpBuildMovie(const ThpMovieSpec& spec, const ThpFrameSource& frames, const
         v.insert(v.end(), built[i].begin(), built[i].end());
     }
     memcpy(v.data(), "THP", 4);
-    putBE32(v, 4, 0x00010000);
-    putBE32(v, 8, bufSize);
-    putBE32(v, 12, maxSamples);
-    uint32_t rateBits;
-    memcpy(&rateBits, &spec.frameRate, 4);
-    putBE32(v, 16, rateBits);
-    putBE32(v, 20, spec.numFrames);
-    putBE32(v, 24, static_cast<uint32_t>(built[0].size()));
-    putBE32(v, 28, static_cast<uint32_t>(v.size()) - movieOffset);
-    putBE32(v, 32, compOffset);
-    putBE32(v, 36, 0);
-    putBE32(v, 40, movieOffset);
-    putBE32(v, 44, finalOffset);
+    byteorder::writeBE32(&v[4], 0x00010000);
+    byteorder::writeBE32(&v[8], bufSize);
+    byteorder::writeBE32(&v[12], maxSamples);
+    byteorder::writeBEFloat(&v[16], spec.frameRate);
+    byteorder::writeBE32(&v[20], spec.numFrames);
+    byteorder::writeBE32(&v[24], static_cast<uint32_t>(built[0].size()));
+    byteorder::writeBE32(&v[28], static_cast<uint32_t>(v.size()) - movieOffset);
+    byteorder::writeBE32(&v[32], compOffset);
+    byteorder::writeBE32(&v[36], 0);
+    byteorder::writeBE32(&v[40], movieOffset);
+    byteorder::writeBE32(&v[44], finalOffset);
     return true;
 }
 

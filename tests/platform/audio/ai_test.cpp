@@ -10,6 +10,7 @@
 
 #include "platform/audio/ai.h"
 #include "platform/audio/audio_out.h"
+#include "platform/os/byteorder.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
 
@@ -33,16 +34,14 @@ bool readWav(const std::string& path, Wav* wav) {
     if (b.size() < 44 || memcmp(b.data(), "RIFF", 4) || memcmp(b.data() + 8, "WAVEfmt ", 8) ||
         memcmp(b.data() + 36, "data", 4))
         return false;
-    auto le16 = [&](size_t at) { return u16(b[at] | (b[at + 1] << 8)); };
-    auto le32 = [&](size_t at) { return u32(le16(at) | (u32(le16(at + 2)) << 16)); };
-    wav->riffSize = le32(4);
-    wav->format = le16(20);
-    wav->channels = le16(22);
-    wav->rate = le32(24);
-    wav->bits = le16(34);
-    u32 data = le32(40);
+    wav->riffSize = byteorder::readLE32(&b[4]);
+    wav->format = byteorder::readLE16(&b[20]);
+    wav->channels = byteorder::readLE16(&b[22]);
+    wav->rate = byteorder::readLE32(&b[24]);
+    wav->bits = byteorder::readLE16(&b[34]);
+    u32 data = byteorder::readLE32(&b[40]);
     if (44 + data > b.size()) return false;
-    for (u32 i = 0; i + 1 < data; i += 2) wav->samples.push_back(static_cast<s16>(le16(44 + i)));
+    for (u32 i = 0; i + 1 < data; i += 2) wav->samples.push_back(static_cast<s16>(byteorder::readLE16(&b[44 + i])));
     return true;
 }
 

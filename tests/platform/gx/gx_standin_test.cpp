@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
@@ -242,18 +243,17 @@ TEST(GxDraw, DisplayListsAreBigEndianStreams) {
     GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_S16, 2);   // quarter pixels
     GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGB, GX_RGB565, 0);
     std::vector<u8> dl;
-    auto put16 = [&](int v) { dl.push_back(u8(v >> 8)); dl.push_back(u8(v)); };
     dl.push_back(0);  // no-op
     dl.push_back(u8(int(GX_TRIANGLESTRIP) | int(GX_VTXFMT3)));
-    put16(4);
+    putBE16(dl, 4);
     const int xy[4][2] = {{300, 300}, {340, 300}, {300, 340}, {340, 340}};
     for (auto& v : xy) {
-        put16(v[0] * 4); put16(v[1] * 4); put16(-6);  // z -1.5
-        put16(0x07E0);                                  // green
+        putBE16(dl, v[0] * 4); putBE16(dl, v[1] * 4); putBE16(dl, u16(-6));  // z -1.5
+        putBE16(dl, 0x07E0);                                                   // green
     }
     // A primitive whose vertices run past the list is dropped.
     dl.push_back(u8(int(GX_TRIANGLES) | int(GX_VTXFMT3)));
-    put16(300);
+    putBE16(dl, 300);
     GXCallDisplayList(dl.data(), u32(dl.size()));
     EXPECT_RGB_NEAR(pixel(310, 335), 0, 255, 0, 0);
     EXPECT_RGB_NEAR(pixel(335, 305), 0, 255, 0, 0);

@@ -13,6 +13,7 @@
 #include "platform/host/drive_script.h"
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
+#include "platform/os/byteorder.h"
 #include "platform/thp/thp.h"
 #include "tools/lib/thpwriter.h"
 
@@ -67,21 +68,12 @@ std::vector<u8> buildMovie(const ThpMovieSpec& spec) {
     return bytes;
 }
 
-u32 be32(const std::vector<u8>& v, size_t at) {
-    return (u32(v[at]) << 24) | (u32(v[at + 1]) << 16) | (u32(v[at + 2]) << 8) | v[at + 3];
-}
-void setBe32(std::vector<u8>& v, size_t at, u32 x) {
-    v[at] = u8(x >> 24);
-    v[at + 1] = u8(x >> 16);
-    v[at + 2] = u8(x >> 8);
-    v[at + 3] = u8(x);
-}
 // Offset of frame n, following the size chain from the header.
 size_t frameOffset(const std::vector<u8>& movie, u32 n) {
-    size_t at = be32(movie, 40);
-    u32 size = be32(movie, 24);
+    size_t at = byteorder::readBE32(&movie[40]);
+    u32 size = byteorder::readBE32(&movie[24]);
     for (u32 i = 0; i < n; ++i) {
-        u32 next = be32(movie, at);
+        u32 next = byteorder::readBE32(&movie[at]);
         at += size;
         size = next;
     }
@@ -257,7 +249,7 @@ TEST_F(ThpTest, UndecodableImageFails) {
     std::vector<u8> movie = buildMovie(smallSpec(3));
     size_t f0 = frameOffset(movie, 0);
     // Keep the JPEG start marker, spoil the rest of the image.
-    u32 jpegSize = be32(movie, f0 + 8);
+    u32 jpegSize = byteorder::readBE32(&movie[f0 + 8]);
     for (size_t i = f0 + 16 + 2; i < f0 + 16 + jpegSize; ++i) movie[i] = 0x5A;
     put("bad.thp", movie);
     start("bad.thp");
@@ -277,7 +269,7 @@ TEST_F(ThpTest, BadSizesInsideAFrameFail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<u8> movie = buildMovie(smallSpec(3));
-        setBe32(movie, frameOffset(movie, 0) + c.field, c.value);
+        byteorder::writeBE32(&movie[frameOffset(movie, 0) + c.field], c.value);
         put("sz.thp", movie);
         start("sz.thp");
         EXPECT_EQ(THPSimpleDecode(), THP_DECODE_FAIL);
@@ -288,8 +280,8 @@ TEST_F(ThpTest, BadSizesInsideAFrameFail) {
     // A sound frame count above the movie's largest.
     std::vector<u8> movie = buildMovie(smallSpec(3));
     size_t f0 = frameOffset(movie, 0);
-    size_t audioAt = f0 + 16 + ((be32(movie, f0 + 8) + 3) & ~3u);
-    setBe32(movie, audioAt, be32(movie, 12) + 1);
+    size_t audioAt = f0 + 16 + ((byteorder::readBE32(&movie[f0 + 8]) + 3) & ~3u);
+    byteorder::writeBE32(&movie[audioAt], byteorder::readBE32(&movie[12]) + 1);
     put("cnt.thp", movie);
     start("cnt.thp");
     EXPECT_EQ(THPSimpleDecode(), THP_DECODE_FAIL);
@@ -298,7 +290,7 @@ TEST_F(ThpTest, BadSizesInsideAFrameFail) {
 TEST_F(ThpTest, BrokenSizeChainFailsAfterTheGoodFrames) {
     std::vector<u8> movie = buildMovie(smallSpec(12));
     // Frame 10 names an impossible size for frame 11; it is read by the chain.
-    setBe32(movie, frameOffset(movie, 10), 0x7FFFFFE0);
+    byteorder::writeBE32(&movie[frameOffset(movie, 10)], 0x7FFFFFE0);
     put("chain.thp", movie);
     start("chain.thp");
     THPSimpleAudioStart();
@@ -322,17 +314,19 @@ TEST_F(ThpTest, DamagedAndTruncatedMoviesDoNotOpen) {
         {"shorter than a header", [](std::vector<u8>& m) { m.resize(20); }},
         {"empty", [](std::vector<u8>& m) { m.clear(); }},
         {"no magic", [](std::vector<u8>& m) { m[0] = 'X'; }},
-        {"version 1.1", [](std::vector<u8>& m) { setBe32(m, 4, 0x00010001); }},
-        {"no frames", [](std::vector<u8>& m) { setBe32(m, 20, 0); }},
-        {"buffer not a multiple of 32", [](std::vector<u8>& m) { setBe32(m, 8, be32(m, 8) + 4); }},
-        {"first frame larger than the buffer", [](std::vector<u8>& m) { setBe32(m, 24, be32(m, 8) + 32); }},
-        {"17 components", [](std::vector<u8>& m) { setBe32(m, 48, 17); }},
+        {"version 1.1", [](std::vector<u8>& m) { byteorder::writeBE32(&m[4], 0x00010001); }},
+        {"no frames", [](std::vector<u8>& m) { byteorder::writeBE32(&m[20], 0); }},
+        {"buffer not a multiple of 32",
+         [](std::vector<u8>& m) { byteorder::writeBE32(&m[8], byteorder::readBE32(&m[8]) + 4); }},
+        {"first frame larger than the buffer",
+         [](std::vector<u8>& m) { byteorder::writeBE32(&m[24], byteorder::readBE32(&m[8]) + 32); }},
+        {"17 components", [](std::vector<u8>& m) { byteorder::writeBE32(&m[48], 17); }},
         {"unknown component", [](std::vector<u8>& m) { m[52 + 1] = 7; }},
         {"two video components", [](std::vector<u8>& m) { m[52 + 1] = 0; }},
-        {"image too wide", [](std::vector<u8>& m) { setBe32(m, 68, 4096); }},
-        {"three channels", [](std::vector<u8>& m) { setBe32(m, 76, 3); }},
-        {"32 kHz sound", [](std::vector<u8>& m) { setBe32(m, 80, 32000); }},
-        {"component table past the end", [](std::vector<u8>& m) { setBe32(m, 32, 0x10000000); }},
+        {"image too wide", [](std::vector<u8>& m) { byteorder::writeBE32(&m[68], 4096); }},
+        {"three channels", [](std::vector<u8>& m) { byteorder::writeBE32(&m[76], 3); }},
+        {"32 kHz sound", [](std::vector<u8>& m) { byteorder::writeBE32(&m[80], 32000); }},
+        {"component table past the end", [](std::vector<u8>& m) { byteorder::writeBE32(&m[32], 0x10000000); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

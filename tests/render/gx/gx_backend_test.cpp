@@ -13,7 +13,9 @@
 #include <string>
 
 #include "platform/host/host.h"
+#include "platform/os/byteorder.h"
 #include "platform/vi/vi.h"
+#include "tests/support/bytes.h"
 #include "tests/support/gx_backend_support.h"
 
 using namespace gxtest;
@@ -326,24 +328,22 @@ TEST(GxLights, DirectionLengthScalesTheColourAndIsHeldAt255) {
 // same distance from the light.
 std::vector<u8> omniPacket(float halfSize, float z) {
     std::vector<u8> b(32, 0);
-    auto put32 = [&](size_t at, u32 v) { for (int i = 0; i < 4; ++i) b[at + i] = u8(v >> (24 - 8 * i)); };
-    auto push16 = [&](int v) { b.push_back(u8(v >> 8)); b.push_back(u8(v)); };
     b.push_back(0);
     b.push_back(u8(GX_QUADS | 5));
-    push16(4);
+    putBE16(b, 4);
     const float xy[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (auto& c : xy) {
-        push16(int(c[0] * halfSize * 4)); push16(int(c[1] * halfSize * 4)); push16(int(z * 4));
+        putBE16(b, int(c[0] * halfSize * 4)); putBE16(b, int(c[1] * halfSize * 4)); putBE16(b, int(z * 4));
         b.push_back(0x11); b.push_back(0x22); b.push_back(0x33); b.push_back(0xFF);  // own colour, dropped
-        push16(0); push16(0);
+        putBE16(b, 0); putBE16(b, 0);
     }
     size_t dlSize = b.size() - 32;
-    put32(0, u32(dlSize));
-    put32(4, u32(b.size()));
-    put32(8, 32);
-    put32(12, 1);
-    put32(16, 2);  // posShift: quarter units
-    put32(28, 1);  // 16-bit positions
+    byteorder::writeBE32(&b[0], u32(dlSize));
+    byteorder::writeBE32(&b[4], u32(b.size()));
+    byteorder::writeBE32(&b[8], 32);
+    byteorder::writeBE32(&b[12], 1);
+    byteorder::writeBE32(&b[16], 2);  // posShift: quarter units
+    byteorder::writeBE32(&b[28], 1);  // 16-bit positions
     return b;
 }
 

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/os/byteorder.h"
+#include "tests/support/bytes.h"
 #include "tests/support/gx_backend_support.h"
 
 using namespace gxtest;
@@ -23,10 +25,10 @@ CXForm makeXForm(std::initializer_list<float> rows) {
 struct Bytes {
     std::vector<u8> b;
     void u8v(unsigned v) { b.push_back(u8(v)); }
-    void s16v(int v) { b.push_back(u8(v >> 8)); b.push_back(u8(v)); }
-    void u32v(u32 v) { for (int i = 0; i < 4; ++i) b.push_back(u8(v >> (24 - 8 * i))); }
-    void f32v(float f) { u32 v; memcpy(&v, &f, 4); u32v(v); }
-    void set32(size_t at, u32 v) { for (int i = 0; i < 4; ++i) b[at + i] = u8(v >> (24 - 8 * i)); }
+    void s16v(int v) { putBE16(b, u16(v)); }
+    void u32v(u32 v) { putBE32(b, v); }
+    void f32v(float f) { putBEFloat(b, f); }
+    void set32(size_t at, u32 v) { byteorder::writeBE32(&b[at], v); }
 };
 
 // 32-byte packet header.

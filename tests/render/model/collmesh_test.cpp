@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/model/collmesh.h"
+#include "tests/support/bytes.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -15,20 +16,12 @@ class CollisionMeshTest : public ModelTest {};
 
 std::vector<uint8_t> record(int version, int vertices, int triangles, const std::vector<float>& xyz,
                             const std::vector<uint16_t>& indices) {
-    std::vector<uint8_t> b(12);
-    modeltest::putLE32(b, 0, uint32_t(version));
-    modeltest::putLE32(b, 4, uint32_t(vertices));
-    modeltest::putLE32(b, 8, uint32_t(triangles));
-    for (float f : xyz) {
-        uint32_t bits;
-        memcpy(&bits, &f, 4);
-        b.resize(b.size() + 4);
-        modeltest::putLE32(b, b.size() - 4, bits);
-    }
-    for (uint16_t i : indices) {
-        b.resize(b.size() + 2);
-        modeltest::putLE16(b, b.size() - 2, i);
-    }
+    std::vector<uint8_t> b;
+    putLE32(b, uint32_t(version));
+    putLE32(b, uint32_t(vertices));
+    putLE32(b, uint32_t(triangles));
+    for (float f : xyz) putLEFloat(b, f);
+    for (uint16_t i : indices) putLE16(b, i);
     return b;
 }
 

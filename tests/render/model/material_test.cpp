@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/os/byteorder.h"
 #include "render/model/material.h"
 #include "tests/support/model_fixture.h"
 #include "tools/lib/smbwriter.h"
@@ -17,7 +18,7 @@ class MaterialTest : public ModelTest {};
 
 std::vector<uint8_t> withVersion(const smb::Material& m, uint32_t version = 7) {
     std::vector<uint8_t> b(4);
-    modeltest::putLE32(b, 0, version);
+    byteorder::writeLE32(b.data(), version);
     std::vector<uint8_t> r = smb::materialRecord(m);
     b.insert(b.end(), r.begin(), r.end());
     return b;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/byteorder.h"
 #include "render/model/model.h"
 #include "tests/support/model_fixture.h"
 #include "tools/lib/smbwriter.h"
@@ -92,12 +93,12 @@ TEST_F(ModelLoadTest, BadFilesAreFatal) {
     const std::vector<uint8_t> good = smb::writeModel(modeltest::twoPartModel(), &layout);
     auto patched32 = [&](size_t at, uint32_t v) {
         std::vector<uint8_t> b = good;
-        modeltest::putLE32(b, at, v);
+        byteorder::writeLE32(b.data() + at, v);
         return b;
     };
     auto patched16 = [&](size_t at, uint16_t v) {
         std::vector<uint8_t> b = good;
-        modeltest::putLE16(b, at, v);
+        byteorder::writeLE16(b.data() + at, v);
         return b;
     };
     smb::Model noMaterials = modeltest::twoPartModel();

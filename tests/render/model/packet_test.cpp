@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/os/byteorder.h"
 #include "render/model/mesh.h"
 #include "tests/support/model_fixture.h"
 #include "tools/lib/smbwriter.h"
@@ -16,12 +17,12 @@ class RenderPacketTest : public ModelTest {};
 
 std::vector<uint8_t> packetHeader(int version, int dataSize, int kind, int vertices, int triangles) {
     std::vector<uint8_t> b(24);
-    modeltest::putLE32(b, 0, uint32_t(version));
-    modeltest::putLE32(b, 4, uint32_t(dataSize));
-    modeltest::putLE32(b, 8, uint32_t(kind));
-    modeltest::putLE32(b, 12, uint32_t(vertices));
-    modeltest::putLE32(b, 16, uint32_t(triangles));
-    modeltest::putLE32(b, 20, 0x1234);
+    byteorder::writeLE32(b.data(), uint32_t(version));
+    byteorder::writeLE32(b.data() + 4, uint32_t(dataSize));
+    byteorder::writeLE32(b.data() + 8, uint32_t(kind));
+    byteorder::writeLE32(b.data() + 12, uint32_t(vertices));
+    byteorder::writeLE32(b.data() + 16, uint32_t(triangles));
+    byteorder::writeLE32(b.data() + 20, 0x1234);
     return b;
 }
 
@@ -41,22 +42,20 @@ void load(CRenderPacket& p, const std::vector<uint8_t>& file) {
 // A kind-1 block of two 13-byte vertices with its index list at 0x40.
 std::vector<uint8_t> indexedBlock(uint32_t indexOffset, std::vector<uint16_t> indices, size_t size = 96) {
     std::vector<uint8_t> d(size, 0);
-    modeltest::putBE32(d, 4, indexOffset);
-    modeltest::putBE32(d, 28, 1);
-    for (size_t i = 0; i < indices.size() && indexOffset + 2 * i + 1 < d.size(); ++i) {
-        d[indexOffset + 2 * i] = uint8_t(indices[i] >> 8);
-        d[indexOffset + 2 * i + 1] = uint8_t(indices[i]);
-    }
+    byteorder::writeBE32(d.data() + 4, indexOffset);
+    byteorder::writeBE32(d.data() + 28, 1);
+    for (size_t i = 0; i < indices.size() && indexOffset + 2 * i + 1 < d.size(); ++i)
+        byteorder::writeBE16(d.data() + indexOffset + 2 * i, indices[i]);
     return d;
 }
 
 // A display-list block: the header, then a list of `listSize` bytes at `offset`.
 std::vector<uint8_t> displayListBlock(uint32_t listSize, uint32_t offset, uint32_t vertexKind, size_t size = 64) {
     std::vector<uint8_t> d(size, 0);
-    modeltest::putBE32(d, 0, listSize);
-    modeltest::putBE32(d, 4, uint32_t(size));
-    modeltest::putBE32(d, 8, offset);
-    modeltest::putBE32(d, 12, vertexKind);
+    byteorder::writeBE32(d.data(), listSize);
+    byteorder::writeBE32(d.data() + 4, uint32_t(size));
+    byteorder::writeBE32(d.data() + 8, offset);
+    byteorder::writeBE32(d.data() + 12, vertexKind);
     return d;
 }
 
@@ -140,7 +139,7 @@ TEST_F(RenderPacketTest, BadBlocksAreFatalAtLoad) {
         const char* message;
     };
     std::vector<uint8_t> badVersion = packetFile(1, 2, 1, indexedBlock(0x40, {0, 1, 1}));
-    modeltest::putLE32(badVersion, 0, 3);
+    byteorder::writeLE32(badVersion.data(), 3);
     const Case cases[] = {
         {"version", badVersion, "CRenderPacket::loadBinary - Unknown version : 3"},
         {"no data", packetHeader(2, 0, 0, 0, 0), "No data has been stored. Plonk!!"},
@@ -185,16 +184,13 @@ TEST_F(RenderPacketTest, BoneBlockWithRecordsBeforeItsIndexList) {
     // Three bone records (1, 2 and 4 bones: 20 + 29 + 47 bytes after the
     // 8-byte head) end at 104; the index list follows.
     std::vector<uint8_t> d(8 + 20 + 29 + 47 + 6 + 18, 0);
-    modeltest::putBE32(d, 0, 10);
-    modeltest::putBE32(d, 4, 104);
+    byteorder::writeBE32(d.data(), 10);
+    byteorder::writeBE32(d.data() + 4, 104);
     d[8] = 1;
     d[28] = 2;
     d[57] = 9;  // read as 4 bones
     const uint16_t idx[3] = {2, 0, 1};
-    for (int i = 0; i < 3; ++i) {
-        d[104 + 2 * i] = 0;
-        d[105 + 2 * i] = uint8_t(idx[i]);
-    }
+    for (int i = 0; i < 3; ++i) byteorder::writeBE16(d.data() + 104 + 2 * i, idx[i]);
     CRenderPacket p;
     load(p, packetFile(4, 3, 1, d));
     ASSERT_NE(p.indices, nullptr);
@@ -237,13 +233,9 @@ class MeshTest : public ModelTest {};
 
 std::vector<uint8_t> meshHeader(int version) {
     std::vector<uint8_t> b(28);
-    modeltest::putLE32(b, 0, uint32_t(version));
+    byteorder::writeLE32(b.data(), uint32_t(version));
     const float box[6] = {-1, -2, -3, 4, 5, 6};
-    for (int i = 0; i < 6; ++i) {
-        uint32_t bits;
-        memcpy(&bits, &box[i], 4);
-        modeltest::putLE32(b, 4 + 4 * i, bits);
-    }
+    for (int i = 0; i < 6; ++i) byteorder::writeLEFloat(b.data() + 4 + 4 * i, box[i]);
     std::vector<uint8_t> p = packetHeader(2, 64, 0, 3, 1);
     b.insert(b.end(), p.begin(), p.end());
     return b;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/byteorder.h"
 #include "render/image/imagefile.h"
 #include "tests/support/tex_fixture.h"
 #include "tools/lib/fontbuilder.h"
@@ -24,10 +25,6 @@ Image testImage(int w, int h, bool alpha) {
             img.argb.push_back(a << 24 | uint32_t(x * 255 / (w - 1)) << 16 | uint32_t(y * 255 / (h - 1)) << 8 | 0x40);
         }
     return img;
-}
-
-uint32_t le32(const Bytes& b, int at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
 int channelError(uint32_t a, uint32_t b) {
@@ -56,12 +53,12 @@ TEST(TexWriter, EveryCodeWithMipLevelsDecodesToItsSource) {
         Bytes file;
         std::string error;
         ASSERT_TRUE(writeTex(src, c.code, c.mips, &file, &error)) << error;
-        EXPECT_EQ(le32(file, 0), 3u);
-        EXPECT_EQ(le32(file, 4), uint32_t(c.code));
-        EXPECT_EQ(le32(file, 8), uint32_t(c.w));
-        EXPECT_EQ(le32(file, 12), uint32_t(c.h));
-        EXPECT_EQ(le32(file, 16), (c.alpha || c.code >= kCodeC8) ? 0u : uint32_t(kFlagDiscardAlpha));
-        EXPECT_EQ(le32(file, 20), uint32_t(c.mips));
+        EXPECT_EQ(byteorder::readLE32(&file[0]), 3u);
+        EXPECT_EQ(byteorder::readLE32(&file[4]), uint32_t(c.code));
+        EXPECT_EQ(byteorder::readLE32(&file[8]), uint32_t(c.w));
+        EXPECT_EQ(byteorder::readLE32(&file[12]), uint32_t(c.h));
+        EXPECT_EQ(byteorder::readLE32(&file[16]), (c.alpha || c.code >= kCodeC8) ? 0u : uint32_t(kFlagDiscardAlpha));
+        EXPECT_EQ(byteorder::readLE32(&file[20]), uint32_t(c.mips));
         ASSERT_EQ(file.size(), size_t(kHeaderSize + dataBytes(c.code, c.w, c.h, c.mips)));
         const uint8_t* data = file.data() + kHeaderSize;
         const uint8_t* palette = file.data() + file.size() - 512;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/byteorder.h"
 #include "runtime/files/package.h"
 #include "runtime/files/stream.h"
 #include "tests/support/files_fixture.h"
@@ -19,8 +20,9 @@ std::vector<std::string> gSeen;
 void recordHandler(int tag, const char* name, CInStream& stream) {
     char text[8];
     int n = stream.read(text, 3);  // reads only part of its chunk
-    std::string tagText = {(char)(tag >> 24), (char)(tag >> 16), (char)(tag >> 8), (char)tag};
-    gSeen.push_back(tagText + ":" + name + ":" + std::string(text, n > 0 ? n : 0));
+    char tagText[4];
+    byteorder::writeBE32(tagText, unsigned(tag));
+    gSeen.push_back(std::string(tagText, 4) + ":" + name + ":" + std::string(text, n > 0 ? n : 0));
 }
 
 void ensureHandlers() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/byteorder.h"
 #include "runtime/files/message.h"
 #include "runtime/files/pod.h"
 #include "runtime/files/stream.h"
@@ -115,7 +116,7 @@ TEST_F(FilesPod, CorruptPodsFailCleanly) {
         const char* reason;
     };
     std::vector<unsigned char> p3 = pod(PodFormat::Pod3, sampleEntries());
-    const uint32_t dir3 = p3[264] | p3[265] << 8 | p3[266] << 16 | (uint32_t)p3[267] << 24;
+    const uint32_t dir3 = byteorder::readLE32(&p3[264]);
     const Damage cases[] = {
         {"10,000,000 files", PodFormat::Pod3, 88, 10000000, false, "File is corrupt"},
         {"more files than fit", PodFormat::Pod3, 88, 5000, false, "File is corrupt"},

@@ -22,6 +22,7 @@
 #include "platform/gx/gx.h"
 #include "platform/host/host.h"
 #include "platform/host/input_script.h"
+#include "platform/os/byteorder.h"
 #include "platform/os/os.h"
 #include "platform/thp/thp.h"
 #include "platform/vi/vi.h"
@@ -79,9 +80,9 @@ std::vector<s16> readWavSamples(const std::string& path, u32* rate, u16* channel
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
     fclose(f);
     if (b.size() < 44 || memcmp(b.data(), "RIFF", 4) != 0) return out;
-    *channels = static_cast<u16>(b[22] | (b[23] << 8));
-    *rate = b[24] | (b[25] << 8) | (b[26] << 16) | (u32(b[27]) << 24);
-    for (size_t i = 44; i + 1 < b.size(); i += 2) out.push_back(static_cast<s16>(b[i] | (b[i + 1] << 8)));
+    *channels = byteorder::readLE16(&b[22]);
+    *rate = byteorder::readLE32(&b[24]);
+    for (size_t i = 44; i + 1 < b.size(); i += 2) out.push_back(static_cast<s16>(byteorder::readLE16(&b[i])));
     return out;
 }
 
@@ -435,7 +436,7 @@ TEST_F(MovieDeathTest, UndecodableFrameIsFatal) {
     std::vector<u8> movie = smallMovie(6);
     // Spoil the image data of the first frame (after its 16-byte frame header
     // and the JPEG start marker).
-    u32 first = (u32(movie[40]) << 24) | (u32(movie[41]) << 16) | (u32(movie[42]) << 8) | movie[43];
+    u32 first = byteorder::readBE32(&movie[40]);
     for (u32 i = first + 18; i < first + 400; ++i) movie[i] = 0x5A;
     useDisc(movie);
     EXPECT_EXIT(playVideo("video\\TEST"), testing::ExitedWithCode(10), "Fail to decode video data");
