@@ -7,7 +7,6 @@
 #include "platform/os/types.h"
 #include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
-#include "render/texture/gxtexstore.h"
 #include "render/image/imagefile.h"
 #include "render/texture/gxtexstore.h"
 #include "render/texture/texture.h"

@@ -20,5 +20,6 @@ inline void putLE32(std::vector<uint8_t>& out, uint32_t v) { byteorder::writeLE3
 inline void putLEFloat(std::vector<uint8_t>& out, float v) { byteorder::writeLEFloat(grow(out, 4), v); }
 inline void putBE16(std::vector<uint8_t>& out, uint16_t v) { byteorder::writeBE16(grow(out, 2), v); }
 inline void putBE32(std::vector<uint8_t>& out, uint32_t v) { byteorder::writeBE32(grow(out, 4), v); }
+inline void putBEFloat(std::vector<uint8_t>& out, float v) { byteorder::writeBEFloat(grow(out, 4), v); }
 
 }  // namespace bytevec
