@@ -9,5 +9,3 @@ using bytevec::putBEFloat;
 using bytevec::putLE16;
 using bytevec::putLE32;
 using bytevec::putLEFloat;
-
-inline unsigned char* bytesAppended(std::vector<unsigned char>& b, size_t n) { return bytevec::grow(b, n); }
