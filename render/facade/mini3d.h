@@ -8,6 +8,7 @@
 #include "render/facade/mini3d_deps.h"
 
 #include "render/facade/vertex.h"
+#include "runtime/base/screen.h"
 
 struct textureStruct;
 
@@ -23,7 +24,7 @@ constexpr int kInverseTableSize = 1920;
 constexpr int kSoftwareWidth = 640;
 constexpr int kSoftwareHeight = 480;
 
-extern int PIXX, PIXY, bitsPerPixel;
+extern int bitsPerPixel;  // PIXX, PIXY: runtime/base/screen.h
 extern int gFrameNumber;
 extern int winX1, winY1, winX2, winY2;          // software raster window
 extern u32* rowTable[kMaxRows];                  // colour rows, 0x00RRGGBB

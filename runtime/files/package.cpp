@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/files/files_deps.h"
+#include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
 
 int packageLoadHandlerTagList[kMaxPackageHandlers];

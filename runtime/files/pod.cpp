@@ -7,7 +7,11 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/clib.h"
+#include "runtime/base/gtfo.h"
 #include "runtime/files/message.h"
+#include "runtime/math/mathutil.h"
+#include "runtime/memory/heap.h"
 #include "runtime/files/stream.h"
 
 #define POD_GTFO(...)                  \
