@@ -149,6 +149,20 @@ TEST_F(Slew, AnglesWrapByOneTurn) {
     EXPECT_NEAR(slew.orient.z, -3.0832f, 1e-4);
 }
 
+TEST_F(Slew, WithoutTheGameItsFrameTimeIsZeroAndNothingMoves) {
+    const SSlewHooks saved = slewHooks();
+    setSlewHooks({});
+    slew.pos = CVector(1, 2, 3);
+    gKey->press(0x51);  // turn
+    gKey->press(0x48);  // forward
+    slew.process();
+    setSlewHooks(saved);
+    EXPECT_FLOAT_EQ(slew.orient.y, 0.0f);
+    EXPECT_FLOAT_EQ(slew.pos.x, 1);
+    EXPECT_FLOAT_EQ(slew.pos.y, 2);
+    EXPECT_FLOAT_EQ(slew.pos.z, 3);
+}
+
 TEST_F(Slew, LevelKeyZeroesTheOrientationButKeepsThePosition) {
     slew.pos = CVector(1, 2, 3);
     slew.orient = CVector(0.1f, 0.2f, 0.3f);

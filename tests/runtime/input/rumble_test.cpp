@@ -155,6 +155,15 @@ TEST_F(Rumble, DurationFollowsTheTimeFactorExceptForExplosions) {
     EXPECT_FLOAT_EQ(gForceFeedback->slot[0].timeLeft, 1.0f);
 }
 
+// Without the game's hooks no port plays the game: nothing rumbles.
+TEST_F(Rumble, WithoutTheGameNothingRumbles) {
+    const SRumbleHooks saved = rumbleHooks();
+    setRumbleHooks({});
+    vibrationEvent(kVibrationHurt, kVibrationMotorBoth, 30, 0);
+    setRumbleHooks(saved);
+    EXPECT_TRUE(newMotorCommands().empty());
+}
+
 TEST_F(Rumble, ToggleRules) {
     CForceFeedbackManager& ff = *gForceFeedback;
     // Out of range and unbound slots do nothing.
