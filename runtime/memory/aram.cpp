@@ -45,10 +45,9 @@ void copyAndWait(u32 type, void* mainAddr, u32 aramAddr, u32 length) {
     while (dmaCopyInProgress) ARGetDMAStatus();
     DCInvalidateRange(mainAddr, length);
 }
-}  // namespace
 
-namespace {
 SAramHooks hooks = {};
+
 }  // namespace
 
 unsigned aramTotal = 0;
