@@ -4,15 +4,40 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "anim/skeletal/skeletal.h"
+#include "anim/softbody/softbody.h"
+#include "effects/gore/gore.h"
+#include "effects/particles/particles.h"
+#include "frontend/menu/menu.h"
+#include "game/loop/game.h"
+#include "game/mission/mission.h"
+#include "game/vcr/vcr.h"
+#include "platform/card/card.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
-#include "runtime/files/DOSIO.h"
-#include "runtime/memory/aram.h"
+#include "render/facade/mini3d.h"
+#include "render/font/font.h"
+#include "render/gx/gx_backend.h"
+#include "render/model/model.h"
+#include "render/texture/texture.h"
 #include "runtime/base/console.h"
-#include "runtime/base/gcutil.h"
 #include "runtime/base/gtfo.h"
-#include "runtime/base/placeholders.h"
+#include "runtime/debug/edtools.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/files/discread.h"
+#include "runtime/files/ini.h"
+#include "runtime/files/message.h"
+#include "runtime/files/package.h"
+#include "runtime/files/pod.h"
+#include "runtime/files/stream.h"
+#include "runtime/input/controls.h"
+#include "runtime/memory/aram.h"
+#include "sound/engine/soundengine.h"
+#include "sound/manager/sound.h"
+#include "system/hooks.h"
+#include "system/screens/license_notice.h"
+#include "world/level/portalset.h"
 
 int gWindowedMode = 0;
 
@@ -28,15 +53,27 @@ constexpr int chunkTag(const char (&text)[5]) {
 }
 static_assert(chunkTag("1tex") == 0x31746578, "chunk tag byte order");
 
+// Each start-up step announces itself in the debug output as it begins
+// ("start-up: NAME"), so that a run shows how far start-up got.
+void startUpStep(const char* name) { debugPrintf("start-up: %s\n", name); }
+
 }  // namespace
 
 int consoleMain() {
+    installSystemHooks();
+    startUpStep("OSInit");
     OSInit();
+    startUpStep("DVDInit");
     DVDInit();
+    startUpStep("VIInit");
     VIInit();
+    startUpStep("CARDInit");
     CARDInit();
+    startUpStep("setupScreen");
     setupScreen();
+    startUpStep("srand");
     srand(getTime());
+    startUpStep("OSSetResetCallback");
     OSSetResetCallback(resetButtonPressedCallback);
     argc = 0;
     mainProgram(argc, argv);
@@ -80,40 +117,66 @@ void initUIColors() {
 }
 
 void initGame() {
+    startUpStep("assumeGtfoIsBadDisk");
     assumeGtfoIsBadDisk = 1;                             // 1
+    startUpStep("initScratchMemory");
     initScratchMemory();                                 // 2
+    startUpStep("initStreams");
     initStreams();                                       // 3
+    startUpStep("initTexture");
     initTexture(1024);                                   // 4
+    startUpStep("CMini3D::init");
     CMini3D::init();                                     // 5
+    startUpStep("init2d");
     init2d();                                            // 6
+    startUpStep("initControls");
     initControls();                                      // 7
+    startUpStep("CMini3D::setAcceleration");
     CMini3D::setAcceleration();                          // 8
+    startUpStep("displayLicenseMessage");
     displayLicenseMessage();                             // 9
+    startUpStep("CPod::init");
     gPod->init();                                        // 10
+    startUpStep("initInt");
     initInt();                                           // 11
+    startUpStep("addGetFileInfoHook");
     addGetFileInfoHook(getFileInfoPod);                  // 12: pods before loose files
     addGetFileInfoHook(getLocalFileInfo);
+    startUpStep("initMessage");
     char messageFile[kFileNameSize];                     // 13
     snprintf(messageFile, sizeof messageFile, "%s\\msglist.txt",
              getLanguageCode(getCurrentLanguage()));
     initMessage(messageFile);
+    startUpStep("initUIColors");
     initUIColors();                                      // 14
+    startUpStep("initAsyncIO");
     initAsyncIO();                                       // 15
+    startUpStep("initFonts");
     initFonts();                                         // 16
+    startUpStep("initSkeletalSystem");
     initSkeletalSystem();                                // 17
+    startUpStep("CSound::init");
     gSound->init();                                      // 18
+    startUpStep("CGame::init");
     gGame->init();                                       // 19
+    startUpStep("CVorakMission::init");
     gSit->init();                                        // 20
+    startUpStep("CVcr::init");
     gVcr->init();                                        // 21
+    startUpStep("resetEffectCache");
     resetEffectCache();                                  // 22
+    startUpStep("addPackageLoadHandler");
     addPackageLoadHandler(chunkTag("1tex"), packageHandler_1tex);  // 23
     addPackageLoadHandler(chunkTag("_smf"), packageHandler__smf);
     addPackageLoadHandler(chunkTag("_skl"), packageHandler__skl);
     addPackageLoadHandler(chunkTag("_dfm"), packageHandler__dfm);
     addPackageLoadHandler(chunkTag("_lip"), packageHandler__lip);
     addPackageLoadHandler(chunkTag("smpl"), packageHandler_smpl);
+    startUpStep("CGame::installController");
     gGame->installController();                          // 24
+    startUpStep("CGore::init");
     gGore->init();                                       // 25
+    startUpStep("CPortalSet::init");
     gPortalSet->init();                                  // 26
 }
 
@@ -121,6 +184,7 @@ int mainProgram(int, char**) {
     initGame();
     gWindowedMode = 0;
     CMini3D::setAcceleration();
+    startUpStep("vorakMenu");
     vorakMenu();
 
     // The front end returns only when quitting is requested.

@@ -11,6 +11,7 @@
 #include "runtime/math/xform.h"
 
 #include "render/facade/vertex.h"
+#include "runtime/base/screen.h"
 
 struct textureStruct;
 
@@ -26,7 +27,7 @@ constexpr int kInverseTableSize = 1920;
 constexpr int kSoftwareWidth = 640;
 constexpr int kSoftwareHeight = 480;
 
-extern int PIXX, PIXY, bitsPerPixel;
+extern int bitsPerPixel;  // PIXX, PIXY: runtime/base/screen.h
 extern int gFrameNumber;
 extern int winX1, winY1, winX2, winY2;          // software raster window
 extern u32* rowTable[kMaxRows];                  // colour rows, 0x00RRGGBB

@@ -55,7 +55,7 @@ float CMini3D::z2d;
 int CMini3D::shadowFlag, CMini3D::shadowBPP;
 int CMini3D::guardX1, CMini3D::guardX2, CMini3D::guardY1, CMini3D::guardY2, CMini3D::rightEdge;
 
-int PIXX = 640, PIXY = 480, bitsPerPixel = 32;
+int bitsPerPixel = 32;
 int gFrameNumber = 0;
 int winX1, winY1, winX2, winY2;
 int gOpacity = 255;

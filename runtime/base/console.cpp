@@ -3,12 +3,19 @@
 
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
-#include "runtime/base/placeholders.h"
+#include "runtime/input/controls.h"
 
 int resetPressed = 0;
 int dvdErrorOccured = 0;
 int cardReadWriteInProgress = 0;
 int refreshLevelInd = 0;
+
+namespace {
+SConsoleHooks hooks = {};
+}  // namespace
+
+void setConsoleHooks(const SConsoleHooks& installed) { hooks = installed; }
+const SConsoleHooks& consoleHooks() { return hooks; }
 
 u32 getTime() {
     // Both divisions are integer divisions: 162 MHz / 4 / 1,180,000 = 34.
@@ -36,7 +43,7 @@ void resetButtonPressedCallback() {
 
 void gameCubeReset() {
     killControls();
-    die();
+    if (hooks.shutDownDisplay) hooks.shutDownDisplay();
     OSResetSystem(DVDCheckDisk() ? OS_RESET_RESTART : OS_RESET_HOTRESET, 0, FALSE);
 }
 
@@ -56,13 +63,13 @@ void idleCheck() {
         if (discProblemReported) {
             discProblemReported = false;
             refreshLevelInd = 0;
-            pauseAllSounds(false);
+            if (hooks.pauseAllSounds) hooks.pauseAllSounds(false);
         }
-        pollSound();
+        if (hooks.pollSound) hooks.pollSound();
     } else if (!discProblemReported) {
         refreshLevelInd = 1;
         discProblemReported = true;
-        pauseAllSounds(true);
+        if (hooks.pauseAllSounds) hooks.pauseAllSounds(true);
     }
     pollControls();
     checkTheDamnResetButton();

@@ -1,16 +1,11 @@
-// Console utilities: the legal notice at start-up, the calendar date for
-// memory-card files and the fast approximate square root. The case-free
-// comparisons (stricmp, strnicmp, strupr) live with the C library functions in
-// platform/clib.h.
+// Console utilities: the calendar date for memory-card files and the fast
+// approximate square root. The case-free comparisons (stricmp, strnicmp,
+// strupr) live with the C library functions in platform/clib.h.
 #pragma once
 #include <cstring>
 #include <ctime>
 
 #include "platform/os/types.h"
-
-// The notice shown for three seconds at start-up.
-extern const char kLicenseText[];
-void displayLicenseMessage();
 
 // Fills out from the console clock (tm fields; years since 1900, month 0..11,
 // no daylight saving).

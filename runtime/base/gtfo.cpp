@@ -2,8 +2,8 @@
 //
 // reallyGTFO is the one exit of every unrecoverable condition: it logs the
 // message (where files can be written, which is nowhere on this console),
-// prints the report to the debug text, shows three frames of the fatal
-// screen and resets the console.
+// prints the report to the debug text, has the fatal screen shown (through
+// its hook) and resets the console.
 #include "runtime/base/gtfo.h"
 
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 #include "platform/host/host.h"
 #include "runtime/base/console.h"
-#include "runtime/base/placeholders.h"
+#include "runtime/files/stream.h"
 
 const char* gtfoSourceFile = "";
 int gtfoSourceLine = 0;
@@ -24,8 +24,7 @@ namespace {
 constexpr int kGtfoMessageSize = 4096;
 char gtfoMessage[kGtfoMessageSize];
 
-const char kBadDiskText[] =
-    "There's a problem with the disc you're using.\nIt may be dirty or damaged.";
+SGtfoHooks hooks = {};
 
 // The part of a source name after its last folder separator.
 const char* stripFolders(const char* name) {
@@ -69,26 +68,13 @@ void reallyGTFO(const char* format, ...) {
     fputs(report, stderr);
     fflush(stderr);
 
-    CMini3D::endScene();
-    CMini3D::toggle();
-    for (int frame = 0; frame < 3; ++frame) {
-        CMini3D::beginScene();
-        CMini3D::clear(3);
-        CMini3D::setWindow(0, 0, (float)PIXX, (float)PIXY);
-        // Before initFonts there is no font to draw with: the frames stay blank.
-        if (gMediumFont && assumeGtfoIsBadDisk) {
-            gMediumFont->drawTextC(PIXX / 2, PIXY / 2, 0xFFFFFFFFu, 0, messageLookup(kBadDiskText));
-        } else if (gMediumFont) {
-            gMediumFont->drawTextF(30, PIXY / 2, 0xFFFFFFFFu, 0, "FATAL ERROR:\n%s\n%s %d",
-                                   gtfoMessage, file, line);
-        }
-        flushAllFonts();
-        CMini3D::endScene();
-        CMini3D::toggle();
-    }
+    if (hooks.showFatalScreen) hooks.showFatalScreen(gtfoMessage, file, line, assumeGtfoIsBadDisk != 0);
 
     gameCubeReset();
 }
+
+void setGtfoHooks(const SGtfoHooks& installed) { hooks = installed; }
+const SGtfoHooks& gtfoHooks() { return hooks; }
 
 void debugPrintf(const char* format, ...) {
     if (!hostDebugOutputEnabled() || !format) return;

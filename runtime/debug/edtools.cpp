@@ -8,7 +8,8 @@
 
 #include "runtime/base/gtfo.h"
 #include "runtime/memory/heap.h"
-#include "runtime/movie/movie_deps.h"
+#include "render/facade/mini3d.h"
+#include "runtime/math/vector.h"
 
 // The default scheme: black windows, light grey borders, white texts, yellow
 // window titles.

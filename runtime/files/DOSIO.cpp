@@ -9,7 +9,7 @@
 #include "platform/os/clib.h"
 #include "platform/dvd/dvd.h"
 #include "runtime/base/gtfo.h"
-#include "runtime/base/placeholders.h"
+#include "runtime/files/stream.h"
 
 GetFileInfoHook getFileInfoHookList[kMaxGetFileInfoHooks];
 int getFileInfoHookCount = 0;

@@ -2,13 +2,13 @@
 //
 // Every disc read goes through here. A synchronous read posts an
 // asynchronous one and polls it to completion; while the drive reports a
-// problem (no disc, cover open, wrong disc, retry) the poll shows a
+// problem (no disc, cover open, wrong disc, retry) every poll shows a
 // full-screen text in the console's language and keeps the pads and the reset
-// button live. Streamed reads run in one of 15 asynchronous slots.
+// button live. Streamed reads run in one of 15 asynchronous slots. The
+// screen itself is drawn above this layer, through a hook.
 #pragma once
 #include "platform/dvd/dvd.h"
 #include "platform/os/types.h"
-#include "platform/os/romfont.h"
 
 struct SFileInfo;
 
@@ -19,7 +19,11 @@ extern int dvdErrorCode;  // -1 once an asynchronous read ended with the fatal r
 extern const char* const kDiscTitle;
 
 int errorCheckDVDRead(DVDFileInfo* file, void* dest, int length, int offset);
+// For a drive problem (no disc, cover open, wrong disc, retry, fatal) sets
+// dvdErrorOccured to the state, shows its text and returns 1; 0 for any
+// other state.
 int checkDVDStatusCode(int state);
+// One frame of the disc-status screen with the text, then the idle check.
 void reportError(const char* text);
 // The text for a drive state in the given game language (1 English,
 // 2 French, 3 Italian, 4 Spanish; others English), formatted with the title.
@@ -41,29 +45,13 @@ int asyncLoadBegin(const SFileInfo& info, int offset, int length, void* dest);
 int asyncLoadGetStatus(int slot);
 void asyncLoadClose(int slot);
 
-// Text drawn with the console's ROM font.
-class CROMFont {
-public:
-    CROMFont();
-    ~CROMFont();
-    CROMFont(const CROMFont&) = delete;
-    CROMFont& operator=(const CROMFont&) = delete;
-
-    // Takes the font buffer from the game heap and sets the font up (once).
-    bool load();
-    void drawStringC(int x, int y, int z, const char* text);
-    void drawChar(int x, int y, int z, int sheetX, int sheetY);
-    // Width in pixels of one line at the current size and spacing.
-    int lineWidth(const char* text, int count) const;
-
-    OSFontHeader* fontData;
-    s16 size;
-    s16 spacing;
-    u32 colour;
-    void* sheet;  // the sheet selected by the last glyph
+// The disc-status screen, which the composition root installs: draws and
+// presents one full-screen frame with the text, leaving the renderer's state
+// as it found it. Null: no frame is shown (the idle check still runs).
+struct SDiscReadHooks {
+    void (*showDiscStatusScreen)(const char* text);
 };
-
-extern CROMFont gROMFont;
-
-// Polygon flags of the glyph quads: blended.
-constexpr int kROMFontPolyFlags = 0x20;
+// Replaces the hooks; null until the composition root sets them.
+void setDiscReadHooks(const SDiscReadHooks& hooks);
+// The hooks in place (tests save and restore them).
+const SDiscReadHooks& discReadHooks();

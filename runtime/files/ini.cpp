@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/files/files_deps.h"
+#include "platform/os/clib.h"
+#include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
 
 namespace {

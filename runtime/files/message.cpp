@@ -6,7 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/files/files_deps.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
 #include "runtime/files/stream.h"
 
 #define MSG_GTFO(...)                  \

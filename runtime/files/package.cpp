@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/os/byteorder.h"
-#include "runtime/files/files_deps.h"
+#include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
 
 int packageLoadHandlerTagList[kMaxPackageHandlers];

@@ -8,7 +8,11 @@
 #include <new>
 
 #include "platform/os/byteorder.h"
+#include "platform/os/clib.h"
+#include "runtime/base/gtfo.h"
 #include "runtime/files/message.h"
+#include "runtime/math/mathutil.h"
+#include "runtime/memory/heap.h"
 #include "runtime/files/stream.h"
 
 #define POD_GTFO(...)                  \

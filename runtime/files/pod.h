@@ -1,7 +1,8 @@
 // Pod archives: files on the disc with a directory of named entries. The pod
 // lookup hook answers every file lookup before the disc's own files.
 #pragma once
-#include "runtime/files/files_deps.h"
+#include "platform/os/types.h"
+#include "runtime/files/DOSIO.h"
 
 // One directory entry in memory (name offsets turned into name pointers).
 struct SPodEntry {

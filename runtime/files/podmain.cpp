@@ -1,6 +1,8 @@
 // The game's pod manager and its default mount list.
 #include <cstdio>
 
+#include "runtime/base/console.h"
+#include "runtime/base/gtfo.h"
 #include "runtime/files/message.h"
 #include "runtime/files/pod.h"
 

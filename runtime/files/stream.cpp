@@ -8,7 +8,9 @@ u8 gShouldNotHitTheDisk = 0;
 #include <cstring>
 
 #include "runtime/files/discread.h"
-#include "runtime/files/files_deps.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/memory/heap.h"
 
 COutStreamDebug gOutStreamDebug;
 

@@ -192,5 +192,10 @@ public:
 
 extern COutStreamDebug gOutStreamDebug;
 
+// Set by the game loop while its frames run, when no synchronous disc access
+// is expected: opening a file or looking one up on the disc then warns in
+// the debug output (it still works).
+extern u8 gShouldNotHitTheDisk;
+
 void initStreams();
 void killStreams();

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/files/files_deps.h"
+#include "platform/os/clib.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/memory/heap.h"
 #include "runtime/files/pod.h"
 
 #define LIST_GTFO(...)                 \

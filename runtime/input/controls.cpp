@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "runtime/base/gtfo.h"
-#include "runtime/input/input_deps.h"
+#include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
 #include "runtime/input/menucontrols.h"
 #include "runtime/input/rumble.h"
 

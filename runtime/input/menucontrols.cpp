@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "runtime/input/controls.h"
-#include "runtime/input/input_deps.h"
+#include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
 
 signed char keyset[kKeyCount];
 int gLastControllerToPushMenuControls = -1;

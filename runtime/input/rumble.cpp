@@ -2,7 +2,7 @@
 #include "runtime/input/rumble.h"
 
 #include "runtime/input/controls.h"
-#include "runtime/input/input_deps.h"
+#include "runtime/base/frametime.h"
 
 CForceFeedbackManager ourForceFeedbackManager;
 CForceFeedbackManager* gForceFeedback = &ourForceFeedbackManager;
@@ -11,6 +11,8 @@ unsigned char gVibrationEnabled = 1;
 unsigned char vibrationActive = 0;
 
 namespace {
+
+SRumbleHooks hooks = {};
 
 bool validPort(int port) { return port >= 0 && port < PAD_MAX_CONTROLLERS; }
 
@@ -142,11 +144,14 @@ SVibrationPattern vibrationPattern(int event, float amount, float length) {
     return SVibrationPattern{left, right, duration};
 }
 
+void setRumbleHooks(const SRumbleHooks& installed) { hooks = installed; }
+const SRumbleHooks& rumbleHooks() { return hooks; }
+
 void vibrationEvent(EVibrationEvent event, EVibrationMotor motor, float amount, float length) {
     if (!gVibrationEnabled || !vibrationActive) return;
     SVibrationPattern p = vibrationPattern(event, amount, length);
-    if (event != kVibrationExplosionShake) p.duration *= gameTimeFactor();
-    const int port = gameControllerPort();
+    if (event != kVibrationExplosionShake) p.duration *= hooks.gameTimeFactor ? hooks.gameTimeFactor() : 1.0f;
+    const int port = hooks.gameControllerPort ? hooks.gameControllerPort() : -1;
     if (port < 0) return;
     if (motor == kVibrationMotorLeft) p.right = 0.0f;
     if (motor == kVibrationMotorRight) p.left = 0.0f;

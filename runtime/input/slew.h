@@ -17,3 +17,14 @@ public:
 };
 
 extern CSlew ourSlew;
+
+// What the slew camera reads of the game in progress. The composition root
+// installs the hook; null reads 0 (the camera stands still).
+struct SSlewHooks {
+    // The game's frame time in seconds, after the time factor.
+    float (*gameFrameTime)();
+};
+// Replaces the hooks; null until the composition root sets them.
+void setSlewHooks(const SSlewHooks& hooks);
+// The hooks in place (tests save and restore them).
+const SSlewHooks& slewHooks();

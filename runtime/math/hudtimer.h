@@ -5,9 +5,8 @@
 #pragma once
 #include <cstdint>
 
-// The game's frame time of the current frame in units of 1/65536 second,
-// after the time factor; set once per frame by the game loop.
-extern int deltaT;
+// deltaT: the game's frame time, which update() steps by.
+#include "runtime/base/frametime.h"
 
 // What happens when the value reaches the end. Values 4 and above behave as
 // kTimerNone (the type is a full int32, so they are valid values).

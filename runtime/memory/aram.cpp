@@ -45,6 +45,9 @@ void copyAndWait(u32 type, void* mainAddr, u32 aramAddr, u32 length) {
     while (dmaCopyInProgress) ARGetDMAStatus();
     DCInvalidateRange(mainAddr, length);
 }
+
+SAramHooks hooks = {};
+
 }  // namespace
 
 unsigned aramTotal = 0;
@@ -59,9 +62,12 @@ void aramInit() {
     aramAllocated = 0;
     aramTotal = ARGetSize() - base;
     aramZeroBuffer = aramAlloc(kAramZeroBufferSize);
-    initAudioHeap();
-    initTextureHeap();
+    if (hooks.initAudioHeap) hooks.initAudioHeap();
+    if (hooks.initTextureHeap) hooks.initTextureHeap();
 }
+
+void setAramHooks(const SAramHooks& installed) { hooks = installed; }
+const SAramHooks& aramHooks() { return hooks; }
 
 unsigned aramAlloc(unsigned size) {
     if (size > UINT32_MAX - 31u) return 0;

@@ -25,10 +25,17 @@ extern unsigned aramZeroBuffer;
 // Set while a synchronous copy waits for its transfer.
 extern volatile int dmaCopyInProgress;
 
-// Owners of the remote heaps over ARAM, created by aramInit in this order:
-// the sound device's sample store and the texture heaps.
-void initAudioHeap();
-void initTextureHeap();
+// The owners of the remote heaps over ARAM, which the composition root
+// installs: aramInit creates them, in this order, once the reserved block is
+// taken. A null entry creates nothing.
+struct SAramHooks {
+    void (*initAudioHeap)();    // the sound device's sample store
+    void (*initTextureHeap)();  // the texture heaps
+};
+// Replaces the hooks; null until the composition root sets them.
+void setAramHooks(const SAramHooks& hooks);
+// The hooks in place (tests save and restore them).
+const SAramHooks& aramHooks();
 
 void initScratchMemory();
 void killScratchMemory();

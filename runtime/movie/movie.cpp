@@ -12,13 +12,20 @@
 #include "runtime/files/DOSIO.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/memory/heap.h"
-#include "runtime/movie/movie_deps.h"
+#include "platform/gx/gx.h"
+#include "render/dispatch/apidll.h"
+#include "render/gx/gx_backend.h"
+#include "render/facade/mini3d.h"
+#include "runtime/base/console.h"
+#include "runtime/files/discread.h"
+#include "runtime/input/controls.h"
 
 alignas(32) short soundBuffer[2][kMovieSoundFrames * 2];
 int soundBufferNumber = 0;
 
 namespace {
 
+SMovieHooks hooks = {};
 void* buffer = nullptr;
 const GXRenderModeObj* rmode = nullptr;
 THPVideoInfo videoInfo;
@@ -73,6 +80,9 @@ void AudioCallback() {
     OSRestoreInterrupts(level);
 }
 
+void setMovieHooks(const SMovieHooks& installed) { hooks = installed; }
+const SMovieHooks& movieHooks() { return hooks; }
+
 int playVideo(const char* name) {
     if (!name) return 0;
     float winLeft, winTop, winRight, winBottom;
@@ -93,7 +103,7 @@ int playVideo(const char* name) {
     if (!getFileInfo(&info)) return 0;
 
     // 2. Sound device off, movie sound on through the audio DMA.
-    int soundDevice = closeSoundDeviceGamecube();
+    const int soundDevice = hooks.closeSoundDevice ? hooks.closeSoundDevice() : 0;
     AIInit(nullptr);
     AIRegisterDMACallback(AudioCallback);
     memset(soundBuffer[soundBufferNumber], 0, kMovieSoundBytes);
@@ -191,6 +201,6 @@ int playVideo(const char* name) {
 
     // 9. Textures out, the game's sound back.
     CMini3D::resetTextureCache();
-    openSoundDeviceGamecube(soundDevice);
+    if (hooks.openSoundDevice) hooks.openSoundDevice(soundDevice);
     return 1;
 }

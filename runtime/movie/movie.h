@@ -8,6 +8,20 @@
 // after playing.
 int playVideo(const char* name);
 
+// The game's sound device, which a movie closes while it owns the audio
+// hardware. The composition root installs the hooks; with a null entry the
+// step does nothing (a null close gives device 0).
+struct SMovieHooks {
+    // Shuts the sound device down; returns the index of the device that was open.
+    int (*closeSoundDevice)();
+    // Opens the device of that index again.
+    void (*openSoundDevice)(int device);
+};
+// Replaces the hooks; null until the composition root sets them.
+void setMovieHooks(const SMovieHooks& hooks);
+// The hooks in place (tests save and restore them).
+const SMovieHooks& movieHooks();
+
 // The audio DMA callback while a movie plays: mixes the next 5 ms of movie
 // sound into the other of the two sound buffers and queues it.
 void AudioCallback();

@@ -1,5 +1,6 @@
-// Shared set-up of the controller tests: scripted pads, frames and the motor
-// command log.
+// Shared set-up of the controller tests: scripted pads, frames, the motor
+// command log, and the values of the game in progress that the input code
+// reads (through the hooks the program installs).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include "platform/host/input_script.h"
 #include "platform/pad/pad.h"
 #include "runtime/input/controls.h"
-#include "runtime/input/input_deps.h"
+#include "game/loop/game.h"
+#include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/menucontrols.h"
 #include "runtime/input/rumble.h"
@@ -27,9 +30,9 @@ inline void resetInputState() {
     dvdErrorOccured = 0;
     deltaT = kFieldUnits;
     videoDeltaT = kFieldSeconds;
-    gPlaceholderGameFrameTime = 0.0f;
-    gPlaceholderGameTimeFactor = 1.0f;
-    gPlaceholderGameControllerPort = 0;
+    gGame->dt = 0.0f;
+    gGame->timeFactor = 1.0f;
+    gGame->controllerPort[0] = 0;  // player 0 plays on port 0
     ourForceFeedbackManager = CForceFeedbackManager();
     gVibrationEnabled = 1;
     vibrationActive = 0;
@@ -39,6 +42,26 @@ inline void resetInputState() {
     resetIdleControlTimers();
     gLastControllerToPushMenuControls = -1;
 }
+
+// Puts back, when it goes, the game values a test changed; a fixture member,
+// so that it is made before SetUp and goes after TearDown.
+class SavedGameValues {
+public:
+    SavedGameValues()
+        : dt_(gGame->dt), timeFactor_(gGame->timeFactor), ports_{gGame->controllerPort[0], gGame->controllerPort[1]} {}
+    ~SavedGameValues() {
+        gGame->dt = dt_;
+        gGame->timeFactor = timeFactor_;
+        gGame->controllerPort[0] = ports_[0];
+        gGame->controllerPort[1] = ports_[1];
+    }
+    SavedGameValues(const SavedGameValues&) = delete;
+    SavedGameValues& operator=(const SavedGameValues&) = delete;
+
+private:
+    float dt_, timeFactor_;
+    int ports_[2];
+};
 
 // Tests with pads driven by an input script. Script lines are written with
 // frames relative to the first poll (frame 0 is the poll of initControls).
@@ -94,6 +117,7 @@ protected:
 
     u64 base_ = 0;
     u64 seen_ = 0;
+    SavedGameValues savedGame_;
 };
 
 }  // namespace input_test

@@ -7,6 +7,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
 #include "platform/os/os.h"
+#include "system/hooks.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "host set-up failed: %s\n", error.c_str());
         return 2;
     }
+    // The layers are wired as the program wires them.
+    installSystemHooks();
     // The console is up, as at the program's entry (a test that needs the bare
     // stand-in sets QUILLOR_TEST_BARE_OS for the fresh process it starts),
     // and the demo disc is in the drive, so a fatal report restarts (kind 0).

@@ -82,28 +82,35 @@ TEST(EndToEnd, BootsThroughTheStartUpOrderIntoTheFrontEnd) {
     // The legal notice takes three seconds (about 90 frames) before the front end.
     const RunResult r = runQuillor({"--frames", "150", "--debug-output", "--language", "fr"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    const char* order[] = {
-        "setupScreen",           "initScratchMemory",   "initStreams",
-        "initTexture",           "CMini3D::init",       "init2d",
-        "initControls",          "CMini3D::setAcceleration", "GXPokeARGB",
-        "CPod::init",            "getLanguageCode",     "initMessage",
-        "initAsyncIO",           "initFonts",           "initSkeletalSystem",
-        "CSound::init",          "CGame::init",         "CVorakMission::init",
-        "CVcr::init",            "resetEffectCache",    "addPackageLoadHandler",
-        "CGame::installController", "CGore::init",      "CPortalSet::init",
+    // The root announces every start-up step as it begins, in this order,
+    // and the front end last.
+    const std::vector<std::string> order = {
+        "OSInit",                "DVDInit",              "VIInit",
+        "CARDInit",              "setupScreen",          "srand",
+        "OSSetResetCallback",    "assumeGtfoIsBadDisk",  "initScratchMemory",
+        "initStreams",           "initTexture",          "CMini3D::init",
+        "init2d",                "initControls",         "CMini3D::setAcceleration",
+        "displayLicenseMessage", "CPod::init",           "initInt",
+        "addGetFileInfoHook",    "initMessage",          "initUIColors",
+        "initAsyncIO",           "initFonts",            "initSkeletalSystem",
+        "CSound::init",          "CGame::init",          "CVorakMission::init",
+        "CVcr::init",            "resetEffectCache",     "addPackageLoadHandler",
+        "CGame::installController", "CGore::init",       "CPortalSet::init",
         "vorakMenu",
     };
-    // Steps whose service is built for real no longer announce themselves;
-    // the ones still standing in must come in this order.
-    size_t at = 0;
-    for (const char* name : order) {
-        const std::string line = std::string("placeholder: ") + name + "\n";
-        if (r.err.find(line) == std::string::npos) continue;
-        const size_t next = r.err.find(line, at);
-        ASSERT_NE(next, std::string::npos) << name << " out of order:\n" << r.err;
-        at = next;
+    std::vector<std::string> steps;
+    const std::string prefix = "start-up: ";
+    for (size_t at = r.err.find(prefix); at != std::string::npos; at = r.err.find(prefix, at + 1)) {
+        if (at > 0 && r.err[at - 1] != '\n') continue;  // only at the start of a line
+        const size_t end = r.err.find('\n', at);
+        steps.push_back(r.err.substr(at + prefix.size(), end - at - prefix.size()));
     }
-    EXPECT_NE(r.err.find("placeholder: vorakMenu\n"), std::string::npos) << r.err;
+    EXPECT_EQ(steps, order) << r.err;
+    // The pods are mounted by their own step, after the legal notice.
+    const size_t mounting = r.err.find("POD: Mounting ");
+    ASSERT_NE(mounting, std::string::npos) << r.err;
+    EXPECT_GT(mounting, r.err.find("start-up: CPod::init\n"));
+    EXPECT_LT(mounting, r.err.find("start-up: initInt\n"));
     // The French console mounts the French pods.
     EXPECT_NE(r.err.find("POD: Mounting 'VIZFRPKG.POD'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("GTFO"), std::string::npos) << r.err;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/host/drive_script.h"
 #include "platform/dvd/dvd.h"
@@ -11,7 +12,6 @@
 #include "platform/vi/vi.h"
 #include "runtime/base/console.h"
 #include "runtime/input/controls.h"
-#include "runtime/base/placeholders.h"
 
 namespace {
 
@@ -149,6 +149,28 @@ TEST_F(ResetTest, TheIdleCheckRunsTheSameRules) {
         testing::ExitedWithCode(10), "RESET kind=0");
 }
 
+TEST_F(ResetTest, TheDisplayShutsDownJustBeforeTheReset) {
+    EXPECT_EXIT(
+        {
+            SConsoleHooks hooks = consoleHooks();
+            hooks.shutDownDisplay = [] { fputs("display shut down\n", stderr); };
+            setConsoleHooks(hooks);
+            gameCubeReset();
+        },
+        testing::ExitedWithCode(10), "display shut down\n(.|\n)*RESET kind=0");
+}
+
+TEST_F(ResetTest, WithoutADisplayHookTheResetStillHappens) {
+    EXPECT_EXIT(
+        {
+            SConsoleHooks hooks = consoleHooks();
+            hooks.shutDownDisplay = nullptr;
+            setConsoleHooks(hooks);
+            gameCubeReset();
+        },
+        testing::ExitedWithCode(10), "RESET kind=0");
+}
+
 TEST_F(ResetTest, GameCubeResetResetsUnconditionally) {
     cardReadWriteInProgress = 1;
     dvdErrorOccured = -1;
@@ -156,36 +178,75 @@ TEST_F(ResetTest, GameCubeResetResetsUnconditionally) {
 }
 
 // --- Idle check ---------------------------------------------------------------------
+// The idle check's calls into the sound engine go to a recording fake.
 
-TEST(IdleCheck, SoundsPauseOnceAndResumeOncePerDiscProblem) {
-    dvdErrorOccured = 0;
-    resetPressed = 0;
-    initControls();
-    idleCheck();  // settle the private flag
-    placeholderResetCounts();
-    int padPolls = 0;
-    auto idleFrame = [&padPolls] {
+struct SoundCalls {
+    std::vector<std::string> pauses;  // "pause" and "resume", in call order
+    int polls = 0;
+};
+SoundCalls gSoundCalls;
+
+class IdleCheck : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = consoleHooks();
+        dvdErrorOccured = 0;
+        resetPressed = 0;
+        initControls();
+        idleCheck();  // settle the private flag, with the program's own hooks
+        SConsoleHooks fake = saved_;
+        fake.pollSound = [] { ++gSoundCalls.polls; };
+        fake.pauseAllSounds = [](bool pause) { gSoundCalls.pauses.push_back(pause ? "pause" : "resume"); };
+        setConsoleHooks(fake);
+        gSoundCalls = SoundCalls();
+    }
+    void TearDown() override {
+        setConsoleHooks(saved_);
+        dvdErrorOccured = 0;
+        refreshLevelInd = 0;
+    }
+    // One frame's idle check; counts the frames in which it read the pads.
+    void idleFrame() {
         gController[0].polled = 0;
         idleCheck();
         padPolls += gController[0].polled;
-    };
+    }
+    int padPolls = 0;
 
+private:
+    SConsoleHooks saved_;
+};
+
+TEST_F(IdleCheck, SoundsPauseOnceAndResumeOncePerDiscProblem) {
+    const std::vector<std::string> none, paused = {"pause"}, resumed = {"pause", "resume"};
     for (int problem = 0; problem < 2; ++problem) {
-        dvdErrorOccured = problem == 0 ? 5 : 4;  // cover open, then no disc
+        SCOPED_TRACE(problem == 0 ? "cover open" : "no disc");
+        gSoundCalls.pauses.clear();
+        dvdErrorOccured = problem == 0 ? 5 : 4;
         for (int frame = 0; frame < 7; ++frame) idleFrame();
         EXPECT_EQ(refreshLevelInd, 1);
-        EXPECT_EQ(placeholderCallCount("pauseAllSounds(true)"), problem + 1);
-        EXPECT_EQ(placeholderCallCount("pauseAllSounds(false)"), problem);
-        EXPECT_EQ(placeholderCallCount("pollSound"), 4 * problem);  // not polled while paused
+        EXPECT_EQ(gSoundCalls.pauses, paused);
+        EXPECT_EQ(gSoundCalls.polls, 4 * problem);  // not polled while paused
 
         dvdErrorOccured = 0;
         for (int frame = 0; frame < 4; ++frame) idleFrame();
         EXPECT_EQ(refreshLevelInd, 0);
-        EXPECT_EQ(placeholderCallCount("pauseAllSounds(true)"), problem + 1);
-        EXPECT_EQ(placeholderCallCount("pauseAllSounds(false)"), problem + 1);
-        EXPECT_EQ(placeholderCallCount("pollSound"), 4 * (problem + 1));
+        EXPECT_EQ(gSoundCalls.pauses, resumed);
+        EXPECT_EQ(gSoundCalls.polls, 4 * (problem + 1));
     }
     EXPECT_EQ(padPolls, 2 * (7 + 4));  // the pads are read every frame, problem or not
+}
+
+TEST_F(IdleCheck, WithoutSoundHooksThePadsAreStillRead) {
+    setConsoleHooks({});
+    dvdErrorOccured = 5;
+    for (int frame = 0; frame < 3; ++frame) idleFrame();
+    dvdErrorOccured = 0;
+    for (int frame = 0; frame < 3; ++frame) idleFrame();
+    EXPECT_EQ(padPolls, 6);
+    EXPECT_EQ(refreshLevelInd, 0);
+    EXPECT_TRUE(gSoundCalls.pauses.empty());
+    EXPECT_EQ(gSoundCalls.polls, 0);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "render/gx/gx_backend.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
-#include "runtime/base/placeholders.h"
 #include "tests/support/png_frame.h"
 
 namespace {
@@ -95,6 +94,36 @@ TEST_F(GtfoTest, AFatalErrorDuringTheReportAborts) {
             GTFO("second");
         },
         testing::KilledBySignal(SIGABRT), "");
+}
+
+// The report hands the screen the formatted message, the bare source name,
+// the line and whether start-up assumed a bad disc; the reset follows.
+TEST_F(GtfoTest, TheScreenGetsWhatTheReportShowsThenTheResetFollows) {
+    for (const bool badDisk : {false, true}) {
+        SCOPED_TRACE(badDisk ? "during start-up" : "after start-up");
+        assumeGtfoIsBadDisk = badDisk;
+        EXPECT_EXIT(
+            {
+                setGtfoHooks({[](const char* message, const char* file, int line, bool bad) {
+                    fprintf(stderr, "screen: [%s] [%s] %d %d\n", message, file, line, bad ? 1 : 0);
+                }});
+                gtfoSourceFile = "C:\\src\\engine\\remheap";
+                gtfoSourceLine = 77;
+                reallyGTFO("out of %s", "memory");
+            },
+            testing::ExitedWithCode(10),
+            std::string("GTFO:(.|\n)*screen: \\[out of memory\\] \\[remheap\\] 77 ") + (badDisk ? "1" : "0") +
+                "\n(.|\n)*RESET kind=0");
+    }
+}
+
+TEST_F(GtfoTest, WithoutAScreenTheReportStillResets) {
+    EXPECT_EXIT(
+        {
+            setGtfoHooks({});
+            GTFO("no screen");
+        },
+        testing::ExitedWithCode(10), "GTFO:\n\\*\\*\\*\\*\\*\nno screen\n(.|\n)*RESET kind=0");
 }
 
 // The report's screens, as the frames it presents show them: the child brings

@@ -10,7 +10,9 @@
 #include "platform/host/host.h"
 #include "runtime/debug/edtools.h"
 #include "system/entry.h"
-#include "runtime/movie/movie_deps.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "runtime/math/vector.h"
 
 namespace {
 

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/drive_script.h"
+#include "platform/host/host.h"
+#include "platform/os/os.h"
 #include "platform/os/romfont.h"
 #include "runtime/files/discread.h"
-#include "runtime/files/files_deps.h"
+#include "runtime/base/console.h"
+#include "runtime/files/DOSIO.h"
 #include "tests/support/files_fixture.h"
 
 namespace {
@@ -175,6 +179,103 @@ TEST(FilesDiscStatus, TextsOfEveryStateAndLanguage) {
         EXPECT_EQ(checkDVDStatusCode(state), 0);
         EXPECT_EQ(dvdErrorOccured, 0);
     }
+}
+
+// While the drive reports a problem every status poll shows the problem's
+// text in the console's language; the screen goes to a recording fake.
+namespace {
+
+std::vector<std::string> gScreens;
+
+class FilesDiscStatusScreen : public FilesAsync {
+protected:
+    void SetUp() override {
+        FilesAsync::SetUp();
+        savedHooks_ = discReadHooks();
+        savedOptions_ = hostOptions();
+        setDiscReadHooks({[](const char* text) { gScreens.push_back(text); }});
+        gScreens.clear();
+        dvdErrorOccured = 0;
+    }
+    void TearDown() override {
+        setDiscReadHooks(savedHooks_);
+        hostOptions() = savedOptions_;
+        driveScriptClear();
+        dvdErrorOccured = 0;
+    }
+    static void script(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(driveScriptParse(text, &error)) << error;
+    }
+    static std::string textOf(int state, int language) {
+        char text[512];
+        formatDiscStatusText(state, language, text, sizeof text);
+        return text;
+    }
+
+private:
+    SDiscReadHooks savedHooks_;
+    HostOptions savedOptions_;
+};
+
+struct ScreenCase {
+    const char* word;
+    int state;
+    int consoleLanguage;
+    int gameLanguage;
+};
+
+}  // namespace
+
+TEST_F(FilesDiscStatusScreen, ASynchronousReadShowsOneScreenPerPollThenCompletes) {
+    const ScreenCase cases[] = {
+        {"cover-open", DVD_STATE_COVER_OPEN, OS_LANG_ENGLISH, 1},
+        {"no-disc", DVD_STATE_NO_DISK, OS_LANG_FRENCH, 2},
+        {"wrong-disc", DVD_STATE_WRONG_DISK, OS_LANG_SPANISH, 4},
+        {"retry", DVD_STATE_RETRY, OS_LANG_ITALIAN, 3},
+    };
+    const SFileInfo info = lookUp("stream.bin");
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.word);
+        gScreens.clear();
+        hostOptions().language = c.consoleLanguage;
+        script(std::string("read 1 ") + c.word + " 3\n");
+        DVDFileInfo file;
+        ASSERT_TRUE(DVDFastOpen(info.holderEntry, &file));
+        alignas(32) static unsigned char dest[64];
+        EXPECT_EQ(errorCheckDVDRead(&file, dest, 64, 0), 64);
+        DVDClose(&file);
+        EXPECT_EQ(memcmp(dest, bytes.data(), 64), 0);
+        EXPECT_EQ(gScreens, std::vector<std::string>(3, textOf(c.state, c.gameLanguage)));
+        EXPECT_EQ(dvdErrorOccured, 0);
+    }
+}
+
+TEST_F(FilesDiscStatusScreen, AnAsynchronousReadWaitsOutTheProblemOnItsScreen) {
+    const SFileInfo info = lookUp("stream.bin");
+    script("read 1 cover-open 4\n");
+    alignas(32) static unsigned char dest[64];
+    const int slot = asyncLoadBegin(info, 0, 64, dest);
+    ASSERT_NE(slot, 0);
+    EXPECT_EQ(waitFor(slot), ASYNC_DONE);
+    asyncLoadClose(slot);
+    EXPECT_EQ(memcmp(dest, bytes.data(), 64), 0);
+    ASSERT_FALSE(gScreens.empty());
+    for (const std::string& text : gScreens) EXPECT_EQ(text, textOf(DVD_STATE_COVER_OPEN, 1));
+    EXPECT_EQ(dvdErrorOccured, 0);
+}
+
+TEST_F(FilesDiscStatusScreen, WithoutAScreenTheReadStillWaitsAndCompletes) {
+    setDiscReadHooks({});
+    const SFileInfo info = lookUp("stream.bin");
+    script("read 1 cover-open 3\n");
+    DVDFileInfo file;
+    ASSERT_TRUE(DVDFastOpen(info.holderEntry, &file));
+    alignas(32) static unsigned char dest[64];
+    EXPECT_EQ(errorCheckDVDRead(&file, dest, 64, 0), 64);
+    DVDClose(&file);
+    EXPECT_EQ(memcmp(dest, bytes.data(), 64), 0);
+    EXPECT_TRUE(gScreens.empty());
 }
 
 TEST(FilesROMFont, DejaVuGlyphsInTheConsoleLayout) {

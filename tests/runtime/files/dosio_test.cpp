@@ -7,7 +7,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
 #include "runtime/files/DOSIO.h"
-#include "runtime/base/placeholders.h"
+#include "runtime/files/stream.h"
 
 namespace {
 

@@ -122,13 +122,19 @@ TEST(FilesEndToEnd, CoverHeldOpenShowsItsScreenThenTheReadCompletes) {
     for (const std::string& f : dumpedFrames(dir + "/plain")) plainScreens += showsDiscStatusBox(f);
     EXPECT_EQ(plainScreens, 0);
 
-    // Sounds paused when the problem starts and resumed when it ends.
-    const size_t paused = cover.stderrText.find("placeholder: pauseAllSounds(true)");
-    const size_t resumed = cover.stderrText.find("placeholder: pauseAllSounds(false)");
-    ASSERT_NE(paused, std::string::npos) << cover.stderrText;
-    ASSERT_NE(resumed, std::string::npos) << cover.stderrText;
-    EXPECT_LT(paused, resumed);
-    EXPECT_EQ(plain.stderrText.find("pauseAllSounds"), std::string::npos);
+    // The sounds pause once when the problem starts and resume once when it
+    // ends, as the program's own wiring notes in the debug output.
+    const std::string pausedLine = "disc problem: sounds paused\n";
+    const std::string resumedLine = "disc problem over: sounds resumed\n";
+    auto count = [](const std::string& text, const std::string& line) {
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(cover.stderrText, pausedLine), 1) << cover.stderrText;
+    EXPECT_EQ(count(cover.stderrText, resumedLine), 1) << cover.stderrText;
+    EXPECT_LT(cover.stderrText.find(pausedLine), cover.stderrText.find(resumedLine));
+    EXPECT_EQ(plain.stderrText.find("disc problem"), std::string::npos);
 
     // The load then completes as it does with the cover shut: the same pods
     // with the same files.

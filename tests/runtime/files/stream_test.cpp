@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/files/files_deps.h"
+#include "runtime/files/DOSIO.h"
+#include "runtime/memory/heap.h"
 #include "runtime/files/stream.h"
 #include "tests/support/files_fixture.h"
 

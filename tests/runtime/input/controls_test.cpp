@@ -205,7 +205,10 @@ struct IdleCase {
     bool resets;
 };
 
-class ControlsIdle : public testing::TestWithParam<IdleCase> {};
+class ControlsIdle : public testing::TestWithParam<IdleCase> {
+protected:
+    input_test::SavedGameValues savedGame_;
+};
 
 TEST_P(ControlsIdle, OnlyRealInputResetsTheIdleTime) {
     input_test::resetInputState();

@@ -1,6 +1,7 @@
 // The keyboard object and the slew camera.
 #include <cmath>
 
+#include "runtime/base/screen.h"
 #include "runtime/input/slew.h"
 #include "tests/support/input_test_util.h"
 
@@ -11,6 +12,7 @@ constexpr float kPi = 3.14159265358979f;
 class Keyboard : public testing::Test {
 protected:
     void SetUp() override { input_test::resetInputState(); }
+    input_test::SavedGameValues savedGame_;
 };
 
 TEST_F(Keyboard, DebounceConsumesOncePressedDoesNot) {
@@ -70,7 +72,7 @@ class Slew : public Keyboard {
 protected:
     void SetUp() override {
         Keyboard::SetUp();
-        gPlaceholderGameFrameTime = 1.0f / 30.0f;
+        gGame->dt = 1.0f / 30.0f;
     }
     CSlew slew;
 };
@@ -136,7 +138,7 @@ TEST_F(Slew, TurningForOneSecondAtThePlainRateIsAQuarterTurn) {
 }
 
 TEST_F(Slew, AnglesWrapByOneTurn) {
-    gPlaceholderGameFrameTime = 0.1f / (kPi / 2);  // angle step 0.1
+    gGame->dt = 0.1f / (kPi / 2);  // angle step 0.1
     slew.orient = CVector(-3.1f, 3.1f, 3.1f);
     gKey->press(0x3f);  // pitch down past -pi
     gKey->press(0x51);
@@ -145,6 +147,20 @@ TEST_F(Slew, AnglesWrapByOneTurn) {
     EXPECT_NEAR(slew.orient.x, 3.0832f, 1e-4);
     EXPECT_NEAR(slew.orient.y, -3.0832f, 1e-4);
     EXPECT_NEAR(slew.orient.z, -3.0832f, 1e-4);
+}
+
+TEST_F(Slew, WithoutTheGameItsFrameTimeIsZeroAndNothingMoves) {
+    const SSlewHooks saved = slewHooks();
+    setSlewHooks({});
+    slew.pos = CVector(1, 2, 3);
+    gKey->press(0x51);  // turn
+    gKey->press(0x48);  // forward
+    slew.process();
+    setSlewHooks(saved);
+    EXPECT_FLOAT_EQ(slew.orient.y, 0.0f);
+    EXPECT_FLOAT_EQ(slew.pos.x, 1);
+    EXPECT_FLOAT_EQ(slew.pos.y, 2);
+    EXPECT_FLOAT_EQ(slew.pos.z, 3);
 }
 
 TEST_F(Slew, LevelKeyZeroesTheOrientationButKeepsThePosition) {
@@ -165,7 +181,7 @@ TEST_F(Slew, ScaleKeysAndTheFloor) {
     EXPECT_NEAR(slew.scale, 28.0f * (1 + 1.0f / 30), 1e-4);
     gKey->debounce(0x0d);
     gKey->press(0x0c);
-    gPlaceholderGameFrameTime = 2.0f;  // one step takes it below zero
+    gGame->dt = 2.0f;  // one step takes it below zero
     slew.process();
     EXPECT_FLOAT_EQ(slew.scale, 0.01f);
 }

@@ -101,7 +101,7 @@ TEST_P(RumbleGates, EventRumblesOnlyWhenAllowedAndStrongEnough) {
     const GateCase& c = GetParam();
     gVibrationEnabled = c.preference;
     vibrationActive = c.active;
-    gPlaceholderGameControllerPort = c.port;
+    gGame->controllerPort[0] = c.port;
     vibrationEvent(static_cast<EVibrationEvent>(c.event), kVibrationMotorBoth, c.amount, 1.0f);
     const auto sent = newMotorCommands();
     if (c.rumbles) {
@@ -148,11 +148,20 @@ INSTANTIATE_TEST_SUITE_P(Table, RumbleMotors,
                                          MotorCase{1, kVibrationMotorRight, PAD_MOTOR_RUMBLE}));
 
 TEST_F(Rumble, DurationFollowsTheTimeFactorExceptForExplosions) {
-    gPlaceholderGameTimeFactor = 0.5f;
+    gGame->timeFactor = 0.5f;
     vibrationEvent(kVibrationHurt, kVibrationMotorBoth, 30, 0);
     EXPECT_FLOAT_EQ(gForceFeedback->slot[0].timeLeft, 0.25f);
     vibrationEvent(kVibrationExplosionShake, kVibrationMotorBoth, 500, 1.0f);
     EXPECT_FLOAT_EQ(gForceFeedback->slot[0].timeLeft, 1.0f);
+}
+
+// Without the game's hooks no port plays the game: nothing rumbles.
+TEST_F(Rumble, WithoutTheGameNothingRumbles) {
+    const SRumbleHooks saved = rumbleHooks();
+    setRumbleHooks({});
+    vibrationEvent(kVibrationHurt, kVibrationMotorBoth, 30, 0);
+    setRumbleHooks(saved);
+    EXPECT_TRUE(newMotorCommands().empty());
 }
 
 TEST_F(Rumble, ToggleRules) {

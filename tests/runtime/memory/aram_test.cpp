@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/aram/ar.h"
@@ -162,6 +163,45 @@ TEST_F(Aram, InitReservesTheZeroBufferAndAllocRoundsUp) {
     EXPECT_EQ(aramAllocated, aramTotal);
     EXPECT_EQ(aramAlloc(1), 0u);
     EXPECT_EQ(aramAlloc(0xFFFFFFFFu), 0u);
+}
+
+// The set-up hands what is left to the owners of the heaps over ARAM, which
+// are recording fakes here.
+std::vector<std::string> gHeapOwners;
+unsigned gAllocatedBeforeTheHeaps = 0;
+
+class AramHeaps : public Aram {
+protected:
+    void SetUp() override {
+        Aram::SetUp();
+        saved_ = aramHooks();
+        gHeapOwners.clear();
+        gAllocatedBeforeTheHeaps = 0;
+    }
+    void TearDown() override {
+        setAramHooks(saved_);
+        Aram::TearDown();
+    }
+
+private:
+    SAramHooks saved_;
+};
+
+TEST_F(AramHeaps, TheSoundStoreComesFirstThenTheTextureHeapsAfterTheZeroBuffer) {
+    setAramHooks({[] {
+                      gHeapOwners.push_back("sound");
+                      gAllocatedBeforeTheHeaps = aramAllocated;
+                  },
+                  [] { gHeapOwners.push_back("texture"); }});
+    aramInit();
+    EXPECT_EQ(gHeapOwners, (std::vector<std::string>{"sound", "texture"}));
+    EXPECT_EQ(gAllocatedBeforeTheHeaps, 256u);  // only the zero buffer
+}
+
+TEST_F(AramHeaps, WithoutOwnersOnlyTheZeroBufferIsTaken) {
+    setAramHooks({});
+    aramInit();
+    EXPECT_EQ(aramAllocated, 256u);
 }
 
 TEST_F(Aram, SynchronousCopiesRoundTripAndWaitForTheTransfer) {

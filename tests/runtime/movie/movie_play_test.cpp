@@ -27,8 +27,11 @@
 #include "platform/thp/thp.h"
 #include "platform/vi/vi.h"
 #include "runtime/movie/movie.h"
-#include "runtime/movie/movie_deps.h"
-#include "runtime/base/placeholders.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "render/gx/gx_backend.h"
+#include "runtime/base/console.h"
+#include "runtime/input/controls.h"
 #include "tools/lib/thpwriter.h"
 #include "tests/support/png_frame.h"
 
@@ -86,6 +89,14 @@ std::vector<s16> readWavSamples(const std::string& path, u32* rate, u16* channel
     return out;
 }
 
+// The sound device's close and reopen around a movie, as a recording fake:
+// the close hands out device 7, and every reopen records the device it got.
+struct SoundDeviceCalls {
+    int closes = 0;
+    std::vector<int> reopened;
+};
+SoundDeviceCalls gSoundDevice;
+
 class MovieTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { OSInit(); }  // the player's memory comes from the game heap
@@ -97,7 +108,13 @@ protected:
         ASSERT_EQ(CMini3D::setAcceleration(), 1);
         gFrames.clear();
         THPHostSetDrawFunction(captureDraw);
-        placeholderResetCounts();
+        savedHooks = movieHooks();
+        gSoundDevice = SoundDeviceCalls();
+        setMovieHooks({[] {
+                           ++gSoundDevice.closes;
+                           return 7;
+                       },
+                       [](int device) { gSoundDevice.reopened.push_back(device); }});
         inputScriptClear();
         driveScriptClear();
         initControls();
@@ -105,6 +122,7 @@ protected:
         DVDInit();
     }
     void TearDown() override {
+        setMovieHooks(savedHooks);
         APImode = savedApiMode;
         THPHostSetDrawFunction(nullptr);
         inputScriptClear();
@@ -135,6 +153,7 @@ protected:
         ASSERT_TRUE(inputScriptParse(text, &error)) << error;
     }
     std::string root, savedDisc;
+    SMovieHooks savedHooks;
     int savedApiMode = 0;
 };
 
@@ -178,9 +197,10 @@ TEST_F(MovieTest, DemoMoviePlaysEveryFrameAndItsTone) {
     // One presentation per loop pass and two blank frames after.
     EXPECT_GE(hostPresentedFrameCount() - presentedBefore, kLogoFrames + 2);
 
-    // The sound device was closed once and opened again; the audio DMA is off.
-    EXPECT_EQ(placeholderCallCount("closeSoundDeviceGamecube"), 1);
-    EXPECT_EQ(placeholderCallCount("openSoundDeviceGamecube"), 1);
+    // The sound device was closed once and the same device opened again; the
+    // audio DMA is off.
+    EXPECT_EQ(gSoundDevice.closes, 1);
+    EXPECT_EQ(gSoundDevice.reopened, std::vector<int>{7});
     EXPECT_FALSE(AIGetDMAEnableFlag());
 
     // The WAV holds the movie's tone sample for sample after the silence
@@ -335,8 +355,8 @@ TEST_F(MovieTest, MissingMovieReturnsAtOnce) {
     u64 presentedBefore = hostPresentedFrameCount();
     EXPECT_EQ(playVideo("video\\NOTHERE"), 0);
     EXPECT_EQ(playVideo("nofolder"), 0);
-    EXPECT_EQ(placeholderCallCount("closeSoundDeviceGamecube"), 0);
-    EXPECT_EQ(placeholderCallCount("openSoundDeviceGamecube"), 0);
+    EXPECT_EQ(gSoundDevice.closes, 0);
+    EXPECT_TRUE(gSoundDevice.reopened.empty());
     EXPECT_EQ(hostPresentedFrameCount(), presentedBefore);
     EXPECT_TRUE(gFrames.empty());
     EXPECT_FALSE(AIGetDMAEnableFlag());

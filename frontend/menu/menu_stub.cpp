@@ -1,0 +1,16 @@
+// Stand-in body of the front end, until the menus are built.
+#include "frontend/menu/menu.h"
+
+#include "render/facade/mini3d.h"
+
+void vorakMenu() {
+    // TODO: placeholder
+    // One empty frame after another, until the frame limit or a console
+    // reset ends the run.
+    for (;;) {
+        CMini3D::beginScene();
+        CMini3D::clear(3);
+        CMini3D::endScene();
+        CMini3D::toggle();
+    }
+}

@@ -1,0 +1,30 @@
+// The game in progress: the frame loop's object and the home of the values
+// that every subsystem reads each frame (the frame time, the time factor, the
+// pad ports of the players, the diagnostic overlay's page).
+//
+// Lower layers never include this header: the composition root hands them
+// the values they need through their own hooks.
+#pragma once
+
+class CGame {
+public:
+    // Scaled frame time of the current frame in seconds; 0 or less means
+    // that no actor processes the frame.
+    float dt = 1.0f / 30.0f;
+    // Unscaled frame time in seconds.
+    float realDt = 1.0f / 30.0f;
+    // 1 at normal speed, lower in slow motion.
+    float timeFactor = 1.0f;
+    // Pad port of player 0 and player 1; -1 when the player has none.
+    int controllerPort[2] = {-1, -1};
+    // 0 no overlay, 1 to 8 a page of the diagnostic overlay.
+    int debugDisplayMode = 0;
+
+    // Start-up and shutdown steps; none of them can fail.
+    void init();
+    void installController();
+    void kill();
+};
+
+extern CGame ourGame;
+extern CGame* gGame;  // &ourGame

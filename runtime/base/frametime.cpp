@@ -1,0 +1,6 @@
+// Frame times of the current frame (see frametime.h): one NTSC field until
+// the game loop writes them.
+#include "runtime/base/frametime.h"
+
+int deltaT = 1093;
+float videoDeltaT = 1001.0f / 60000.0f;

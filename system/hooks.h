@@ -1,0 +1,12 @@
+// The wiring of the layers: every call that a lower layer makes into a
+// higher one goes through a hook in the lower layer's own header, and this is
+// where they are all bound to their real targets. The entry installs them
+// before anything else runs; the test program installs the same set, so that
+// tests run with the program's own wiring.
+#pragma once
+
+// Binds every hook of runtime/ to the subsystems above it: the idle check's
+// sound calls and the reset's display shutdown, the fatal and disc-status
+// screens, the ARAM heaps, the sound device around a movie, and the game
+// values that rumble and the slew camera read. Safe to call again.
+void installSystemHooks();

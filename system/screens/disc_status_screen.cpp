@@ -1,0 +1,54 @@
+// The disc-status screen (see disc_status_screen.h).
+#include "system/screens/disc_status_screen.h"
+
+#include "platform/gx/gx.h"
+#include "render/gx/gx_backend.h"
+#include "render/facade/mini3d.h"
+#include "system/screens/romfont_text.h"
+
+void showDiscStatusScreen(const char* text) {
+    u8 savedFullScreen = gGCFullScreenVideo;
+    int savedNextFrameBuffer = nextFrameBuffer;
+    gGCFullScreenVideo = 0;
+    nextFrameBuffer = 0;
+    float wx1, wy1, wx2, wy2;
+    CMini3D::getWindow(&wx1, &wy1, &wx2, &wy2);
+    int savedBlend = CMini3D::blendFlag;
+    CMini3D::disableBlend();
+    CMini3D::setOpacity(1.0f);
+    CMini3D::setPolyType(0);
+    CMini3D::setRGB(0);
+    CMini3D::setWindow(0, 0, 640, 480);
+
+    // Clear the frame in the frame buffer, then the dark blue box.
+    const float sx = 0.8f, sy = 0.9333333f;
+    const int width = (int)(640 * sx), height = (int)(480 * sy);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            GXPokeARGB((u16)x, (u16)y, 0xFF000000u);
+            GXPokeZ((u16)x, (u16)y, 0xFFFFFFu);
+        }
+    const int bx1 = (int)(60 * sx), bx2 = (int)(580 * sx);
+    const int by1 = (int)(100 * sy), by2 = (int)(380 * sy);
+    for (int y = by1; y < by2; ++y)
+        for (int x = bx1; x < bx2; ++x) GXPokeARGB((u16)x, (u16)y, 0xFF00007Fu);
+
+    CROMFont& font = gROMFont;
+    if (font.load()) {
+        font.size = 23;
+        font.spacing = -2;
+        int lines = 1;
+        for (const char* p = text; *p; ++p)
+            if (*p == '\n') ++lines;
+        int y = 240 - (lines * font.fontData->leading * font.size / font.fontData->cellWidth) / 2;
+        if (y < 100) y = 100;
+        font.drawStringC(320, y, 10, text);
+    }
+
+    CMini3D::setPolyType(192);
+    CMini3D::blendFlag = savedBlend;
+    APIDLLtoggle();
+    CMini3D::setWindow(wx1, wy1, wx2, wy2);
+    gGCFullScreenVideo = savedFullScreen;
+    nextFrameBuffer = savedNextFrameBuffer;
+}

@@ -1,0 +1,13 @@
+// Stand-in bodies of the portal set, until the level's world is built.
+#include "world/level/portalset.h"
+
+CPortalSet thePortalSet;
+CPortalSet* gPortalSet = &thePortalSet;
+
+void CPortalSet::init() {
+    // TODO: placeholder
+}
+
+void CPortalSet::kill() {
+    // TODO: placeholder
+}
