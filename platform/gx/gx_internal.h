@@ -1,4 +1,7 @@
-// Internals shared by the GX stand-in's source files.
+// Internals of the GX stand-in that need no GL headers: the GL context and
+// window (gx_context.cpp), timing, the texture cache's frame counter and the
+// EFB write of movie frames; the host's software frames use the window calls
+// too. The state shared by the GX sources themselves is in gx_state.h.
 #pragma once
 #include "platform/gx/gx.h"
 

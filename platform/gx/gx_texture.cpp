@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gx/gx.h"
+#include "platform/os/byteorder.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ inline u8 expand5(u32 v) { return u8((v << 3) | (v >> 2)); }
 inline u8 expand6(u32 v) { return u8((v << 2) | (v >> 4)); }
 inline u8 expand4(u32 v) { return u8(v * 17); }
 inline u8 expand3(u32 v) { return u8((v << 5) | (v << 2) | (v >> 1)); }
-inline u16 be16(const u8* p) { return u16((p[0] << 8) | p[1]); }
-inline void put16(u8* p, u16 v) { p[0] = u8(v >> 8); p[1] = u8(v); }
 
 inline void rgb565ToRGBA(u16 v, u8* o) {
     o[0] = expand5(v >> 11);
@@ -59,7 +58,7 @@ inline void paletteColour(const u8* tlut, u32 fmt, u32 entries, u32 index, u8* o
         o[0] = o[1] = o[2] = o[3] = 0;
         return;
     }
-    u16 v = be16(tlut + 2 * index);
+    u16 v = byteorder::readBE16(tlut + 2 * index);
     if (fmt == GX_TL_RGB565) rgb565ToRGBA(v, o);
     else if (fmt == GX_TL_RGB5A3) rgb5a3ToRGBA(v, o);
     else ia8ToRGBA(v, o);
@@ -75,7 +74,7 @@ u16 encode5a3(const u8* p) {
 }
 
 void decodeCmprBlock(const u8* b, u8 out[16][4]) {
-    u16 c0 = be16(b), c1 = be16(b + 2);
+    u16 c0 = byteorder::readBE16(b), c1 = byteorder::readBE16(b + 2);
     u8 pal[4][4];
     rgb565ToRGBA(c0, pal[0]);
     rgb565ToRGBA(c1, pal[1]);
@@ -116,8 +115,8 @@ void encodeCmprBlock(const u8* rgba, int stride, int x0, int y0, int w, int h, u
     if (transparent) { c0 = std::min(a, c); c1 = std::max(a, c); }
     else if (a == c) { c0 = a; c1 = a; }
     else { c0 = std::max(a, c); c1 = std::min(a, c); }
-    put16(b, c0);
-    put16(b + 2, c1);
+    byteorder::writeBE16(b, c0);
+    byteorder::writeBE16(b + 2, c1);
     u8 pal[4][4];
     {
         u8 tmp[8] = {b[0], b[1], b[2], b[3], 0, 0, 0, 0};
@@ -198,20 +197,20 @@ bool gxDecodeTexture(u32 format, u16 width, u16 height, const void* data, const 
                 }
                 break;
             case GX_TF_IA8:
-                for (int i = 0; i < n; ++i) ia8ToRGBA(be16(b + 2 * i), texels[i]);
+                for (int i = 0; i < n; ++i) ia8ToRGBA(byteorder::readBE16(b + 2 * i), texels[i]);
                 break;
             case GX_TF_Z16:
                 for (int i = 0; i < n; ++i) texels[i][0] = texels[i][1] = texels[i][2] = texels[i][3] = b[2 * i];
                 break;
             case GX_TF_RGB565:
-                for (int i = 0; i < n; ++i) rgb565ToRGBA(be16(b + 2 * i), texels[i]);
+                for (int i = 0; i < n; ++i) rgb565ToRGBA(byteorder::readBE16(b + 2 * i), texels[i]);
                 break;
             case GX_TF_RGB5A3:
-                for (int i = 0; i < n; ++i) rgb5a3ToRGBA(be16(b + 2 * i), texels[i]);
+                for (int i = 0; i < n; ++i) rgb5a3ToRGBA(byteorder::readBE16(b + 2 * i), texels[i]);
                 break;
             case GX_TF_C14X2:
                 for (int i = 0; i < n; ++i)
-                    paletteColour(tlut, tlutFormat, tlutEntries, be16(b + 2 * i) & 0x3FFF, texels[i]);
+                    paletteColour(tlut, tlutFormat, tlutEntries, byteorder::readBE16(b + 2 * i) & 0x3FFF, texels[i]);
                 break;
             case GX_TF_RGBA8:
             case GX_TF_Z24X8:
@@ -268,8 +267,8 @@ u32 gxEncodeTexture(u32 format, u16 width, u16 height, const u8* rgba, void* out
                 case GX_TF_I8: b[i] = luma(p); break;
                 case GX_TF_IA4: b[i] = u8((q(p[3], 4) << 4) | q(luma(p), 4)); break;
                 case GX_TF_IA8: b[2 * i] = p[3]; b[2 * i + 1] = luma(p); break;
-                case GX_TF_RGB565: put16(b + 2 * i, encode565(p)); break;
-                case GX_TF_RGB5A3: put16(b + 2 * i, encode5a3(p)); break;
+                case GX_TF_RGB565: byteorder::writeBE16(b + 2 * i, encode565(p)); break;
+                case GX_TF_RGB5A3: byteorder::writeBE16(b + 2 * i, encode5a3(p)); break;
                 case GX_TF_RGBA8:
                     b[2 * i] = p[3];
                     b[2 * i + 1] = p[0];

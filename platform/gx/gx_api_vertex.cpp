@@ -1,0 +1,148 @@
+// Vertex formats and the two ways vertices arrive: immediate mode (GXBegin,
+// then GXPosition..., GXNormal..., GXColor... and GXTexCoord... per vertex)
+// and display lists (GXCallDisplayList). Both come down to the big-endian
+// byte stream the console's graphics processor reads: immediate mode
+// collects the bytes of a primitive and hands them over when the last one
+// arrives; decoding is in gx_vertex_decode.cpp.
+#include <cstring>
+
+#include "platform/gx/gx_state.h"
+#include "platform/host/host.h"
+#include "platform/os/byteorder.h"
+
+using namespace gxi;
+
+void GXClearVtxDesc() {
+    ++stats.apiCalls;
+    stateChange();
+    memset(st.desc, 0, sizeof st.desc);
+}
+void GXSetVtxDesc(GXAttr attr, GXAttrType type) {
+    ++stats.apiCalls;
+    if (u32(attr) >= GX_VA_MAX_ATTR) return;
+    stateChange();
+    st.desc[attr] = u8(type);
+}
+void GXSetVtxAttrFmt(GXVtxFmt fmt, GXAttr attr, GXCompCnt cnt, GXCompType type, u8 frac) {
+    ++stats.apiCalls;
+    if (u32(fmt) >= GX_MAX_VTXFMT || u32(attr) >= GX_VA_MAX_ATTR) return;
+    stateChange();
+    st.fmt[fmt][attr] = AttrFmt{u8(cnt), u8(type), u8(frac & 31)};
+}
+void GXSetArray(GXAttr attr, const void* base, u8 stride) {
+    ++stats.apiCalls;
+    if (u32(attr) >= GX_VA_MAX_ATTR) return;
+    stateChange();
+    st.arrayBase[attr] = static_cast<const u8*>(base);
+    st.arrayStride[attr] = stride;
+}
+
+void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16 nverts) {
+    ++stats.apiCalls;
+    if (imm.active) hostDebugWrite("GX: GXBegin before the previous primitive was complete\n");
+    imm.active = false;
+    if (!validPrimitive(u8(type)) || u32(fmt) >= GX_MAX_VTXFMT) {
+        hostDebugWrite("GX: GXBegin with a bad primitive or vertex format; ignored\n");
+        return;
+    }
+    imm.prim = u8(type);
+    imm.fmt = u8(fmt);
+    imm.count = nverts;
+    imm.vtxSize = vertexSize(fmt);
+    imm.fill = 0;
+    {
+        HostScope scope;
+        imm.bytes.resize(size_t(nverts) * imm.vtxSize);
+    }
+    imm.active = nverts > 0 && imm.vtxSize > 0;
+}
+
+void GXEnd() {
+    ++stats.apiCalls;
+    if (imm.active) hostDebugWrite("GX: GXEnd before all vertices were sent; primitive dropped\n");
+    imm.active = false;
+}
+
+namespace {
+inline void immPut(const u8* p, size_t n) {
+    if (!imm.active) return;
+    // The primitive's bytes were sized at GXBegin; a value that does not fit
+    // whole ends it.
+    if (n > imm.bytes.size() - imm.fill) n = imm.bytes.size() - imm.fill;
+    memcpy(imm.bytes.data() + imm.fill, p, n);
+    imm.fill += n;
+    if (imm.fill == imm.bytes.size()) {
+        imm.active = false;
+        emitPrimitive(imm.prim, imm.fmt, imm.count, imm.bytes.data(), imm.vtxSize);
+    }
+}
+inline void immF32(f32 v) {
+    u8 p[4];
+    byteorder::writeBEFloat(p, v);
+    immPut(p, 4);
+}
+inline void imm16(u16 v) {
+    u8 p[2];
+    byteorder::writeBE16(p, v);
+    immPut(p, 2);
+}
+inline void imm8(u8 v) { immPut(&v, 1); }
+}  // namespace
+
+void GXPosition3f32(f32 x, f32 y, f32 z) { immF32(x); immF32(y); immF32(z); }
+void GXPosition2f32(f32 x, f32 y) { immF32(x); immF32(y); }
+void GXPosition3s16(s16 x, s16 y, s16 z) { imm16(u16(x)); imm16(u16(y)); imm16(u16(z)); }
+void GXPosition3u16(u16 x, u16 y, u16 z) { imm16(x); imm16(y); imm16(z); }
+void GXPosition3s8(s8 x, s8 y, s8 z) { imm8(u8(x)); imm8(u8(y)); imm8(u8(z)); }
+void GXPosition2s16(s16 x, s16 y) { imm16(u16(x)); imm16(u16(y)); }
+void GXPosition1x16(u16 index) { imm16(index); }
+void GXPosition1x8(u8 index) { imm8(index); }
+void GXNormal3f32(f32 x, f32 y, f32 z) { immF32(x); immF32(y); immF32(z); }
+void GXNormal3s16(s16 x, s16 y, s16 z) { imm16(u16(x)); imm16(u16(y)); imm16(u16(z)); }
+void GXNormal3s8(s8 x, s8 y, s8 z) { imm8(u8(x)); imm8(u8(y)); imm8(u8(z)); }
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) { u8 p[4] = {r, g, b, a}; immPut(p, 4); }
+void GXColor3u8(u8 r, u8 g, u8 b) { u8 p[3] = {r, g, b}; immPut(p, 3); }
+void GXColor1u32(u32 c) { u8 p[4]; byteorder::writeBE32(p, c); immPut(p, 4); }
+void GXColor1u16(u16 c) { imm16(c); }
+void GXTexCoord2f32(f32 s, f32 t) { immF32(s); immF32(t); }
+void GXTexCoord2s16(s16 s, s16 t) { imm16(u16(s)); imm16(u16(t)); }
+void GXTexCoord2u16(u16 s, u16 t) { imm16(s); imm16(t); }
+void GXTexCoord2s8(s8 s, s8 t) { imm8(u8(s)); imm8(u8(t)); }
+void GXTexCoord1f32(f32 s) { immF32(s); }
+
+void GXCallDisplayList(const void* list, u32 nbytes) {
+    ++stats.apiCalls;
+    const u8* p = static_cast<const u8*>(list);
+    if (!p) return;
+    u32 off = 0;
+    while (off < nbytes) {
+        u8 cmd = p[off];
+        if (cmd == 0x00 || cmd == 0x48) { ++off; continue; }  // no-op, vertex cache invalidate
+        if (cmd == 0x08) { off += 6; continue; }              // CP register load
+        if (cmd == 0x61) { off += 5; continue; }              // BP register load
+        if (cmd == 0x10) {                                    // XF register load
+            if (off + 5 > nbytes) break;
+            u32 n = u32(byteorder::readBE16(p + off + 1)) + 1;
+            off += 5 + 4 * n;
+            continue;
+        }
+        u8 prim = cmd & 0xF8, fmtIndex = cmd & 7;
+        if (!validPrimitive(prim)) {
+            hostDebugWrite("GX: unknown display list command; rest of the list skipped\n");
+            return;
+        }
+        if (off + 3 > nbytes) {
+            hostDebugWrite("GX: display list ends inside a primitive header\n");
+            return;
+        }
+        u32 count = byteorder::readBE16(p + off + 1);
+        u32 vs = vertexSize(fmtIndex);
+        off += 3;
+        if (vs == 0 || u64(count) * vs > nbytes - off) {
+            hostDebugWrite("GX: display list primitive runs past the list; rest skipped\n");
+            return;
+        }
+        emitPrimitive(prim, fmtIndex, count, p + off, vs);
+        off += count * vs;
+    }
+}
