@@ -44,10 +44,10 @@ TOOLS_MAY_INCLUDE = {"platform/os/byteorder.h", "platform/os/types.h"}
 # The movie player and the editor tools' debug drawing draw through the
 # renderer's facade.
 EXCEPTIONS = {
+    ("runtime/movie/movie.cpp", "render/dispatch/apidll.h"),
     ("runtime/movie/movie.cpp", "render/facade/mini3d.h"),
     ("runtime/movie/movie.cpp", "render/gx/gx_backend.h"),
     ("runtime/debug/edtools.cpp", "render/facade/mini3d.h"),
-    ("runtime/debug/edtools.cpp", "render/texture/texture.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
