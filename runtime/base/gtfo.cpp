@@ -46,7 +46,8 @@ void reallyGTFO(const char* format, ...) {
     va_list args;
     va_start(args, format);
     // Bounded: a longer message is cut at the buffer's end.
-    vsnprintf(gtfoMessage, sizeof gtfoMessage, format ? format : "", args);
+    if (format) vsnprintf(gtfoMessage, sizeof gtfoMessage, format, args);
+    else gtfoMessage[0] = 0;
     va_end(args);
 
     const char* file = stripFolders(gtfoSourceFile);

@@ -41,14 +41,14 @@ const char* const kWrongDisc[4] = {
 // retry: English, French, Spanish, Italian
 const char* const kRetry[4] = {
     "The Game Disc could not be read.\nPlease read the Nintendo GameCube\x99\nInstruction Booklet for more information.",
-    "Le disque ne peut pas \xEAtre lu.\nR\xE9" "f\xE9rez-vous au manuel d'instructions\nde la Nintendo GameCube\x99\npour plus de renseignements.",
+    "Le disque ne peut pas \xEAtre lu.\nR\351f\xE9rez-vous au manuel d'instructions\nde la Nintendo GameCube\x99\npour plus de renseignements.",
     "No se puede leer el disco.\nConsulta el manual de instrucciones de\nNintendo GameCube\x99 para obtener\nm\xE1s informaci\xF3n.",
     "Impossibile leggere il disco.\nConsulta il manuale d'istruzioni\nNintendo GameCube\x99 per\nulteriori informazioni.",
 };
 // fatal error: English, French, Spanish, Italian
 const char* const kFatal[4] = {
     "An error has occurred.\nTurn the power off and refer to the\nNintendo GameCube\x99 Instruction Booklet\nfor further instructions.",
-    "Une erreur s'est produite.\nArr\xEAtez la console et r\xE9" "f\xE9rez-vous au\nmanuel d'instructions de la Nintendo GameCube\x99\npour plus de renseignements.",
+    "Une erreur s'est produite.\nArr\xEAtez la console et r\351f\xE9rez-vous au\nmanuel d'instructions de la Nintendo GameCube\x99\npour plus de renseignements.",
     "Se ha producido un error.\nApaga la consola y consulta el\nmanual de instrucciones de Nintendo GameCube\x99\npara obtener m\xE1s informaci\xF3n.",
     "Si \xE8 verificato un errore.\nSpegni la console e consulta il\nmanuale d'istruzioni Nintendo GameCube\x99\nper ulteriori informazioni.",
 };

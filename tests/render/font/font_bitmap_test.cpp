@@ -78,8 +78,8 @@ TEST_F(FontTest, LoadsMetricsPageAndRegisters) {
     EXPECT_EQ(font->spacing, 1);
     EXPECT_EQ(font->lineGap, 3);
     EXPECT_EQ(font->lineHeight, 12);
-    EXPECT_EQ(font->glyphs['W'].width, 10);
-    EXPECT_FLOAT_EQ(font->glyphs['A'].uLeft, 1 / 16.0f);
+    EXPECT_EQ(font->glyphs[int('W')].width, 10);
+    EXPECT_FLOAT_EQ(font->glyphs[int('A')].uLeft, 1 / 16.0f);
     EXPECT_EQ(font->glyphs[200].width, 0);
     EXPECT_EQ(font->maxWidth, 10);
     EXPECT_EQ(font->maxHeight, 12);
@@ -112,7 +112,7 @@ TEST_F(FontTest, AlignmentAndQuads) {
     EXPECT_FLOAT_EQ(font->vertices[1].x, 71 - 0.5f + 10);
     EXPECT_FLOAT_EQ(font->vertices[2].y, 50 - 0.5f + 1 + 12);
     EXPECT_EQ(font->vertices[0].color, 0xFF102030u);
-    EXPECT_FLOAT_EQ(font->vertices[2].u, font->glyphs['W'].uRight);
+    EXPECT_FLOAT_EQ(font->vertices[2].u, font->glyphs[int('W')].uRight);
     EXPECT_FLOAT_EQ(font->vertices[4].x, 71 - 0.5f + 11);  // pen moves by width + spacing
     EXPECT_EQ(std::vector<u16>(font->indices, font->indices + 6), (std::vector<u16>{0, 1, 2, 0, 2, 3}));
     font->flush();
@@ -304,7 +304,7 @@ TEST(FontGlobals, TheFourGameFontsLoadFromTheDemoDisc) {
     EXPECT_EQ(gThemeFont, gMediumFont);
     EXPECT_EQ(gEdFont, gDebugFont);
     EXPECT_EQ(gDebugFont->clippingType, 1);
-    EXPECT_EQ(gFireFont->glyphs[' '].width, 10);
+    EXPECT_EQ(gFireFont->glyphs[int(' ')].width, 10);
     EXPECT_EQ(gFireFont->shadowY, 2);
     EXPECT_EQ(gMediumFont->lineGap, gMediumFont->maxHeight);
     EXPECT_EQ(gTitleFont->glyphs[127].width, gTitleFont->glyphs[240].width);
