@@ -20,8 +20,10 @@ void showDiscStatusScreen(const char* text) {
     CMini3D::setRGB(0);
     CMini3D::setWindow(0, 0, 640, 480);
 
-    // Clear the frame in the frame buffer, then the dark blue box.
-    const float sx = 0.8f, sy = 0.9333333f;
+    // Clear the frame in the frame buffer, then the dark blue box. The 640 x
+    // 480 screen is 512 x 448 there: sy is 448/480 exactly, so that the
+    // bottom row is cleared too.
+    const float sx = 0.8f, sy = 448.0f / 480.0f;
     const int width = (int)(640 * sx), height = (int)(480 * sy);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
