@@ -91,9 +91,10 @@ void CModel::freeMemory() {
 
 void CModel::allocMemory(int nParts, int nCollision, int nMaterials, int frames) {
     freeMemory();
-    if (nParts < 0 || nCollision < 0 || nMaterials < 0 || frames < 1 || nParts > kMaxParts ||
-        nCollision > kMaxParts || nMaterials > kMaxMaterials || frames > kMaxFrames ||
-        (long long)frames * (nParts + nCollision) > kMaxKeys)
+    // A frame count of 1 or less is a model at rest: only the keyframe arrays
+    // of an animated one are sized by it.
+    if (nParts < 0 || nCollision < 0 || nMaterials < 0 || nParts > kMaxParts || nCollision > kMaxParts ||
+        nMaterials > kMaxMaterials || frames > kMaxFrames || (long long)frames * (nParts + nCollision) > kMaxKeys)
         GTFO("CModel::allocMemory - Bad counts: %d parts, %d collision parts, %d materials, %d frames", nParts,
              nCollision, nMaterials, frames);
     const int total = nParts + nCollision;
@@ -176,11 +177,10 @@ void CModel::loadHeader(CInStream& in) {
     if (!streaming) {
         allocMemory(nParts, nCollision, nMaterials, frames);
     } else if (nParts != partCount || nCollision != collisionPartCount || nMaterials != materialCount ||
-               (frames > 1 ? frames : 1) != frameCount) {
+               frames != frameCount) {
         // Read again over itself: every array must already have the size read.
         GTFO("CModel::loadHeader - Streaming, but part counts do not match");
     }
-    if (partCount > 0 && materialCount == 0) GTFO("CModel::loadHeader - %d parts but no materials", partCount);
 
     for (int i = 0; i < nMaterials; ++i) {
         if (streaming) {
@@ -202,13 +202,9 @@ void CModel::loadHeader(CInStream& in) {
         char* name = partNames[i];
         modelio::readExact(in, name, kPartNameSize, who);
         name[kPartNameSize - 1] = 0;
-        const u16 material = modelio::readU16LE(in, who);
-        // An index of materialCount stands for part 0's material (see
-        // getMaterial); anything past it, or part 0 without a material of
-        // its own, would select past the palette.
-        if (material > materialCount || (i == 0 && material >= materialCount))
-            GTFO("CModel::loadHeader - Part %d uses material %d of %d", i, material, materialCount);
-        partMaterial[i] = material;
+        // An index past the palette stands for part 0's material (see
+        // getMaterial and drawPart).
+        partMaterial[i] = modelio::readU16LE(in, who);
         parts[i]->loadHeader(in);
     }
     if (frameCount > 1) {
@@ -263,8 +259,11 @@ void CModel::cache() {
     for (int i = 0; i < materialCount; ++i) materials[i].cache();
 }
 
+// A part's material index past the palette falls back to part 0's index;
+// when that is past the palette too (or there is no palette) the part has no
+// material: getMaterial gives null and drawPart selects none.
 CMaterial* CModel::getMaterial(int part) const {
-    if (part < 0 || part >= partCount || materialCount == 0) return nullptr;
+    if (part < 0 || part >= partCount) return nullptr;
     int index = partMaterial[part];
     if (index >= materialCount) index = partMaterial[0];
     if (index >= materialCount) return nullptr;

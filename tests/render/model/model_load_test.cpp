@@ -74,13 +74,65 @@ TEST_F(ModelLoadTest, WriterRoundTrip) {
     EXPECT_EQ(model.getCollisionPart(-1), nullptr);
 }
 
-TEST_F(ModelLoadTest, MaterialIndexOfTheCountFallsBackToPartZero) {
-    smb::Model m = modeltest::twoPartModel();
-    m.parts[1].material = 2;  // equals materialCount
-    CModel model;
-    loadFromBytes(model, smb::writeModel(m));
-    EXPECT_EQ(model.getMaterial(1), &model.materials[0]);
-    EXPECT_EQ(model.getMaterial(0), &model.materials[0]);
+// A part's material index at or past the palette stands for part 0's
+// material; when part 0 has none either (or there is no palette) the part has
+// no material. The model loads in every case.
+TEST_F(ModelLoadTest, MaterialIndicesPastThePaletteFallBackToPartZero) {
+    struct Case {
+        const char* what;
+        int materials;              // palette entries written
+        uint16_t index0, index1;    // the parts' material indices
+        int expected0, expected1;   // palette entry getMaterial gives, -1 for none
+    } cases[] = {
+        {"in the palette", 2, 0, 1, 0, 1},
+        {"index of the count", 2, 1, 2, 1, 1},
+        {"far past the palette", 2, 1, 0xFFFF, 1, 1},
+        {"part 0 past the palette", 2, 5, 1, -1, 1},
+        {"both past the palette", 2, 5, 9, -1, -1},
+        {"no palette", 0, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smb::Model m = modeltest::twoPartModel();
+        m.materials.resize(size_t(c.materials));
+        m.parts[0].material = c.index0;
+        m.parts[1].material = c.index1;
+        CModel model;
+        loadFromBytes(model, smb::writeModel(m));
+        ASSERT_EQ(model.partCount, 2);
+        EXPECT_EQ(model.materialCount, c.materials);
+        EXPECT_EQ(model.partMaterial[1], c.index1);
+        EXPECT_EQ(model.getMaterial(0), c.expected0 < 0 ? nullptr : &model.materials[c.expected0]);
+        EXPECT_EQ(model.getMaterial(1), c.expected1 < 0 ? nullptr : &model.materials[c.expected1]);
+    }
+}
+
+// A frame count of 1 or less is a model at rest: it loads with no keyframes
+// and every part's transform is the identity.
+TEST_F(ModelLoadTest, FrameCountsOfOneOrLessAreAtRest) {
+    for (const int frames : {1, 0, -3}) {
+        SCOPED_TRACE(frames);
+        smb::Model m = modeltest::twoPartModel();
+        m.frameCount = frames;
+        const std::vector<uint8_t> bytes = smb::writeModel(m);
+        CModel model;
+        loadFromBytes(model, bytes);
+        EXPECT_EQ(model.frameCount, frames);
+        EXPECT_EQ(model.frameRotations, nullptr);
+        EXPECT_EQ(model.partParents, nullptr);
+        EXPECT_EQ(model.parts[1]->vertexCount, 24);  // the data blocks follow the header directly
+        for (int part = 0; part < 3; ++part) {
+            const CXForm x = model.getPartToWorldMatrix(part, 0.5f);
+            for (int r = 0; r < 3; ++r)
+                for (int col = 0; col < 4; ++col) EXPECT_EQ(x.m[r][col], r == col ? 1.0f : 0.0f);
+        }
+        // Read again over itself with the same counts.
+        CInStreamMemory in(bytes.data(), int(bytes.size()));
+        model.loadHeader(in);
+        EXPECT_EQ(model.frameCount, frames);
+        model.freeMemory();
+        EXPECT_EQ(model.frameCount, 1);
+    }
 }
 
 TEST_F(ModelLoadTest, BadFilesAreFatal) {
@@ -96,14 +148,6 @@ TEST_F(ModelLoadTest, BadFilesAreFatal) {
         byteorder::writeLE32(b.data() + at, v);
         return b;
     };
-    auto patched16 = [&](size_t at, uint16_t v) {
-        std::vector<uint8_t> b = good;
-        byteorder::writeLE16(b.data() + at, v);
-        return b;
-    };
-    smb::Model noMaterials = modeltest::twoPartModel();
-    noMaterials.materials.clear();
-    noMaterials.parts[1].material = 0;
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(layout.partHeaders[1]));
     const Case cases[] = {
         {"model version", patched32(0, 6), "CModel::loadHeader - Bad version number : 6"},
@@ -112,14 +156,10 @@ TEST_F(ModelLoadTest, BadFilesAreFatal) {
         {"packet version", patched32(layout.partHeaders[1] + 28, 1),
          "CRenderPacket::loadBinary - Unknown version : 1"},
         {"collision version", patched32(layout.collisionParts[0], 0), "CCollisionMesh::loadBinary - Bad version 0"},
-        {"material index past the palette", patched16(layout.partMaterials[1], 5),
-         "CModel::loadHeader - Part 1 uses material 5 of 2"},
-        {"part 0 without a material", patched16(layout.partMaterials[0], 2),
-         "CModel::loadHeader - Part 0 uses material 2 of 2"},
-        {"parts but no materials", smb::writeModel(noMaterials), "CModel::loadHeader - 2 parts but no materials"},
         {"negative part count", patched32(4, 0xFFFFFFFF), "CModel::allocMemory - Bad counts: -1 parts"},
         {"huge material count", patched32(12, 0x10000000), "CModel::allocMemory - Bad counts"},
-        {"no frames", patched32(16, 0), "CModel::allocMemory - Bad counts"},
+        {"huge frame count", patched32(16, 0x10000000), "CModel::allocMemory - Bad counts"},
+        {"more keyframes than allowed", patched32(16, 65537), "CModel::allocMemory - Bad counts"},
         {"truncated", truncated, "Unexpected end of data"},
     };
     for (const Case& c : cases) {
