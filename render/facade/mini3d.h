@@ -245,6 +245,10 @@ public:
     static STLVertex* vertexList;
     static STLVertex* vertexListT;
     static int polyCount, vertexCount, meshCount;
+    // Counts one drawn list in the statistics above: 1 mesh and its vertices
+    // and polygons. They stop at the largest int rather than overflow in a
+    // long session; a count below 0 adds nothing.
+    static void countList(int vertices, int polygons);
     static float z2d;
     // Shadow rasteriser.
     static int shadowFlag, shadowBPP;

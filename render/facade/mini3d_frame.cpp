@@ -51,6 +51,20 @@ void* CMini3D::vertexListAlloc;
 STLVertex* CMini3D::vertexList;
 STLVertex* CMini3D::vertexListT;
 int CMini3D::polyCount, CMini3D::vertexCount, CMini3D::meshCount;
+
+namespace {
+void addCount(int& counter, int amount) {
+    if (amount <= 0) return;
+    const long long sum = (long long)counter + amount;
+    counter = sum > INT32_MAX ? INT32_MAX : int(sum);
+}
+}  // namespace
+
+void CMini3D::countList(int vertices, int polygons) {
+    addCount(meshCount, 1);
+    addCount(vertexCount, vertices);
+    addCount(polyCount, polygons);
+}
 float CMini3D::z2d;
 int CMini3D::shadowFlag, CMini3D::shadowBPP;
 int CMini3D::guardX1, CMini3D::guardX2, CMini3D::guardY1, CMini3D::guardY2, CMini3D::rightEdge;

@@ -24,9 +24,7 @@ bool listPrologue(const void* v, int vertexCount, unsigned short* indices, int t
         if (p >= base && p < end && vertexCount > (int)((end - p) / 32))
             GTFO("CMini3D::polyList - %d vertices overflow the scratch buffer of %d", vertexCount, kScratchVertices);
     }
-    CMini3D::meshCount++;
-    CMini3D::vertexCount += vertexCount;
-    CMini3D::polyCount += triangleCount;
+    CMini3D::countList(vertexCount, triangleCount);
     if (CMini3D::shadowFlag) {
         CMini3D::shadowPolyList(static_cast<const SVertex*>(v), vertexCount, indices, triangleCount);
         return false;

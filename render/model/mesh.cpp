@@ -103,6 +103,10 @@ void CRenderPacket::checkData() {
         checkIndexList(int(offset), vertexEnd);
         indices = reinterpret_cast<u16*>(static_cast<u8*>(data) + offset);
     } else {
+        // The counts of a display list are only counted, never used to read
+        // it; each vertex and each triangle takes at least a byte of the block.
+        if (vertexCount < 0 || triangleCount < 0 || vertexCount > dataSize || triangleCount > dataSize)
+            GTFO("CRenderPacket::loadData - Bad counts: %d vertices, %d triangles", vertexCount, triangleCount);
         if (dataSize < int(sizeof(SGCPacketHeader)))
             GTFO("CRenderPacket::loadData - Data block of %d bytes is too small", dataSize);
         const SGCPacketHeader* h = static_cast<const SGCPacketHeader*>(data);
@@ -135,11 +139,7 @@ void CRenderPacket::render() {
     if (CMini3D::blendFlag) flags |= 0x20;
     if (CMini3D::fogFlag) flags |= 0x08;
     const bool indexed = kind == kPackedVertexList || kind == kBoneVertexList;
-    if (indexed || data) {
-        CMini3D::vertexCount += vertexCount;
-        CMini3D::meshCount += 1;
-        CMini3D::polyCount += triangleCount;
-    }
+    if (indexed || data) CMini3D::countList(vertexCount, triangleCount);
     if (kind == kBoneVertexList) {
         if (data)
             APIDLLpolyListGCBoneVertex(data, vertexCount, indices, triangleCount, theBoneList, theBoneCount, flags);

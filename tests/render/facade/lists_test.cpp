@@ -63,6 +63,24 @@ TEST_F(Mini3DLists, ScratchBufferIsNeverOverrun) {
                 "3000 vertices overflow the scratch buffer of 2048");
 }
 
+// The statistics every polygon list adds to stop at the largest int.
+TEST_F(Mini3DLists, StatisticsStopAtTheLargestInt) {
+    bindFake();
+    std::vector<SVertex> v = vertices(6);
+    unsigned short idx[6] = {0, 1, 2, 3, 4, 5};
+    CMini3D::polyList(v.data(), 6, idx, 2);
+    EXPECT_EQ(CMini3D::meshCount, 1);
+    EXPECT_EQ(CMini3D::vertexCount, 6);
+    EXPECT_EQ(CMini3D::polyCount, 2);
+    CMini3D::meshCount = INT32_MAX;
+    CMini3D::vertexCount = INT32_MAX - 3;
+    CMini3D::polyCount = INT32_MAX - 1;
+    CMini3D::polyList(v.data(), 6, idx, 2);
+    EXPECT_EQ(CMini3D::meshCount, INT32_MAX);
+    EXPECT_EQ(CMini3D::vertexCount, INT32_MAX);
+    EXPECT_EQ(CMini3D::polyCount, INT32_MAX);
+}
+
 TEST_F(Mini3DLists, LinePairsAndStrips) {
     bindFake();
     SD3DLVertex v[5];

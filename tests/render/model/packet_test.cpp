@@ -2,9 +2,11 @@
 // their offsets and sizes, the index list, and freeing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/os/byteorder.h"
+#include "render/facade/mini3d.h"
 #include "render/model/mesh.h"
 #include "tests/support/model_fixture.h"
 #include "tools/lib/smbwriter.h"
@@ -161,6 +163,14 @@ TEST_F(RenderPacketTest, BadBlocksAreFatalAtLoad) {
          "Display list \\(offset 32, size 64\\) is outside the data block of 64 bytes"},
         {"display list inside the header", packetFile(0, 4, 2, displayListBlock(16, 8, 0)),
          "Display list \\(offset 8, size 16\\)"},
+        {"display list with a negative vertex count", packetFile(0, -1, 2, displayListBlock(32, 32, 0)),
+         "CRenderPacket::loadData - Bad counts: -1 vertices, 2 triangles"},
+        {"display list with a negative triangle count", packetFile(0, 4, -2, displayListBlock(32, 32, 0)),
+         "CRenderPacket::loadData - Bad counts: 4 vertices, -2 triangles"},
+        {"display list with more vertices than bytes", packetFile(0, 65, 2, displayListBlock(32, 32, 0)),
+         "CRenderPacket::loadData - Bad counts: 65 vertices"},
+        {"display list with more triangles than bytes", packetFile(0, 4, 0x7FFFFFFF, displayListBlock(32, 32, 0)),
+         "CRenderPacket::loadData - Bad counts: 4 vertices, 2147483647 triangles"},
         {"display list block shorter than its header", packetFile(0, 4, 2, std::vector<uint8_t>(16, 0)),
          "Data block of 16 bytes is too small"},
         {"truncated block", [] {
@@ -214,6 +224,47 @@ TEST_F(RenderPacketTest, DisplayListHeaderFaultsAreFatalAtDrawTime) {
             p.render();
         },
         testing::ExitedWithCode(10), "Implement me, please!");
+}
+
+// A display list's counts may reach its block's size.
+TEST_F(RenderPacketTest, DisplayListCountsUpToTheBlockSizeLoad) {
+    CRenderPacket p;
+    load(p, packetFile(0, 64, 64, displayListBlock(32, 32, 0)));
+    EXPECT_EQ(p.vertexCount, 64);
+    EXPECT_EQ(p.triangleCount, 64);
+}
+
+// Every packet drawn adds to the renderer's statistics, which stop at the
+// largest int instead of overflowing in a long session.
+TEST_F(RenderPacketTest, DrawingStatisticsStopAtTheLargestInt) {
+    // An indexed block whose vertex encoding the back end skips: only the
+    // statistics see it.
+    std::vector<uint8_t> block = indexedBlock(0x40, {0, 1, 1, 1, 0, 0});
+    byteorder::writeBE32(block.data() + 28, 0);
+    CRenderPacket p;
+    load(p, packetFile(1, 2, 2, block));
+    const int savedFlag = CMini3D::newMatrixFlag;
+    const int v = CMini3D::vertexCount, m = CMini3D::meshCount, t = CMini3D::polyCount;
+    CMini3D::newMatrixFlag = 0;
+    CMini3D::vertexCount = 5;
+    CMini3D::meshCount = 6;
+    CMini3D::polyCount = 7;
+    p.render();
+    EXPECT_EQ(CMini3D::vertexCount, 7);
+    EXPECT_EQ(CMini3D::meshCount, 7);
+    EXPECT_EQ(CMini3D::polyCount, 9);
+    CMini3D::vertexCount = INT32_MAX - 1;
+    CMini3D::meshCount = INT32_MAX;
+    CMini3D::polyCount = INT32_MAX - 2;
+    CRenderPacket* list[2] = {&p, &p};
+    CRenderPacket::renderPacketList(list, 2);
+    EXPECT_EQ(CMini3D::vertexCount, INT32_MAX);
+    EXPECT_EQ(CMini3D::meshCount, INT32_MAX);
+    EXPECT_EQ(CMini3D::polyCount, INT32_MAX);
+    CMini3D::vertexCount = v;
+    CMini3D::meshCount = m;
+    CMini3D::polyCount = t;
+    CMini3D::newMatrixFlag = savedFlag;
 }
 
 TEST_F(RenderPacketTest, PacketListOfNoneChangesNoStatistic) {
