@@ -29,6 +29,25 @@ namespace {
 
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Glyphs lie on a page of at most this many pixels a side; metrics and
+// offsets beyond it are damage.
+constexpr int kMaxPagePixels = 4096;
+
+bool withinPage(int v) { return v >= -kMaxPagePixels && v <= kMaxPagePixels; }
+
+bool glyphFitsPage(const SBitFontGlyph& g) {
+    return g.x >= 0 && g.y >= 0 && g.width >= 0 && g.height >= 0 && g.x <= kMaxPagePixels - g.width &&
+           g.y <= kMaxPagePixels - g.height && withinPage(g.yOffset);
+}
+
+// A measured length in whole pixels (truncated), held within an int however
+// long the text.
+int wholePixels(float v) {
+    if (!(v > -2147483648.0f)) return v < 0 ? INT32_MIN : 0;  // also NaN
+    if (v >= 2147483648.0f) return INT32_MAX;
+    return int(v);
+}
+
 // White space a skip passes over: newlines only without FIT_NEWLINE_ENDS.
 bool skippable(int c, int flags) { return isWhite(c) && !(c == '\n' && (flags & FIT_NEWLINE_ENDS)); }
 
@@ -88,7 +107,9 @@ bool CBitFont::loadFnt(const char* name) {
     if (version != 1) GTFO("%s is wrong version", name);
     in.skipLine(1);
     int sp, gap, height, sx, sy;
-    if (in.scanf("%d,%d,%d,%d,%d\n", &sp, &gap, &height, &sx, &sy) != 5) GTFO("%s is corrupt", name);
+    if (in.scanf("%d,%d,%d,%d,%d\n", &sp, &gap, &height, &sx, &sy) != 5 || !withinPage(sp) || !withinPage(gap) ||
+        !withinPage(height) || !withinPage(sx) || !withinPage(sy))
+        GTFO("%s is corrupt", name);
     in.skipLine(1);
     int first, last;
     if (in.scanf("%d,%d\n", &first, &last) != 2) GTFO("%s is corrupt", name);
@@ -104,7 +125,7 @@ bool CBitFont::loadFnt(const char* name) {
         SBitFontGlyph& g = glyphs[c];
         if (in.scanf("%d,%d, %d,%d, %d, %f,%f, %f,%f\n", &g.x, &g.y, &g.width, &g.height, &g.yOffset, &g.uLeft,
                      &g.vTop, &g.uRight, &g.vBottom) != 9 ||
-            g.width < 0 || g.height < 0)
+            !glyphFitsPage(g))
             GTFO("%s is corrupt", name);
     }
     in.close();
@@ -151,7 +172,7 @@ float CBitFont::getCharWidth(int c) const {
 
 int CBitFont::getCharHeight(int c) const {
     if (c < 0 || c > 255) return 0;
-    return int(scale * float(glyphs[c].height + glyphs[c].yOffset));
+    return wholePixels(scale * (float(glyphs[c].height) + float(glyphs[c].yOffset)));
 }
 
 int CBitFont::lineWidth(const char* text) const {
@@ -168,7 +189,7 @@ int CBitFont::lineWidth(const char* text) const {
         }
         w += gapWidth + float(glyphs[*p].width) * scale;
     }
-    return int(widest);
+    return wholePixels(widest);
 }
 
 float CBitFont::getTextWidth(const char* text) const { return float(lineWidth(text)); }
@@ -361,7 +382,7 @@ int CBitFont::drawTextPolygon(const char* text, int x, int y, unsigned int colou
         indexCount += 6;
         penX += scale * float(g.width) + scale * float(spacing);
     }
-    return int(penX - lineStart);
+    return wholePixels(penX - lineStart);
 }
 
 void CBitFont::flush() const {
@@ -383,17 +404,20 @@ void CBitFont::flush() const {
 
 int CBitFont::drawTextSoftware(const char* text, int x, int y, unsigned int colour) const {
     if (page.name[0]) CMini3D::texture(&page, 0);
-    int penX = x, penY = y;
+    // The pen is kept wide: a long text walks it past the int range, where
+    // nothing more is drawn.
+    long long penX = x, penY = y;
+    const auto toInt = [](long long v) { return int(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (*p == '\r') continue;
         if (*p == '\n') {
             penX = x;
-            penY += lineGap + lineHeight;
+            penY += (long long)lineGap + lineHeight;
             continue;
         }
-        penX += drawChar(*p, penX, penY, colour, 0);
+        penX += drawChar(*p, toInt(penX), toInt(penY), colour, 0);
     }
-    return penX - x;
+    return toInt(penX - x);
 }
 
 int CBitFont::drawChar(int c, int x, int y, unsigned int colour, int) const {
@@ -402,8 +426,9 @@ int CBitFont::drawChar(int c, int x, int y, unsigned int colour, int) const {
     if (!g.width || !g.height || c == ' ' || !rowTable[0] || bitsPerPixel != 32) return advance;
     float wx1, wy1, wx2, wy2;
     CMini3D::getWindow(&wx1, &wy1, &wx2, &wy2);
-    const int top = y + g.yOffset;
-    if (x < wx1 || top < wy1 || x + g.width > wx2 || top + g.height > wy2) return advance;
+    const long long top64 = (long long)y + g.yOffset;
+    if (x < wx1 || top64 < wy1 || (long long)x + g.width > wx2 || top64 + g.height > wy2) return advance;
+    const int top = int(top64);
     // Coverage from the selected page's 8-bit pixels.
     const int slot = currentSlot[0];
     if (!slotList || slot <= 0 || slot >= slotCountTotal) return advance;

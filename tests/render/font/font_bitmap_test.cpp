@@ -241,6 +241,26 @@ TEST_F(FontTest, SoftwarePathBlendsCoverageIntoTheFrame) {
     for (int y = 0; y < 480; ++y) rowTable[y] = savedRows[size_t(y)];
 }
 
+// Metrics at the page's limits load, and a text whatever its length measures
+// within an int.
+TEST_F(FontTest, MetricsAtThePageLimitsLoadAndLongTextsMeasureWithinAnInt) {
+    disc.put("data\\edge.fnt", fontFile(1, "65,66", [](int c) {
+                 return c == 65 ? std::string("4092,0, 4,4096, -4096, 0,0, 1,1\n")
+                                : std::string("0,4095, 4096,1, 4096, 0,0, 1,1\n");
+             }));
+    CBitFont edge;
+    edge.loadFnt("edge.fnt");
+    EXPECT_EQ(edge.maxWidth, 4096);
+    EXPECT_EQ(edge.maxHeight, 4096);
+    EXPECT_EQ(edge.getCharHeight('A'), 0);
+    EXPECT_EQ(edge.getCharHeight('B'), 4097);
+    // 4097 pixels a character: 600,000 of them are past the int range.
+    const std::string text(600000, 'B');
+    EXPECT_EQ(edge.lineWidth(text.c_str()), INT32_MAX);
+    EXPECT_EQ(edge.getTextWidth(text.c_str()), float(INT32_MAX));
+    EXPECT_EQ(edge.lineWidth("BB"), 2 * 4097 - 1);
+}
+
 TEST(Font2d, InverseTable) {
     init2d();
     EXPECT_EQ(inverseTable[0], 0xFFFFFFFFu);
@@ -257,6 +277,29 @@ TEST_F(FontDeath, DamagedFilesAndTooManyFonts) {
     disc.put("data\\eight.fnt", fontFile(1, "65,66", [](int) { return std::string("1,2, 3,4, 5, 0.1,0.2, 0.3\n"); }));
     disc.put("data\\range.fnt", fontFile(1, "250,300", [](int) { return std::string("1,2, 3,4, 5, 0,0, 0,0\n"); }));
     disc.put("data\\negative.fnt", fontFile(1, "-5,10", [](int) { return std::string("1,2, 3,4, 5, 0,0, 0,0\n"); }));
+    // Metrics beyond a page of 4096 pixels a side.
+    const auto glyphs = [&](const char* file, const char* glyph) {
+        disc.put(std::string("data\\") + file, fontFile(1, "65,66", [glyph](int c) {
+                     return c == 66 ? std::string(glyph) : std::string("0,0, 8,12, 1, 0,0, 0.5,0.5\n");
+                 }));
+    };
+    glyphs("wide.fnt", "0,0, 2000000000,12, 1, 0,0, 1,1\n");
+    glyphs("tall.fnt", "0,0, 8,4097, 1, 0,0, 1,1\n");
+    glyphs("left.fnt", "-8,0, 8,12, 1, 0,0, 1,1\n");
+    glyphs("pastright.fnt", "4090,0, 8,12, 1, 0,0, 1,1\n");
+    glyphs("pastbottom.fnt", "0,2147483647, 8,12, 1, 0,0, 1,1\n");
+    glyphs("offset.fnt", "0,0, 8,12, 2000000000, 0,0, 1,1\n");
+    glyphs("lowoffset.fnt", "0,0, 8,12, -4097, 0,0, 1,1\n");
+    const auto metrics = [&](const char* file, const char* line) {
+        std::string text = fontFile();
+        text.replace(text.find("1,3,12,2,1"), 10, line);
+        disc.put(std::string("data\\") + file, text);
+    };
+    metrics("spacing.fnt", "2000000000,3,12,2,1");
+    metrics("gap.fnt", "1,-5000,12,2,1");
+    metrics("height.fnt", "1,3,2147483647,2,1");
+    metrics("shadow.fnt", "1,3,12,9999,1");
+    metrics("shadowy.fnt", "1,3,12,2,-9999");
     std::string longName(70, 'x');
     disc.put("data\\" + longName + ".fnt", fontFile());
     struct Case {
@@ -266,6 +309,18 @@ TEST_F(FontDeath, DamagedFilesAndTooManyFonts) {
         {"eight.fnt", "eight\\.fnt is corrupt"},
         {"range.fnt", "range\\.fnt is corrupt"},
         {"negative.fnt", "negative\\.fnt is corrupt"},
+        {"wide.fnt", "wide\\.fnt is corrupt"},
+        {"tall.fnt", "tall\\.fnt is corrupt"},
+        {"left.fnt", "left\\.fnt is corrupt"},
+        {"pastright.fnt", "pastright\\.fnt is corrupt"},
+        {"pastbottom.fnt", "pastbottom\\.fnt is corrupt"},
+        {"offset.fnt", "offset\\.fnt is corrupt"},
+        {"lowoffset.fnt", "lowoffset\\.fnt is corrupt"},
+        {"spacing.fnt", "spacing\\.fnt is corrupt"},
+        {"gap.fnt", "gap\\.fnt is corrupt"},
+        {"height.fnt", "height\\.fnt is corrupt"},
+        {"shadow.fnt", "shadow\\.fnt is corrupt"},
+        {"shadowy.fnt", "shadowy\\.fnt is corrupt"},
         {"none.fnt", "Can't open none\\.fnt"},
         {longName + ".fnt", "page name too long"},
     };
@@ -275,6 +330,9 @@ TEST_F(FontDeath, DamagedFilesAndTooManyFonts) {
             {
                 CBitFont f;
                 f.loadFnt(c.file.c_str());
+                // What a damaged font would get to if it loaded.
+                f.drawText("AB\nBA", 10, 10, 0xFFFFFFFFu, 0xFF000000u);
+                printf("%d %d %f\n", f.getCharHeight('B'), f.lineWidth("ABBA"), f.getTextWidth("BB"));
                 exit(0);
             },
             testing::ExitedWithCode(10), c.message);
