@@ -26,6 +26,18 @@ char gtfoMessage[kGtfoMessageSize];
 
 SGtfoHooks hooks = {};
 
+// Set while the fatal screen is drawn.
+bool drawingScreen = false;
+
+// The report's debug text, which always reaches standard error on the host,
+// whether or not the other debug output is switched on.
+void writeReport(const char* message, const char* file, int line) {
+    static char report[kGtfoMessageSize + 512];
+    snprintf(report, sizeof report, "\n*****\nGTFO:\n*****\n%s\n\nFile: %s line %d\n\n", message, file, line);
+    fputs(report, stderr);
+    fflush(stderr);
+}
+
 // The part of a source name after its last folder separator.
 const char* stripFolders(const char* name) {
     if (!name) return "";
@@ -40,7 +52,22 @@ const char* stripFolders(const char* name) {
 }  // namespace
 
 void reallyGTFO(const char* format, ...) {
-    if (gtfoCalled) abort();  // a fatal error while reporting one
+    if (gtfoCalled) {
+        // A fatal error while the screen is drawn (its own textures or fonts
+        // are damaged): the rest of the screen is given up, this report goes
+        // to the debug text as well and the console resets all the same.
+        // Anywhere else in the report it is a fault of the report itself.
+        if (!drawingScreen) abort();
+        drawingScreen = false;
+        static char second[kGtfoMessageSize];
+        va_list args;
+        va_start(args, format);
+        if (format) vsnprintf(second, sizeof second, format, args);
+        else second[0] = 0;
+        va_end(args);
+        writeReport(second, stripFolders(gtfoSourceFile), gtfoSourceLine);
+        gameCubeReset();
+    }
     gtfoCalled = 1;
 
     va_list args;
@@ -61,15 +88,13 @@ void reallyGTFO(const char* format, ...) {
         log.close();
     }
 
-    // The report's debug text always reaches standard error on the host,
-    // whether or not the other debug output is switched on.
-    static char report[kGtfoMessageSize + 512];
-    snprintf(report, sizeof report, "\n*****\nGTFO:\n*****\n%s\n\nFile: %s line %d\n\n",
-             gtfoMessage, file, line);
-    fputs(report, stderr);
-    fflush(stderr);
+    writeReport(gtfoMessage, file, line);
 
-    if (hooks.showFatalScreen) hooks.showFatalScreen(gtfoMessage, file, line, assumeGtfoIsBadDisk != 0);
+    if (hooks.showFatalScreen) {
+        drawingScreen = true;
+        hooks.showFatalScreen(gtfoMessage, file, line, assumeGtfoIsBadDisk != 0);
+        drawingScreen = false;
+    }
 
     gameCubeReset();
 }

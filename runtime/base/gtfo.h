@@ -18,7 +18,9 @@ extern unsigned char assumeGtfoIsBadDisk;
 // presents the report's three frames. message is the formatted message,
 // file the bare source name, badDisk whether assumeGtfoIsBadDisk was set (the
 // screen then shows only the disc problem). Null: the report shows no
-// screen, and still resets.
+// screen, and still resets. A fatal error raised while the screen draws ends
+// the drawing there: its report goes to the debug text and the console
+// resets; any other fatal error during the report aborts.
 struct SGtfoHooks {
     void (*showFatalScreen)(const char* message, const char* file, int line, bool badDisk);
 };

@@ -5,6 +5,7 @@
 // blank.
 #pragma once
 
-// Ends the frame in progress and draws and presents the three frames.
-// Cannot fail.
+// Ends the frame in progress and draws and presents the three frames. When
+// its own page texture or font is damaged, the fatal error that raises ends
+// the screen early and the report resets the console all the same.
 void showFatalScreen(const char* message, const char* file, int line, bool badDisk);

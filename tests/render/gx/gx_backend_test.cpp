@@ -141,8 +141,8 @@ TEST(GxVideoDeathTest, ViewportWithAForeignTargetIsFatal) {
             APIDLLsetViewport(0, 0, 10, 10, 1, 100);
         },
         // The report's own frame sets the viewport again and finds the same
-        // target: the second report aborts once the first is out.
-        testing::KilledBySignal(SIGABRT), "Hell froze");
+        // target: the second report gives the screen up and still resets.
+        testing::ExitedWithCode(10), "Hell froze(.|\n)*Hell froze(.|\n)*RESET kind=0");
 }
 
 TEST(GxStates, SubtractBlendingDarkensWhatIsBehind) {

@@ -202,6 +202,35 @@ TEST_F(GtfoTest, AfterStartUpTheScreenShowsMessageFileAndLine) {
     EXPECT_LE(r.leftmostLit, 40);
 }
 
+// When the screen's own font page is damaged, drawing the report raises a
+// second fatal error: the screen is given up, both reports reach standard
+// error and the console still resets.
+TEST_F(GtfoTest, AFatalErrorWhileTheScreenIsDrawnStillResets) {
+    for (const bool badDisk : {false, true}) {
+        SCOPED_TRACE(badDisk ? "during start-up" : "after start-up");
+        static bool bad;
+        bad = badDisk;
+        const ReportScreens r = reportScreens([] {
+            assumeGtfoIsBadDisk = bad;
+            snprintf(gMediumFont->page.name, sizeof gMediumFont->page.name, "%s", "damaged.tif");
+            gMediumFont->page.slot = 0;
+            GTFO("Bad version number : %d", 7);
+        });
+        EXPECT_EQ(r.child.exitCode, 10) << r.child.err;
+        const size_t first = r.child.err.find("GTFO:\n*****\nBad version number : 7\n");
+        const size_t second = r.child.err.find("GTFO:\n*****\nCan't load texture damaged.tif");
+        const size_t reset = r.child.err.find("RESET kind=0\n");
+        ASSERT_NE(first, std::string::npos) << r.child.err;
+        ASSERT_NE(second, std::string::npos) << r.child.err;
+        ASSERT_NE(reset, std::string::npos) << r.child.err;
+        EXPECT_LT(first, second);
+        EXPECT_LT(second, reset);
+        // The screen set-up's first frame and the frame in progress; the
+        // report's own frames are given up.
+        EXPECT_EQ(r.frames, 2);
+    }
+}
+
 TEST_F(GtfoTest, DebugOutputOnlyWithTheOption) {
     hostOptions().debugOutput = false;
     testing::internal::CaptureStderr();

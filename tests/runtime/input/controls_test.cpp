@@ -174,11 +174,12 @@ TEST_F(ScriptedInput, TransientErrorsKeepTheRecordsType) {
 TEST_F(ScriptedInput, UnsupportedControllerTypeIsFatal) {
     start({});
     // The fatal report's own frame polls the pads again, which finds the same
-    // bad record: the second report aborts at once, after the first is out.
+    // bad record: the second report gives the screen up and still resets.
     gController[1].type = 3;
-    EXPECT_EXIT(pollControls(), testing::KilledBySignal(SIGABRT), "pollControls\\(\\) - unsupported controller type");
+    EXPECT_EXIT(pollControls(), testing::ExitedWithCode(10),
+                "pollControls\\(\\) - unsupported controller type(.|\n)*unsupported controller type(.|\n)*RESET kind=0");
     gController[1].type = kControllerKeyboard;
-    EXPECT_EXIT(pollControls(), testing::KilledBySignal(SIGABRT), "unsupported controller type");
+    EXPECT_EXIT(pollControls(), testing::ExitedWithCode(10), "unsupported controller type(.|\n)*RESET kind=0");
 }
 
 TEST_F(ScriptedInput, DiscProblemFreezesInput) {
