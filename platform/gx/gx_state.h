@@ -228,6 +228,10 @@ extern std::vector<u8> shadowColor;
 extern std::vector<u32> shadowDepth;
 extern ShadowState colorShadow, depthShadow;
 
+// gx_copy.cpp: the display copy waiting for its conversion lands in xfb's
+// memory (any buffer when xfb is null).
+void finishDisplayCopy(const void* xfb);
+
 // Last display copy, for the present hook when VI passes no size.
 extern u32 lastXfbWidth, lastXfbHeight;
 

@@ -330,6 +330,7 @@ TEST(GxCopy, DeflickerFilterBlendsNeighbouringLines) {
     GXSetDispCopyYScale(1.0f);
     std::vector<u8> xfb(64 * 20 * 2);
     GXCopyDisp(xfb.data(), GX_FALSE);
+    gxFinishDisplayCopy(xfb.data());  // the bytes themselves are read
     // Line 10 is black with white above: a quarter of white.
     EXPECT_NEAR(xfb[(10 * 64) * 2], 64, 2);
     EXPECT_NEAR(xfb[(5 * 64) * 2], 255, 1);

@@ -134,11 +134,11 @@ TEST(GxVideo, PresentationCopyStaysInsideTheFrameBuffer) {
     VISetNextFrameBuffer(frameBuffer);
     VIFlush();
     VIWaitForRetrace();
-    const std::vector<u8> tail(guarded.begin() + frameBufferSize, guarded.end());
-    EXPECT_EQ(tail, std::vector<u8>(tail.size(), 0xEE));
     // The whole frame was copied: its last line holds the clear colour.
     std::vector<u8> rgba(512 * 448 * 4);
     gxXfbToRGBA(guarded.data(), 512, 448, rgba.data());
+    const std::vector<u8> tail(guarded.begin() + frameBufferSize, guarded.end());
+    EXPECT_EQ(tail, std::vector<u8>(tail.size(), 0xEE));
     const u8* last = &rgba[(size_t(447) * 512 + 256) * 4];
     EXPECT_NEAR(last[0], 0x30, 3);
     EXPECT_NEAR(last[1], 0x60, 3);
