@@ -3,11 +3,21 @@
 // state changes between them (texture, blending, fog, lights), then the
 // display copy and presentation. Reports the share of the frame spent inside
 // GL calls (draws, uploads, read-backs, waits) against the stand-in's and
-// the back end's own processor work.
+// the back end's own processor work. BM_BareGlScene is the peer: the same
+// scene drawn straight through OpenGL 3.3 in the same context by a minimal
+// program (one shader with two directional lights, fog and a texture; one
+// buffer upload and one indexed draw per batch), so that the stand-in's cost
+// shows as the ratio of the two times.
 #include <benchmark/benchmark.h>
+
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
+#include <GL/glcorearb.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -33,6 +43,9 @@ struct Scene {
 
 Scene* buildScene() {
     static Scene scene;
+    static bool built = false;
+    if (built) return &scene;
+    built = true;
     // 100 triangles per batch: a strip of 50 quads, 102 vertices.
     for (int q = 0; q < kTrianglesPerBatch / 2; ++q) {
         unsigned short a = u16(2 * q), b = u16(2 * q + 1), c = u16(2 * q + 2), d = u16(2 * q + 3);
@@ -128,5 +141,198 @@ void BM_LitTexturedScene(benchmark::State& state) {
     state.counters["shader programs"] = double(st.shaderPrograms);
 }
 BENCHMARK(BM_LitTexturedScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+
+// The peer. Runs after BM_LitTexturedScene in the same context; it saves and
+// restores the GL state it changes, outside the timing.
+const char* kPeerVs = R"(#version 330 core
+layout(location = 0) in vec3 pos;
+layout(location = 1) in vec3 nrm;
+layout(location = 2) in vec2 uv;
+uniform mat4 proj;
+uniform vec3 lightDir[2];
+uniform vec3 lightColor[2];
+uniform vec3 ambient;
+uniform vec2 fog;
+out vec3 colour;
+out vec2 tc;
+out float fogF;
+void main() {
+    vec4 v = vec4(pos.x, pos.y, -pos.z, 1.0);
+    gl_Position = proj * v;
+    vec3 c = ambient;
+    for (int i = 0; i < 2; ++i) c += lightColor[i] * max(dot(nrm, -lightDir[i]), 0.0);
+    colour = min(c, vec3(1.0));
+    tc = uv;
+    fogF = clamp((pos.z - fog.x) / (fog.y - fog.x), 0.0, 1.0);
+})";
+const char* kPeerFs = R"(#version 330 core
+in vec3 colour;
+in vec2 tc;
+in float fogF;
+uniform sampler2D tex;
+uniform float opacity;
+uniform vec3 fogColour;
+uniform float fogOn;
+out vec4 frag;
+void main() {
+    vec4 t = texture(tex, tc);
+    vec3 c = t.rgb * colour;
+    c = mix(c, fogColour, fogF * fogOn);
+    frag = vec4(c, t.a * opacity);
+})";
+
+GLuint peerShader(GLenum kind, const char* src) {
+    GLuint sh = glCreateShader(kind);
+    glShaderSource(sh, 1, &src, nullptr);
+    glCompileShader(sh);
+    return sh;
+}
+
+void BM_BareGlScene(benchmark::State& state) {
+    Scene* s = buildScene();
+    // Saved state of the stand-in.
+    GLint program, vao, arrayBuffer, drawFbo, readFbo, active, tex0, sampler0, viewport[4], scissor[4];
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex0);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler0);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    GLint blendSrc, blendDst, blendEq, depthFunc;
+    GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
+              scissorOn = glIsEnabled(GL_SCISSOR_TEST), depthMask;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendDst);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendEq);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+
+    // The peer's objects: a 640 x 528 target, the program, two textures.
+    GLuint fbo, colour, depthRb, prog, pvao, vbo, ibo, texs[2];
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glGenRenderbuffers(1, &depthRb);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 528);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    prog = glCreateProgram();
+    GLuint vs = peerShader(GL_VERTEX_SHADER, kPeerVs), fs = peerShader(GL_FRAGMENT_SHADER, kPeerFs);
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glUseProgram(prog);
+    glBindSampler(0, 0);
+    glGenTextures(2, texs);
+    for (int t = 0; t < 2; ++t) {
+        std::vector<u8> rgba(64 * 64 * 4);
+        gxDecodeTexture(GX_TF_RGB565, 64, 64, s->pixels[t].data(), nullptr, 0, 0, rgba.data());
+        glBindTexture(GL_TEXTURE_2D, texs[t]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    glGenVertexArrays(1, &pvao);
+    glBindVertexArray(pvao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s->vertices[0].size() * sizeof(SVertex)), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, x)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, nx)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, u)));
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s->indices.size() * 2), s->indices.data(), GL_STATIC_DRAW);
+    const GLint uProj = glGetUniformLocation(prog, "proj"), uDir = glGetUniformLocation(prog, "lightDir"),
+                uCol = glGetUniformLocation(prog, "lightColor"), uAmb = glGetUniformLocation(prog, "ambient"),
+                uFog = glGetUniformLocation(prog, "fog"), uFogC = glGetUniformLocation(prog, "fogColour"),
+                uFogOn = glGetUniformLocation(prog, "fogOn"), uOpacity = glGetUniformLocation(prog, "opacity");
+    const float proj[16] = {1, 0, 0, 0, 0, 1.333f, 0, 0, 0, 0, -1.0f / 8191, -1, 0, 0, -8192.0f / 8191, 0};
+    glUniformMatrix4fv(uProj, 1, GL_FALSE, proj);
+    const float colours[6] = {1, 0.9f, 0.8f, 0.2f, 0.3f, 0.6f};
+    glUniform3fv(uCol, 2, colours);
+    glUniform3f(uAmb, 0.25f, 0.25f, 0.25f);
+    glUniform2f(uFog, 300, 700);
+    glUniform3f(uFogC, 0.2f, 0.25f, 0.3f);
+    glViewport(0, 0, 512, 448);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glBlendEquation(GL_FUNC_ADD);
+
+    auto frame = [&](int f) {
+        glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < kBatches; ++i) {
+            if (i % 10 == 0) {
+                const float a = float(f + i) * 0.01f;
+                const float dirs[6] = {std::sin(a), -0.5f, std::cos(a), -1, 0, 0};
+                glUniform3fv(uDir, 2, dirs);
+            }
+            glBindTexture(GL_TEXTURE_2D, texs[i & 1]);
+            glUniform1f(uFogOn, i % 4 < 2 ? 1.0f : 0.0f);
+            if (i % 3 == 0) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, i % 6 == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+                glUniform1f(uOpacity, 0.75f);
+            } else {
+                glDisable(GL_BLEND);
+                glUniform1f(uOpacity, 1.0f);
+            }
+            const std::vector<SVertex>& v = s->vertices[i];
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(SVertex)), v.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, GLsizei(s->indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    };
+    frame(0);
+    int f = 1;
+    for (auto _ : state) frame(f++);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDeleteVertexArrays(1, &pvao);
+    glDeleteTextures(2, texs);
+    glDeleteTextures(1, &colour);
+    glDeleteRenderbuffers(1, &depthRb);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glUseProgram(GLuint(program));
+    glBindVertexArray(GLuint(vao));
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
+    glBindTexture(GL_TEXTURE_2D, GLuint(tex0));
+    glBindSampler(0, GLuint(sampler0));
+    glActiveTexture(GLenum(active));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (scissorOn) glEnable(GL_SCISSOR_TEST);
+    if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    glBlendFunc(GLenum(blendSrc), GLenum(blendDst));
+    glBlendEquation(GLenum(blendEq));
+    glDepthFunc(GLenum(depthFunc));
+    glDepthMask(depthMask);
+}
+BENCHMARK(BM_BareGlScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace

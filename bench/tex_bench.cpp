@@ -1,11 +1,15 @@
-// Texture binds with a warm cache, and optimized texture loading and decoding.
+// Texture binds with a warm cache, optimized texture loading and decoding, and
+// the stand-in's decode of a texture at bind beside libsquish's decompression
+// of the same blocks.
 #include <benchmark/benchmark.h>
+#include <squish.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/gx/gx.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/gxtexstore.h"
 #include "render/texture/texture.h"
@@ -88,5 +92,61 @@ void BM_TexDecode(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 65536);
 }
 BENCHMARK(BM_TexDecode)->Arg(texwriter::kCodeCMPR)->Arg(texwriter::kCodeRGBA8)->Arg(texwriter::kCodeC8);
+
+// The decode the GX stand-in does when a texture is bound: a 256 x 256 first
+// level (CMPR, RGBA8, or C8 with its RGB5A3 palette) in the console layout
+// into RGBA bytes. Compare with BM_SquishDecompressDxt1, the same picture's
+// blocks decompressed by libsquish.
+void BM_GxDecodeAtBind(benchmark::State& state) {
+    const int code = int(state.range(0));
+    std::vector<uint8_t> file = texFile(code, 256);
+    const uint8_t* data = file.data() + texwriter::kHeaderSize;
+    const u32 format = code == texwriter::kCodeCMPR    ? u32(GX_TF_CMPR)
+                       : code == texwriter::kCodeRGBA8 ? u32(GX_TF_RGBA8)
+                                                       : u32(GX_TF_C8);
+    const uint8_t* palette = code >= texwriter::kCodeC8 ? data + 65536 : nullptr;
+    std::vector<uint8_t> rgba(256 * 256 * 4);
+    for (auto _ : state) {
+        gxDecodeTexture(format, 256, 256, data, palette, GX_TL_RGB5A3, 256, rgba.data());
+        benchmark::DoNotOptimize(rgba.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 65536);
+}
+BENCHMARK(BM_GxDecodeAtBind)->Arg(texwriter::kCodeCMPR)->Arg(texwriter::kCodeRGBA8)->Arg(texwriter::kCodeC8);
+
+// The peer: libsquish decompressing the CMPR picture's blocks (turned into
+// DXT1 order and byte order beforehand) into a 256 x 256 RGBA picture, one
+// block at a time on this thread, as its DecompressImage does.
+void BM_SquishDecompressDxt1(benchmark::State& state) {
+    std::vector<uint8_t> file = texFile(texwriter::kCodeCMPR, 256);
+    const uint8_t* cmpr = file.data() + texwriter::kHeaderSize;
+    std::vector<uint8_t> dxt1(32768);
+    for (int ty = 0; ty < 32; ++ty)
+        for (int tx = 0; tx < 32; ++tx)
+            for (int s = 0; s < 4; ++s) {
+                const uint8_t* in = cmpr + (size_t(ty) * 32 + tx) * 32 + 8 * s;
+                const int bx = tx * 2 + (s & 1), by = ty * 2 + (s >> 1);
+                uint8_t* out = &dxt1[(size_t(by) * 64 + bx) * 8];
+                out[0] = in[1]; out[1] = in[0]; out[2] = in[3]; out[3] = in[2];
+                for (int r = 0; r < 4; ++r) {
+                    const uint8_t b = in[4 + r];
+                    out[4 + r] = uint8_t((b >> 6) | ((b >> 2) & 0x0C) | ((b << 2) & 0x30) | (b << 6));
+                }
+            }
+    std::vector<uint8_t> rgba(256 * 256 * 4);
+    for (auto _ : state) {
+        for (int by = 0; by < 64; ++by)
+            for (int bx = 0; bx < 64; ++bx) {
+                squish::u8 block[64];
+                squish::Decompress(block, &dxt1[(size_t(by) * 64 + bx) * 8], squish::kDxt1);
+                for (int r = 0; r < 4; ++r) memcpy(&rgba[(size_t(by * 4 + r) * 256 + bx * 4) * 4], block + 16 * r, 16);
+            }
+        benchmark::DoNotOptimize(rgba.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 65536);
+}
+BENCHMARK(BM_SquishDecompressDxt1);
 
 }  // namespace

@@ -366,6 +366,11 @@ void gxReadEfb(int x, int y, int w, int h, u8* rgba);
 void gxReadEfbDepth(int x, int y, int w, int h, u32* depth);
 // Converts an external frame buffer of width x height to RGBA bytes.
 void gxXfbToRGBA(const void* xfb, u32 width, u32 height, u8* rgba);
+// The display copy converts into its frame buffer only when the buffer is
+// read (the present hook, gxXfbToRGBA, gxXfbToScreen, a copy into another
+// buffer); this makes xfb's memory hold its last display copy now, for a
+// reader of the bytes themselves. Does nothing when no copy waits for xfb.
+void gxFinishDisplayCopy(const void* xfb);
 // The picture the television shows for an XFB: 640 x 480 RGBA bytes.
 void gxXfbToScreen(const void* xfb, u32 width, u32 height, u8* rgba640x480);
 // Encodes RGBA bytes (row-major) into a GX texture format's tile layout;

@@ -1,5 +1,6 @@
 // Copies out of the EFB: the display copy into an external frame buffer
-// (vertical filter, y scale and gamma, then YUYV 4:2:2) and the texture copy
+// (vertical filter, y scale and gamma, then YUYV 4:2:2, converted when the
+// frame buffer is read) and the texture copy
 // into texture memory in a GX format (optionally halved by a box filter),
 // each with an optional clear of the copied rectangle. A texture copy marks
 // the decoded textures of the memory it overwrote as stale.
@@ -42,62 +43,143 @@ void GXSetCopyClear(GXColor color, u32 z) {
     st.copyClearZ = z & 0xFFFFFF;
 }
 
+namespace {
+
+// The display copy waits until its result is read. GXCopyDisp takes a
+// snapshot of the copied rectangle inside GL (a blit, no read-back) with the
+// copy settings of that moment; the conversion into the external frame
+// buffer (vertical filter, y scale, gamma, YUYV) runs when that memory is
+// read: the present hook saving or showing it, gxXfbToRGBA and
+// gxXfbToScreen, gxFinishDisplayCopy, or a display copy into another buffer.
+struct PendingCopy {
+    void* dest = nullptr;
+    int w = 0, h = 0;
+    int wUp = 0, wMid = 64, wDown = 0;
+    f32 yScale = 1.0f;
+    u8 gamma = GX_GM_1_0;
+    u32 outW = 0, outH = 0;
+};
+PendingCopy pending;
+GLuint snapFbo = 0, snapColor = 0;
+
+// Rounds n / d to the nearest integer and holds it at 0..255 (n / d is at
+// least -0.5 where it matters); an exact half takes the double result of the
+// same expression, so the result equals the rounding of the floating-point
+// formula in every case.
+template <class Exact>
+inline u8 roundRatio(s64 n, s64 d, Exact exact) {
+    if (n < 0) return 0;
+    const s64 q = n / d, r = n - q * d;
+    if (2 * r == d) return clampByte(int(std::lround(exact())));
+    return clampByte(int(q + (2 * r > d ? 1 : 0)));
+}
+
+void convertPending() {
+    const PendingCopy c = pending;
+    pending.dest = nullptr;
+    HostScope scope;
+    GlTimer timer;
+    static std::vector<u8> src, row;
+    src.resize(size_t(c.w) * c.h * 4);
+    row.resize(size_t(c.w) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, snapFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, src.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, efbFbo);
+    f32 gammaExp = c.gamma == GX_GM_1_7 ? 1.0f / 1.7f : c.gamma == GX_GM_2_2 ? 1.0f / 2.2f : 1.0f;
+    u8 gammaLut[256];
+    for (int i = 0; i < 256; ++i) gammaLut[i] = u8(std::lround(255.0 * std::pow(i / 255.0, double(gammaExp))));
+    u8* out = static_cast<u8*>(c.dest);
+    const int w = c.w, h = c.h;
+    for (u32 oy = 0; oy < c.outH; ++oy) {
+        int y = std::min<int>(h - 1, int(f32(oy) / c.yScale));
+        int ya = std::max(0, y - 1), yb = std::min(h - 1, y + 1);
+        const u8* up = &src[size_t(ya) * w * 4];
+        const u8* mid = &src[size_t(y) * w * 4];
+        const u8* down = &src[size_t(yb) * w * 4];
+        if (c.wUp == 0 && c.wDown == 0 && c.wMid == 64) {
+            for (int i = 0; i < w * 4; ++i) row[size_t(i)] = gammaLut[mid[i]];
+        } else {
+            for (int i = 0; i < w * 4; ++i)
+                row[size_t(i)] = gammaLut[clampByte((c.wUp * up[i] + c.wMid * mid[i] + c.wDown * down[i] + 32) >> 6)];
+        }
+        u8* o = out + size_t(oy) * c.outW * 2;
+        // Y = 0.299 R + 0.587 G + 0.114 B of each texel; Cb and Cr of the
+        // pair's mean, full range, in integers.
+        for (u32 x = 0; x < c.outW; x += 2) {
+            const u8* a = &row[size_t(x) * 4];
+            const u8* b = &row[size_t(x + 1) * 4];
+            const int sr = a[0] + b[0], sg = a[1] + b[1], sb = a[2] + b[2];
+            o[x * 2 + 0] = roundRatio(299 * a[0] + 587 * a[1] + 114 * a[2], 1000,
+                                      [&] { return 0.299 * a[0] + 0.587 * a[1] + 0.114 * a[2]; });
+            o[x * 2 + 1] = roundRatio(256000000ll - 168736ll * sr - 331264ll * sg + 500000ll * sb, 2000000, [&] {
+                return 128.0 - 0.168736 * (sr * 0.5) - 0.331264 * (sg * 0.5) + 0.5 * (sb * 0.5);
+            });
+            o[x * 2 + 2] = roundRatio(299 * b[0] + 587 * b[1] + 114 * b[2], 1000,
+                                      [&] { return 0.299 * b[0] + 0.587 * b[1] + 0.114 * b[2]; });
+            o[x * 2 + 3] = roundRatio(256000000ll + 500000ll * sr - 418688ll * sg - 81312ll * sb, 2000000, [&] {
+                return 128.0 + 0.5 * (sr * 0.5) - 0.418688 * (sg * 0.5) - 0.081312 * (sb * 0.5);
+            });
+        }
+    }
+}
+
+}  // namespace
+
+void gxi::finishDisplayCopy(const void* xfb) {
+    if (pending.dest && (!xfb || pending.dest == xfb)) convertPending();
+}
+
+void gxFinishDisplayCopy(const void* xfb) { gxi::finishDisplayCopy(xfb); }
+
 void GXCopyDisp(void* dest, GXBool clear) {
     ++stats.apiCalls;
     if (!ready) return;
     finishForRead();
-    HostScope scope;
-    GlTimer timer;
     const int sx = st.dispSrc[0], sy = st.dispSrc[1];
     const int w = std::min<int>(st.dispSrc[2], GX_EFB_WIDTH - sx), h = std::min<int>(st.dispSrc[3], GX_EFB_HEIGHT - sy);
     if (w <= 0 || h <= 0) return;
-    std::vector<u8> src(size_t(w) * h * 4);
-    readColorRect(sx, sy, w, h, src.data());
-    // Vertical filter: lines above, at and below, weights out of 64.
-    int wUp = 0, wMid = 64, wDown = 0;
-    if (st.copyVf) {
-        wUp = st.vfilter[0] + st.vfilter[1];
-        wMid = st.vfilter[2] + st.vfilter[3] + st.vfilter[4];
-        wDown = st.vfilter[5] + st.vfilter[6];
-    }
-    const u32 outH = std::max<u32>(1, u32(f32(h) * st.yScale + 0.5f));
-    const u32 outW = u32(w) & ~1u;
-    f32 gammaExp = st.gamma == GX_GM_1_7 ? 1.0f / 1.7f : st.gamma == GX_GM_2_2 ? 1.0f / 2.2f : 1.0f;
-    u8 gammaLut[256];
-    for (int i = 0; i < 256; ++i) gammaLut[i] = u8(std::lround(255.0 * std::pow(i / 255.0, double(gammaExp))));
-    u8* out = static_cast<u8*>(dest);
-    std::vector<u8> row(size_t(w) * 4);
-    for (u32 oy = 0; oy < outH; ++oy) {
-        int y = std::min<int>(h - 1, int(f32(oy) / st.yScale));
-        int ya = std::max(0, y - 1), yb = std::min(h - 1, y + 1);
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                int v = wUp * src[(size_t(ya) * w + x) * 4 + c] + wMid * src[(size_t(y) * w + x) * 4 + c] +
-                        wDown * src[(size_t(yb) * w + x) * 4 + c];
-                row[size_t(x) * 4 + c] = gammaLut[clampByte((v + 32) >> 6)];
-            }
-        }
-        u8* o = out + size_t(oy) * outW * 2;
-        for (u32 x = 0; x + 1 < outW + 1 && x < outW; x += 2) {
-            const u8* a = &row[size_t(x) * 4];
-            const u8* b = &row[size_t(x + 1) * 4];
-            double y0 = 0.299 * a[0] + 0.587 * a[1] + 0.114 * a[2];
-            double y1 = 0.299 * b[0] + 0.587 * b[1] + 0.114 * b[2];
-            double r = (a[0] + b[0]) * 0.5, g = (a[1] + b[1]) * 0.5, bl = (a[2] + b[2]) * 0.5;
-            double cb = 128.0 - 0.168736 * r - 0.331264 * g + 0.5 * bl;
-            double cr = 128.0 + 0.5 * r - 0.418688 * g - 0.081312 * bl;
-            o[x * 2 + 0] = clampByte(int(std::lround(y0)));
-            o[x * 2 + 1] = clampByte(int(std::lround(cb)));
-            o[x * 2 + 2] = clampByte(int(std::lround(y1)));
-            o[x * 2 + 3] = clampByte(int(std::lround(cr)));
-        }
-    }
-    lastXfbWidth = outW;
-    lastXfbHeight = outH;
-    if (clear) {
+    // A copy into another buffer lands first; one into the same buffer
+    // replaces it unread.
+    if (pending.dest && pending.dest != dest) convertPending();
+    HostScope scope;
+    GlTimer timer;
+    if (!snapFbo) {
+        glGenTextures(1, &snapColor);
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_2D, snapColor);
+        boundTex[7] = snapColor;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GX_EFB_WIDTH, GX_EFB_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glGenFramebuffers(1, &snapFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, snapFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapColor, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, efbFbo);
-        clearRect(sx, sy, w, h, st.copyClearColor, st.copyClearZ);
     }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, efbFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, snapFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(sx, sy, sx + w, sy + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, efbFbo);
+    PendingCopy c;
+    c.dest = dest;
+    c.w = w;
+    c.h = h;
+    // Vertical filter: lines above, at and below, weights out of 64.
+    if (st.copyVf) {
+        c.wUp = st.vfilter[0] + st.vfilter[1];
+        c.wMid = st.vfilter[2] + st.vfilter[3] + st.vfilter[4];
+        c.wDown = st.vfilter[5] + st.vfilter[6];
+    }
+    c.yScale = st.yScale;
+    c.gamma = st.gamma;
+    c.outH = std::max<u32>(1, u32(f32(h) * st.yScale + 0.5f));
+    c.outW = u32(w) & ~1u;
+    pending = c;
+    lastXfbWidth = c.outW;
+    lastXfbHeight = c.outH;
+    if (clear) clearRect(sx, sy, w, h, st.copyClearColor, st.copyClearZ);
 }
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 wd, u16 ht) {

@@ -16,6 +16,7 @@
 using namespace gxi;
 
 void gxXfbToRGBA(const void* xfb, u32 width, u32 height, u8* rgba) {
+    gxi::finishDisplayCopy(xfb);
     const u8* p = static_cast<const u8*>(xfb);
     for (u32 y = 0; y < height; ++y) {
         for (u32 x = 0; x + 1 < width + 1 && x < width; x += 2) {

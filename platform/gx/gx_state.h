@@ -157,7 +157,11 @@ extern State st;
 extern GXHostStats stats;
 extern bool ready;
 
-// Immediate-mode primitive being received.
+// Immediate-mode primitive being received. When every attribute of the
+// format is sent directly as the back end sends it (F32 positions, normals
+// and texture coordinates, RGBA8 colours), the values go straight into
+// vertex records (native); otherwise, or from the first call that does not
+// fit, they are collected as the big-endian stream a display list holds.
 struct Immediate {
     bool active = false;
     u8 prim = 0, fmt = 0;
@@ -165,6 +169,11 @@ struct Immediate {
     u32 vtxSize = 0;
     size_t fill = 0;
     std::vector<u8> bytes;
+    bool native = false;
+    u8 steps[GX_VA_MAX_ATTR] = {};  // attributes of a native vertex, in order
+    int stepCount = 0, step = 0;
+    u32 vertex = 0;
+    std::vector<Vertex> verts;
 };
 extern Immediate imm;
 
@@ -228,6 +237,10 @@ extern std::vector<u8> shadowColor;
 extern std::vector<u32> shadowDepth;
 extern ShadowState colorShadow, depthShadow;
 
+// gx_copy.cpp: the display copy waiting for its conversion lands in xfb's
+// memory (any buffer when xfb is null).
+void finishDisplayCopy(const void* xfb);
+
 // Last display copy, for the present hook when VI passes no size.
 extern u32 lastXfbWidth, lastXfbHeight;
 
@@ -244,6 +257,16 @@ struct GlTimer {
 // whole primitive decoded and appended to the batch.
 u32 vertexSize(u32 fmtIndex);
 void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize);
+// Decoded vertices of a primitive appended to the batch.
+void emitVertices(u8 prim, const Vertex* verts, u32 count);
+// The vertex record before any attribute is read.
+inline void defaultVertex(Vertex* v) {
+    v->pos[0] = v->pos[1] = v->pos[2] = 0;
+    v->nrm[0] = v->nrm[1] = 0;
+    v->nrm[2] = 1;
+    v->clr[0] = v->clr[1] = v->clr[2] = v->clr[3] = 1;
+    v->tex[0][0] = v->tex[0][1] = v->tex[1][0] = v->tex[1][1] = 0;
+}
 
 inline bool validPrimitive(u8 prim) {
     switch (prim) {

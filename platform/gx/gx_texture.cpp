@@ -160,10 +160,93 @@ u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 maxL
     return total;
 }
 
-bool gxDecodeTexture(u32 format, u16 width, u16 height, const void* data, const void* tlutData,
-                     u32 tlutFormat, u32 tlutEntries, u8* rgba) {
-    TileInfo t;
-    if (!tileInfo(format, &t) || !data) return false;
+namespace {
+
+// The formats the texture store binds (CMPR, C8, RGBA8) decode whole tiles
+// straight into the picture's rows when the picture is whole tiles; other
+// sizes and formats go through the general per-texel path.
+
+// The four colours of a CMPR block as RGBA bytes, the same as
+// decodeCmprBlock's palette.
+inline void cmprPalette(const u8* b, u8 pal[4][4]) {
+    const u16 c0 = byteorder::readBE16(b), c1 = byteorder::readBE16(b + 2);
+    rgb565ToRGBA(c0, pal[0]);
+    rgb565ToRGBA(c1, pal[1]);
+    if (c0 > c1) {
+        for (int k = 0; k < 3; ++k) {
+            pal[2][k] = u8((2 * pal[0][k] + pal[1][k]) / 3);
+            pal[3][k] = u8((pal[0][k] + 2 * pal[1][k]) / 3);
+        }
+        pal[2][3] = pal[3][3] = 255;
+    } else {
+        for (int k = 0; k < 3; ++k) pal[2][k] = u8((pal[0][k] + pal[1][k]) / 2);
+        pal[2][3] = 255;
+        pal[3][0] = pal[3][1] = pal[3][2] = pal[3][3] = 0;
+    }
+}
+
+// Whole tiles of the picture: bw x bh tiles are fully inside it.
+void decodeCmprTiles(const u8* src, int W, int bw, int fullW, int fullH, u8* rgba) {
+    const size_t stride = size_t(W) * 4;
+    for (int by = 0; by < fullH; ++by) {
+        const u8* b = src + size_t(by) * bw * 32;
+        for (int bx = 0; bx < fullW; ++bx, b += 32) {
+            for (int s = 0; s < 4; ++s) {
+                const u8* sb = b + 8 * s;
+                u8 pal[4][4];
+                cmprPalette(sb, pal);
+                u8* o = rgba + size_t(by * 8 + (s >> 1) * 4) * stride + size_t(bx * 8 + (s & 1) * 4) * 4;
+                for (int row = 0; row < 4; ++row, o += stride) {
+                    const u8 bits = sb[4 + row];
+                    memcpy(o, pal[bits >> 6], 4);
+                    memcpy(o + 4, pal[(bits >> 4) & 3], 4);
+                    memcpy(o + 8, pal[(bits >> 2) & 3], 4);
+                    memcpy(o + 12, pal[bits & 3], 4);
+                }
+            }
+        }
+    }
+}
+
+void decodeRgba8Tiles(const u8* src, int W, int bw, int fullW, int fullH, u8* rgba) {
+    const size_t stride = size_t(W) * 4;
+    for (int by = 0; by < fullH; ++by) {
+        const u8* b = src + size_t(by) * bw * 64;
+        for (int bx = 0; bx < fullW; ++bx, b += 64) {
+            u8* o = rgba + size_t(by * 4) * stride + size_t(bx * 4) * 4;
+            for (int row = 0; row < 4; ++row, o += stride) {
+                const u8* ar = b + 8 * row;
+                const u8* gb = b + 32 + 8 * row;
+                u8 px[16];
+                for (int i = 0; i < 4; ++i) {
+                    px[4 * i] = ar[2 * i + 1];
+                    px[4 * i + 1] = gb[2 * i];
+                    px[4 * i + 2] = gb[2 * i + 1];
+                    px[4 * i + 3] = ar[2 * i];
+                }
+                memcpy(o, px, 16);
+            }
+        }
+    }
+}
+
+void decodeC8Tiles(const u8* src, int W, int bw, int fullW, int fullH, const u8 pal[256][4], u8* rgba) {
+    const size_t stride = size_t(W) * 4;
+    for (int by = 0; by < fullH; ++by) {
+        const u8* b = src + size_t(by) * bw * 32;
+        for (int bx = 0; bx < fullW; ++bx, b += 32) {
+            u8* o = rgba + size_t(by * 4) * stride + size_t(bx * 8) * 4;
+            for (int row = 0; row < 4; ++row, o += stride) {
+                const u8* idx = b + 8 * row;
+                for (int i = 0; i < 8; ++i) memcpy(o + 4 * i, pal[idx[i]], 4);
+            }
+        }
+    }
+}
+
+// Any format, texel by texel, clipped at the picture's edges.
+bool decodeTiles(const TileInfo& t, u32 format, u16 width, u16 height, const void* data, const void* tlutData,
+                 u32 tlutFormat, u32 tlutEntries, u8* rgba) {
     const u8* src = static_cast<const u8*>(data);
     const u8* tlut = static_cast<const u8*>(tlutData);
     const int W = width, H = height;
@@ -239,6 +322,33 @@ bool gxDecodeTexture(u32 format, u16 width, u16 height, const void* data, const 
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool gxDecodeTexture(u32 format, u16 width, u16 height, const void* data, const void* tlutData,
+                     u32 tlutFormat, u32 tlutEntries, u8* rgba) {
+    TileInfo t;
+    if (!tileInfo(format, &t) || !data) return false;
+    const int W = width, H = height;
+    if ((format == GX_TF_CMPR || format == GX_TF_RGBA8 || format == GX_TF_C8) && W % t.blockW == 0 &&
+        H % t.blockH == 0) {
+        const int bw = (W + t.blockW - 1) / t.blockW;
+        const int fullW = W / t.blockW, fullH = H / t.blockH;
+        const u8* src = static_cast<const u8*>(data);
+        if (format == GX_TF_CMPR) {
+            decodeCmprTiles(src, W, bw, fullW, fullH, rgba);
+        } else if (format == GX_TF_RGBA8) {
+            decodeRgba8Tiles(src, W, bw, fullW, fullH, rgba);
+        } else {
+            u8 pal[256][4];
+            for (u32 i = 0; i < 256; ++i)
+                paletteColour(static_cast<const u8*>(tlutData), tlutFormat, tlutEntries, i, pal[i]);
+            decodeC8Tiles(src, W, bw, fullW, fullH, pal, rgba);
+        }
+        return true;
+    }
+    return decodeTiles(t, format, width, height, data, tlutData, tlutFormat, tlutEntries, rgba);
 }
 
 u32 gxEncodeTexture(u32 format, u16 width, u16 height, const u8* rgba, void* out) {

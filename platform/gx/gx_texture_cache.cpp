@@ -4,6 +4,7 @@
 // hashed again at most once per presented frame, so that a texture rewritten
 // in place is decoded again; GXInvalidateTexAll and GXCopyTex force that
 // check. One sampler per texture map carries its wrap and filter modes.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -52,9 +53,11 @@ GLuint textureFor(const GXTexObj& obj) {
         return e.tex;
     }
     static std::vector<u8> rgba;
-    rgba.assign(size_t(obj.width) * obj.height * 4, 0);
+    // The decoder writes every texel of a known format.
+    rgba.resize(size_t(obj.width) * obj.height * 4);
     if (!gxDecodeTexture(obj.format, obj.width, obj.height, obj.image, tl ? tl->lut : nullptr,
                          tl ? tl->format : 0, tl ? tl->numEntries : 0, rgba.data())) {
+        std::fill(rgba.begin(), rgba.end(), u8(0));
         hostDebugWrite("GX: texture of an unknown format bound; drawn black\n");
     }
     if (e.tex == 0) glGenTextures(1, &e.tex);

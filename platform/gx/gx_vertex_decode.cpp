@@ -119,11 +119,7 @@ DecodePlan makePlan(u32 fmtIndex) {
 // Decodes one vertex at p; returns false when an indexed attribute has no
 // array to read from.
 bool decodeVertex(const DecodePlan& plan, const u8* p, Vertex* v) {
-    v->pos[0] = v->pos[1] = v->pos[2] = 0;
-    v->nrm[0] = v->nrm[1] = 0;
-    v->nrm[2] = 1;
-    v->clr[0] = v->clr[1] = v->clr[2] = v->clr[3] = 1;
-    v->tex[0][0] = v->tex[0][1] = v->tex[1][0] = v->tex[1][1] = 0;
+    defaultVertex(v);
     for (int k = 0; k < plan.count; ++k) {
         const DecodeStep& s = plan.steps[k];
         const u8* data = p;
@@ -200,6 +196,16 @@ void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize
             hostDebugWrite("GX: indexed vertex attribute without an array; primitive dropped\n");
             return;
         }
+    }
+    emitVertices(prim, verts.data(), count);
+}
+
+void emitVertices(u8 prim, const Vertex* verts, u32 count) {
+    if (count == 0) return;
+    PrimClass pc = primClass(prim);
+    if (pc != batchPrim) {
+        if (!batch.empty()) flushBatch();
+        batchPrim = pc;
     }
     HostScope scope;
     switch (prim) {

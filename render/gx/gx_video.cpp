@@ -34,6 +34,46 @@ bool firstToggle = true;
 
 const unsigned short kQuadIndices[6] = {0, 2, 1, 2, 0, 3};
 
+// The back end's own white texture: one 4 x 4 RGBA8 tile. The clears draw
+// with it when the facade's white texture cannot be selected (no texture
+// system, or the software mode), so that a clear never samples whatever
+// texture the scene bound last.
+alignas(32) u8 whiteTile[64];
+GXTexObj whiteObject;
+CTexture whiteRecord;
+
+CTexture* clearTexture() {
+    if (!whiteRecord.texObj) {
+        memset(whiteTile, 0xFF, sizeof whiteTile);
+        GXInitTexObj(&whiteObject, whiteTile, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        whiteRecord.texObj = &whiteObject;
+        whiteRecord.mainPixels = whiteTile;
+        whiteRecord.width = whiteRecord.height = 4;
+        whiteRecord.format = 17;
+        whiteRecord.pixelSize = int(sizeof whiteTile);
+    }
+    return &whiteRecord;
+}
+
+// Selects the facade's white texture for stage 0, or the back end's own.
+void selectClearTexture() {
+    desiredTexture[0] = nullptr;
+    CMini3D::selectWhiteTexture(0);
+    if (!desiredTexture[0]) desiredTexture[0] = clearTexture();
+}
+
+// The display copy into frameBuffer with the geometry frameBuffer was made
+// for, whatever copy sizes another caller left behind: the copy never
+// writes past the frameBufferSize bytes allocated.
+void copyToFrameBuffer(GXBool clear) {
+    if (!frameBuffer) return;
+    const u16 width = u16(mode.fbWidth), height = u16(mode.xfbHeight);
+    GXSetDispCopySrc(0, 0, width, height);
+    GXSetDispCopyDst(width, height);
+    GXSetDispCopyYScale(f32(mode.xfbHeight) / f32(mode.efbHeight));
+    GXCopyDisp(frameBuffer, clear);
+}
+
 void makeRenderTexture(int slot, u16 size) {
     CTexture& t = renderTextureList[slot];
     u32 bytes = GXGetTexBufferSize(size, size, GX_TF_RGB565, GX_FALSE, 0);
@@ -84,13 +124,10 @@ int APIDLLinit(void*, void*) {
     GXSetViewport(0, 0, f32(pixelsX), f32(pixelsY), 0, 1);
     GXSetScissor(0, 0, u32(pixelsX), u32(pixelsY));
     GXSetScissorBoxOffset(0, 0);
-    GXSetDispCopySrc(0, 0, u16(pixelsX), u16(pixelsY));
-    GXSetDispCopyDst(u16(pixelsX), u16(pixelsY));
-    GXSetDispCopyYScale(f32(mode.xfbHeight) / f32(mode.efbHeight));
     GXSetCopyFilter(GXBool(mode.aa), mode.sample_pattern, GX_TRUE, mode.vfilter);
     GXSetPixelFmt(mode.aa ? GX_PF_RGB565_Z16 : GX_PF_RGB8_Z24, GX_ZC_LINEAR);
 
-    GXCopyDisp(frameBuffer, GX_TRUE);
+    copyToFrameBuffer(GX_TRUE);
     GXSetDispCopyGamma(GX_GM_1_0);
     VISetNextFrameBuffer(frameBuffer);
     VIFlush();
@@ -125,7 +162,7 @@ int APIDLLtoggle() {
         VIWaitForRetrace();
     }
     lastPresentRetrace = VIGetRetraceCount();
-    if (!gGCFullScreenVideo) GXCopyDisp(frameBuffer, GX_FALSE);
+    if (!gGCFullScreenVideo) copyToFrameBuffer(GX_FALSE);
     GXDrawDone();
     if (gGCFullScreenVideo) {
         if (nextFrameBuffer == 0) {
@@ -164,14 +201,14 @@ int APIDLLclear(int flags, unsigned colour) {
     const float xy[4][2] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
     const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     if (flags & 9) {
-        CMini3D::selectWhiteTexture(0);
+        selectClearTexture();
         for (int i = 0; i < 4; ++i)
             v[i] = SD3DTLVertex{xy[i][0], xy[i][1], 1.0f, 1.0f, 0xFF000000u | colour, 0, uv[i][0], uv[i][1]};
         APIDLLpolyListD3DTL(v, 4, kQuadIndices, 2, 0);
     }
     if (flags & 2) {
         gClearZBufferHack = 1;
-        CMini3D::selectWhiteTexture(0);
+        selectClearTexture();
         srcBlend = GX_BL_SRCALPHA;
         destBlend = GX_BL_INVSRCALPHA;
         blendMode = GX_BM_BLEND;
@@ -215,6 +252,11 @@ int APIDLLkill() {
     VIFlush();
     VIWaitForRetrace();
     for (CTexture& t : textureList) t.kill();
+    // A later start in the same process (tests, the movie player's hand-over
+    // of the device, a return to the front end) finds the display blanked:
+    // its first presentation shows it again.
+    memset(desiredTexture, 0, sizeof desiredTexture);
+    firstToggle = true;
     return 1;
 }
 

@@ -18,6 +18,17 @@
 #include "runtime/memory/heap.h"
 #include "runtime/memory/remheap.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLOR_TEXTURE_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLOR_TEXTURE_POISON 1
+#endif
+#endif
+#if QUILLOR_TEXTURE_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // Writes a main-memory range back from the data cache (the host's caches are
@@ -52,17 +63,50 @@ u32 nowMilliseconds() { return OSGetTick() / (OS_BUS_CLOCK / 4000); }
 // textureHeap blocks are whole units, so the rounded length stays inside them.
 u32 roundUp32(u32 v) { return (v + 31u) & ~31u; }
 
-void toAram(u32 aram, const void* main, int size) {
-    const u32 length = roundUp32(u32(size));
-    if ((reinterpret_cast<uintptr_t>(main) & 31) == 0 && length == u32(size)) {
-        mainMemToAramSync(aram, const_cast<void*>(main), length);
+// The bytes the graphics processor reads for a record's first level: whole
+// tiles (RGBA8 4 x 4, C8 8 x 4, CMPR 8 x 8), so a texture smaller than one
+// tile still takes a whole one. The pixel data itself is pixelSize bytes;
+// the rest of the block reads as zeros.
+int readBytes(int format, u32 width, u32 height, int pixelSize) {
+    const u32 gxFormat = format == 11 ? u32(GX_TF_CMPR)
+                         : (format == 1 || format == 8 || format == 18 || format == 19) ? u32(GX_TF_C8)
+                                                                                        : u32(GX_TF_RGBA8);
+    const u32 tiles = GXGetTexBufferSize(u16(width), u16(height), gxFormat, GX_FALSE, 0);
+    return int(roundUp32(u32(pixelSize > int(tiles) ? pixelSize : int(tiles))));
+}
+int readBytes(const CTexture& t) { return readBytes(t.format, t.width, t.height, t.pixelSize); }
+
+// Under AddressSanitizer the bytes of the main-memory cache that no block
+// holds (free blocks, and the slack of a block past its request) are
+// poisoned, so that a read past a block is caught as on the system heap.
+#if QUILLOR_TEXTURE_POISON
+void poison(const void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void unpoison(const void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+// The size of the allocated block at address (0 when none).
+int allocatedBytes(u32 address) {
+    const CRemoteHeap::SBlock* table = textureHeap.blockTable();
+    for (int i = textureHeap.firstBlock(); i > 0; i = table[i].next)
+        if (table[i].address == address && !(table[i].size & CRemoteHeap::kFreeBit)) return table[i].size;
+    return 0;
+}
+#else
+void poison(const void*, size_t) {}
+void unpoison(const void*, size_t) {}
+int allocatedBytes(u32) { return 0; }
+#endif
+
+// data bytes go to ARAM; the block of length bytes is padded with zeros.
+void toAram(u32 aram, const void* main, int size, int length) {
+    const u32 rounded = roundUp32(u32(length));
+    if ((reinterpret_cast<uintptr_t>(main) & 31) == 0 && rounded == u32(size)) {
+        mainMemToAramSync(aram, const_cast<void*>(main), rounded);
         return;
     }
-    void* bounce = ourMalloc(int(length));
+    void* bounce = ourMalloc(int(rounded));
     if (!bounce) GTFO("Out of memory");
-    memset(bounce, 0, length);
+    memset(bounce, 0, rounded);
     memcpy(bounce, main, size_t(size));
-    mainMemToAramSync(aram, bounce, length);
+    mainMemToAramSync(aram, bounce, rounded);
     ourFree(bounce);
 }
 
@@ -71,7 +115,10 @@ void fromAram(void* main, u32 aram, int size) { aramToMainMemSync(main, aram, ro
 void releaseMain(void*& block) {
     if (block) {
         const u32 address = textureHeapAddress(block);
-        if (address) textureHeap.freeMemory(address);
+        if (address) {
+            if (const int bytes = allocatedBytes(address)) poison(block, size_t(bytes));
+            textureHeap.freeMemory(address);
+        }
     }
     block = nullptr;
 }
@@ -113,7 +160,11 @@ bool evictOne(const CTexture* keep) {
 void* allocCached(int size, const CTexture* keep) {
     for (;;) {
         u32 address = textureHeap.allocMemory(size);
-        if (address) return textureHeapPointer(address);
+        if (address) {
+            void* block = textureHeapPointer(address);
+            unpoison(block, size_t(size));
+            return block;
+        }
         if (!evictOne(keep))
             GTFO("Texture cache too small: can't fit %d bytes (cache of %d bytes)", size, gTextureHeapBytes);
     }
@@ -127,15 +178,17 @@ void upload(CTexture* t, const void* pixels, const void* palette) {
     if (!pixels) GTFO("CTexture::upload - no texture data!");
     if (!t || !t->aramPixels) GTFO("CTexture::upload - no texture aram allocated!");
     if (t->format != 11 && t->format != 17 && t->format != 18 && t->format != 19) GTFO("Invalid texture type.");
-    toAram(t->aramPixels, pixels, t->pixelSize);
+    const int block = readBytes(*t);
+    toAram(t->aramPixels, pixels, t->pixelSize, block);
     if (t->mainPixels) {
         memcpy(t->mainPixels, pixels, t->pixelSize);
-        DCFlushRange(t->mainPixels, u32(t->pixelSize));
+        memset(static_cast<u8*>(t->mainPixels) + t->pixelSize, 0, size_t(block - t->pixelSize));
+        DCFlushRange(t->mainPixels, u32(block));
         GXInvalidateTexAll();
     }
     if (t->format == 18 || t->format == 19) {
         if (!palette) GTFO("CTexture::upload - no texture data!");
-        toAram(t->aramPalette, palette, kTexturePaletteSize);
+        toAram(t->aramPalette, palette, kTexturePaletteSize, kTexturePaletteSize);
         if (t->mainPalette) {
             memcpy(t->mainPalette, palette, kTexturePaletteSize);
             DCFlushRange(t->mainPalette, kTexturePaletteSize);
@@ -147,6 +200,16 @@ void createMainHeap(int size) {
     textureHeapBase = size > 0 ? ourMalloc(size) : nullptr;
     if (!textureHeapBase) GTFO("Unable to allocate texture heap!");
     gTextureHeapBytes = size;
+    poison(textureHeapBase, size_t(size));
+}
+
+void destroyMainHeap() {
+    textureHeap.kill();
+    if (textureHeapBase) {
+        unpoison(textureHeapBase, size_t(gTextureHeapBytes));
+        ourFree(textureHeapBase);
+    }
+    textureHeapBase = nullptr;
 }
 
 }  // namespace
@@ -193,8 +256,9 @@ void CTexture::kill() {
 
 void CTexture::loadTextureFromCache() {
     if (aramPixels && !mainPixels) {
-        mainPixels = allocCached(pixelSize, this);
-        fromAram(mainPixels, aramPixels, pixelSize);
+        const int block = readBytes(*this);
+        mainPixels = allocCached(block, this);
+        fromAram(mainPixels, aramPixels, block);
         if (aramPalette) {
             mainPalette = allocCached(kTexturePaletteSize, this);
             fromAram(mainPalette, aramPalette, kTexturePaletteSize);
@@ -253,7 +317,7 @@ int APIDLLallocateTexture(const SAPITextureFormat* header, int) {
     const bool paletted = isPaletted(int(header->format));
     CTexture& t = textureList[index];
     t.kill();
-    t.aramPixels = aramTextureHeap.allocMemory(pixelSize);
+    t.aramPixels = aramTextureHeap.allocMemory(readBytes(int(header->format), w, h, pixelSize));
     if (!t.aramPixels) GTFO("Out of aram");
     if (paletted) {
         t.aramPalette = aramTextureHeap.allocMemory(kTexturePaletteSize);
@@ -296,13 +360,12 @@ int APIDLLresetTextureCache() {
     const int wanted = gGCTextureHeapSize == -1 ? kDefaultTextureHeapSize : gGCTextureHeapSize;
     if (wanted != textureHeapAlloc) {
         textureHeapAlloc = wanted;
-        textureHeap.kill();
-        if (textureHeapBase) ourFree(textureHeapBase);
-        textureHeapBase = nullptr;
+        destroyMainHeap();
         createMainHeap(wanted);
         textureHeap.init(kTextureHeapAddressBase, wanted, 32, 2048);
     }
     textureHeap.reset();
+    poison(textureHeapBase, size_t(gTextureHeapBytes));
     return 1;
 }
 
@@ -313,9 +376,7 @@ void initTextureHeap() {
     for (CTexture& t : textureList) t = CTexture();
     memset(lastTexture, 0, sizeof lastTexture);
     memset(desiredTexture, 0, sizeof desiredTexture);
-    textureHeap.kill();
-    if (textureHeapBase) ourFree(textureHeapBase);
-    textureHeapBase = nullptr;
+    destroyMainHeap();
     textureHeapAlloc = -1;
     u32 aram = aramAlloc(kAramTextureHeapSize);
     if (!aram) GTFO("Unable to allocate texture heap!");

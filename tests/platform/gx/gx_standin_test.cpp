@@ -8,6 +8,7 @@
 
 #include "platform/gx/gx.h"
 #include "tests/support/bytes.h"
+#include "tools/lib/texwriter.h"
 
 namespace {
 
@@ -157,6 +158,39 @@ TEST(GxTexture, C8UsesItsRgb5a3Palette) {
     EXPECT_EQ(out[3], 109);  // 3 of 7 widened to eight bits
 }
 
+// The formats the texture store binds decode the same whether the picture is
+// whole tiles (decoded tile by tile into its rows) or not (texel by texel),
+// and as the tools' own decoders read them.
+TEST(GxTexture, StoreFormatsDecodeAsTheToolsReadThem) {
+    struct Case { u32 fmt; int w, h; };
+    const Case cases[] = {{GX_TF_CMPR, 32, 16}, {GX_TF_CMPR, 12, 6}, {GX_TF_RGBA8, 16, 8}, {GX_TF_RGBA8, 6, 3},
+                          {GX_TF_C8, 32, 8}, {GX_TF_C8, 10, 5}};
+    u32 seed = 12345;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return u8(seed >> 16); };
+    std::vector<u8> palette(512);
+    for (u8& b : palette) b = next();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fmt << " " << c.w << "x" << c.h);
+        std::vector<u8> data(GXGetTexBufferSize(u16(c.w), u16(c.h), c.fmt, GX_FALSE, 0));
+        for (u8& b : data) b = next();
+        std::vector<u8> out(size_t(c.w) * c.h * 4);
+        ASSERT_TRUE(gxDecodeTexture(c.fmt, u16(c.w), u16(c.h), data.data(), palette.data(), GX_TL_RGB5A3, 256,
+                                    out.data()));
+        // The tools read whole tiles: decode a picture padded to them and crop.
+        const int pw = c.fmt == GX_TF_RGBA8 ? (c.w + 3) & ~3 : (c.w + 7) & ~7;
+        const int ph = c.fmt == GX_TF_CMPR ? (c.h + 7) & ~7 : (c.h + 3) & ~3;
+        const texwriter::Image want = c.fmt == GX_TF_CMPR    ? texwriter::decodeCMPR(data.data(), pw, ph)
+                                      : c.fmt == GX_TF_RGBA8 ? texwriter::decodeRGBA8(data.data(), pw, ph)
+                                                             : texwriter::decodeC8(data.data(), palette.data(), pw, ph);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const u8* p = &out[(size_t(y) * c.w + x) * 4];
+                const u32 got = u32(p[3]) << 24 | u32(p[0]) << 16 | u32(p[1]) << 8 | p[2];
+                ASSERT_EQ(got, want.at(x, y)) << "texel " << x << "," << y;
+            }
+    }
+}
+
 TEST(GxDraw, ClockwiseOnScreenIsFrontFacing) {
     setUpFlatColour();
     GXSetCullMode(GX_CULL_BACK);
@@ -296,6 +330,7 @@ TEST(GxCopy, DeflickerFilterBlendsNeighbouringLines) {
     GXSetDispCopyYScale(1.0f);
     std::vector<u8> xfb(64 * 20 * 2);
     GXCopyDisp(xfb.data(), GX_FALSE);
+    gxFinishDisplayCopy(xfb.data());  // the bytes themselves are read
     // Line 10 is black with white above: a quarter of white.
     EXPECT_NEAR(xfb[(10 * 64) * 2], 64, 2);
     EXPECT_NEAR(xfb[(5 * 64) * 2], 255, 1);

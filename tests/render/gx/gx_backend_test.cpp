@@ -91,6 +91,81 @@ TEST(GxVideo, ClearFlagsSelectColourAndDepth) {
     }
 }
 
+// A clear draws white times its colour whatever texture the scene bound last,
+// also when the facade has no white texture to select (no texture system).
+TEST(GxVideo, ClearNeverSamplesTheTextureBoundBefore) {
+    resetScene();
+    alignas(32) static u8 darkTile[32 * 2];
+    memset(darkTile, 0, sizeof darkTile);  // RGB565 black
+    static GXTexObj darkObject;
+    GXInitTexObj(&darkObject, darkTile, 4, 4, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    static CTexture dark;
+    dark.texObj = &darkObject;
+    dark.mainPixels = darkTile;
+    dark.width = dark.height = 4;
+    for (bool textureSystem : {true, false}) {
+        SCOPED_TRACE(textureSystem ? "facade white texture" : "no texture system");
+        if (!textureSystem) killTexture();
+        for (int flags : {1, 3}) {
+            SCOPED_TRACE(flags);
+            desiredTexture[0] = &dark;
+            APIDLLclear(flags, 0x80C040);
+            EXPECT_RGB(realPixel(256, 224), 0x80, 0xC0, 0x40, 1);
+            EXPECT_EQ(desiredTexture[0], &dark);  // the selection comes back
+        }
+    }
+    initTexture(1024);
+}
+
+// The frame copy of a presentation writes the frame buffer the back end made,
+// and nothing after it, whatever copy sizes another caller left set.
+TEST(GxVideo, PresentationCopyStaysInsideTheFrameBuffer) {
+    resetScene();
+    APIDLLclear(1, 0x3060A0);
+    // 640 x 528 lines at 2 bytes: 217,088 bytes more than the frame buffer.
+    std::vector<u8> guarded(size_t(frameBufferSize) + 262144, 0xEE);
+    void* const saved = frameBuffer;
+    frameBuffer = guarded.data();
+    GXSetDispCopySrc(0, 0, 640, 528);
+    GXSetDispCopyDst(640, 528);
+    GXSetDispCopyYScale(1.0f);
+    APIDLLtoggle();
+    frameBuffer = saved;
+    VISetNextFrameBuffer(frameBuffer);
+    VIFlush();
+    VIWaitForRetrace();
+    // The whole frame was copied: its last line holds the clear colour.
+    std::vector<u8> rgba(512 * 448 * 4);
+    gxXfbToRGBA(guarded.data(), 512, 448, rgba.data());
+    const std::vector<u8> tail(guarded.begin() + frameBufferSize, guarded.end());
+    EXPECT_EQ(tail, std::vector<u8>(tail.size(), 0xEE));
+    const u8* last = &rgba[(size_t(447) * 512 + 256) * 4];
+    EXPECT_NEAR(last[0], 0x30, 3);
+    EXPECT_NEAR(last[1], 0x60, 3);
+    EXPECT_NEAR(last[2], 0xA0, 3);
+}
+
+// After APIDLLkill the back end starts again in the same process: the next
+// start draws, and its first presentation shows the display again.
+TEST(GxVideo, StartsAgainAfterKill) {
+    resetScene();
+    APIDLLtoggle();
+    VIWaitForRetrace();
+    EXPECT_FALSE(VIHostIsBlack());
+    killAccelerator();
+    VIWaitForRetrace();
+    EXPECT_TRUE(VIHostIsBlack());
+    ASSERT_EQ(initAccelerator(nullptr), 1);
+    APImode = 1;
+    CMini3D::selectWhiteTexture(0);
+    EXPECT_NE(desiredTexture[0], nullptr);
+    APIDLLclear(3, 0x00FF00);
+    EXPECT_RGB(realPixel(256, 224), 0, 255, 0, 1);
+    APIDLLtoggle();
+    VIWaitForRetrace();
+    EXPECT_FALSE(VIHostIsBlack());
+}
+
 TEST(GxVideo, ClearDuringRenderToTextureCoversOnlyTheTargetSquare) {
     resetScene();
     APIDLLclear(3, 0x000000);

@@ -276,6 +276,52 @@ TEST_F(TexCache, MainMemoryFormatsAndFallBackToTheImage) {
     EXPECT_EQ(slotList[xbox.slot].name[0], 0);
 }
 
+// The graphics processor reads whole tiles (RGBA8 4 x 4, C8 8 x 4, CMPR
+// 8 x 8): a texture smaller than a tile gets a block of a whole tile, in
+// ARAM and in the main cache, its pixel data first and zeros after it; the
+// stand-in hashes and decodes that much when the texture is bound.
+TEST_F(TexCache, TexturesSmallerThanATileTakeWholeTiles) {
+    struct Case {
+        u32 code, w, h;
+        GXTexFmt gx;
+    } cases[] = {{kCodeRGBA8, 1, 1, GX_TF_RGBA8}, {kCodeRGBA8, 2, 2, GX_TF_RGBA8}, {kCodeRGBA8, 2, 8, GX_TF_RGBA8},
+                 {kCodeC8, 4, 4, GXTexFmt(GX_TF_C8)}, {kCodeC8, 8, 2, GXTexFmt(GX_TF_C8)},
+                 {kCodeCMPR, 4, 4, GX_TF_CMPR}, {kCodeCMPR, 8, 4, GX_TF_CMPR}, {kCodeCMPR, 2, 16, GX_TF_CMPR}};
+    auto blockBytes = [](const CRemoteHeap& heap, u32 address) {
+        const CRemoteHeap::SBlock* table = heap.blockTable();
+        for (int i = heap.firstBlock(); i > 0; i = table[i].next)
+            if (table[i].address == address) return int(table[i].size & ~CRemoteHeap::kFreeBit);
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.w << "x" << c.h);
+        SAPITextureFormat header = {c.code, c.w, c.h, 0, 0, 0};
+        const int handle = APIDLLallocateTexture(&header, 0);
+        CTexture& rec = textureList[handle];
+        const int data = levelBytes(int(c.code), int(c.w), int(c.h));
+        ASSERT_EQ(rec.pixelSize, data);
+        const int tiles = int(GXGetTexBufferSize(u16(c.w), u16(c.h), c.gx, GX_FALSE, 0));
+        EXPECT_GE(blockBytes(aramTextureHeap, rec.aramPixels), tiles);
+        Bytes pixels(size_t(data), 0xA5), palette(512, 0x7F);
+        STextureEntry entry;
+        memset(&entry, 0, sizeof entry);
+        entry.pixels = pixels.data();
+        entry.palette = palette.data();
+        APIDLLuploadTexture(handle, &entry);
+        rec.load(0);
+        ASSERT_NE(rec.mainPixels, nullptr);
+        EXPECT_GE(blockBytes(textureHeap, textureHeapAddress(rec.mainPixels)), tiles);
+        const u8* main = static_cast<const u8*>(rec.mainPixels);
+        EXPECT_EQ(Bytes(main, main + data), pixels);
+        EXPECT_EQ(Bytes(main + data, main + tiles), Bytes(size_t(tiles - data), 0));
+        // What the stand-in reads at bind.
+        std::vector<u8> rgba(size_t(c.w) * c.h * 4);
+        EXPECT_TRUE(gxDecodeTexture(c.gx, u16(c.w), u16(c.h), rec.mainPixels, rec.mainPalette, GX_TL_RGB5A3, 256,
+                                    rgba.data()));
+        APIDLLfreeTexture(handle);
+    }
+}
+
 TEST_F(TexCache, StoreSizesAndArray) {
     SAPITextureFormat h = {kCodeRGBA8, 1024, 1024, 0, 0, 0};
     const int big = APIDLLallocateTexture(&h, 0);
