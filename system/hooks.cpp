@@ -1,8 +1,14 @@
 // The wiring of the layers (see hooks.h).
 #include "system/hooks.h"
 
+#include "anim/motion/motioncontroller.h"
+#include "anim/rigid/box.h"
+#include "anim/skinned/deformable.h"
+#include "game/events/eventlist.h"
 #include "game/loop/game.h"
+#include "game/mission/mission.h"
 #include "render/gx/gx_backend.h"
+#include "render/model/modelinstance.h"
 #include "render/texture/gxtexstore.h"
 #include "runtime/base/console.h"
 #include "runtime/base/gtfo.h"
@@ -13,8 +19,12 @@
 #include "runtime/movie/movie.h"
 #include "sound/device/sounddevice.h"
 #include "sound/engine/soundengine.h"
+#include "sound/manager/sound.h"
 #include "system/screens/disc_status_screen.h"
 #include "system/screens/fatal_screen.h"
+#include "world/actor/actor.h"
+#include "world/actor/archive.h"
+#include "world/scene/vorakset.h"
 
 namespace {
 
@@ -33,6 +43,42 @@ float gameTimeFactor() { return gGame->timeFactor; }
 int gameControllerPort() { return gGame->controllerPort[0]; }
 float gameFrameTime() { return gGame->dt; }
 
+// The actors' calls into the event list, the mission and the sound manager.
+CVorakActor* lookupActorVariable(const char* name) { return gEventList->lookupActorVariable(name); }
+void setActorVariable(const char* name, CVorakActor* actor) { gEventList->setActorVariable(name, actor); }
+void raiseEvent(const char* events) { gEventList->raiseEvent(events); }
+void enableActor(CVorakActor* actor, bool enable) { gSit->enableActor(actor, enable); }
+void killAllSfxFor(void* owner) { gSound->killAllFor(owner); }
+int startSfxAt(void* owner, const char* sfx, const CVector& at) { return gSound->startSfx(owner, sfx, at); }
+int startSfxFollowing(void* owner, const char* sfx, const CVector* at) { return gSound->startSfx(owner, sfx, at); }
+int queueSfxAt(void* owner, const char* sfx, const CVector& at, float delay) {
+    return gSound->queueSfx(owner, sfx, at, delay);
+}
+int queueSfxFollowing(void* owner, const char* sfx, const CVector* at, float delay) {
+    return gSound->queueSfx(owner, sfx, at, delay);
+}
+
+// The archive's actor references and the nested states of the layers above.
+CVorakActor* loadActorPtr(CInStream& s, const char* owner, const char* description) {
+    return gSit->loadActorPtr(s, owner, description);
+}
+void saveActorPtr(CVorakActor* actor, COutStream& s, const char* owner, const char* description) {
+    gSit->saveActorPtr(actor, s, owner, description);
+}
+void loadSimBox(CBox* box, CInStream& s) { box->loadState(s); }
+void saveSimBox(CBox* box, COutStream& s, const char* indentation) { box->saveState(s, indentation); }
+void loadMotionState(CMotionController* motion, CInStream& s) { motion->load(s); }
+void saveMotionState(CMotionController* motion, COutStream& s, const char* indentation) {
+    motion->save(s, indentation);
+}
+void setDeformableModelName(CDeformableModelInstance* model, const char* name) { model->setModelName(name); }
+const char* getDeformableModelName(const CDeformableModelInstance* model) { return model->getModelName(); }
+
+// Model instances draw through the scene.
+void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms) {
+    gSet->renderMesh(meshes, materials, count, xforms);
+}
+
 }  // namespace
 
 void installSystemHooks() {
@@ -43,4 +89,9 @@ void installSystemHooks() {
     setMovieHooks({closeSoundDeviceGamecube, reopenSoundDevice});
     setRumbleHooks({gameTimeFactor, gameControllerPort});
     setSlewHooks({gameFrameTime});
+    setActorHooks({lookupActorVariable, setActorVariable, raiseEvent, enableActor, killAllSfxFor, startSfxAt,
+                   startSfxFollowing, queueSfxAt, queueSfxFollowing, killSfx, soundIsWithinDistance});
+    setArchiveHooks({loadActorPtr, saveActorPtr, loadSimBox, saveSimBox, loadMotionState, saveMotionState,
+                     setDeformableModelName, getDeformableModelName});
+    setModelInstanceHooks({renderMesh});
 }

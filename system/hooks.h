@@ -5,8 +5,11 @@
 // tests run with the program's own wiring.
 #pragma once
 
-// Binds every hook of runtime/ to the subsystems above it: the idle check's
-// sound calls and the reset's display shutdown, the fatal and disc-status
-// screens, the ARAM heaps, the sound device around a movie, and the game
-// values that rumble and the slew camera read. Safe to call again.
+// Binds every hook of the lower layers to the subsystems above them: the idle
+// check's sound calls and the reset's display shutdown, the fatal and
+// disc-status screens, the ARAM heaps, the sound device around a movie, the
+// game values that rumble and the slew camera read, the actors' calls into
+// the event list, mission and sound manager, the archive's actor references
+// and nested states, and the scene's mesh renderer for model instances. Safe
+// to call again.
 void installSystemHooks();

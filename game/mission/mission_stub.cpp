@@ -12,3 +12,26 @@ void CVorakMission::init() {
 void CVorakMission::kill() {
     // TODO: placeholder
 }
+
+void CVorakMission::enableActor(CVorakActor* actor, bool enable) {
+    // TODO: placeholder
+    (void)actor;
+    (void)enable;
+}
+
+CVorakActor* CVorakMission::loadActorPtr(CInStream& s, const char* ownerName, const char* description) {
+    // TODO: placeholder
+    (void)s;
+    (void)ownerName;
+    (void)description;
+    return nullptr;
+}
+
+void CVorakMission::saveActorPtr(CVorakActor* actor, COutStream& s, const char* ownerName,
+                                 const char* description) {
+    // TODO: placeholder
+    (void)actor;
+    (void)s;
+    (void)ownerName;
+    (void)description;
+}

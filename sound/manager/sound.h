@@ -1,7 +1,11 @@
 // The game-level sound manager: the sample tables, the sound device and the
 // channel volumes, brought up by the start-up order and shut down by the
-// shutdown order.
+// shutdown order; it plays sfx strings (a sample name with "?" wildcards and
+// options such as "@ 5.0" for the volume) for an owner. A handle is the slot
+// in its low 6 bits and a unique id above; 0 means nothing started.
 #pragma once
+
+class CVector;
 
 class CSound {
 public:
@@ -9,7 +13,24 @@ public:
     void init();
     // Shuts it down; safe without init.
     void kill();
+    // Starts an sfx string without a position, at a copy of a position, or
+    // following the position at; the handle, 0 when nothing started.
+    int startSfx(void* owner, const char* sfx);
+    int startSfx(void* owner, const char* sfx, const CVector& at);
+    int startSfx(void* owner, const char* sfx, const CVector* at);
+    // As the positioned startSfx, held back by delay seconds.
+    int queueSfx(void* owner, const char* sfx, const CVector& at, float delay);
+    int queueSfx(void* owner, const char* sfx, const CVector* at, float delay);
+    // Stops every sound of the owner.
+    void killAllFor(void* owner);
+    // True while the sound of the handle plays.
+    bool isSfxActive(int handle);
 };
 
 extern CSound theSoundThingy;
 extern CSound* gSound;  // &theSoundThingy
+
+// Stops the sound of a handle; 0 or an ended sound does nothing.
+void killSfx(int handle);
+// True when (x, y, z) lies closer than d to the listener of the current view.
+bool soundIsWithinDistance(float x, float y, float z, float d);

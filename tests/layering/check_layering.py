@@ -48,6 +48,8 @@ EXCEPTIONS = {
     ("runtime/movie/movie.cpp", "render/facade/mini3d.h"),
     ("runtime/movie/movie.cpp", "render/gx/gx_backend.h"),
     ("runtime/debug/edtools.cpp", "render/facade/mini3d.h"),
+    # The actor archive reads and writes the texts of the event list's rule lists in place.
+    ("world/actor/archive.cpp", "game/events/rulelist.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

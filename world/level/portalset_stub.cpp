@@ -11,3 +11,14 @@ void CPortalSet::init() {
 void CPortalSet::kill() {
     // TODO: placeholder
 }
+
+void CPortalSet::putActorIntoBsp(CVorakActor* actor) {
+    // TODO: placeholder
+    (void)actor;
+}
+
+bool CPortalSet::isActorVisible(CVorakActor* actor) {
+    // TODO: placeholder
+    (void)actor;
+    return false;
+}
