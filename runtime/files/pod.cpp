@@ -153,8 +153,8 @@ int CPodFile::mount(const char* podPath, char* errorText) {
             entries[i].offset = byteorder::readLE32(e + 8);
             entries[i].time = byteorder::readLE32(e + 12);
             entries[i].extra = byteorder::readLE32(e + 16);
-            if (entries[i].size > podLength || entries[i].offset > podLength - entries[i].size)
-                return failWith(corrupt);
+            // Offsets and sizes are not checked here: an entry past the end of
+            // the pod fails when it is opened, and the rest of the pod mounts.
         }
         if (format == POD_FORMAT_2) {
             s64 size = count ? (s64)entries[0].offset - kPod2HeaderSize - (s64)count * kPodEntrySize : 0;
@@ -167,6 +167,8 @@ int CPodFile::mount(const char* podPath, char* errorText) {
         if (!names) return failWith(noMemory);
         if (!readExactly(in, names, (int)namesSize)) return failWith(ioError);
         names[namesSize] = 0;
+        // A block without a single terminator holds no name of its own.
+        if (namesSize && !memchr(names, 0, namesSize)) return failWith(corrupt);
         if (format == POD_FORMAT_3) {
             directoryEnd = tableStart + count * kPodEntrySize + namesSize;
             endOfData = directoryEnd + recordCount * kPod3RecordSize;
@@ -199,8 +201,9 @@ int CPodFile::mount(const char* podPath, char* errorText) {
             if (!readExactly(in, e, entrySize)) return failWith(ioError);
             u32 size = byteorder::readLE32(e + nameWidth);
             u32 offset = byteorder::readLE32(e + nameWidth + 4);
-            if (size > 999999999u || size > podLength || (!epd && offset < (u32)kPodPlainHeaderSize) ||
-                offset > podLength - size)
+            // Only the plain format checks its entries; its names end within the field.
+            if (!epd && (size > 999999999u || size > podLength || offset < (u32)kPodPlainHeaderSize ||
+                         offset > podLength - size || strnlen((const char*)e, nameWidth) == (size_t)nameWidth))
                 return failWith(corrupt);
             entries[i].name = nullptr;
             entries[i].size = size;
