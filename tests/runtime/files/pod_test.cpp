@@ -2,6 +2,7 @@
 // the default mount list.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,6 +281,52 @@ TEST_F(FilesPod, LookupOrderAndRemounting) {
     EXPECT_EQ(lookup("shared.txt"), "first");
     disc.put("FIRST.POD", std::string("junk that is no pod"));
     EXPECT_EXIT(gPod->remountAllPods(), testing::ExitedWithCode(10), "Can't re-mount (first\\.pod|FIRST\\.POD): I/O Error accessing file");
+}
+
+// The name index built at mount answers every name as the binary search of
+// the sorted entries does: hits in any case, names held twice or three times
+// (in differing case), bytes from 0x80 up, names that differ only in the
+// last character, and misses.
+TEST_F(FilesPod, TheNameIndexAnswersAsTheBinarySearch) {
+    u32 seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    const char alphabet[] = "abcXYZ_\\.09\xE9\xC9";
+    auto randomName = [&]() {
+        std::string n;
+        for (int len = 1 + (int)(next() % 12); len > 0; --len) n += alphabet[next() % (sizeof alphabet - 1)];
+        return n;
+    };
+    std::vector<PodEntry> entries;
+    std::vector<std::string> queries;
+    for (int i = 0; i < 3000; ++i) {
+        std::string n = randomName();
+        entries.push_back({n, bytesOf("d" + std::to_string(i)), (uint32_t)i, 0});
+        if (i % 7 == 0) {  // the same name again, in another case
+            std::string twin = n;
+            for (char& c : twin) c = (char)(isupper((unsigned char)c) ? tolower((unsigned char)c) : toupper((unsigned char)c));
+            entries.push_back({twin, bytesOf("t"), (uint32_t)i + 100000, 0});
+            if (i % 21 == 0) entries.push_back({n, bytesOf("3"), (uint32_t)i + 200000, 0});
+        }
+        queries.push_back(n);
+        queries.push_back(n + "q");
+        std::string upper = n;
+        for (char& c : upper) c = (char)toupper((unsigned char)c);
+        queries.push_back(upper);
+        queries.push_back(randomName());
+    }
+    for (PodFormat f : {PodFormat::Pod3, PodFormat::Plain}) {
+        disc.put("MANY.POD", pod(f, entries));
+        CPodFile volume;
+        ASSERT_EQ(volume.mount("MANY.POD", nullptr), 1);
+        int hits = 0;
+        for (const std::string& q : queries) {
+            const int expected = volume.searchSorted(q.c_str());
+            ASSERT_EQ(volume.find(q.c_str()), expected) << q;
+            hits += expected >= 0;
+        }
+        EXPECT_GT(hits, 6000);
+        EXPECT_LT(hits, (int)queries.size());
+    }
 }
 
 TEST_F(FilesPod, HundredVolumesAtMost) {
