@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,7 @@ std::string heapProblem(const SHeap& heap) {
         if (++listed > freeBlocks.size()) return "free list longer than the free blocks";
     }
     if (listed != freeBlocks.size()) return "free block missing from the free list";
+    if (const char* index = heapIndexProblem(&heap)) return index;
     if (inUse != heap.bytesInUse) return "bytes in use wrong";
     if (free != heap.bytesFree) return "bytes free wrong";
     if (blocks != heap.blockCount) return "block count wrong";
@@ -222,6 +224,86 @@ TEST_F(HeapTest, BadReleasesAreFatal) {
     heapFree(&heap, p);
     EXPECT_EXIT(heapFree(&heap, p), testing::ExitedWithCode(10), "not allocated");
     heapFree(&heap, nullptr);  // ignored
+}
+
+// The size index against the scan of the whole free list: two heaps over
+// buffers of the same size and alignment run one long random sequence of
+// allocations (small and large, some with alignments above 32, some that do
+// not fit) and releases, in a pool that runs the heap out of memory again and
+// again. Every result must be the same address in its heap, or null in both,
+// with the same counters and, at the end, the same free list.
+TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
+    constexpr int kBytes = 4 << 20;
+    constexpr int kSlots = 1500;
+    u8* bufScan = static_cast<u8*>(std::aligned_alloc(32, kBytes));
+    u8* bufIndex = static_cast<u8*>(std::aligned_alloc(32, kBytes));
+    ASSERT_TRUE(bufScan && bufIndex);
+    SHeap scan, index;
+    ASSERT_TRUE(initHeapInBuffer(&scan, bufScan, kBytes));
+    ASSERT_TRUE(initHeapInBuffer(&index, bufIndex, kBytes));
+    heapSetFreeListScan(&scan, true);
+
+    u64 seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    auto offsetIn = [](const SHeap& h, void* p) { return p ? static_cast<u8*>(p) - h.memory : (ptrdiff_t)-1; };
+    auto sameCounters = [](const SHeap& a, const SHeap& b) {
+        return a.bytesInUse == b.bytesInUse && a.bytesFree == b.bytesFree && a.headerBytes == b.headerBytes &&
+               a.allocationCount == b.allocationCount && a.blockCount == b.blockCount &&
+               a.peakBytesInUse == b.peakBytesInUse && a.peakAllocationCount == b.peakAllocationCount &&
+               a.peakBlockCount == b.peakBlockCount;
+    };
+    std::vector<void*> slotScan(kSlots, nullptr), slotIndex(kSlots, nullptr);
+    int failures = 0, aligned = 0, allocations = 0;
+    for (int step = 0; step < 300000; ++step) {
+        const size_t slot = next() % kSlots;
+        if (slotScan[slot]) {
+            heapFree(&scan, slotScan[slot]);
+            heapFree(&index, slotIndex[slot]);
+            slotScan[slot] = slotIndex[slot] = nullptr;
+        } else {
+            const u64 r = next();
+            int size = (int)std::exp((double)(r >> 11) / 9007199254740992.0 * std::log(65536.0));
+            if (r % 199 == 0) size = 1 + (int)(next() % (3u << 20));  // often more than is left
+            int alignment = 8;
+            if (r % 41 == 0) alignment = 64 << (next() % 7);
+            aligned += alignment > 32;
+            void* a = heapAllocAligned(&scan, size, alignment);
+            void* b = heapAllocAligned(&index, size, alignment);
+            ASSERT_EQ(offsetIn(scan, a), offsetIn(index, b)) << "step " << step << " size " << size;
+            failures += a == nullptr;
+            allocations += 1;
+            slotScan[slot] = a;
+            slotIndex[slot] = b;
+        }
+        ASSERT_TRUE(sameCounters(scan, index)) << "step " << step;
+        if (step % 20000 == 0) {
+            ASSERT_EQ(heapProblem(index), "") << "step " << step;
+        }
+    }
+    EXPECT_GT(failures, 1000);
+    EXPECT_LT(failures, allocations / 2);
+    EXPECT_GT(aligned, 1000);
+    EXPECT_EQ(heapProblem(scan), "");
+    EXPECT_EQ(heapProblem(index), "");
+    SHeapBlock* fa = scan.freeList;
+    SHeapBlock* fb = index.freeList;
+    for (; fa && fb; fa = linksOf(fa)->next, fb = linksOf(fb)->next)
+        ASSERT_EQ(offsetIn(scan, fa), offsetIn(index, fb));
+    EXPECT_EQ(fa, nullptr);
+    EXPECT_EQ(fb, nullptr);
+    for (int i = 0; i < kSlots; ++i) {
+        heapFree(&scan, slotScan[i]);
+        heapFree(&index, slotIndex[i]);
+    }
+    EXPECT_EQ(index.blockCount, 2u);
+    EXPECT_TRUE(sameCounters(scan, index));
+    std::free(bufScan);
+    std::free(bufIndex);
 }
 
 TEST(HeapBuffer, TooSmallABufferMakesNoHeap) {
