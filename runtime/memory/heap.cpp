@@ -7,10 +7,40 @@
 #include "platform/os/os.h"
 #include "runtime/base/gtfo.h"
 
+// Under AddressSanitizer the heap poisons every byte of its region that no
+// caller may touch: the block headers, the free blocks (their links too) and
+// the slack of each allocated block past the size asked for. An overflow
+// inside the arena is then caught as one on the system heap is. The heap's
+// own code reads and writes its headers and links without the checks
+// (HEAP_UNCHECKED), and ourRealloc opens the old block in full before it
+// copies it. In other builds none of this is compiled.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_POISONING 1
+#endif
+#endif
+
+#if HEAP_POISONING
+#include <sanitizer/asan_interface.h>
+#define HEAP_UNCHECKED __attribute__((no_sanitize("address")))
+#else
+#define HEAP_UNCHECKED
+#endif
+
 SHeap gOurHeap;
 int ourHeapInitted = 0;
 
 namespace {
+
+#if HEAP_POISONING
+inline void poisonBytes(const void* p, size_t n) { __asan_poison_memory_region(p, n); }
+inline void unpoisonBytes(const void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+inline void poisonBytes(const void*, size_t) {}
+inline void unpoisonBytes(const void*, size_t) {}
+#endif
 
 // The largest region the 31-bit size words can describe.
 constexpr u64 kMaxHeapSize = 0x7FFFFF00u;
@@ -22,12 +52,12 @@ inline u8* payloadOf(SHeapBlock* b) { return reinterpret_cast<u8*>(b) + sizeof(S
 inline SHeapBlock* headerOf(const void* p) {
     return reinterpret_cast<SHeapBlock*>(const_cast<u8*>(static_cast<const u8*>(p)) - sizeof(SHeapBlock));
 }
-inline u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
-inline bool isAllocated(const SHeapBlock* b) { return (b->size & kHeapAllocatedBit) != 0; }
-inline SHeapBlock* nextOf(SHeapBlock* b) {
+HEAP_UNCHECKED inline u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
+HEAP_UNCHECKED inline bool isAllocated(const SHeapBlock* b) { return (b->size & kHeapAllocatedBit) != 0; }
+HEAP_UNCHECKED inline SHeapBlock* nextOf(SHeapBlock* b) {
     return reinterpret_cast<SHeapBlock*>(payloadOf(b) + sizeOf(b));
 }
-inline SHeapBlock* prevOf(SHeapBlock* b) {
+HEAP_UNCHECKED inline SHeapBlock* prevOf(SHeapBlock* b) {
     return reinterpret_cast<SHeapBlock*>(reinterpret_cast<u8*>(b) - b->prevSize - sizeof(SHeapBlock));
 }
 inline SHeapFreeLinks* linksOf(SHeapBlock* b) { return reinterpret_cast<SHeapFreeLinks*>(payloadOf(b)); }
@@ -46,7 +76,7 @@ inline int binOfUnits(u32 k) {
 inline int binOfSize(u32 size) { return binOfUnits((size + 8) / 32); }
 
 // Bins sort by size, then by list position (the larger stamp first).
-inline bool filesBefore(u32 aSize, u64 aStamp, SHeapBlock* b) {
+HEAP_UNCHECKED inline bool filesBefore(u32 aSize, u64 aStamp, SHeapBlock* b) {
     return aSize < b->size || (aSize == b->size && aStamp > binLinksOf(b)->stamp);
 }
 
@@ -55,7 +85,7 @@ inline void markBin(SHeapIndex& x, int bin) {
     x.binSummary |= 1ull << (bin >> 6);
 }
 
-void binInsert(SHeap* heap, SHeapBlock* b) {
+HEAP_UNCHECKED void binInsert(SHeap* heap, SHeapBlock* b) {
     SHeapIndex& x = heap->index;
     const int bin = binOfSize(b->size);
     SHeapBinLinks* l = binLinksOf(b);
@@ -76,7 +106,7 @@ void binInsert(SHeap* heap, SHeapBlock* b) {
     markBin(x, bin);
 }
 
-void binRemove(SHeap* heap, SHeapBlock* b) {
+HEAP_UNCHECKED void binRemove(SHeap* heap, SHeapBlock* b) {
     SHeapIndex& x = heap->index;
     SHeapBinLinks* l = binLinksOf(b);
     const int bin = binOfSize(b->size);
@@ -104,7 +134,7 @@ int nextFilledBin(const SHeapIndex& x, int from) {
     return word * 64 + __builtin_ctzll(bits);
 }
 
-void unlinkFree(SHeap* heap, SHeapBlock* b) {
+HEAP_UNCHECKED void unlinkFree(SHeap* heap, SHeapBlock* b) {
     SHeapFreeLinks* l = linksOf(b);
     if (l->prev) linksOf(l->prev)->next = l->next;
     else heap->freeList = l->next;
@@ -112,7 +142,7 @@ void unlinkFree(SHeap* heap, SHeapBlock* b) {
     binRemove(heap, b);
 }
 
-void pushFree(SHeap* heap, SHeapBlock* b) {
+HEAP_UNCHECKED void pushFree(SHeap* heap, SHeapBlock* b) {
     SHeapFreeLinks* l = linksOf(b);
     l->prev = nullptr;
     l->next = heap->freeList;
@@ -123,7 +153,7 @@ void pushFree(SHeap* heap, SHeapBlock* b) {
 }
 
 // A free block that keeps its list position while its size changes.
-void resizeFree(SHeap* heap, SHeapBlock* b, u32 size) {
+HEAP_UNCHECKED void resizeFree(SHeap* heap, SHeapBlock* b, u32 size) {
     binRemove(heap, b);
     b->size = size;
     binInsert(heap, b);
@@ -131,7 +161,7 @@ void resizeFree(SHeap* heap, SHeapBlock* b, u32 size) {
 
 // The best fit by the scan of the whole free list; the first of equal sizes
 // wins. Sets *shiftOut to the alignment shift of the chosen block.
-SHeapBlock* scanFreeList(SHeap* heap, u32 request, int alignment, u32* shiftOut) {
+HEAP_UNCHECKED SHeapBlock* scanFreeList(SHeap* heap, u32 request, int alignment, u32* shiftOut) {
     SHeapBlock* best = nullptr;
     u32 bestSize = 0;
     for (SHeapBlock* b = heap->freeList; b; b = linksOf(b)->next) {
@@ -149,7 +179,7 @@ SHeapBlock* scanFreeList(SHeap* heap, u32 request, int alignment, u32* shiftOut)
 
 // The same choice through the size index, for payloads on 32-byte boundaries
 // (every payload is, so no shift is needed).
-SHeapBlock* findInIndex(SHeap* heap, u32 request) {
+HEAP_UNCHECKED SHeapBlock* findInIndex(SHeap* heap, u32 request) {
     const SHeapIndex& x = heap->index;
     const u32 units = (u32)(((u64)request + 8 + 31) / 32);
     const int bin = units >= (1u << 26) ? kHeapBins : binOfUnits(units);  // 2^26 units: past any region
@@ -174,7 +204,7 @@ void notePeaks(SHeap* heap) {
 // Lays out an empty heap over region, which holds size + 31 bytes: the first
 // block's payload starts at the first 32-byte boundary at least 8 bytes in,
 // and the end marker follows it.
-bool placeHeap(SHeap* heap, u8* region, u64 size, u32 owns) {
+HEAP_UNCHECKED bool placeHeap(SHeap* heap, u8* region, u64 size, u32 owns) {
     memset(heap, 0, sizeof *heap);
     if (!region || size < 72) return false;
     if (size > kMaxHeapSize) size = kMaxHeapSize;
@@ -196,6 +226,7 @@ bool placeHeap(SHeap* heap, u8* region, u64 size, u32 owns) {
     heap->headerBytes = 2 * sizeof(SHeapBlock);
     heap->blockCount = 2;
     heap->peakBlockCount = 2;
+    poisonBytes(region, size + 31);
     return true;
 }
 
@@ -254,9 +285,9 @@ bool heapContains(const SHeap* heap, const void* p) {
     return heap->memory && b >= heap->memory && b < heap->memoryEnd;
 }
 
-int heapBlockSize(const void* p) { return (int)sizeOf(headerOf(p)); }
+HEAP_UNCHECKED int heapBlockSize(const void* p) { return (int)sizeOf(headerOf(p)); }
 
-void* heapAllocAligned(SHeap* heap, int n, int alignment) {
+HEAP_UNCHECKED void* heapAllocAligned(SHeap* heap, int n, int alignment) {
     if (!heap || !heap->firstBlock || n <= 0) return nullptr;
     if (alignment < kHeapAlignment) alignment = kHeapAlignment;
     if (alignment & (alignment - 1)) return nullptr;
@@ -313,10 +344,11 @@ void* heapAllocAligned(SHeap* heap, int n, int alignment) {
     heap->allocationCount += 1;
     best->size |= kHeapAllocatedBit;
     notePeaks(heap);
+    unpoisonBytes(payloadOf(best), (size_t)n);  // the slack past n stays closed
     return payloadOf(best);
 }
 
-void heapFree(SHeap* heap, void* p) {
+HEAP_UNCHECKED void heapFree(SHeap* heap, void* p) {
     if (!p) return;
     if (!heap || !heap->firstBlock || !heapContains(heap, p) ||
         (reinterpret_cast<uintptr_t>(p) & 31) ||
@@ -330,6 +362,7 @@ void heapFree(SHeap* heap, void* p) {
     if (reinterpret_cast<u8*>(next) + sizeof(SHeapBlock) > heap->memoryEnd || next->prevSize != size)
         GTFO("heapFree - heap corrupt at block %p", p);
 
+    poisonBytes(p, size);
     b->size = size;
     heap->bytesInUse -= size;
     heap->bytesFree += size;
@@ -364,7 +397,7 @@ void heapFree(SHeap* heap, void* p) {
 
 void heapSetFreeListScan(SHeap* heap, bool on) { heap->index.scanFreeList = on ? 1 : 0; }
 
-const char* heapIndexProblem(const SHeap* heap) {
+HEAP_UNCHECKED const char* heapIndexProblem(const SHeap* heap) {
     const SHeapIndex& x = heap->index;
     size_t listed = 0, filed = 0;
     for (SHeapBlock* b = heap->freeList; b; b = linksOf(b)->next) {
@@ -410,7 +443,7 @@ void ourFree(void* p) {
     heapFree(&gOurHeap, p);
 }
 
-void* ourRealloc(void* p, int size) {
+HEAP_UNCHECKED void* ourRealloc(void* p, int size) {
     ensureOurHeap();
     if (!p) return size > 0 ? ourMalloc(size) : nullptr;
     if (size == 0) {
@@ -423,6 +456,8 @@ void* ourRealloc(void* p, int size) {
     void* moved = ourMalloc(size);
     if (!moved) return nullptr;
     const int old = heapBlockSize(p);
+    // The copy may take the old block's slack; the block is freed next.
+    unpoisonBytes(p, (size_t)old);
     memcpy(moved, p, (size_t)(size < old ? size : old));
     ourFree(p);
     return moved;

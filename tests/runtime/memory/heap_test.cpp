@@ -17,17 +17,34 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_UNDER_ASAN 1
+#endif
+#endif
+
+// Headers and free links are closed to callers under AddressSanitizer; the
+// walks of the tests read them as the heap itself does, without the checks.
+#define HEAP_WALK __attribute__((no_sanitize("address")))
+#if HEAP_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 SHeapBlock* headerOf(void* p) { return reinterpret_cast<SHeapBlock*>(static_cast<u8*>(p) - 8); }
-u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
-SHeapBlock* nextOf(SHeapBlock* b) {
+HEAP_WALK u32 sizeWord(const SHeapBlock* b) { return b->size; }
+HEAP_WALK u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
+HEAP_WALK SHeapBlock* nextOf(SHeapBlock* b) {
     return reinterpret_cast<SHeapBlock*>(reinterpret_cast<u8*>(b) + 8 + sizeOf(b));
 }
 SHeapFreeLinks* linksOf(SHeapBlock* b) { return reinterpret_cast<SHeapFreeLinks*>(reinterpret_cast<u8*>(b) + 8); }
+HEAP_WALK SHeapBlock* nextFree(SHeapBlock* b) { return linksOf(b)->next; }
 
 // Walks the whole heap and checks every invariant of its layout and its
 // counters; returns an empty string when the heap is sound, else the first
 // problem found.
-std::string heapProblem(const SHeap& heap) {
+HEAP_WALK std::string heapProblem(const SHeap& heap) {
     HostScope scope;  // the walk's own bookkeeping must not come from the heap it walks
     u32 inUse = 0, free = 0, blocks = 0, allocated = 0;
     std::vector<SHeapBlock*> freeBlocks;
@@ -156,7 +173,7 @@ TEST_F(HeapTest, FreeingThreeNeighboursInAnyOrderLeavesOneBlock) {
         EXPECT_EQ(heapProblem(heap), "");
         EXPECT_EQ(heap.blockCount, blocksBefore - 2);
         SHeapBlock* first = headerOf(p[0]);
-        EXPECT_EQ(first->size, merged) << order[0] << order[1] << order[2];
+        EXPECT_EQ(sizeWord(first), merged) << order[0] << order[1] << order[2];
         heapFree(&heap, guard);
         EXPECT_EQ(heap.blockCount, 2u);
     } while (std::next_permutation(order, order + 3));
@@ -292,7 +309,7 @@ TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
     EXPECT_EQ(heapProblem(index), "");
     SHeapBlock* fa = scan.freeList;
     SHeapBlock* fb = index.freeList;
-    for (; fa && fb; fa = linksOf(fa)->next, fb = linksOf(fb)->next)
+    for (; fa && fb; fa = nextFree(fa), fb = nextFree(fb))
         ASSERT_EQ(offsetIn(scan, fa), offsetIn(index, fb));
     EXPECT_EQ(fa, nullptr);
     EXPECT_EQ(fb, nullptr);
@@ -438,6 +455,32 @@ TEST_F(GameHeapTest, FailedNewIsANullThatCallersCanTest) {
     bool failed = big == nullptr;
     EXPECT_TRUE(failed);
     delete[] big;
+}
+
+// Under AddressSanitizer the bytes past what was asked for, the headers and
+// the free blocks are closed: a write one byte past a block is caught, both
+// in a block's slack and on the next block's header, as on the system heap.
+TEST_F(GameHeapTest, AWriteOneBytePastABlockIsCaughtUnderTheSanitizer) {
+#if !HEAP_UNDER_ASAN
+    GTEST_SKIP() << "only the AddressSanitizer build poisons the heap";
+#else
+    for (int size : {10, 56, 100, 1000}) {  // 56 fills its payload: the next byte is a header
+        char* p = static_cast<char*>(ourMalloc(size));
+        ASSERT_NE(p, nullptr);
+        memset(p, 1, (size_t)size);  // every byte asked for is open
+        volatile char* past = p + size;
+        EXPECT_DEATH(*past = 1, "AddressSanitizer: use-after-poison") << size;
+        ourFree(p);
+        EXPECT_TRUE(__asan_address_is_poisoned(p)) << size;  // a freed block is closed
+    }
+    // ourRealloc copies the whole old payload, slack included, without a report.
+    char* q = static_cast<char*>(ourMalloc(10));
+    ASSERT_NE(q, nullptr);
+    char* r = static_cast<char*>(ourRealloc(q, 5000));
+    ASSERT_NE(r, nullptr);
+    memset(r, 2, 5000);
+    ourFree(r);
+#endif
 }
 
 }  // namespace
