@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libegl-dev libgl-dev
   libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libjpeg62-turbo-dev libsquish-dev
-  libfreetype-dev fonts-dejavu-core python3)
+  libfreetype-dev fonts-dejavu-core python3 libmimalloc-dev)
 
 install_packages() {
   local missing=()

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dvd/dvd.h"
@@ -48,31 +49,81 @@ std::string entryName(int i) {
     return name;
 }
 
-void BM_PodLookup10000(benchmark::State& state) {
-    BenchDisc disc;
+// The pod lookup and its peer, std::unordered_map, on the same 10,000 names
+// and the same 256 queries in the same order: BM_PodLookup10000 is the whole
+// lookup hook (the record filled), BM_PodFind10000 the volume's name search
+// alone, BM_UnorderedMapFind10000 the peer's find.
+constexpr int kPodBenchNames = 10000;
+constexpr int kPodBenchQueries = 256;
+std::string queryName(int i) { return entryName((i * 7919) % kPodBenchNames); }
+
+bool mountBenchPod(BenchDisc& disc, CPod& pods) {
     std::vector<podwriter::PodEntry> entries;
-    for (int i = 0; i < 10000; ++i) entries.push_back({entryName(i), {(uint8_t)i}, 0, 0});
+    for (int i = 0; i < kPodBenchNames; ++i) entries.push_back({entryName(i), {(uint8_t)i}, 0, 0});
     std::vector<uint8_t> bytes;
     std::string error;
     podwriter::writePod(podwriter::PodFormat::Pod3, entries, "bench", &bytes, &error);
     disc.put("BIG.POD", bytes.data(), bytes.size());
+    return pods.mountPodVolume("BIG.POD", nullptr) == 1;
+}
+
+void BM_PodLookup10000(benchmark::State& state) {
+    BenchDisc disc;
     CPod pods;
-    if (!pods.mountPodVolume("BIG.POD", nullptr)) {
+    if (!mountBenchPod(disc, pods)) {
         state.SkipWithError("mount failed");
         return;
     }
-    std::vector<SFileInfo> queries(256);
-    for (int i = 0; i < 256; ++i) queries[i].setName(nullptr, entryName((i * 7919) % 10000).c_str());
+    std::vector<SFileInfo> queries(kPodBenchQueries);
+    for (int i = 0; i < kPodBenchQueries; ++i) queries[i].setName(nullptr, queryName(i).c_str());
     int hits = 0;
     size_t q = 0;
     for (auto _ : state) {
         hits += pods.getFileInfo(&queries[q]) ? 1 : 0;
-        q = (q + 1) & 255;
+        q = (q + 1) & (kPodBenchQueries - 1);
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PodLookup10000);
+
+void BM_PodFind10000(benchmark::State& state) {
+    BenchDisc disc;
+    CPod pods;
+    if (!mountBenchPod(disc, pods)) {
+        state.SkipWithError("mount failed");
+        return;
+    }
+    const CPodFile* volume = pods.getVolume(0);
+    std::vector<std::string> queries;
+    for (int i = 0; i < kPodBenchQueries; ++i) queries.push_back(queryName(i));
+    int sum = 0;
+    size_t q = 0;
+    for (auto _ : state) {
+        sum += volume->find(queries[q].c_str());
+        q = (q + 1) & (kPodBenchQueries - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PodFind10000);
+
+void BM_UnorderedMapFind10000(benchmark::State& state) {
+    std::unordered_map<std::string, int> map;
+    for (int i = 0; i < kPodBenchNames; ++i) map.emplace(entryName(i), i);
+    std::vector<std::string> queries;
+    for (int i = 0; i < kPodBenchQueries; ++i) queries.push_back(queryName(i));
+    int sum = 0;
+    size_t q = 0;
+    for (auto _ : state) {
+        auto it = map.find(queries[q]);
+        sum += it != map.end() ? it->second : -1;
+        q = (q + 1) & (kPodBenchQueries - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UnorderedMapFind10000);
 
 std::string textFile() {
     std::string text;

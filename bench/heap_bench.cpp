@@ -1,6 +1,14 @@
-// The game heap against the C library on one mixed workload: a pool of live
-// blocks where each step frees a random block or allocates one of a random
-// size from 16 bytes to 64 KiB (log-uniform, so small blocks dominate).
+// The game heap against its peers, glibc's malloc and mimalloc, on the same
+// sequences of sizes and releases.
+//
+// BM_*LiveBlocks/N: N live blocks are allocated, then each step releases a
+// random live block and allocates one of a random size in its place, so that
+// N blocks stay live throughout; sizes from 16 bytes to 64 KiB, log-uniform
+// (small blocks dominate). BM_*MallocFree/N: a pool of N slots where each
+// step frees the slot's block or allocates one, about N/2 live.
+//
+// mimalloc replaces malloc in this program when it is linked in, so the
+// glibc side calls glibc's own entry points (__libc_malloc, __libc_free).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +19,13 @@
 #include "platform/os/os.h"
 #include "runtime/memory/heap.h"
 
+#if QUILLOR_BENCH_MIMALLOC
+#include <mimalloc.h>
+#endif
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void __libc_free(void* p);
+
 namespace {
 
 struct Step {
@@ -18,38 +33,57 @@ struct Step {
     int size;  // 0: free the slot if it holds a block
 };
 
-const std::vector<Step>& workload(int poolSize) {
+u64 gSeed;
+u64 nextRandom() {
+    gSeed ^= gSeed << 13;
+    gSeed ^= gSeed >> 7;
+    gSeed ^= gSeed << 17;
+    return gSeed;
+}
+int randomSize() {
+    const double unit = (double)(nextRandom() >> 11) / 9007199254740992.0;
+    return (int)std::exp(std::log(16.0) + unit * (std::log(65536.0) - std::log(16.0)));
+}
+
+const std::vector<Step>& poolWorkload(int poolSize) {
     static std::vector<Step> steps;
     static int madeFor = -1;
     if (madeFor == poolSize) return steps;
     madeFor = poolSize;
     steps.clear();
-    u64 seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&seed]() {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
+    gSeed = 0x9E3779B97F4A7C15ull;
     std::vector<bool> live((size_t)poolSize, false);
     for (int i = 0; i < 1 << 16; ++i) {
-        const u32 slot = (u32)(next() % (u64)poolSize);
+        const u32 slot = (u32)(nextRandom() % (u64)poolSize);
         int size = 0;
-        if (!live[slot]) {
-            const double unit = (double)(next() >> 11) / 9007199254740992.0;
-            size = (int)std::exp(std::log(16.0) + unit * (std::log(65536.0) - std::log(16.0)));
-        }
+        if (!live[slot]) size = randomSize();
         live[slot] = !live[slot];
         steps.push_back({slot, size});
     }
     return steps;
 }
 
+// The first `live` steps fill every slot; after them each pair of steps
+// frees a random slot and fills it again.
+const std::vector<Step>& liveWorkload(int live) {
+    static std::vector<Step> steps;
+    static int madeFor = -1;
+    if (madeFor == live) return steps;
+    madeFor = live;
+    steps.clear();
+    gSeed = 0xD1B54A32D192ED03ull;
+    for (int i = 0; i < live; ++i) steps.push_back({(u32)i, randomSize()});
+    for (int i = 0; i < 1 << 16; ++i) {
+        const u32 slot = (u32)(nextRandom() % (u64)live);
+        steps.push_back({slot, 0});
+        steps.push_back({slot, randomSize()});
+    }
+    return steps;
+}
+
 template <void* (*Alloc)(int), void (*Release)(void*)>
-void runWorkload(benchmark::State& state) {
-    const int poolSize = (int)state.range(0);
-    const std::vector<Step>& steps = workload(poolSize);
-    std::vector<void*> pool((size_t)poolSize, nullptr);
+void run(benchmark::State& state, const std::vector<Step>& steps, int slots) {
+    std::vector<void*> pool((size_t)slots, nullptr);
     for (auto _ : state) {
         for (const Step& s : steps) {
             void*& p = pool[s.slot];
@@ -68,21 +102,41 @@ void runWorkload(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)steps.size());
+    state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)(steps.size() + (size_t)slots));
 }
 
 void* gameAlloc(int n) { return ourMalloc(n); }
 void gameRelease(void* p) { ourFree(p); }
-void* cAlloc(int n) { return std::malloc((size_t)n); }
-void cRelease(void* p) { std::free(p); }
+void* glibcAlloc(int n) { return __libc_malloc((size_t)n); }
+void glibcRelease(void* p) { __libc_free(p); }
+#if QUILLOR_BENCH_MIMALLOC
+void* miAlloc(int n) { return mi_malloc((size_t)n); }
+void miRelease(void* p) { mi_free(p); }
+#endif
 
-void BM_OurMallocFree(benchmark::State& state) {
+template <void* (*Alloc)(int), void (*Release)(void*)>
+void pool(benchmark::State& state) {
     OSInit();
-    runWorkload<gameAlloc, gameRelease>(state);
+    run<Alloc, Release>(state, poolWorkload((int)state.range(0)), (int)state.range(0));
 }
-void BM_CMallocFree(benchmark::State& state) { runWorkload<cAlloc, cRelease>(state); }
+template <void* (*Alloc)(int), void (*Release)(void*)>
+void live(benchmark::State& state) {
+    OSInit();
+    run<Alloc, Release>(state, liveWorkload((int)state.range(0)), (int)state.range(0));
+}
 
+void BM_OurMallocFree(benchmark::State& s) { pool<gameAlloc, gameRelease>(s); }
+void BM_CMallocFree(benchmark::State& s) { pool<glibcAlloc, glibcRelease>(s); }
 BENCHMARK(BM_OurMallocFree)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_CMallocFree)->Arg(64)->Arg(512)->Arg(2048);
+
+void BM_OurHeapLiveBlocks(benchmark::State& s) { live<gameAlloc, gameRelease>(s); }
+void BM_GlibcLiveBlocks(benchmark::State& s) { live<glibcAlloc, glibcRelease>(s); }
+BENCHMARK(BM_OurHeapLiveBlocks)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlibcLiveBlocks)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+#if QUILLOR_BENCH_MIMALLOC
+void BM_MimallocLiveBlocks(benchmark::State& s) { live<miAlloc, miRelease>(s); }
+BENCHMARK(BM_MimallocLiveBlocks)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace

@@ -41,17 +41,65 @@ bool isEpdName(const char* path) {
 
 bool readExactly(CInStreamFile& in, void* dst, int n) { return n == 0 || in.read(dst, n) == n; }
 
+// Names compare as stricmp does: the ASCII letters in upper case.
+inline u32 foldCase(u32 c) { return c - 'a' < 26u ? c - 32 : c; }
+
+// Eight bytes at once with their ASCII lower-case letters in upper case.
+inline u64 foldCase8(u64 x) {
+    const u64 ones = 0x0101010101010101ull;
+    const u64 low7 = x & (ones * 0x7F);
+    const u64 fromA = low7 + ones * (0x80 - 'a');      // high bit: at least 'a'
+    const u64 pastZ = low7 + ones * (0x80 - 'z' - 1);  // high bit: past 'z'
+    const u64 lower = fromA & ~pastZ & ~x & (ones * 0x80);
+    return x ^ (lower >> 2);
+}
+
+// Hash of a name without regard to the case of its ASCII letters.
+inline u32 nameHash(const char* name) {
+    const size_t n = strlen(name);
+    u64 h = 0x9E3779B97F4A7C15ull ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        u64 w;
+        memcpy(&w, name + i, 8);
+        h = (h ^ foldCase8(w)) * 0xFF51AFD7ED558CCDull;
+    }
+    if (i < n) {
+        u64 w = 0;
+        memcpy(&w, name + i, n - i);
+        h = (h ^ foldCase8(w)) * 0xFF51AFD7ED558CCDull;
+    }
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    const u32 folded = (u32)h;
+    return folded ? folded : 1;
+}
+
+inline bool sameName(const char* a, const char* b) {
+    if (strcmp(a, b) == 0) return true;
+    const unsigned char* pa = (const unsigned char*)a;
+    const unsigned char* pb = (const unsigned char*)b;
+    for (;; ++pa, ++pb) {
+        if (*pa != *pb && foldCase(*pa) != foldCase(*pb)) return false;
+        if (*pa == 0) return true;
+    }
+}
+
 }  // namespace
 
-CPodFile::CPodFile() : entries(nullptr), names(nullptr) { reset(); }
+CPodFile::CPodFile() : entries(nullptr), names(nullptr), nameIndex(nullptr), nameIndexMask(0) { reset(); }
 
 CPodFile::~CPodFile() { reset(); }
 
 void CPodFile::reset() {
     if (entries) ourFree(entries);
     if (names) ourFree(names);
+    if (nameIndex) ourFree(nameIndex);
     entries = nullptr;
     names = nullptr;
+    nameIndex = nullptr;
+    nameIndexMask = 0;
     fileCount = 0;
     formatCode = 0;
     path[0] = comment[0] = secondText[0] = thirdText[0] = 0;
@@ -153,8 +201,8 @@ int CPodFile::mount(const char* podPath, char* errorText) {
             entries[i].offset = byteorder::readLE32(e + 8);
             entries[i].time = byteorder::readLE32(e + 12);
             entries[i].extra = byteorder::readLE32(e + 16);
-            if (entries[i].size > podLength || entries[i].offset > podLength - entries[i].size)
-                return failWith(corrupt);
+            // Offsets and sizes are not checked here: an entry past the end of
+            // the pod fails when it is opened, and the rest of the pod mounts.
         }
         if (format == POD_FORMAT_2) {
             s64 size = count ? (s64)entries[0].offset - kPod2HeaderSize - (s64)count * kPodEntrySize : 0;
@@ -167,6 +215,8 @@ int CPodFile::mount(const char* podPath, char* errorText) {
         if (!names) return failWith(noMemory);
         if (!readExactly(in, names, (int)namesSize)) return failWith(ioError);
         names[namesSize] = 0;
+        // A block without a single terminator holds no name of its own.
+        if (namesSize && !memchr(names, 0, namesSize)) return failWith(corrupt);
         if (format == POD_FORMAT_3) {
             directoryEnd = tableStart + count * kPodEntrySize + namesSize;
             endOfData = directoryEnd + recordCount * kPod3RecordSize;
@@ -199,8 +249,9 @@ int CPodFile::mount(const char* podPath, char* errorText) {
             if (!readExactly(in, e, entrySize)) return failWith(ioError);
             u32 size = byteorder::readLE32(e + nameWidth);
             u32 offset = byteorder::readLE32(e + nameWidth + 4);
-            if (size > 999999999u || size > podLength || (!epd && offset < (u32)kPodPlainHeaderSize) ||
-                offset > podLength - size)
+            // Only the plain format checks its entries; its names end within the field.
+            if (!epd && (size > 999999999u || size > podLength || offset < (u32)kPodPlainHeaderSize ||
+                         offset > podLength - size || strnlen((const char*)e, nameWidth) == (size_t)nameWidth))
                 return failWith(corrupt);
             entries[i].name = nullptr;
             entries[i].size = size;
@@ -244,11 +295,45 @@ int CPodFile::mount(const char* podPath, char* errorText) {
     cleanup();
     std::sort(entries, entries + fileCount,
               [](const SPodEntry& a, const SPodEntry& b) { return stricmp(a.name, b.name) < 0; });
+    buildNameIndex();
     debugPrintf(" '%s' mounted OK, %d files\n", podPath, fileCount);
     return 1;
 }
 
+void CPodFile::buildNameIndex() {
+    if (fileCount <= 0) return;
+    u32 slots = 16;
+    while (slots < (u32)fileCount * 2) slots *= 2;
+    nameIndex = (SNameSlot*)ourMalloc((int)(slots * sizeof(SNameSlot)));
+    if (!nameIndex) return;  // the binary search answers instead
+    memset(nameIndex, 0, slots * sizeof(SNameSlot));
+    nameIndexMask = slots - 1;
+    for (int i = 0; i < fileCount; ++i) {
+        // Equal names sit together in sorted order; a group goes in once,
+        // with the entry the binary search finds for it.
+        if (i > 0 && sameName(entries[i].name, entries[i - 1].name)) continue;
+        int target = i;
+        if (i + 1 < fileCount && sameName(entries[i].name, entries[i + 1].name))
+            target = searchSorted(entries[i].name);
+        const u32 h = nameHash(entries[i].name);
+        u32 at = h & nameIndexMask;
+        while (nameIndex[at].entryPlusOne) at = (at + 1) & nameIndexMask;
+        nameIndex[at].hash = h;
+        nameIndex[at].entryPlusOne = (u32)target + 1;
+    }
+}
+
 int CPodFile::find(const char* name) const {
+    if (!nameIndex) return searchSorted(name);
+    const u32 h = nameHash(name);
+    for (u32 at = h & nameIndexMask; nameIndex[at].entryPlusOne; at = (at + 1) & nameIndexMask) {
+        const int i = (int)nameIndex[at].entryPlusOne - 1;
+        if (nameIndex[at].hash == h && sameName(name, entries[i].name)) return i;
+    }
+    return -1;
+}
+
+int CPodFile::searchSorted(const char* name) const {
     int lo = 0, hi = fileCount - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
@@ -262,7 +347,9 @@ int CPodFile::find(const char* name) const {
 
 void CPodFile::fillFileInfo(int index, SFileInfo* info) const {
     const SPodEntry& e = entries[index];
-    snprintf(info->holder, sizeof(info->holder), "%s", path);
+    const size_t n = strnlen(path, sizeof(info->holder) - 1);
+    memcpy(info->holder, path, n);
+    info->holder[n] = 0;
     info->offset = (int)e.offset;
     info->length = (int)e.size;
     info->inPod = 1;

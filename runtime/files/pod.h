@@ -1,5 +1,11 @@
 // Pod archives: files on the disc with a directory of named entries. The pod
 // lookup hook answers every file lookup before the disc's own files.
+//
+// Each mounted volume keeps its entries sorted by name (stricmp) and, beside
+// them, a hash index of the names built at mount, so that a lookup costs one
+// probe per volume instead of a binary search. The index gives exactly the
+// entry the binary search gives (also for names a volume holds twice); a
+// volume whose index cannot be allocated answers by the binary search.
 #pragma once
 #include "platform/os/types.h"
 #include "runtime/files/DOSIO.h"
@@ -40,6 +46,8 @@ public:
     void reset();
     // Index of the entry of that name (case-insensitive), or -1.
     int find(const char* name) const;
+    // The same answer by a binary search of the sorted entries, without the index.
+    int searchSorted(const char* name) const;
     void fillFileInfo(int index, SFileInfo* info) const;
 
     int formatCode;
@@ -60,6 +68,16 @@ public:
 
 private:
     bool fail(const char* reason, char* errorText);
+    void buildNameIndex();
+
+    // Open addressing, a power-of-two number of slots: the name's hash and
+    // the entry index + 1 (0: empty slot). Null when there is no index.
+    struct SNameSlot {
+        u32 hash;
+        u32 entryPlusOne;
+    };
+    SNameSlot* nameIndex;
+    u32 nameIndexMask;
 };
 
 struct SPodFileSearch {

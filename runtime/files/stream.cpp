@@ -136,6 +136,14 @@ int CInStreamFile::open(const SFileInfo& info, EFileMode fileMode) {
         length = base = 0;
         return 0;
     }
+    // A pod entry whose bytes run past the end of its pod cannot be read.
+    if ((u64)(u32)base + (u64)(u32)length > (u64)slot->length) {
+        debugPrintf("'%s' lies past the end of '%s'\n", info.name, info.holder);
+        releaseFileSlot(slot);
+        slot = nullptr;
+        length = base = 0;
+        return 0;
+    }
     snprintf(name, sizeof(name), "%s", info.holder);
     if (bufferBlock) ourFree(bufferBlock);
     bufferBlock = ourMalloc(kBufferSize + 31);

@@ -7,10 +7,40 @@
 #include "platform/os/os.h"
 #include "runtime/base/gtfo.h"
 
+// Under AddressSanitizer the heap poisons every byte of its region that no
+// caller may touch: the block headers, the free blocks (their links too) and
+// the slack of each allocated block past the size asked for. An overflow
+// inside the arena is then caught as one on the system heap is. The heap's
+// own code reads and writes its headers and links without the checks
+// (HEAP_UNCHECKED), and ourRealloc opens the old block in full before it
+// copies it. In other builds none of this is compiled.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_POISONING 1
+#endif
+#endif
+
+#if HEAP_POISONING
+#include <sanitizer/asan_interface.h>
+#define HEAP_UNCHECKED __attribute__((no_sanitize("address")))
+#else
+#define HEAP_UNCHECKED
+#endif
+
 SHeap gOurHeap;
 int ourHeapInitted = 0;
 
 namespace {
+
+#if HEAP_POISONING
+inline void poisonBytes(const void* p, size_t n) { __asan_poison_memory_region(p, n); }
+inline void unpoisonBytes(const void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+inline void poisonBytes(const void*, size_t) {}
+inline void unpoisonBytes(const void*, size_t) {}
+#endif
 
 // The largest region the 31-bit size words can describe.
 constexpr u64 kMaxHeapSize = 0x7FFFFF00u;
@@ -22,29 +52,147 @@ inline u8* payloadOf(SHeapBlock* b) { return reinterpret_cast<u8*>(b) + sizeof(S
 inline SHeapBlock* headerOf(const void* p) {
     return reinterpret_cast<SHeapBlock*>(const_cast<u8*>(static_cast<const u8*>(p)) - sizeof(SHeapBlock));
 }
-inline u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
-inline bool isAllocated(const SHeapBlock* b) { return (b->size & kHeapAllocatedBit) != 0; }
-inline SHeapBlock* nextOf(SHeapBlock* b) {
+HEAP_UNCHECKED inline u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
+HEAP_UNCHECKED inline bool isAllocated(const SHeapBlock* b) { return (b->size & kHeapAllocatedBit) != 0; }
+HEAP_UNCHECKED inline SHeapBlock* nextOf(SHeapBlock* b) {
     return reinterpret_cast<SHeapBlock*>(payloadOf(b) + sizeOf(b));
 }
-inline SHeapBlock* prevOf(SHeapBlock* b) {
+HEAP_UNCHECKED inline SHeapBlock* prevOf(SHeapBlock* b) {
     return reinterpret_cast<SHeapBlock*>(reinterpret_cast<u8*>(b) - b->prevSize - sizeof(SHeapBlock));
 }
 inline SHeapFreeLinks* linksOf(SHeapBlock* b) { return reinterpret_cast<SHeapFreeLinks*>(payloadOf(b)); }
 
-void unlinkFree(SHeap* heap, SHeapBlock* b) {
+inline SHeapBinLinks* binLinksOf(SHeapBlock* b) {
+    return reinterpret_cast<SHeapBinLinks*>(payloadOf(b) + sizeof(SHeapFreeLinks));
+}
+
+// The bin of a payload size: sizes are 32 k - 8; k below 2048 has a bin of
+// its own, larger k share 32 bins per power of two.
+inline int binOfUnits(u32 k) {
+    if (k < (u32)kHeapExactBins) return (int)k;
+    const int top = 31 - __builtin_clz(k);  // 11 and up
+    return kHeapExactBins + (top - 11) * 32 + (int)((k >> (top - 5)) & 31);
+}
+inline int binOfSize(u32 size) { return binOfUnits((size + 8) / 32); }
+
+// Bins sort by size, then by list position (the larger stamp first).
+HEAP_UNCHECKED inline bool filesBefore(u32 aSize, u64 aStamp, SHeapBlock* b) {
+    return aSize < b->size || (aSize == b->size && aStamp > binLinksOf(b)->stamp);
+}
+
+inline void markBin(SHeapIndex& x, int bin) {
+    x.binMap[bin >> 6] |= 1ull << (bin & 63);
+    x.binSummary |= 1ull << (bin >> 6);
+}
+
+HEAP_UNCHECKED void binInsert(SHeap* heap, SHeapBlock* b) {
+    SHeapIndex& x = heap->index;
+    const int bin = binOfSize(b->size);
+    SHeapBinLinks* l = binLinksOf(b);
+    // prev and next: the neighbours b goes between. A block just pushed on
+    // the list files first among its size.
+    SHeapBlock* prev = nullptr;
+    SHeapBlock* next = x.bins[bin];
+    while (next && !filesBefore(b->size, l->stamp, next)) {
+        prev = next;
+        next = binLinksOf(next)->next;
+    }
+    l->prev = prev;
+    l->next = next;
+    if (prev) binLinksOf(prev)->next = b;
+    else x.bins[bin] = b;
+    if (next) binLinksOf(next)->prev = b;
+    else x.binTails[bin] = b;
+    markBin(x, bin);
+}
+
+HEAP_UNCHECKED void binRemove(SHeap* heap, SHeapBlock* b) {
+    SHeapIndex& x = heap->index;
+    SHeapBinLinks* l = binLinksOf(b);
+    const int bin = binOfSize(b->size);
+    if (l->prev) binLinksOf(l->prev)->next = l->next;
+    else x.bins[bin] = l->next;
+    if (l->next) binLinksOf(l->next)->prev = l->prev;
+    else x.binTails[bin] = l->prev;
+    if (!x.bins[bin]) {
+        x.binMap[bin >> 6] &= ~(1ull << (bin & 63));
+        if (!x.binMap[bin >> 6]) x.binSummary &= ~(1ull << (bin >> 6));
+    }
+}
+
+// First bin from `from` on that holds a block, or -1.
+int nextFilledBin(const SHeapIndex& x, int from) {
+    if (from >= kHeapBins) return -1;
+    int word = from >> 6;
+    u64 bits = x.binMap[word] & (~0ull << (from & 63));
+    if (!bits) {
+        const u64 words = word + 1 < 64 ? x.binSummary & (~0ull << (word + 1)) : 0;
+        if (!words) return -1;
+        word = __builtin_ctzll(words);
+        bits = x.binMap[word];
+    }
+    return word * 64 + __builtin_ctzll(bits);
+}
+
+HEAP_UNCHECKED void unlinkFree(SHeap* heap, SHeapBlock* b) {
     SHeapFreeLinks* l = linksOf(b);
     if (l->prev) linksOf(l->prev)->next = l->next;
     else heap->freeList = l->next;
     if (l->next) linksOf(l->next)->prev = l->prev;
+    binRemove(heap, b);
 }
 
-void pushFree(SHeap* heap, SHeapBlock* b) {
+HEAP_UNCHECKED void pushFree(SHeap* heap, SHeapBlock* b) {
     SHeapFreeLinks* l = linksOf(b);
     l->prev = nullptr;
     l->next = heap->freeList;
     if (heap->freeList) linksOf(heap->freeList)->prev = b;
     heap->freeList = b;
+    binLinksOf(b)->stamp = ++heap->index.nextStamp;
+    binInsert(heap, b);
+}
+
+// A free block that keeps its list position while its size changes.
+HEAP_UNCHECKED void resizeFree(SHeap* heap, SHeapBlock* b, u32 size) {
+    binRemove(heap, b);
+    b->size = size;
+    binInsert(heap, b);
+}
+
+// The best fit by the scan of the whole free list; the first of equal sizes
+// wins. Sets *shiftOut to the alignment shift of the chosen block.
+HEAP_UNCHECKED SHeapBlock* scanFreeList(SHeap* heap, u32 request, int alignment, u32* shiftOut) {
+    SHeapBlock* best = nullptr;
+    u32 bestSize = 0;
+    for (SHeapBlock* b = heap->freeList; b; b = linksOf(b)->next) {
+        const u32 size = b->size;
+        if (size < request || (best && size >= bestSize)) continue;
+        const uintptr_t misalign = reinterpret_cast<uintptr_t>(payloadOf(b)) & (uintptr_t)(alignment - 1);
+        const u32 shift = misalign ? (u32)(alignment - misalign) : 0;
+        if (shift && (b->prevSize == 0 || (u64)size < (u64)request + shift)) continue;
+        best = b;
+        bestSize = size;
+        *shiftOut = shift;
+    }
+    return best;
+}
+
+// The same choice through the size index, for payloads on 32-byte boundaries
+// (every payload is, so no shift is needed).
+HEAP_UNCHECKED SHeapBlock* findInIndex(SHeap* heap, u32 request) {
+    const SHeapIndex& x = heap->index;
+    const u32 units = (u32)(((u64)request + 8 + 31) / 32);
+    const int bin = units >= (1u << 26) ? kHeapBins : binOfUnits(units);  // 2^26 units: past any region
+    if (bin >= kHeapBins) return nullptr;
+    if (bin >= kHeapExactBins) {
+        // A shared bin may hold smaller blocks before the first that fits.
+        for (SHeapBlock* b = x.bins[bin]; b; b = binLinksOf(b)->next)
+            if (b->size >= request) return b;
+        const int next = nextFilledBin(x, bin + 1);
+        return next < 0 ? nullptr : x.bins[next];
+    }
+    const int found = nextFilledBin(x, bin);
+    return found < 0 ? nullptr : x.bins[found];
 }
 
 void notePeaks(SHeap* heap) {
@@ -56,7 +204,7 @@ void notePeaks(SHeap* heap) {
 // Lays out an empty heap over region, which holds size + 31 bytes: the first
 // block's payload starts at the first 32-byte boundary at least 8 bytes in,
 // and the end marker follows it.
-bool placeHeap(SHeap* heap, u8* region, u64 size, u32 owns) {
+HEAP_UNCHECKED bool placeHeap(SHeap* heap, u8* region, u64 size, u32 owns) {
     memset(heap, 0, sizeof *heap);
     if (!region || size < 72) return false;
     if (size > kMaxHeapSize) size = kMaxHeapSize;
@@ -68,18 +216,17 @@ bool placeHeap(SHeap* heap, u8* region, u64 size, u32 owns) {
     SHeapBlock* end = nextOf(first);
     end->size = 0;
     end->prevSize = firstSize;
-    linksOf(first)->prev = nullptr;
-    linksOf(first)->next = nullptr;
-
     heap->memory = region;
     heap->memoryEnd = region + size + 31;
     heap->firstBlock = first;
-    heap->freeList = first;
+    heap->freeList = nullptr;
+    pushFree(heap, first);
     heap->ownsMemory = owns;
     heap->bytesFree = firstSize;
     heap->headerBytes = 2 * sizeof(SHeapBlock);
     heap->blockCount = 2;
     heap->peakBlockCount = 2;
+    poisonBytes(region, size + 31);
     return true;
 }
 
@@ -138,30 +285,23 @@ bool heapContains(const SHeap* heap, const void* p) {
     return heap->memory && b >= heap->memory && b < heap->memoryEnd;
 }
 
-int heapBlockSize(const void* p) { return (int)sizeOf(headerOf(p)); }
+HEAP_UNCHECKED int heapBlockSize(const void* p) { return (int)sizeOf(headerOf(p)); }
 
-void* heapAllocAligned(SHeap* heap, int n, int alignment) {
+HEAP_UNCHECKED void* heapAllocAligned(SHeap* heap, int n, int alignment) {
     if (!heap || !heap->firstBlock || n <= 0) return nullptr;
     if (alignment < kHeapAlignment) alignment = kHeapAlignment;
     if (alignment & (alignment - 1)) return nullptr;
     u32 request = ((u32)n + 7u) & ~7u;
     if (request < 32) request = 32;
 
-    // Best fit over the whole free list; the first of equal sizes wins.
-    SHeapBlock* best = nullptr;
-    u32 bestSize = 0;
+    // Best fit: the smallest block that fits, the first of equal sizes in
+    // list order.
     u32 bestShift = 0;
-    for (SHeapBlock* b = heap->freeList; b; b = linksOf(b)->next) {
-        const u32 size = b->size;
-        if (size < request || (best && size >= bestSize)) continue;
-        const uintptr_t misalign = reinterpret_cast<uintptr_t>(payloadOf(b)) & (uintptr_t)(alignment - 1);
-        const u32 shift = misalign ? (u32)(alignment - misalign) : 0;
-        if (shift && (b->prevSize == 0 || (u64)size < (u64)request + shift)) continue;
-        best = b;
-        bestSize = size;
-        bestShift = shift;
-    }
+    SHeapBlock* best = alignment > kHeapAlignment || heap->index.scanFreeList
+                           ? scanFreeList(heap, request, alignment, &bestShift)
+                           : findInIndex(heap, request);
     if (!best) return nullptr;
+    const u32 bestSize = best->size;
 
     unlinkFree(heap, best);
     heap->bytesFree -= bestSize;
@@ -169,9 +309,13 @@ void* heapAllocAligned(SHeap* heap, int n, int alignment) {
     if (bestShift) {
         // Hand the bytes below the aligned payload to the block before.
         SHeapBlock* prev = prevOf(best);
-        prev->size += bestShift;
-        if (isAllocated(prev)) heap->bytesInUse += bestShift;
-        else heap->bytesFree += bestShift;
+        if (isAllocated(prev)) {
+            prev->size += bestShift;
+            heap->bytesInUse += bestShift;
+        } else {
+            resizeFree(heap, prev, prev->size + bestShift);
+            heap->bytesFree += bestShift;
+        }
         SHeapBlock* moved = reinterpret_cast<SHeapBlock*>(reinterpret_cast<u8*>(best) + bestShift);
         moved->prevSize = sizeOf(prev);
         moved->size = bestSize - bestShift;
@@ -200,10 +344,11 @@ void* heapAllocAligned(SHeap* heap, int n, int alignment) {
     heap->allocationCount += 1;
     best->size |= kHeapAllocatedBit;
     notePeaks(heap);
+    unpoisonBytes(payloadOf(best), (size_t)n);  // the slack past n stays closed
     return payloadOf(best);
 }
 
-void heapFree(SHeap* heap, void* p) {
+HEAP_UNCHECKED void heapFree(SHeap* heap, void* p) {
     if (!p) return;
     if (!heap || !heap->firstBlock || !heapContains(heap, p) ||
         (reinterpret_cast<uintptr_t>(p) & 31) ||
@@ -217,6 +362,7 @@ void heapFree(SHeap* heap, void* p) {
     if (reinterpret_cast<u8*>(next) + sizeof(SHeapBlock) > heap->memoryEnd || next->prevSize != size)
         GTFO("heapFree - heap corrupt at block %p", p);
 
+    poisonBytes(p, size);
     b->size = size;
     heap->bytesInUse -= size;
     heap->bytesFree += size;
@@ -234,20 +380,51 @@ void heapFree(SHeap* heap, void* p) {
         heap->bytesFree += sizeof(SHeapBlock);
     }
 
-    pushFree(heap, b);
+    // Let a free block before this one absorb it; it keeps its place in the
+    // list (pushing this block and unlinking it again would leave the list as
+    // it is). Otherwise this block goes to the front of the list.
+    SHeapBlock* prev = b->prevSize != 0 ? prevOf(b) : nullptr;
+    if (prev && prev->size == b->prevSize) {
+        resizeFree(heap, prev, prev->size + size + sizeof(SHeapBlock));
+        nextOf(prev)->prevSize = prev->size;
+        heap->blockCount -= 1;
+        heap->headerBytes -= sizeof(SHeapBlock);
+        heap->bytesFree += sizeof(SHeapBlock);
+    } else {
+        pushFree(heap, b);
+    }
+}
 
-    // Let a free block before this one absorb it.
-    if (b->prevSize != 0) {
-        SHeapBlock* prev = prevOf(b);
-        if (prev->size == b->prevSize) {
-            unlinkFree(heap, b);
-            prev->size += size + sizeof(SHeapBlock);
-            nextOf(prev)->prevSize = prev->size;
-            heap->blockCount -= 1;
-            heap->headerBytes -= sizeof(SHeapBlock);
-            heap->bytesFree += sizeof(SHeapBlock);
+void heapSetFreeListScan(SHeap* heap, bool on) { heap->index.scanFreeList = on ? 1 : 0; }
+
+HEAP_UNCHECKED const char* heapIndexProblem(const SHeap* heap) {
+    const SHeapIndex& x = heap->index;
+    size_t listed = 0, filed = 0;
+    for (SHeapBlock* b = heap->freeList; b; b = linksOf(b)->next) {
+        ++listed;
+        SHeapBlock* next = linksOf(b)->next;
+        if (next && binLinksOf(next)->stamp >= binLinksOf(b)->stamp) return "stamps not in list order";
+        bool found = false;
+        for (SHeapBlock* f = x.bins[binOfSize(b->size)]; f && !found; f = binLinksOf(f)->next) found = f == b;
+        if (!found) return "free block not in its bin";
+    }
+    for (int w = 0; w < kHeapBinWords; ++w)
+        if (((x.binSummary >> w) & 1) != (x.binMap[w] != 0)) return "bin summary wrong";
+    for (int bin = 0; bin < kHeapBins; ++bin) {
+        if (!x.bins[bin] && x.binTails[bin]) return "tail of an empty bin";
+        const bool marked = (x.binMap[bin >> 6] >> (bin & 63)) & 1;
+        if (marked != (x.bins[bin] != nullptr)) return "bin bitmap wrong";
+        SHeapBlock* prev = nullptr;
+        for (SHeapBlock* f = x.bins[bin]; f; f = binLinksOf(f)->next) {
+            if (++filed > listed) return "bins hold more blocks than the free list";
+            if (binOfSize(f->size) != bin) return "block in the wrong bin";
+            if (binLinksOf(f)->prev != prev) return "bin back link wrong";
+            if (!binLinksOf(f)->next && x.binTails[bin] != f) return "bin tail wrong";
+            if (prev && !filesBefore(prev->size, binLinksOf(prev)->stamp, f)) return "bin out of order";
+            prev = f;
         }
     }
+    return filed == listed ? nullptr : "bins hold fewer blocks than the free list";
 }
 
 void* ourMalloc(int size) {
@@ -266,7 +443,7 @@ void ourFree(void* p) {
     heapFree(&gOurHeap, p);
 }
 
-void* ourRealloc(void* p, int size) {
+HEAP_UNCHECKED void* ourRealloc(void* p, int size) {
     ensureOurHeap();
     if (!p) return size > 0 ? ourMalloc(size) : nullptr;
     if (size == 0) {
@@ -279,6 +456,8 @@ void* ourRealloc(void* p, int size) {
     void* moved = ourMalloc(size);
     if (!moved) return nullptr;
     const int old = heapBlockSize(p);
+    // The copy may take the old block's slack; the block is freed next.
+    unpoisonBytes(p, (size_t)old);
     memcpy(moved, p, (size_t)(size < old ? size : old));
     ourFree(p);
     return moved;

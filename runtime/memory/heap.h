@@ -12,6 +12,19 @@
 // progress. The heap takes no lock: every heap operation, and so every
 // release of a game-heap block, happens on the main thread.
 //
+// Finding the best fit: the free list stays the heap's record of its free
+// blocks, in the order the choice depends on (most recently freed or split
+// first), but an allocation does not scan it. Every free block is also filed
+// in a size bin (one bin per payload size up to 64 KiB, then 32 bins per
+// power of two), each bin sorted by size and then by list position, with a bitmap
+// of the bins that hold a block. The smallest block that fits, nearest the
+// front of the list among equal sizes, is then the first fitting block of the
+// request's own bin or else the first block of the next bin the bitmap shows:
+// the same block the scan of the list would choose. A block's list position
+// is kept as the stamp of its insertion into the list, since the list only
+// grows at its front. Requests with an alignment above 32 still scan the
+// list, as their fit depends on addresses.
+//
 // Host rule for operator new: it takes from the game heap only while
 // hostGameHeapAllowed() holds (after OSInit, on the main thread, outside the
 // stand-in's calls into host libraries); otherwise it takes from the C
@@ -35,8 +48,30 @@ struct SHeapFreeLinks {
     SHeapBlock* next;
 };
 
+// Size-bin links, kept in a free block's payload right after the free-list
+// links (every free payload holds at least 56 bytes).
+struct SHeapBinLinks {
+    SHeapBlock* prev;
+    SHeapBlock* next;
+    u64 stamp;  // order of insertion into the free list; larger is nearer the front
+};
+
 constexpr u32 kHeapAllocatedBit = 0x80000000u;
 constexpr int kHeapAlignment = 32;
+constexpr int kHeapExactBins = 2048;  // a bin per payload size (32 k - 8 bytes) for k below 2048
+constexpr int kHeapBins = kHeapExactBins + 15 * 32;
+constexpr int kHeapBinWords = (kHeapBins + 63) / 64;
+
+// The index of the free blocks by size (see above).
+struct SHeapIndex {
+    u64 nextStamp;
+    u64 binSummary;             // bit w set: binMap[w] is not zero
+    u64 binMap[kHeapBinWords];  // bit set: the bin holds a block
+    SHeapBlock* bins[kHeapBins];
+    SHeapBlock* binTails[kHeapBins];
+    u32 scanFreeList;  // 1: allocations choose by the scan of the free list instead
+};
+static_assert(kHeapBinWords <= 64, "one summary word covers the bin bitmap");
 
 // The heap's control record. The counters and peaks are kept for inspection;
 // no allocation decision reads them.
@@ -54,6 +89,7 @@ struct SHeap {
     SHeapBlock* freeList;   // first free block, or null
     u32 ownsMemory;         // 1: the region came from the operating-system heap
     u8* memoryEnd;          // one past the region (the by-address test of delete)
+    SHeapIndex index;
 };
 
 extern SHeap gOurHeap;
@@ -72,6 +108,12 @@ void heapFree(SHeap* heap, void* p);
 bool heapContains(const SHeap* heap, const void* p);
 // Payload size of an allocated block of the heap.
 int heapBlockSize(const void* p);
+// Makes the heap choose its blocks by the scan of the whole free list (on) or
+// through its size index (off, the default); both choose the same block.
+void heapSetFreeListScan(SHeap* heap, bool on);
+// Null when the size index files exactly the blocks of the free list, each in
+// its bin and in order; else the first problem found.
+const char* heapIndexProblem(const SHeap* heap);
 
 void* ourMalloc(int size);
 void ourFree(void* p);

@@ -2,6 +2,7 @@
 // the default mount list.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +106,22 @@ TEST_F(FilesPod, EmptyPodMounts) {
     }
 }
 
+// A pod whose names carry no terminator: a POD3 or POD2 names block without
+// a single zero byte, or a plain name of 32 characters that fills its field.
+std::vector<unsigned char> unterminatedNames(PodFormat f) {
+    if (f == PodFormat::Plain) {
+        std::vector<unsigned char> plain = pod(f, {{std::string(31, 'n'), bytesOf("x"), 0, 0}});
+        plain[84 + 31] = 'X';
+        return plain;
+    }
+    std::vector<unsigned char> bytes = pod(f, {{"abc", bytesOf("z"), 0, 0}});
+    // The one name's terminator is the last byte of the names block.
+    const size_t end = f == PodFormat::Pod3 ? byteorder::readLE32(&bytes[264]) + 20 + 4 : 96 + 20 + 4;
+    EXPECT_EQ(bytes[end - 1], 0);
+    bytes[end - 1] = 'd';
+    return bytes;
+}
+
 // Damaged pods: each fails with its reason and leaves an empty volume.
 TEST_F(FilesPod, CorruptPodsFailCleanly) {
     struct Damage {
@@ -123,24 +140,23 @@ TEST_F(FilesPod, CorruptPodsFailCleanly) {
         {"names size below count", PodFormat::Pod3, 272, 2, false, "File is corrupt"},
         {"names past the end", PodFormat::Pod3, 272, 900, false, "File is corrupt"},
         {"name offset outside names", PodFormat::Pod3, dir3 + 20, 5000, false, "File is corrupt"},
-        {"pod3 entry past the end", PodFormat::Pod3, dir3 + 8, 0x7FFFFFF0, false, "File is corrupt"},
-        {"pod3 size past the end", PodFormat::Pod3, dir3 + 4, 100000, false, "File is corrupt"},
         {"pod3 truncated header", PodFormat::Pod3, 200, 0, true, "I/O Error accessing file, or file is corrupt"},
+        {"pod3 names without a terminator", PodFormat::Pod3, 0, 0, false, "File is corrupt"},
         {"pod2 names block too small", PodFormat::Pod2, 96 + 8, 100, false, "File is corrupt"},
-        {"pod2 entry past the end", PodFormat::Pod2, 96 + 20 + 8, 0xFFFFFFF0, false, "File is corrupt"},
+        {"pod2 names without a terminator", PodFormat::Pod2, 0, 0, false, "File is corrupt"},
         {"plain entry past the end", PodFormat::Plain, 84 + 40 + 36, 100000, false, "File is corrupt"},
         {"plain entry inside the header", PodFormat::Plain, 84 + 36, 10, false, "File is corrupt"},
         {"plain size too large", PodFormat::Plain, 84 + 32, 1000000000, false, "File is corrupt"},
         {"plain count too large", PodFormat::Plain, 0, 10000000, false, "File is corrupt"},
         {"plain truncated header", PodFormat::Plain, 50, 0, true, "I/O Error accessing file, or file is corrupt"},
-        {"epd entry past the end", PodFormat::Epd, 272 + 68, 0x7FFFFFFF, false, "File is corrupt"},
-        {"epd size past the end", PodFormat::Epd, 272 + 64, 0x10000000, false, "File is corrupt"},
+        {"plain 32-character name", PodFormat::Plain, 0, 0, false, "File is corrupt"},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);
         std::vector<unsigned char> bytes = pod(d.format, sampleEntries());
         if (d.truncate) bytes.resize(d.at);
-        else podwriter::setLE32(bytes, d.at, d.value);
+        else if (d.at) podwriter::setLE32(bytes, d.at, d.value);
+        else bytes = unterminatedNames(d.format);
         const char* name = d.format == PodFormat::Epd ? "BAD.EPD" : "BAD.POD";
         disc.put(name, bytes);
         CPodFile volume;
@@ -158,28 +174,74 @@ TEST_F(FilesPod, CorruptPodsFailCleanly) {
     EXPECT_STREQ(reason, "File not found");
 }
 
-// Fixed-width names that fill their field, and a names block without a
-// final terminator, still give terminated names.
+// Names as long as their field allows, an EPD name that fills its field,
+// and a names block whose last name runs to its end, give terminated names.
 TEST_F(FilesPod, NamesAreTerminated) {
     std::string name31(31, 'n'), name63(63, 'e');
     disc.put("P.POD", pod(PodFormat::Plain, {{name31, bytesOf("x"), 0, 0}}));
-    std::vector<unsigned char> plain = pod(PodFormat::Plain, {{name31, bytesOf("x"), 0, 0}});
-    plain[84 + 31] = 'X';  // the terminator overwritten: the field is full
-    disc.put("FULL.POD", plain);
-    disc.put("E.EPD", pod(PodFormat::Epd, {{name63, bytesOf("y"), 0, 0}}));
-    std::vector<unsigned char> p3 = pod(PodFormat::Pod3, {{"abc", bytesOf("z"), 0, 0}});
-    p3.back() = 'd';  // the last name runs to the end of the block
+    std::vector<unsigned char> epd = pod(PodFormat::Epd, {{name63, bytesOf("y"), 0, 0}});
+    epd[272 + 63] = 'E';  // EPD names need no terminator in their field
+    disc.put("E.EPD", epd);
+    std::vector<unsigned char> p3 = pod(PodFormat::Pod3, {{"abc", bytesOf("z"), 0, 0}, {"xy", bytesOf("w"), 0, 0}});
+    ASSERT_EQ(p3.back(), 0);
+    p3.back() = 'z';  // the last name runs to the end of the block
     disc.put("OPEN.POD", p3);
 
-    CPodFile a, b, c, d;
+    CPodFile a, c, d;
     ASSERT_EQ(a.mount("P.POD", nullptr), 1);
     EXPECT_EQ(std::string(a.entries[0].name), name31);
-    ASSERT_EQ(b.mount("FULL.POD", nullptr), 1);
-    EXPECT_EQ(std::string(b.entries[0].name), std::string(31, 'n') + "X");
     ASSERT_EQ(c.mount("E.EPD", nullptr), 1);
-    EXPECT_EQ(std::string(c.entries[0].name), name63);
+    EXPECT_EQ(std::string(c.entries[0].name), name63 + "E");
     ASSERT_EQ(d.mount("OPEN.POD", nullptr), 1);
-    EXPECT_STREQ(d.entries[0].name, "abcd");
+    EXPECT_STREQ(d.entries[0].name, "abc");
+    EXPECT_STREQ(d.entries[1].name, "xyz");
+}
+
+// POD3, POD2 and EPD entries are not checked at mount: a pod with an entry
+// past its end mounts, every other entry reads, and only the open of the
+// bad one fails.
+TEST_F(FilesPod, EntriesPastTheEndMountButDoNotOpen) {
+    std::vector<unsigned char> p3 = pod(PodFormat::Pod3, sampleEntries());
+    const uint32_t dir3 = byteorder::readLE32(&p3[264]);
+    const struct {
+        const char* what;
+        PodFormat format;
+        size_t at;  // a 32-bit field of the second entry in the file
+        uint32_t value;
+    } cases[] = {
+        {"pod3 offset past the end", PodFormat::Pod3, dir3 + 20 + 8, 0x7FFFFFF0},
+        {"pod3 size past the end", PodFormat::Pod3, dir3 + 20 + 4, 100000},
+        {"pod3 size wraps", PodFormat::Pod3, dir3 + 20 + 4, 0xFFFFFFF0},
+        {"pod2 offset past the end", PodFormat::Pod2, 96 + 20 + 8, 0xFFFFFFF0},
+        {"pod2 size past the end", PodFormat::Pod2, 96 + 20 + 4, 0x7FFFFFFF},
+        {"epd offset past the end", PodFormat::Epd, 272 + 80 + 68, 0x7FFFFFFF},
+        {"epd size past the end", PodFormat::Epd, 272 + 80 + 64, 0x10000000},
+    };
+    const std::vector<PodEntry> entries = sampleEntries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = pod(c.format, entries);
+        podwriter::setLE32(bytes, c.at, c.value);
+        const char* name = c.format == PodFormat::Epd ? "LONG.EPD" : "LONG.POD";
+        disc.put(name, bytes);
+        char reason[kPodErrorTextSize] = {};
+        ASSERT_EQ(gPod->mountPodVolume(name, reason), 1) << reason;
+        EXPECT_EQ(gPod->getVolume(0)->fileCount, 4);
+        for (const PodEntry& e : entries) {
+            SFileInfo info;
+            info.setName(nullptr, e.name.c_str());
+            ASSERT_TRUE(getFileInfo(&info)) << e.name;  // every entry is found
+            CInStreamFile in;
+            if (e.name == entries[1].name) {
+                EXPECT_EQ(in.open(e.name.c_str(), FILE_MODE_BINARY), 0);
+                EXPECT_EQ(in.ok(), 0);
+            } else {
+                EXPECT_EQ(readEntry(info), std::string(e.data.begin(), e.data.end())) << e.name;
+            }
+        }
+        gPod->kill();
+        disc.remove(name);
+    }
 }
 
 TEST_F(FilesPod, LookupOrderAndRemounting) {
@@ -219,6 +281,52 @@ TEST_F(FilesPod, LookupOrderAndRemounting) {
     EXPECT_EQ(lookup("shared.txt"), "first");
     disc.put("FIRST.POD", std::string("junk that is no pod"));
     EXPECT_EXIT(gPod->remountAllPods(), testing::ExitedWithCode(10), "Can't re-mount (first\\.pod|FIRST\\.POD): I/O Error accessing file");
+}
+
+// The name index built at mount answers every name as the binary search of
+// the sorted entries does: hits in any case, names held twice or three times
+// (in differing case), bytes from 0x80 up, names that differ only in the
+// last character, and misses.
+TEST_F(FilesPod, TheNameIndexAnswersAsTheBinarySearch) {
+    u32 seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    const char alphabet[] = "abcXYZ_\\.09\xE9\xC9";
+    auto randomName = [&]() {
+        std::string n;
+        for (int len = 1 + (int)(next() % 12); len > 0; --len) n += alphabet[next() % (sizeof alphabet - 1)];
+        return n;
+    };
+    std::vector<PodEntry> entries;
+    std::vector<std::string> queries;
+    for (int i = 0; i < 3000; ++i) {
+        std::string n = randomName();
+        entries.push_back({n, bytesOf("d" + std::to_string(i)), (uint32_t)i, 0});
+        if (i % 7 == 0) {  // the same name again, in another case
+            std::string twin = n;
+            for (char& c : twin) c = (char)(isupper((unsigned char)c) ? tolower((unsigned char)c) : toupper((unsigned char)c));
+            entries.push_back({twin, bytesOf("t"), (uint32_t)i + 100000, 0});
+            if (i % 21 == 0) entries.push_back({n, bytesOf("3"), (uint32_t)i + 200000, 0});
+        }
+        queries.push_back(n);
+        queries.push_back(n + "q");
+        std::string upper = n;
+        for (char& c : upper) c = (char)toupper((unsigned char)c);
+        queries.push_back(upper);
+        queries.push_back(randomName());
+    }
+    for (PodFormat f : {PodFormat::Pod3, PodFormat::Plain}) {
+        disc.put("MANY.POD", pod(f, entries));
+        CPodFile volume;
+        ASSERT_EQ(volume.mount("MANY.POD", nullptr), 1);
+        int hits = 0;
+        for (const std::string& q : queries) {
+            const int expected = volume.searchSorted(q.c_str());
+            ASSERT_EQ(volume.find(q.c_str()), expected) << q;
+            hits += expected >= 0;
+        }
+        EXPECT_GT(hits, 6000);
+        EXPECT_LT(hits, (int)queries.size());
+    }
 }
 
 TEST_F(FilesPod, HundredVolumesAtMost) {

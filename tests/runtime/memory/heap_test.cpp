@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,17 +17,34 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_UNDER_ASAN 1
+#endif
+#endif
+
+// Headers and free links are closed to callers under AddressSanitizer; the
+// walks of the tests read them as the heap itself does, without the checks.
+#define HEAP_WALK __attribute__((no_sanitize("address")))
+#if HEAP_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 SHeapBlock* headerOf(void* p) { return reinterpret_cast<SHeapBlock*>(static_cast<u8*>(p) - 8); }
-u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
-SHeapBlock* nextOf(SHeapBlock* b) {
+HEAP_WALK u32 sizeWord(const SHeapBlock* b) { return b->size; }
+HEAP_WALK u32 sizeOf(const SHeapBlock* b) { return b->size & ~kHeapAllocatedBit; }
+HEAP_WALK SHeapBlock* nextOf(SHeapBlock* b) {
     return reinterpret_cast<SHeapBlock*>(reinterpret_cast<u8*>(b) + 8 + sizeOf(b));
 }
 SHeapFreeLinks* linksOf(SHeapBlock* b) { return reinterpret_cast<SHeapFreeLinks*>(reinterpret_cast<u8*>(b) + 8); }
+HEAP_WALK SHeapBlock* nextFree(SHeapBlock* b) { return linksOf(b)->next; }
 
 // Walks the whole heap and checks every invariant of its layout and its
 // counters; returns an empty string when the heap is sound, else the first
 // problem found.
-std::string heapProblem(const SHeap& heap) {
+HEAP_WALK std::string heapProblem(const SHeap& heap) {
     HostScope scope;  // the walk's own bookkeeping must not come from the heap it walks
     u32 inUse = 0, free = 0, blocks = 0, allocated = 0;
     std::vector<SHeapBlock*> freeBlocks;
@@ -66,6 +84,7 @@ std::string heapProblem(const SHeap& heap) {
         if (++listed > freeBlocks.size()) return "free list longer than the free blocks";
     }
     if (listed != freeBlocks.size()) return "free block missing from the free list";
+    if (const char* index = heapIndexProblem(&heap)) return index;
     if (inUse != heap.bytesInUse) return "bytes in use wrong";
     if (free != heap.bytesFree) return "bytes free wrong";
     if (blocks != heap.blockCount) return "block count wrong";
@@ -154,7 +173,7 @@ TEST_F(HeapTest, FreeingThreeNeighboursInAnyOrderLeavesOneBlock) {
         EXPECT_EQ(heapProblem(heap), "");
         EXPECT_EQ(heap.blockCount, blocksBefore - 2);
         SHeapBlock* first = headerOf(p[0]);
-        EXPECT_EQ(first->size, merged) << order[0] << order[1] << order[2];
+        EXPECT_EQ(sizeWord(first), merged) << order[0] << order[1] << order[2];
         heapFree(&heap, guard);
         EXPECT_EQ(heap.blockCount, 2u);
     } while (std::next_permutation(order, order + 3));
@@ -222,6 +241,86 @@ TEST_F(HeapTest, BadReleasesAreFatal) {
     heapFree(&heap, p);
     EXPECT_EXIT(heapFree(&heap, p), testing::ExitedWithCode(10), "not allocated");
     heapFree(&heap, nullptr);  // ignored
+}
+
+// The size index against the scan of the whole free list: two heaps over
+// buffers of the same size and alignment run one long random sequence of
+// allocations (small and large, some with alignments above 32, some that do
+// not fit) and releases, in a pool that runs the heap out of memory again and
+// again. Every result must be the same address in its heap, or null in both,
+// with the same counters and, at the end, the same free list.
+TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
+    constexpr int kBytes = 4 << 20;
+    constexpr int kSlots = 1500;
+    u8* bufScan = static_cast<u8*>(std::aligned_alloc(32, kBytes));
+    u8* bufIndex = static_cast<u8*>(std::aligned_alloc(32, kBytes));
+    ASSERT_TRUE(bufScan && bufIndex);
+    SHeap scan, index;
+    ASSERT_TRUE(initHeapInBuffer(&scan, bufScan, kBytes));
+    ASSERT_TRUE(initHeapInBuffer(&index, bufIndex, kBytes));
+    heapSetFreeListScan(&scan, true);
+
+    u64 seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    auto offsetIn = [](const SHeap& h, void* p) { return p ? static_cast<u8*>(p) - h.memory : (ptrdiff_t)-1; };
+    auto sameCounters = [](const SHeap& a, const SHeap& b) {
+        return a.bytesInUse == b.bytesInUse && a.bytesFree == b.bytesFree && a.headerBytes == b.headerBytes &&
+               a.allocationCount == b.allocationCount && a.blockCount == b.blockCount &&
+               a.peakBytesInUse == b.peakBytesInUse && a.peakAllocationCount == b.peakAllocationCount &&
+               a.peakBlockCount == b.peakBlockCount;
+    };
+    std::vector<void*> slotScan(kSlots, nullptr), slotIndex(kSlots, nullptr);
+    int failures = 0, aligned = 0, allocations = 0;
+    for (int step = 0; step < 300000; ++step) {
+        const size_t slot = next() % kSlots;
+        if (slotScan[slot]) {
+            heapFree(&scan, slotScan[slot]);
+            heapFree(&index, slotIndex[slot]);
+            slotScan[slot] = slotIndex[slot] = nullptr;
+        } else {
+            const u64 r = next();
+            int size = (int)std::exp((double)(r >> 11) / 9007199254740992.0 * std::log(65536.0));
+            if (r % 199 == 0) size = 1 + (int)(next() % (3u << 20));  // often more than is left
+            int alignment = 8;
+            if (r % 41 == 0) alignment = 64 << (next() % 7);
+            aligned += alignment > 32;
+            void* a = heapAllocAligned(&scan, size, alignment);
+            void* b = heapAllocAligned(&index, size, alignment);
+            ASSERT_EQ(offsetIn(scan, a), offsetIn(index, b)) << "step " << step << " size " << size;
+            failures += a == nullptr;
+            allocations += 1;
+            slotScan[slot] = a;
+            slotIndex[slot] = b;
+        }
+        ASSERT_TRUE(sameCounters(scan, index)) << "step " << step;
+        if (step % 20000 == 0) {
+            ASSERT_EQ(heapProblem(index), "") << "step " << step;
+        }
+    }
+    EXPECT_GT(failures, 1000);
+    EXPECT_LT(failures, allocations / 2);
+    EXPECT_GT(aligned, 1000);
+    EXPECT_EQ(heapProblem(scan), "");
+    EXPECT_EQ(heapProblem(index), "");
+    SHeapBlock* fa = scan.freeList;
+    SHeapBlock* fb = index.freeList;
+    for (; fa && fb; fa = nextFree(fa), fb = nextFree(fb))
+        ASSERT_EQ(offsetIn(scan, fa), offsetIn(index, fb));
+    EXPECT_EQ(fa, nullptr);
+    EXPECT_EQ(fb, nullptr);
+    for (int i = 0; i < kSlots; ++i) {
+        heapFree(&scan, slotScan[i]);
+        heapFree(&index, slotIndex[i]);
+    }
+    EXPECT_EQ(index.blockCount, 2u);
+    EXPECT_TRUE(sameCounters(scan, index));
+    std::free(bufScan);
+    std::free(bufIndex);
 }
 
 TEST(HeapBuffer, TooSmallABufferMakesNoHeap) {
@@ -356,6 +455,32 @@ TEST_F(GameHeapTest, FailedNewIsANullThatCallersCanTest) {
     bool failed = big == nullptr;
     EXPECT_TRUE(failed);
     delete[] big;
+}
+
+// Under AddressSanitizer the bytes past what was asked for, the headers and
+// the free blocks are closed: a write one byte past a block is caught, both
+// in a block's slack and on the next block's header, as on the system heap.
+TEST_F(GameHeapTest, AWriteOneBytePastABlockIsCaughtUnderTheSanitizer) {
+#if !HEAP_UNDER_ASAN
+    GTEST_SKIP() << "only the AddressSanitizer build poisons the heap";
+#else
+    for (int size : {10, 56, 100, 1000}) {  // 56 fills its payload: the next byte is a header
+        char* p = static_cast<char*>(ourMalloc(size));
+        ASSERT_NE(p, nullptr);
+        memset(p, 1, (size_t)size);  // every byte asked for is open
+        volatile char* past = p + size;
+        EXPECT_DEATH(*past = 1, "AddressSanitizer: use-after-poison") << size;
+        ourFree(p);
+        EXPECT_TRUE(__asan_address_is_poisoned(p)) << size;  // a freed block is closed
+    }
+    // ourRealloc copies the whole old payload, slack included, without a report.
+    char* q = static_cast<char*>(ourMalloc(10));
+    ASSERT_NE(q, nullptr);
+    char* r = static_cast<char*>(ourRealloc(q, 5000));
+    ASSERT_NE(r, nullptr);
+    memset(r, 2, 5000);
+    ourFree(r);
+#endif
 }
 
 }  // namespace
