@@ -77,10 +77,8 @@ void MIXHostGains(s32 db10, u32 pan, u32 mode, f32* left, f32* right) {
     f32 l = g, r = g;
     if (mode != MIX_SOUND_MODE_MONO) {
         if (pan > 127) pan = 127;
-        f32 t = static_cast<f32>(pan) / 127.0f;
-        f32 wl = 2.0f * (1.0f - t), wr = 2.0f * t;
-        l = g * (wl < 1.0f ? wl : 1.0f);
-        r = g * (wr < 1.0f ? wr : 1.0f);
+        if (pan < 64) r = g * static_cast<f32>(pan) / 64.0f;
+        else if (pan > 64) l = g * static_cast<f32>(127 - pan) / 63.0f;
     }
     *left = l;
     *right = r;

@@ -1,8 +1,8 @@
 // MIX library stand-in: per-voice input level, fader and pan, turned into
 // the voices' left and right gains at each MIXUpdateSettings. Levels are in
 // tenths of a decibel; -960 and below is silence. Pan runs from 0 (left)
-// through 64 (centre) to 127 (right): at the centre both channels keep the
-// full level, and towards a side the far channel falls linearly to 0. In
+// through 64 (centre) to 127 (right): the near channel keeps the full level
+// and the far one falls linearly to 0 at the side. In
 // mono mode both channels get the full level whatever the pan. Our own
 // declarations and values.
 #pragma once

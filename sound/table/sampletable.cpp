@@ -293,6 +293,7 @@ const char* getSampleTableEntryName(int index) {
 }
 
 bool SampleInfo::fetchOptionsFromSampleTable() {
+    if (!name[0]) return false;  // the rows without a pod file are nameless
     int lo = 0, hi = sampleTableCount - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
