@@ -66,6 +66,11 @@ TEST_F(DeviceTest, ALockCoversWhole32ByteBlocksAndASecondLockIsRefused) {
     const u8* aram = ARHostPointer(gcSampleAramAddr(h), 64);
     EXPECT_EQ(aram[20], 0x5A);
     EXPECT_EQ(aram[51], 0x5A);
+    // A staging buffer the heap cannot give is a refused lock, not a crash.
+    SampleInfo wide = p16;
+    wide.channels = 8;
+    EXPECT_EQ(dev()->lockSample(h, 0, 100000000, wide), nullptr);
+    EXPECT_EQ(dev()->pollUnlockSample(h), 1);
     dev()->freeSample(h);
 }
 
