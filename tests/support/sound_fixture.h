@@ -24,15 +24,23 @@ inline void putTone(ScratchDisc& disc, const std::string& name, double hz, doubl
     if (!sfx.empty() || loop) disc.put("sound/" + name + ".sfx", sfx + (loop ? "loop\n" : ""));
 }
 
+// Auxiliary memory with the sound device's sample store, once per process
+// (without the texture heaps, which sound tests do not need).
+inline void bringUpSampleStore() {
+    static bool up = false;
+    if (up) return;
+    up = true;
+    SAramHooks saved = aramHooks();
+    setAramHooks({initAudioHeap, nullptr});
+    aramInit();
+    setAramHooks(saved);
+}
+
 class SoundEngineTest : public testing::Test {
 protected:
     void SetUp() override {
         installLookupHooks();
-        static bool aramUp = false;
-        if (!aramUp) {
-            aramUp = true;
-            aramInit();  // the sample store is taken through the hook
-        }
+        bringUpSampleStore();
         ASSERT_EQ(lockCount, 0);
         initSound();
         ASSERT_TRUE(openSoundDevice());

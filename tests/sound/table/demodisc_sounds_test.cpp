@@ -7,7 +7,7 @@
 #include "runtime/files/pod.h"
 #include "runtime/memory/aram.h"
 #include "sound/engine/soundengine.h"
-#include "tests/support/files_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     ASSERT_TRUE(getSampleInfo(hello));
     EXPECT_EQ(hello.loopType(), 0);
 
-    static bool aramUp = false;
-    if (!aramUp) { aramUp = true; aramInit(); }
+    bringUpSampleStore();
     initSound();
     ASSERT_TRUE(openSoundDevice());
     ASSERT_TRUE(startSound());
