@@ -25,9 +25,26 @@ foreach(dir ${QUILLOR_POD_DIRS})
   if(IS_DIRECTORY ${dir})
     get_filename_component(pod ${dir} NAME)
     file(GLOB_RECURSE pod_sources CONFIGURE_DEPENDS ${dir}/*)
+    # The sound pods also hold the sounds makesound writes from data/sounds.txt:
+    # VIZSOUND.POD the sample list's sounds, each language's VIZxxSND.POD the
+    # localized list's. Their folder is staged under the build tree first.
+    if(pod STREQUAL "VIZSOUND" OR pod MATCHES "^VIZ..SND$")
+      set(stage ${CMAKE_BINARY_DIR}/podsrc/${pod})
+      set(sound_flag)
+      if(NOT pod STREQUAL "VIZSOUND")
+        set(sound_flag --localized)
+      endif()
+      add_custom_command(OUTPUT ${QUILLOR_DISC_DIR}/${pod}.POD
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir} ${stage}
+        COMMAND $<TARGET_FILE:makesound> ${CMAKE_SOURCE_DIR}/data/sounds.txt ${stage} ${sound_flag}
+        COMMAND $<TARGET_FILE:podtool> --format pod3 --comment "${pod}" ${QUILLOR_DISC_DIR}/${pod}.POD ${stage}
+        DEPENDS podtool makesound ${pod_sources} ${CMAKE_SOURCE_DIR}/data/sounds.txt VERBATIM)
+    else()
     add_custom_command(OUTPUT ${QUILLOR_DISC_DIR}/${pod}.POD
       COMMAND $<TARGET_FILE:podtool> --format pod3 --comment "${pod}" ${QUILLOR_DISC_DIR}/${pod}.POD ${dir}
       DEPENDS podtool ${pod_sources} VERBATIM)
+    endif()
     list(APPEND QUILLOR_POD_OUTPUTS ${QUILLOR_DISC_DIR}/${pod}.POD)
   endif()
 endforeach()

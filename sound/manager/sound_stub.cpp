@@ -1,15 +1,35 @@
-// Stand-in bodies of the sound manager, until it is built.
+// Stand-in bodies of the sound manager, until it is built. Its start-up
+// already brings the engine up as the manager does: cache size, the two
+// sample lists, the device, the output mode and the channel volumes.
 #include "sound/manager/sound.h"
+
+#include "sound/engine/soundengine.h"
 
 CSound theSoundThingy;
 CSound* gSound = &theSoundThingy;
 
 void CSound::init() {
-    // TODO: placeholder
+    setNumberOfSfxChannels(3);
+    setSampleCacheSize(4096 * 1024, 4096 * 1024);
+    initSound();
+    loadSampleTable("samplelist.txt");
+    loadSampleTable("localized_samplelist.txt");
+    openSoundDevice();
+    if (getSelectedSoundDeviceIndex() >= 0) {
+        SoundDeviceInfo info;
+        getSoundDeviceInfo(getSelectedSoundDeviceIndex(), info);
+        if (info.extra[1] >= 1) {
+            if (getSoundAccelEnable() < 1) setSoundAccelEnable(kSoundAccelSome);
+            setSoundOutputMode(16, 2, 44100);
+        }
+    }
+    setSfxChannelVol(0, 0.335f);
+    setSfxChannelVol(1, 0.201f);
+    // TODO: placeholder (the channels that follow 0 and 1)
 }
 
 void CSound::kill() {
-    // TODO: placeholder
+    killSound();
 }
 
 int CSound::startSfx(void* owner, const char* sfx) {
