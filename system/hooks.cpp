@@ -57,6 +57,7 @@ int queueSfxAt(void* owner, const char* sfx, const CVector& at, float delay) {
 int queueSfxFollowing(void* owner, const char* sfx, const CVector* at, float delay) {
     return gSound->queueSfx(owner, sfx, at, delay);
 }
+void killSound(int handle) { killSfx(handle); }
 
 // The archive's actor references and the nested states of the layers above.
 CVorakActor* loadActorPtr(CInStream& s, const char* owner, const char* description) {
@@ -90,7 +91,7 @@ void installSystemHooks() {
     setRumbleHooks({gameTimeFactor, gameControllerPort});
     setSlewHooks({gameFrameTime});
     setActorHooks({lookupActorVariable, setActorVariable, raiseEvent, enableActor, killAllSfxFor, startSfxAt,
-                   startSfxFollowing, queueSfxAt, queueSfxFollowing, killSfx, soundIsWithinDistance});
+                   startSfxFollowing, queueSfxAt, queueSfxFollowing, killSound, soundIsWithinDistance});
     setArchiveHooks({loadActorPtr, saveActorPtr, loadSimBox, saveSimBox, loadMotionState, saveMotionState,
                      setDeformableModelName, getDeformableModelName});
     setModelInstanceHooks({renderMesh});

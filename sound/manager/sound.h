@@ -30,7 +30,3 @@ public:
 extern CSound theSoundThingy;
 extern CSound* gSound;  // &theSoundThingy
 
-// Stops the sound of a handle; 0 or an ended sound does nothing.
-void killSfx(int handle);
-// True when (x, y, z) lies closer than d to the listener of the current view.
-bool soundIsWithinDistance(float x, float y, float z, float d);

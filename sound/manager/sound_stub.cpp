@@ -84,16 +84,3 @@ bool CSound::isSfxActive(int handle) {
     return false;
 }
 
-void killSfx(int handle) {
-    // TODO: placeholder
-    (void)handle;
-}
-
-bool soundIsWithinDistance(float x, float y, float z, float d) {
-    // TODO: placeholder
-    (void)x;
-    (void)y;
-    (void)z;
-    (void)d;
-    return false;
-}
