@@ -177,12 +177,14 @@ void imageSeeds(const fontbuilder::Font* font) {
     seed("image", "argb.tga", with('t', tga(2, 32, 2, 2, false)));
     seed("image", "mapped.tga", with('t', tga(1, 8, 4, 2, true)));
     if (font) seed("image", "page.tif", with('f', fontbuilder::tiffPage(*font)));
-    Bytes raw(16 * 4), act(256 * 3), opa(16 * 4);
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i);
+    // Raw images are sized by their pixel count: 32 x 32 is the smallest.
+    Bytes indices(32 * 32), act(256 * 3), opa(32 * 32), argb(32 * 32 * 4);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 16);
     for (size_t i = 0; i < act.size(); ++i) act[i] = uint8_t(i * 7);
-    for (size_t i = 0; i < opa.size(); ++i) opa[i] = uint8_t(255 - i);
-    seed("image", "paletted.raw", with('r', joined({raw, act, opa})));
-    seed("image", "plain.raw", with('r', joined({raw, {}, {}})));
+    for (size_t i = 0; i < opa.size(); ++i) opa[i] = uint8_t(i % 3 ? 255 : 0);
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint8_t(i * 13);
+    seed("image", "paletted.raw", with('r', joined({indices, act, opa})));
+    seed("image", "argb.raw", with('r', joined({argb, {}, {}})));
 }
 
 void textureSeeds() {

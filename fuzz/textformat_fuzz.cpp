@@ -31,11 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memcpy(format, data, formatLength);
     format[formatLength] = 0;
     // At most kMaxConversions targets are passed: the format is cut before
-    // the directive that would need one more.
+    // the directive that would need one more. The program's formats are its
+    // own constants, with widths of a few digits: the format is also cut
+    // before a directive with more than four.
     int directives = 0;
     for (size_t i = 0; format[i]; ++i) {
         if (format[i] != '%') continue;
-        if (++directives > kMaxConversions) {
+        size_t end = i + 1, digits = 0;
+        for (; format[end] && strchr("*0123456789hlLFN", format[end]); ++end)
+            if (format[end] >= '0' && format[end] <= '9') ++digits;
+        if (++directives > kMaxConversions || digits > 4) {
             format[i] = 0;
             break;
         }

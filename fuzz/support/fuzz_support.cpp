@@ -23,6 +23,7 @@
 #include "runtime/files/DOSIO.h"
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
+#include "tools/lib/texwriter.h"
 
 namespace {
 
@@ -182,6 +183,19 @@ void clearDisc() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(*gRoot, ec)) std::filesystem::remove_all(e.path(), ec);
     DVDInit();
+}
+
+void putWhiteTexture(const std::string& name) {
+    texwriter::Image white;
+    white.width = white.height = 8;
+    white.argb.assign(64, 0xFFFFFFFFu);
+    std::vector<uint8_t> tex;
+    std::string error;
+    if (!texwriter::writeTex(white, texwriter::kCodeRGBA8, 0, &tex, &error)) {
+        fprintf(stderr, "white texture: %s\n", error.c_str());
+        abort();
+    }
+    putFile("art\\" + name + ".tex", tex);
 }
 
 std::vector<std::vector<uint8_t>> split(const uint8_t* data, size_t size, size_t parts) {

@@ -40,6 +40,9 @@ inline void putFile(const std::string& name, const std::vector<uint8_t>& bytes) 
     putFile(name, bytes.data(), bytes.size());
 }
 void clearDisc();
+// Puts art\<name>.tex, an 8 x 8 white RGBA8 texture (the white texture of
+// untextured drawing is "white"), on the scratch disc.
+void putWhiteTexture(const std::string& name = "white");
 const std::string& discRoot();
 
 // Splits an input at the separator lines "\n--\n": a harness that needs
