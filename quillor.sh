@@ -52,7 +52,7 @@ fuzz_smoke() {
     [ -x "$bin" ] && [ -d "fuzz/corpus/$reader" ] || continue
     mkdir -p "$work/$reader" "build-fuzz/findings/$reader"
     cp fuzz/corpus/"$reader"/* "$work/$reader/"
-    if "$bin" -max_total_time="$seconds" -max_len=16384 -timeout=25 -rss_limit_mb=3072 -close_fd_mask=3 \
+    if "$bin" -seed=1 -max_total_time="$seconds" -max_len=16384 -timeout=25 -rss_limit_mb=3072 -close_fd_mask=3 \
         -artifact_prefix="build-fuzz/findings/$reader/" "$work/$reader" >"$work/$reader.log" 2>&1; then
       echo "fuzz $reader: $(grep -E '^#[0-9]+' "$work/$reader.log" | tail -1)"
     else

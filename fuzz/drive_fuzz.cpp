@@ -1,6 +1,7 @@
 // The --drive script: an input is one script file, loaded as the command line
 // loads it, then played against the disc: reads and status polls as the
-// game makes them, until the script's states have had their turn.
+// game makes them, until the script's states have had their turn (reads
+// asynchronous, each polled a few times).
 #include <cstdint>
 #include <string>
 
@@ -34,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int step = 0; step < 48; ++step) {
             (void)driveScriptCurrentState();
             (void)driveScriptStateEndless();
-            if (step % 3 == 0) {
-                (void)DVDReadPrio(&file, gBuffer, 32, 0, 2);
-            } else if (step % 3 == 1) {
+            // Reads are asynchronous, their polls bounded: a synchronous read
+            // waits for as many polls as the script's state lasts.
+            if (step % 3 == 1) {
                 (void)DVDGetDriveStatus();
             } else if (DVDReadAsyncPrio(&file, gBuffer, 32, 32, nullptr, 2)) {
                 for (int poll = 0; poll < 4 && DVDGetCommandBlockStatus(&file.cb) != DVD_STATE_END; ++poll) {
