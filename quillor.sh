@@ -2,6 +2,8 @@
 # Set-up, build and run in one command.
 #   ./quillor.sh play [game options]   install what is missing, build, run the game on the demo disc
 #   ./quillor.sh test [--sanitize]     install what is missing, build, run the whole test suite
+#   ./quillor.sh fuzz [SECONDS]        install clang, build the fuzz harnesses in build-fuzz/, run each
+#                                      for SECONDS (default 15) on a copy of its seed corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,6 +22,47 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# The fuzz harnesses need clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+install_fuzz_packages() {
+  local missing=()
+  for p in "${FUZZ_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# Runs every harness for $1 seconds on a scratch copy of its corpus and prints
+# its last statistics line; a crash (not a fatal report, which the harness
+# turns into a return) keeps its input in build-fuzz/findings/READER/ and
+# fails the run.
+fuzz_smoke() {
+  local seconds=$1 failed=0 work reader
+  work=$(mktemp -d /tmp/quillor-fuzz-run-XXXXXX)
+  for bin in build-fuzz/fuzz/fuzz_*; do
+    reader=${bin##*/fuzz_}
+    [ -x "$bin" ] && [ -d "fuzz/corpus/$reader" ] || continue
+    mkdir -p "$work/$reader" "build-fuzz/findings/$reader"
+    cp fuzz/corpus/"$reader"/* "$work/$reader/"
+    if "$bin" -seed=1 -max_total_time="$seconds" -max_len=16384 -timeout=25 -rss_limit_mb=3072 -close_fd_mask=3 \
+        -artifact_prefix="build-fuzz/findings/$reader/" "$work/$reader" >"$work/$reader.log" 2>&1; then
+      echo "fuzz $reader: $(grep -E '^#[0-9]+' "$work/$reader.log" | tail -1)"
+    else
+      echo "fuzz $reader: FAILED (input kept in build-fuzz/findings/$reader/)"
+      grep -E -A30 '^==[0-9]+==|runtime error|deadly signal|timeout' "$work/$reader.log" | head -60
+      failed=1
+    fi
+  done
+  rm -rf "$work"
+  return $failed
 }
 
 build() {
@@ -55,8 +98,15 @@ case "$cmd" in
     fi
     ctest --output-on-failure -j"$(nproc)" --timeout 600
     ;;
+  fuzz)
+    install_packages
+    install_fuzz_packages
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLOR_FUZZ=ON >/dev/null
+    cmake --build build-fuzz --target fuzz_all
+    fuzz_smoke "${1:-15}"
+    ;;
   *)
-    echo "usage: $0 play [game options] | test [--sanitize]" >&2
+    echo "usage: $0 play [game options] | test [--sanitize] | fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -10,8 +10,8 @@ A layer reaches upward only through hooks that system/ (the composition
 root) installs, never by including a higher layer's header. The subsystems
 above world/ may include each other's public headers; a header named
 *_internal.h is private to its own top folder. The tools include only
-their own library and the stand-in's byte order and types; tests and
-benchmarks see everything.
+their own library and the stand-in's byte order and types; tests,
+benchmarks and the fuzz harnesses see everything.
 
 EXCEPTIONS lists the includes against the direction that remain; the list
 can only shrink: an entry that no longer matches anything is an error too.
@@ -35,6 +35,7 @@ ALLOWED = {
     "tools": {"tools"},
     "tests": None,  # everything
     "bench": None,
+    "fuzz": None,
 }
 
 # Headers of the stand-in that the tools may share.
@@ -77,7 +78,7 @@ def problems(root):
             if inc_top not in ALLOWED:
                 continue  # a header beside the file or of a library
             wrong = None
-            if inc.endswith("_internal.h") and inc_top != top and top not in ("tests", "bench"):
+            if inc.endswith("_internal.h") and inc_top != top and top not in ("tests", "bench", "fuzz"):
                 wrong = "an internal header of %s/" % inc_top
             elif allowed is not None and inc_top not in allowed \
                     and not (top == "tools" and inc in TOOLS_MAY_INCLUDE):

@@ -1,0 +1,308 @@
+// Writes the seed corpus of every fuzz harness: `fuzz_seeds DIR` fills
+// DIR/<reader>/ with small files made by the project's own writers (pods,
+// packages and message lists by podwriter, textures by texwriter, models by
+// smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter)
+// and, for the text formats without a writer (ini files, scripts, the text
+// dialect, TGA and raw images), by the few lines below. The committed
+// corpus in fuzz/corpus/ is this program's output.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/lib/bytevec.h"
+#include "tools/lib/fontbuilder.h"
+#include "tools/lib/podwriter.h"
+#include "tools/lib/smbwriter.h"
+#include "tools/lib/texwriter.h"
+#include "tools/lib/thpwriter.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+std::string gOut;
+bool gFailed = false;
+
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+void seed(const std::string& reader, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(gOut + "/" + reader);
+    const std::string path = gOut + "/" + reader + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) {
+        perror(path.c_str());
+        gFailed = true;
+        return;
+    }
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+void seed(const std::string& reader, const std::string& name, const std::string& text) {
+    seed(reader, name, bytesOf(text));
+}
+
+// Parts of one input, joined at the harnesses' separator line.
+Bytes joined(const std::vector<Bytes>& parts) {
+    Bytes out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) {
+            const std::string sep = "\n--\n";
+            out.insert(out.end(), sep.begin(), sep.end());
+        }
+        out.insert(out.end(), parts[i].begin(), parts[i].end());
+    }
+    return out;
+}
+
+Bytes pod(podwriter::PodFormat format, const std::vector<podwriter::PodEntry>& entries) {
+    Bytes out;
+    std::string error;
+    if (!podwriter::writePod(format, entries, "seed", &out, &error)) {
+        fprintf(stderr, "pod: %s\n", error.c_str());
+        gFailed = true;
+    }
+    return out;
+}
+
+std::vector<podwriter::PodEntry> podEntries() {
+    return {
+        {"textures\\Zeta.tga", bytesOf("zeta"), 11, 0},
+        {"models\\hero.smf", bytesOf("hero model"), 22, 7},
+        {"alpha.txt", bytesOf("A"), 33, 0},
+    };
+}
+
+void podSeeds() {
+    seed("pod", "pod3.pod", pod(podwriter::PodFormat::Pod3, podEntries()));
+    seed("pod", "pod2.pod", pod(podwriter::PodFormat::Pod2, podEntries()));
+    seed("pod", "plain.pod", pod(podwriter::PodFormat::Plain, podEntries()));
+    seed("pod", "old.epd", pod(podwriter::PodFormat::Epd, podEntries()));
+    seed("pod", "empty.pod", pod(podwriter::PodFormat::Pod3, {}));
+}
+
+void packageSeeds() {
+    using podwriter::tagOf;
+    seed("package", "two.pkg",
+         podwriter::writePackage({{tagOf("test"), "tex", bytesOf("pixels")}, {tagOf("tst2"), "whole", bytesOf("all of it")}}));
+    seed("package", "empty.pkg", podwriter::writePackage({}));
+    seed("package", "unended.pkg", podwriter::writePackage({{tagOf("test"), "a", bytesOf("xyz")}}, false));
+}
+
+void iniSeeds() {
+    seed("ini", "game.ini", "[Game]\nlives=3\nname=Quillor\n\n[Video]\nwidth=640\nheight=-480\n");
+    seed("ini", "crlf.ini", "[Game]\r\nlives= 12 \r\nempty=\r\n[Last]\r\nk=v");
+}
+
+void messageSeeds() {
+    seed("message", "msglist.txt",
+         podwriter::writeMessageList({{"MSG_TITLE", "Quillor"}, {"MSG_TAB", "a\tb\nc 'q' \\"}, {"", ""}}));
+    seed("message", "scrambled.txt",
+         podwriter::writeMessageList({{"MSG_SECRET", podwriter::scrambleMessage("Hidden text", 0x5A)}}, 0, "font.fnt"));
+    seed("message", "scrambled-text.txt", podwriter::scrambleMessage("plain words", 0x21));
+}
+
+void strlistSeeds() {
+    Bytes p = pod(podwriter::PodFormat::Pod3, podEntries());
+    seed("strlist", "models.txt", joined({bytesOf("models\n*.smf"), p, {0, 1, 2, 3, 0, 2, 5, 3, 1, 4, 1, 0}}));
+    seed("strlist", "all.txt", joined({bytesOf("\n*.*;*.tga"), p, {1, 0, 9, 2, 1, 2, 7, 0, 0}}));
+}
+
+void textformatSeeds() {
+    seed("textformat", "font-glyph.txt", "%d,%d, %d,%d, %d, %f,%f, %f,%f\n1,2, 3,4, 5, 0.5,0.25, 1e2,-.5\nrest\n");
+    seed("textformat", "message.txt", "\"%255[^\"]\" , %s %n\n\"font name\" , word\n");
+    seed("textformat", "integers.txt", "%x %o %i %u %hd %lld %*d %c\n0x1F 017 -0x10 42 7 -9 5 z\n");
+    seed("textformat", "literals.txt", "[%3s]%%\n%5c\n[abcdef]%\nline one\nline two\n");
+}
+
+void scriptSeeds() {
+    seed("input", "menu.txt",
+         "# menu\n30-31 pad0 buttons=A\n60 pad0 buttons=START stick=-128,127\n61 pad0 buttons=none\n"
+         "10 pad1 cstick=5,-5 triggers=0,255\n70 pad2 disconnect\n75 pad2 connect\n90-92 reset down\n93 reset up\n");
+    seed("input", "crlf.txt", "0 pad3 buttons=l,r,z,up,down,left,right,x,y,b\r\n5-5 pad3 triggers=12,34\r\n");
+    seed("drive", "cover.txt", "read 3 cover-open 12\npoll 5 retry 3\n# comment\nread 7 no-disc\n");
+    seed("drive", "always.txt", "always wrong-disc\n");
+    seed("drive", "fatal.txt", "poll 9 fatal\nread 2 retry 2\n");
+}
+
+// Image seeds: uncompressed TGA (true colour and colour-mapped), the font
+// builder's 8-bit TIFF page, and a raw image with its palette and opacity
+// side files (parts split at the separator line).
+Bytes tga(int type, int bits, int w, int h, bool mapped) {
+    Bytes out;
+    out.push_back(0);                   // no id
+    out.push_back(mapped ? 1 : 0);      // colour map
+    out.push_back(uint8_t(type));
+    bytevec::putLE16(out, 0);           // first map entry
+    bytevec::putLE16(out, mapped ? 4 : 0);
+    out.push_back(mapped ? 24 : 0);     // map entry bits
+    bytevec::putLE16(out, 0);
+    bytevec::putLE16(out, 0);
+    bytevec::putLE16(out, uint16_t(w));
+    bytevec::putLE16(out, uint16_t(h));
+    out.push_back(uint8_t(bits));
+    out.push_back(bits == 32 ? 0x28 : 0x20);  // top to bottom (and alpha bits)
+    if (mapped)
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(uint8_t(i * 60));
+            out.push_back(uint8_t(255 - i * 60));
+            out.push_back(uint8_t(i * 30));
+        }
+    for (int i = 0; i < w * h * bits / 8; ++i) out.push_back(uint8_t(mapped ? i % 4 : i * 37));
+    return out;
+}
+
+fontbuilder::Font smallFont(bool* ok) {
+    fontbuilder::Options o;
+    o.facePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    o.pixelSize = 8;
+    o.first = 32;
+    o.last = 40;
+    fontbuilder::Font font;
+    std::string error;
+    *ok = fontbuilder::build(o, &font, &error);
+    if (!*ok) fprintf(stderr, "font: %s\n", error.c_str());
+    return font;
+}
+
+void imageSeeds(const fontbuilder::Font* font) {
+    // The harness's first byte picks the reader: 't' TGA, 'f' TIFF, 'r' raw.
+    auto with = [](char kind, Bytes b) {
+        b.insert(b.begin(), uint8_t(kind));
+        return b;
+    };
+    seed("image", "rgb.tga", with('t', tga(2, 24, 4, 3, false)));
+    seed("image", "argb.tga", with('t', tga(2, 32, 2, 2, false)));
+    seed("image", "mapped.tga", with('t', tga(1, 8, 4, 2, true)));
+    if (font) seed("image", "page.tif", with('f', fontbuilder::tiffPage(*font)));
+    // Raw images are sized by their pixel count: 32 x 32 is the smallest.
+    Bytes indices(32 * 32), act(256 * 3), opa(32 * 32), argb(32 * 32 * 4);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 16);
+    for (size_t i = 0; i < act.size(); ++i) act[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < opa.size(); ++i) opa[i] = uint8_t(i % 3 ? 255 : 0);
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint8_t(i * 13);
+    seed("image", "paletted.raw", with('r', joined({indices, act, opa})));
+    seed("image", "argb.raw", with('r', joined({argb, {}, {}})));
+}
+
+void textureSeeds() {
+    auto image = [](int w, int h) {
+        texwriter::Image img;
+        img.width = w;
+        img.height = h;
+        for (int i = 0; i < w * h; ++i) img.argb.push_back(0xFF000000u | uint32_t(i * 0x10305u) | (i % 3 ? 0 : 0x80000000u));
+        return img;
+    };
+    const struct {
+        const char* name;
+        int code, w, h, mips;
+    } cases[] = {
+        {"cmpr.tex", texwriter::kCodeCMPR, 8, 8, 0},
+        {"rgba8.tex", texwriter::kCodeRGBA8, 8, 8, 1},
+        {"c8.tex", texwriter::kCodeC8, 8, 4, 0},
+        {"c8alpha.tex", texwriter::kCodeC8Alpha, 16, 8, 1},
+    };
+    for (const auto& c : cases) {
+        Bytes out;
+        std::string error;
+        if (!texwriter::writeTex(image(c.w, c.h), c.code, c.mips, &out, &error)) {
+            fprintf(stderr, "%s: %s\n", c.name, error.c_str());
+            gFailed = true;
+            continue;
+        }
+        seed("texture", c.name, out);
+    }
+}
+
+void fontSeeds(const fontbuilder::Font* font) {
+    if (font) seed("font", "dejavu8.fnt", fontbuilder::fntText(*font));
+}
+
+void modelSeeds() {
+    smb::Model m;
+    smb::Material a, b;
+    a.diffuse = "first.tga";
+    b.diffuse = "second.tga";
+    b.blendMode = 8;
+    b.flags = 1;
+    m.materials = {a, b};
+    smb::Part p0, p1;
+    p0.name = "Body";
+    smb::addBox(p0, -1, -2, -3, 1, 2, 3);
+    p1.name = "Lid";
+    p1.material = 1;
+    p1.kind = smb::PacketKind::Indexed;
+    smb::addBox(p1, -1, 2, -3, 1, 2.5f, 3);
+    m.parts = {p0, p1};
+    smb::CollisionPart c;
+    c.name = "Hull";
+    smb::addCollisionBox(c, -1.5f, -2, -3, 1.5f, 3, 3);
+    m.collisionParts = {c};
+    seed("model", "twopart.smb", smb::writeModel(m));
+
+    smb::Model k;
+    k.materials.resize(1);
+    smb::Part arm;
+    arm.name = "Arm";
+    smb::addBox(arm, -1, -1, -1, 1, 1, 1);
+    k.parts = {arm};
+    k.frameCount = 2;
+    smb::Key k0, k1;
+    k1.w = 0.7071f;
+    k1.y = 0.7071f;
+    k1.tx = 10;
+    k.keys = {{k0}, {k1}};
+    seed("model", "keyframed.smb", smb::writeModel(k));
+}
+
+void movieSeeds() {
+    for (uint32_t channels : {0u, 1u}) {
+        ThpMovieSpec spec;
+        spec.width = 16;
+        spec.height = 16;
+        spec.numFrames = 3;
+        spec.frameRate = 30;
+        spec.channels = channels;
+        spec.jpegQuality = 50;
+        std::vector<int16_t> audio;
+        if (channels) audio = thpTone(440, 48000, channels, thpAudioFramesBefore(3, 48000, 30), 4000);
+        Bytes out;
+        std::string error;
+        if (!thpBuildMovie(spec, [&](uint32_t i, std::vector<uint8_t>& rgb) { thpTestPattern(1, i, 16, 16, rgb); },
+                           audio, &out, &error)) {
+            fprintf(stderr, "movie: %s\n", error.c_str());
+            gFailed = true;
+            continue;
+        }
+        seed("movie", channels ? "sound.thp" : "silent.thp", out);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    gOut = argv[1];
+    podSeeds();
+    packageSeeds();
+    iniSeeds();
+    messageSeeds();
+    strlistSeeds();
+    textformatSeeds();
+    scriptSeeds();
+    bool fontOk = false;
+    fontbuilder::Font font = smallFont(&fontOk);
+    imageSeeds(fontOk ? &font : nullptr);
+    textureSeeds();
+    fontSeeds(fontOk ? &font : nullptr);
+    modelSeeds();
+    movieSeeds();
+    if (gFailed) return 1;
+    printf("seeds written to %s\n", gOut.c_str());
+    return 0;
+}

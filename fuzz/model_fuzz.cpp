@@ -1,0 +1,74 @@
+// Static models loaded and drawn: an input is one ".smb" model, read from
+// memory (header, then the render packets' data blocks), its parts and
+// collision parts queried, then drawn whole and at a few keyframes through
+// the facade and the GX back end (untextured, so that the input alone
+// decides what is drawn), with a frame presented now and then.
+#include <cstdint>
+
+#include "fuzz/support/fuzz_support.h"
+#include "platform/dvd/dvd.h"
+#include "render/facade/mini3d.h"
+#include "render/model/material.h"
+#include "render/model/model.h"
+#include "render/texture/texture.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 1 << 16;
+CModel* gModel;
+long gInputs = 0;
+
+void draw(const CModel& model) {
+    CMini3D::beginScene();
+    CMini3D::setWindow(0, 0, 640, 480);
+    CMini3D::clear(3);
+    CMini3D::setViewPosition(CVector(0.0f, 0.0f, -6.0f));
+    CMini3D::setZoom(1.0f);
+    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    CMini3D::setAmbientLight(0.3f);
+    CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
+    CMini3D::setLightVector(CVector(-0.3f, -0.5f, 1.0f), 0);
+    CMini3D::setCullMode(0);
+    CMini3D::selectWhiteTexture(0);
+    model.render(nullptr);
+    for (float frame : {0.0f, 0.5f, 1.0f, 7.25f}) model.render(nullptr, frame);
+    CMini3D::endScene();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUp();
+    fuzz::putWhiteTexture();
+    initTexture(1024);
+    if (!CMini3D::init() || CMini3D::setAcceleration() != 1) return 1;
+    gDiffuseMapFlag = 0;
+    gModel = new CModel;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxInput) return 0;
+    const bool loaded = fuzz::run([&] {
+        CInStreamMemory in(data, int(size));
+        gModel->loadHeader(in);
+        gModel->loadData(in);
+        (void)gModel->getMemoryUsage();
+        for (int p = 0; p < gModel->partCount && p < 64; ++p) {
+            (void)gModel->getMaterial(p);
+            (void)gModel->getPartBoundingBox(p);
+            (void)gModel->getPartToWorldMatrix(p, 0.5f);
+        }
+        for (int c = 0; c < gModel->collisionPartCount && c < 64; ++c) (void)gModel->getCollisionPart(c);
+        (void)gModel->findPartByName("Body", true);
+    });
+    if (loaded) {
+        fuzz::run([] { draw(*gModel); });
+        // Presenting costs a frame's worth of work: one input in 64.
+        if (++gInputs % 64 == 0) fuzz::run([] { CMini3D::toggle(); });
+    }
+    delete gModel;
+    gModel = new CModel;
+    return 0;
+}

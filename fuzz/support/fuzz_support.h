@@ -1,0 +1,53 @@
+// Shared set-up of the fuzz harnesses: the stand-in brought up headless on a
+// scratch disc of the harness's own, and the fatal report turned into a
+// return to the harness.
+//
+// A reader refuses bad data in two ways: it returns a failure, or it reports a
+// fatal error (reallyGTFO), which on the console shows the fatal screen and
+// resets. Both are answers, not crashes. The harness binds the fatal screen's
+// hook to a jump back into fuzzRun, which then returns false; what the reader
+// left half-built is the harness's to reset (its own cleanup function). File
+// streams the reader still had open are closed before the jump, as they would
+// be by the console's reset.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Brings up the stand-in once: headless, a virtual clock, a 256 MiB arena,
+// an empty scratch disc of this process in the drive, the program's own
+// hooks, then the fatal hook of the harness. Safe to call again.
+void setUp();
+
+// Runs body(context). True when it returned, false when it ended in a fatal
+// report (gtfoCalled is cleared again, the open file streams closed).
+bool run(void (*body)(void* context), void* context);
+template <class F>
+bool run(F&& body) {
+    return run([](void* c) { (*static_cast<F*>(c))(); }, &body);
+}
+
+// The number of fatal reports caught so far.
+long fatalCount();
+
+// The scratch disc: writes a file (folders made as needed, "\" and "/" both
+// separate) and indexes the disc again; clear() empties it.
+void putFile(const std::string& name, const uint8_t* data, size_t size);
+inline void putFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    putFile(name, bytes.data(), bytes.size());
+}
+void clearDisc();
+// Puts art\<name>.tex, an 8 x 8 white RGBA8 texture (the white texture of
+// untextured drawing is "white"), on the scratch disc.
+void putWhiteTexture(const std::string& name = "white");
+const std::string& discRoot();
+
+// Splits an input at the separator lines "\n--\n": a harness that needs
+// several files takes them from one input this way (the seeds are written
+// so). Missing parts are empty.
+std::vector<std::vector<uint8_t>> split(const uint8_t* data, size_t size, size_t parts);
+
+}  // namespace fuzz
