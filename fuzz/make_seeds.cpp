@@ -15,6 +15,7 @@
 #include "tools/lib/fontbuilder.h"
 #include "tools/lib/podwriter.h"
 #include "tools/lib/smbwriter.h"
+#include "tools/lib/soundwriter.h"
 #include "tools/lib/texwriter.h"
 #include "tools/lib/thpwriter.h"
 
@@ -280,6 +281,26 @@ void movieSeeds() {
     }
 }
 
+// Sound: the ".gca" headers and ".spt" tables of a one-shot and a loop, both
+// sample lists, and two ".sfx" option files.
+void soundSeeds() {
+    const int rate = 32000;
+    const soundwriter::Adpcm click = soundwriter::encodeAdpcm(soundwriter::synthTone(880, 0.05, rate, 0.5, 0.005, false));
+    const soundwriter::Adpcm hum = soundwriter::encodeAdpcm(soundwriter::synthTone(110, 0.25, rate, 0.4, 0, true));
+    seed("gca", "click.gca", soundwriter::writeGca(click, rate));
+    seed("gca", "hum.gca", soundwriter::writeGca(hum, rate));
+    seed("spt", "click.spt", soundwriter::writeSpt(click, rate, false));
+    seed("spt", "hum.spt", soundwriter::writeSpt(hum, rate, true));
+    seed("samplelist", "samplelist.txt",
+         soundwriter::writeSampleList({soundwriter::rowFor("ui_click", click, rate, false),
+                                       soundwriter::rowFor("amb_hum", hum, rate, true)}));
+    seed("samplelist", "localized_samplelist.txt",
+         soundwriter::writeSampleList({soundwriter::rowFor("voice_hello", click, rate, false)}));
+    seed("sfx", "loop.sfx", std::string("refDist = 20\nmaxVol = 4\nloop\npriority = 7\ncacheControl = static\n"));
+    seed("sfx", "oneshot.sfx",
+         std::string("// one-shot\nlength = 560\nminDist = 2\nmaxDist = 500\ncacheControl = stream\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +323,7 @@ int main(int argc, char** argv) {
     fontSeeds(fontOk ? &font : nullptr);
     modelSeeds();
     movieSeeds();
+    soundSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;
