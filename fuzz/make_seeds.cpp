@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/fuzz_actor.h"
+#include "fuzz/support/fuzz_support.h"
+#include "runtime/files/stream.h"
 #include "tools/lib/bytevec.h"
 #include "tools/lib/fontbuilder.h"
 #include "tools/lib/podwriter.h"
@@ -301,6 +304,34 @@ void soundSeeds() {
          std::string("// one-shot\nlength = 560\nminDist = 2\nmaxDist = 500\ncacheControl = stream\n"));
 }
 
+// Actor blocks written by the archive itself, at the base class's current
+// version and at version 9, each behind its version byte.
+void archiveSeeds() {
+    fuzz::setUp();
+    const int savedVersion = CVorakActor::fileVersion;
+    for (int version : {14, 9}) {
+        CVorakActor::fileVersion = version;
+        CFuzzGadget actor;
+        snprintf(actor.name, sizeof actor.name, "gadget%d", version);
+        snprintf(actor.group, sizeof actor.group, "doors");
+        actor.count = 3;
+        actor.speed = 2.5f;
+        actor.armed = true;
+        actor.offset = CVector(1, -2, 3);
+        snprintf(actor.label, sizeof actor.label, "north gate");
+        actor.rules.count = 1;
+        snprintf(actor.rules.rules[0].condition, sizeof actor.rules.rules[0].condition, "DOOR_OPEN");
+        snprintf(actor.rules.rules[0].command, sizeof actor.rules.rules[0].command, "CLOSE_GATE");
+        COutStreamMemory out;
+        actor.save(out);
+        Bytes block(1, uint8_t(version - 1));
+        const uint8_t* text = reinterpret_cast<const uint8_t*>(out.getBuffer());
+        block.insert(block.end(), text, text + out.tell());
+        seed("archive", "gadget_v" + std::to_string(version) + ".txt", block);
+    }
+    CVorakActor::fileVersion = savedVersion;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +355,7 @@ int main(int argc, char** argv) {
     modelSeeds();
     movieSeeds();
     soundSeeds();
+    archiveSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;
