@@ -100,7 +100,10 @@ public:
     // Caches every material's textures.
     void cacheMaterials();
 
+    // The first part of that name (case-insensitive), or -1; with fatal
+    // non-zero a miss is fatal "Can't find part %s in model %s".
     int findPartByName(const char* name, int fatal) const;
+    // Part i (0..getPartCount() - 1) and the rest origin of a bone (0..119).
     const SPart& part(int i) const { return parts[i]; }
     int getPartCount() const { return partCount; }
     const CVector& getDefaultBoneOrg(int bone) const { return defaultBoneOrigins[bone]; }

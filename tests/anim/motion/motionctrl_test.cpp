@@ -111,7 +111,8 @@ TEST_F(MotionControllerTest, TransitionsByKind) {
         CRecordingController mc;
         mc.setMotionListPtr(s);
         mc.skipToMotion(0, 3.0f);
-        mc.setDesiredState(1);
+        mc.desiredState = 1;
+        EXPECT_EQ(mc.checkTransitions(), c.moves);
         EXPECT_EQ(mc.curMotion, c.motion);
         EXPECT_FLOAT_EQ(mc.curFrame, c.frame);
         EXPECT_EQ(mc.tweenType, c.tweenType);
@@ -128,7 +129,10 @@ TEST_F(MotionControllerTest, TransitionsByKind) {
             EXPECT_EQ(mc.tweenFraction, -1.0f);
             EXPECT_TRUE(mc.tweenStarts.empty());
         }
-        (void)c.moves;
+        // Asked again, a taken or pending transition is not taken twice.
+        const int motion = mc.curMotion;
+        EXPECT_FALSE(mc.checkTransitions());
+        EXPECT_EQ(mc.curMotion, motion);
         resetSkeletonManager();
     }
 }
@@ -258,6 +262,15 @@ TEST_F(MotionControllerTest, TweensPlayTheirSidesAndEnd) {
     EXPECT_NEAR(mc.tweenFraction, 1.0f - 4.001f / 30.0f, 1e-5);
     ASSERT_EQ(gEvents.size(), 1u);
     EXPECT_EQ(gEvents[0].text, "signal50");
+    CMotionController::STweenData data;
+    mc.getCurTweenData(&data);
+    EXPECT_EQ(data.tweenType, 6);
+    EXPECT_EQ(data.tweenFraction, mc.tweenFraction);
+    EXPECT_EQ(data.curMotion, 1);
+    EXPECT_EQ(data.curMotionState, 1);
+    EXPECT_EQ(data.sourceMotion, 0);
+    EXPECT_EQ(data.sourceMotionState, 0);
+    EXPECT_EQ(data.sourceFrame, mc.tweenSourceFrame);
     // The state shares follow the fraction.
     EXPECT_NEAR(mc.getStatePct(0), mc.tweenFraction, 1e-6);
     EXPECT_NEAR(mc.getStatePct(1), 1.0f - mc.tweenFraction, 1e-6);
@@ -270,6 +283,24 @@ TEST_F(MotionControllerTest, TweensPlayTheirSidesAndEnd) {
     EXPECT_EQ(mc.tweenType, 0);
     EXPECT_EQ(mc.getStatePct(1), 1.0f);
     EXPECT_EQ(mc.getCurState(), 1);
+}
+
+TEST_F(MotionControllerTest, InvalidKindsWhilePlayingAreFatal) {
+    skb::Skeleton sk = states({1, 1, 1, 0, 0, 0});
+    sk.motions[2].end.type = 9;
+    CSkeleton* s = loadSkeleton(sk, "bad.skl");
+    CRecordingController mc;
+    mc.setMotionListPtr(s);
+    mc.skipToMotion(2, 19.0f);
+    float time = 1.0f;
+    EXPECT_EXIT(mc.advance(&time), testing::ExitedWithCode(10),
+                "Invalid transition command returned by CMotionControler::advanceComplex: 9");
+    mc.skipToMotion(0, 0.0f);
+    mc.tweenType = 8;
+    mc.tweenFraction = 0.5f;
+    mc.tweenRate = 1.0f;
+    EXPECT_EXIT(mc.advance(&time), testing::ExitedWithCode(10),
+                "CMotionController::advance: Tweening active but invalid tweenType: 8");
 }
 
 TEST_F(MotionControllerTest, ZonesDivideTheMotion) {
