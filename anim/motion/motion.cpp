@@ -210,7 +210,7 @@ int CMotionList::findMotionByName(const char* name, bool fatal) const {
 void CMotionList::computeFrameTween(int m, float frame, int* motionA, float* frameA, int* motionB, float* frameB,
                                     float* blend) const {
     const SMotion* mo = motion(m);
-    const float last = float(mo->frameCount - 1);
+    const float last = float(mo->frameCount) - 1.0f;
     *blend = 0.0f;
     if (frame <= 0.0f) {
         *motionA = *motionB = m;

@@ -233,9 +233,9 @@ int CMotionController::playTweenSide(s32* motion, float* frame, float step, floa
         processFrames(*motion, *frame, float(m->frameCount), weight);
         const SMotion::STransition& e = m->endTransition;
         if (isTweenType(e.type)) {
-            *frame = float(m->frameCount - 1);
+            *frame = float(m->frameCount) - 1.0f;
         } else {
-            const float f = e.frame == -1.0f ? findPatchToFrame(*motion, float(m->frameCount - 1), e.motion) : e.frame;
+            const float f = e.frame == -1.0f ? findPatchToFrame(*motion, float(m->frameCount) - 1.0f, e.motion) : e.frame;
             *motion = e.motion;
             *frame = f;
         }
