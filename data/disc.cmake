@@ -135,3 +135,29 @@ foreach(src ${QUILLOR_MODEL_SOURCES})
 endforeach()
 add_custom_target(demo_disc_models DEPENDS ${QUILLOR_MODEL_OUTPUTS})
 add_dependencies(demo_disc demo_disc_models)
+
+# Skeletons: data/skeletons/NAME.txt -> disc/data/NAME.skb (makeskb); skinned
+# models: data/skinned/NAME.txt -> disc/models/NAME.bfm (makebfm).
+set(QUILLOR_SKINNED_OUTPUTS)
+file(GLOB QUILLOR_SKELETON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/skeletons/*.txt)
+foreach(src ${QUILLOR_SKELETON_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  set(out ${QUILLOR_DISC_DIR}/data/${name}.skb)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/data
+    COMMAND makeskb ${src} ${out}
+    DEPENDS makeskb ${src} VERBATIM)
+  list(APPEND QUILLOR_SKINNED_OUTPUTS ${out})
+endforeach()
+file(GLOB QUILLOR_SKINNED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/skinned/*.txt)
+foreach(src ${QUILLOR_SKINNED_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  set(out ${QUILLOR_DISC_DIR}/models/${name}.bfm)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/models
+    COMMAND makebfm ${src} ${out}
+    DEPENDS makebfm ${src} VERBATIM)
+  list(APPEND QUILLOR_SKINNED_OUTPUTS ${out})
+endforeach()
+add_custom_target(demo_disc_skinned DEPENDS ${QUILLOR_SKINNED_OUTPUTS})
+add_dependencies(demo_disc demo_disc_skinned)

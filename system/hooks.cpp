@@ -1,9 +1,9 @@
 // The wiring of the layers (see hooks.h).
 #include "system/hooks.h"
 
-#include "anim/motion/motioncontroller.h"
+#include "anim/motion/motionctrl.h"
 #include "anim/rigid/box.h"
-#include "anim/skinned/deformable.h"
+#include "anim/model/instance.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"

@@ -1,0 +1,80 @@
+// Fuzz target of the skeleton reader (".skb"): any bytes are loaded as a
+// skeleton file, then every motion's lists are sampled, its frame tweens
+// computed and a motion controller plays it through its transitions. Bad
+// input must end in the loader's own fatal report (which returns here
+// through the fatal-screen hook, so that one process takes many inputs),
+// never in a crash, a hang or a read outside the data.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "anim/motion/motionctrl.h"
+#include "anim/skeletal/skeletal.h"
+#include "anim/skeletal/skeleton.h"
+#include "platform/os/os.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+
+namespace {
+
+jmp_buf gBack;
+
+void backFromFatal(const char*, const char*, int, bool) { longjmp(gBack, 1); }
+
+class CPlayer : public CMotionController {
+public:
+    float findPatchToFrame(int, float, int) override { return 0.0f; }
+};
+
+void start() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    OSInit();
+    initSkeletalSystem();
+}
+
+// One skeleton object for every input: each load frees what the last one
+// left, also after a fatal report cut it short.
+CSkeleton gSkeleton;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    start();
+    const SGtfoHooks saved = gtfoHooks();
+    setGtfoHooks(SGtfoHooks{backFromFatal});
+    if (setjmp(gBack) == 0) {
+        CInStreamMemory in(data, int(size));
+        gSkeleton.loadStreamBinary(in, "fuzz.skb");
+        for (int i = 0; i < gSkeleton.getMotionCount(); ++i) {
+            const CSkeletalAnimation* m = gSkeleton.motion(i);
+            for (float f : {-1.0f, 0.0f, 0.5f, 3.0f, float(m->frameCount), 1e9f}) {
+                for (int t = 0; t < m->trackCount; ++t) {
+                    m->rotation[t].quat(f);
+                    m->scale[t].vector(f, kHomePoseBoneScale);
+                    m->origin[t].vector(f, kHomePoseBonePos);
+                }
+                m->displacement.vector(f, kHomePoseBonePos);
+                int ma, mb;
+                float fa, fb, blend;
+                gSkeleton.computeFrameTween(i, f, &ma, &fa, &mb, &fb, &blend);
+            }
+        }
+        if (gSkeleton.getMotionCount() > 0) {
+            CPlayer player;
+            player.setMotionListPtr(&gSkeleton);
+            for (int state = -1; state < gSkeleton.stateCount && state < 8; ++state) {
+                player.setDesiredState(state);
+                float time = 0.75f;
+                for (int calls = 0; calls < 20 && player.advance(&time); ++calls) {
+                }
+                player.getCurZone();
+            }
+        }
+    }
+    gtfoCalled = 0;
+    setGtfoHooks(saved);
+    return 0;
+}
