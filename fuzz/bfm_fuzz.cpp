@@ -4,29 +4,15 @@
 // end in the loader's own fatal report (which returns here through the
 // fatal-screen hook, so that one process takes many inputs), never in a
 // crash, a hang or a read outside the data.
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 
 #include "anim/model/defmodel.h"
 #include "anim/skeletal/skeletal.h"
-#include "platform/os/os.h"
-#include "runtime/base/gtfo.h"
+#include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 
 namespace {
-
-jmp_buf gBack;
-
-void backFromFatal(const char*, const char*, int, bool) { longjmp(gBack, 1); }
-
-void start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    OSInit();
-    initSkeletalSystem();
-}
 
 // One model object for every input: each load frees what the last one
 // left, also after a fatal report cut it short.
@@ -36,11 +22,15 @@ bool gShown[CDeformableModel::kMaxParts];
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUp();
+    initSkeletalSystem();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start();
-    const SGtfoHooks saved = gtfoHooks();
-    setGtfoHooks(SGtfoHooks{backFromFatal});
-    if (setjmp(gBack) == 0) {
+    if (size > (1 << 16)) return 0;
+    fuzz::run([&] {
         for (CXForm& b : gBones) b.identity();
         for (bool& s : gShown) s = true;
         CInStreamMemory in(data, int(size));
@@ -50,8 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gModel.calcBoundingBox(&box, gBones, gShown);
         CVector start(0.0f, 100.0f, 0.0f), delta(0.0f, -200.0f, 0.0f);
         gModel.approxRayTrace(&start, &delta, gBones, gShown);
-    }
-    gtfoCalled = 0;
-    setGtfoHooks(saved);
+    });
     return 0;
 }

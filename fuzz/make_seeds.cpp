@@ -14,9 +14,12 @@
 #include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
+#include "tools/lib/bfmwriter.h"
 #include "tools/lib/bytevec.h"
 #include "tools/lib/fontbuilder.h"
+#include "tools/lib/lipwriter.h"
 #include "tools/lib/podwriter.h"
+#include "tools/lib/skbwriter.h"
 #include "tools/lib/smbwriter.h"
 #include "tools/lib/soundwriter.h"
 #include "tools/lib/texwriter.h"
@@ -324,12 +327,44 @@ void archiveSeeds() {
         snprintf(actor.rules.rules[0].command, sizeof actor.rules.rules[0].command, "CLOSE_GATE");
         COutStreamMemory out;
         actor.save(out);
-        Bytes block(1, uint8_t(version - 1));
         const uint8_t* text = reinterpret_cast<const uint8_t*>(out.getBuffer());
-        block.insert(block.end(), text, text + out.tell());
+        Bytes block(text, text + out.tell());
+        block.insert(block.begin(), uint8_t(version - 1));
         seed("archive", "gadget_v" + std::to_string(version) + ".txt", block);
     }
     CVorakActor::fileVersion = savedVersion;
+}
+
+// The demo disc's skinned figure (its skeleton with two motions, its model)
+// from the descriptions in data/, and a lip-sync track of every mouth code.
+std::string sourceText(const std::string& path) {
+    std::string text;
+    if (FILE* f = fopen((std::string(QUILLOR_SOURCE_DIR) + "/" + path).c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+void animSeeds() {
+    std::string error;
+    skb::Skeleton skeleton;
+    if (skb::parseSkeletonText(sourceText("data/skeletons/figure.txt"), &skeleton, &error))
+        seed("skb", "figure.skb", skb::writeSkeleton(skeleton));
+    else {
+        fprintf(stderr, "skb: %s\n", error.c_str());
+        gFailed = true;
+    }
+    bfm::Model model;
+    if (bfm::parseModelText(sourceText("data/skinned/figure.txt"), &model, &error))
+        seed("bfm", "figure.bfm", bfm::writeModel(model));
+    else {
+        fprintf(stderr, "bfm: %s\n", error.c_str());
+        gFailed = true;
+    }
+    seed("lip", "line.lip", lip::writeLipSync({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3, 3, 5, 5, 1}));
 }
 
 }  // namespace
@@ -356,6 +391,7 @@ int main(int argc, char** argv) {
     movieSeeds();
     soundSeeds();
     archiveSeeds();
+    animSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;

@@ -4,7 +4,6 @@
 // input must end in the loader's own fatal report (which returns here
 // through the fatal-screen hook, so that one process takes many inputs),
 // never in a crash, a hang or a read outside the data.
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -12,28 +11,15 @@
 #include "anim/motion/motionctrl.h"
 #include "anim/skeletal/skeletal.h"
 #include "anim/skeletal/skeleton.h"
-#include "platform/os/os.h"
-#include "runtime/base/gtfo.h"
+#include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 
 namespace {
-
-jmp_buf gBack;
-
-void backFromFatal(const char*, const char*, int, bool) { longjmp(gBack, 1); }
 
 class CPlayer : public CMotionController {
 public:
     float findPatchToFrame(int, float, int) override { return 0.0f; }
 };
-
-void start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    OSInit();
-    initSkeletalSystem();
-}
 
 // One skeleton object for every input: each load frees what the last one
 // left, also after a fatal report cut it short.
@@ -41,11 +27,15 @@ CSkeleton gSkeleton;
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUp();
+    initSkeletalSystem();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start();
-    const SGtfoHooks saved = gtfoHooks();
-    setGtfoHooks(SGtfoHooks{backFromFatal});
-    if (setjmp(gBack) == 0) {
+    if (size > (1 << 16)) return 0;
+    fuzz::run([&] {
         CInStreamMemory in(data, int(size));
         gSkeleton.loadStreamBinary(in, "fuzz.skb");
         for (int i = 0; i < gSkeleton.getMotionCount(); ++i) {
@@ -73,8 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 player.getCurZone();
             }
         }
-    }
-    gtfoCalled = 0;
-    setGtfoHooks(saved);
+    });
     return 0;
 }
