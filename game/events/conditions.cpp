@@ -58,9 +58,11 @@ int conditionError(const char* format, ...) {
 }
 
 // Scans text from pos with the stream's own scanf; the number of fields
-// stored, with used set to the characters the scan consumed. Callers end
-// their formats with %n and require it to be reached (the dialect's %n does
-// not count skipped white space, so it marks the end, not the length).
+// stored, with used set to the characters the scan consumed. A format that
+// ends in a literal ends with %n, which must be reached for the literal to
+// have matched (the dialect's %n does not count skipped white space, so it
+// marks the end, not the length; and the end of the text ends the scan, so a
+// format that ends in a conversion is judged by its count alone).
 int scanText(const char* text, int pos, int& used, const char* format, ...) __attribute__((format(scanf, 4, 5)));
 int scanText(const char* text, int pos, int& used, const char* format, ...) {
     CInStreamMemory in(text + pos, (int)strlen(text + pos));
@@ -143,7 +145,7 @@ inline CCharacter* asCharacter(CVorakActor* actor) { return static_cast<CCharact
 int metaHasWeapons(const char* text, int& pos) {
     char name[kConditionArgSize];
     int n = -1, used = 0;
-    if (scanText(text, pos, used, " ( %99[^,)]%n", name, &n) != 1 || n < 0)
+    if (scanText(text, pos, used, " ( %99[^,)]%n", name, &n) != 1)
         return conditionError("Error parsing hasWeapons parameters.");
     pos += used;
     skipSpace(text, pos);
@@ -172,7 +174,7 @@ int metaIsCurrentRoom(const char* text, int& pos) {
 int metaIsCurrentSet(const char* text, int& pos) {
     char set[kConditionArgSize];
     if (!oneArg(text, pos, kWordArg, set)) return conditionError("Error parsing isCurrentSet parameters.");
-    char wanted[kConditionArgSize], current[kSetNameSize];
+    char wanted[kFileNameSize], current[kFileNameSize];
     char loaded[kSetNameSize];
     memcpy(loaded, gSet->setFileName, sizeof loaded);
     loaded[kSetNameSize - 1] = 0;
@@ -192,7 +194,7 @@ constexpr SDeadKind kDeadKinds[] = {
 int metaIsDead(const char* text, int& pos) {
     char name[kConditionArgSize];
     int n = -1, used = 0;
-    if (scanText(text, pos, used, " ( %99[^,)]%n", name, &n) != 1 || n < 0)
+    if (scanText(text, pos, used, " ( %99[^,)]%n", name, &n) != 1)
         return conditionError("Error parsing isDead parameters.");
     pos += used;
     skipSpace(text, pos);
@@ -200,7 +202,7 @@ int metaIsDead(const char* text, int& pos) {
     if (text[pos] == ',') {
         char word[kConditionArgSize];
         n = -1;
-        if (scanText(text, pos, used, ", %99[^)]%n", word, &n) != 1 || n < 0)
+        if (scanText(text, pos, used, ", %99[^)]%n", word, &n) != 1)
             return conditionError("Error parsing isDead type parameter");
         pos += used;
         skipSpace(text, pos);
@@ -298,13 +300,13 @@ int metaIsInSunlight(const char* text, int& pos) {
 int metaIsFacing(const char* text, int& pos) {
     char nameA[kConditionArgSize], nameB[kConditionArgSize];
     int n = -1, used = 0;
-    if (scanText(text, pos, used, " (%99[^,], %99[^,)]%n", nameA, nameB, &n) != 2 || n < 0)
+    if (scanText(text, pos, used, " (%99[^,], %99[^,)]%n", nameA, nameB, &n) != 2)
         return conditionError("Error parsing isFacing parameters.");
     pos += used;
     float angle = 45.0f;
     if (text[pos] == ',') {
         n = -1;
-        if (scanText(text, pos, used, ",%f %n", &angle, &n) != 1 || n < 0)
+        if (scanText(text, pos, used, ",%f %n", &angle, &n) != 1)
             return conditionError("Error parsing isFacing parameters.");
         pos += used;
         if (!(angle >= 0.0f && angle <= 180.0f)) return conditionError("isFacing() angle must be in range 0..180.");
@@ -442,7 +444,7 @@ int parseVector(const char* text, int& pos, CVector& out) {
     }
     char name[kConditionArgSize];
     n = -1;
-    if (scanText(text, pos, used, " %99[^ ,(){}]%n", name, &n) != 1 || n < 0)
+    if (scanText(text, pos, used, " %99[^ ,(){}]%n", name, &n) != 1)
         return conditionError("Error parsing vector location");
     CVorakActor* actor = actorArg(name, anyActor());
     if (!actor) return -1;
