@@ -19,6 +19,10 @@ public:
     int controllerPort[2] = {-1, -1};
     // 0 no overlay, 1 to 8 a page of the diagnostic overlay.
     int debugDisplayMode = 0;
+    // The difficulty of the game in progress; 2 sets the flag "combatModeHard".
+    int difficulty = 2;
+    // The value of the condition "isNudityEnabled".
+    int nudityEnabled = 1;
 
     // Start-up and shutdown steps; none of them can fail.
     void init();

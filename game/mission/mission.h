@@ -12,6 +12,8 @@ public:
     void init();
     // Frees the current mission with its actors and caches. Cannot fail.
     void kill();
+    // The actor of that name (compared without case); null when none.
+    CVorakActor* findActorByName(const char* name);
     // Enables (files) or disables (unfiles, stops) an actor; null does nothing.
     void enableActor(CVorakActor* actor, bool enable);
     // One actor reference of a mission file and the rest of its line: a quoted

@@ -13,6 +13,12 @@ void CVorakMission::kill() {
     // TODO: placeholder
 }
 
+CVorakActor* CVorakMission::findActorByName(const char* name) {
+    // TODO: placeholder
+    (void)name;
+    return nullptr;
+}
+
 void CVorakMission::enableActor(CVorakActor* actor, bool enable) {
     // TODO: placeholder
     (void)actor;

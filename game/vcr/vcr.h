@@ -1,8 +1,15 @@
 // Recorded input: the cache of recordings that replay pad input.
 #pragma once
 
+class CCharacter;
+
 class CVcr {
 public:
+    // The character whose controls the recording drives; null when none.
+    CCharacter* character = nullptr;
+    // 0 idle, 1 playing, 2 finished.
+    int state = 0;
+
     // Both empty the recording cache (every recording freed, count 0).
     // Neither can fail.
     void init();

@@ -4,6 +4,7 @@
 #pragma once
 
 class CVorakActor;
+class CVector;
 
 class CPortalSet {
 public:
@@ -15,6 +16,12 @@ public:
     void putActorIntoBsp(CVorakActor* actor);
     // True when the actor lies in a view of this frame.
     bool isActorVisible(CVorakActor* actor);
+    // The index of the room that holds the point; -1 outside every room.
+    int findRoomForPoint(const CVector& point);
+    // The name of a room; null for an index outside the rooms.
+    const char* getRoomName(int index);
+    // The name of the room the view is in; "(Outside all rooms)" when none.
+    const char* getViewRoomName();
 };
 
 extern CPortalSet thePortalSet;

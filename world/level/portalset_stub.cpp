@@ -22,3 +22,20 @@ bool CPortalSet::isActorVisible(CVorakActor* actor) {
     (void)actor;
     return false;
 }
+
+int CPortalSet::findRoomForPoint(const CVector& point) {
+    // TODO: placeholder
+    (void)point;
+    return -1;
+}
+
+const char* CPortalSet::getRoomName(int index) {
+    // TODO: placeholder
+    (void)index;
+    return nullptr;
+}
+
+const char* CPortalSet::getViewRoomName() {
+    // TODO: placeholder
+    return "(Outside all rooms)";
+}

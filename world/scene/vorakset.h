@@ -4,11 +4,13 @@
 #pragma once
 
 class CVorakActor;
+class CCharacter;
 class CMesh;
 class CMaterial;
 class CXForm;
 
 constexpr int kMaxSceneActors = 2000;
+constexpr int kSetNameSize = 64;
 
 class CVorakSet {
 public:
@@ -16,6 +18,11 @@ public:
     // removes its own entry.
     int actorCount;
     CVorakActor* actorList[kMaxSceneActors];
+    // The actors of actorList that are characters.
+    int characterCount;
+    CCharacter* characterList[kMaxSceneActors];
+    // The loaded set's file name; empty when none is loaded.
+    char setFileName[kSetNameSize];
 
     // Removes the first entry equal to actor; the later ones move down.
     void removeActor(CVorakActor* actor);

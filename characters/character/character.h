@@ -1,0 +1,42 @@
+// Characters: CCharacter, the shared base of the hero and of every creature,
+// and CMainCharacter, the hero; and the hero list. Until the characters are
+// built this holds what the game layer asks of them: the dead state, weapons,
+// talking, the scripted walk, the victim, the invulnerability word and the
+// hero's sunlight word.
+#pragma once
+#include "platform/os/types.h"
+#include "world/actor/actor.h"
+
+class CCharacter;
+
+// What a character knows of its victim.
+struct SVictimInfo {
+    CCharacter* victim;  // null when none
+};
+
+class CCharacter : public CVorakActor {
+    ACTOR_TYPE_DECLARE()
+public:
+    int invulnerableFlag = 0;  // damage is ignored while set
+    SVictimInfo victimInfo = {};
+
+    // 0 alive, 1 dying, 2 dead; a disabled character reports 2.
+    virtual int getDeadState();
+    // True when a hand holds a weapon.
+    virtual bool doIHaveAnyWeapons();
+    // True while a spoken line runs.
+    virtual bool isTalking() const;
+    // True when no scripted walk is pending.
+    virtual bool reachedScriptWalkDest();
+};
+
+class CMainCharacter : public CCharacter {
+    ACTOR_TYPE_DECLARE()
+public:
+    int inSunlight = 0;  // set while the hero stands in sunlight
+};
+
+constexpr int kMaxHeroes = 2;
+// Entry 0 is the hero; null when there is none.
+extern CCharacter* gHeroList[kMaxHeroes];
+extern int gHeroCount;

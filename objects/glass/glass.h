@@ -1,0 +1,11 @@
+// Glass: a pane of glass or a mirror placed in a level, which shatters.
+// Until the placed objects are built this holds what the game layer asks of
+// it: whether it has shattered.
+#pragma once
+#include "world/actor/actor.h"
+
+class CGlass : public CVorakActor {
+    ACTOR_TYPE_DECLARE()
+public:
+    int shattered = 0;  // non-zero once broken
+};
