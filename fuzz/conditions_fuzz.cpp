@@ -1,27 +1,31 @@
 // Fuzzes the condition parser and the splitting of command strings: the
 // texts of actor properties and scripts that a mission file carries. The
 // input is one text; it is parsed as a condition and checked as a command
-// string. Every answer is fine; a crash or an access out of bounds is not.
-#include <cctype>
+// string. Every answer is fine, a fatal report included (it returns to the
+// harness); a crash or an access out of bounds is not.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "fuzz/support/fuzz_support.h"
 #include "game/events/eventlist.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1 << 12)) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.c_str();  // up to the first NUL, as the game reads texts
-    // isLightOn is the one deliberately fatal word of the language.
-    std::string lower = text;
-    for (char& c : lower) c = (char)tolower((unsigned char)c);
-    if (lower.find("islighton") != std::string::npos) return 0;
     gEventList->reset();
     gEventList->setCounter("kills", 3);
     gEventList->setPersistentEvent("open", 1);
-    gEventList->parseEntireExpression(text.c_str());
-    gEventList->syntaxCheckCondition(text.c_str());
-    gEventList->syntaxCheckCommand(text.c_str());
+    fuzz::run([&] {
+        gEventList->parseEntireExpression(text.c_str());
+        gEventList->syntaxCheckCondition(text.c_str());
+        gEventList->syntaxCheckCommand(text.c_str());
+    });
     return 0;
 }

@@ -367,6 +367,15 @@ void animSeeds() {
     seed("lip", "line.lip", lip::writeLipSync({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3, 3, 5, 5, 1}));
 }
 
+// Conditions and command strings as mission files carry them.
+void conditionSeeds() {
+    seed("conditions", "actors", std::string("isDead(@boss, notAlive) & (isFacing(@a, $, 90) | isInRange({1, 2, 3}, $, 10.5))"));
+    seed("conditions", "commands", std::string("door;ALARM ; .dotted;none;setTimer(x, 2)"));
+    seed("conditions", "meta", std::string("testActorBool(@c, invulnerableFlag) & exists(lift) & isCurrentRoom(hall*)"));
+    seed("conditions", "nesting", std::string("((a | b) & !(c && d)) || e"));
+    seed("conditions", "rule_and_cmp", std::string("open & !alarm | cmp(kills >= 5)"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -392,6 +401,7 @@ int main(int argc, char** argv) {
     soundSeeds();
     archiveSeeds();
     animSeeds();
+    conditionSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;
