@@ -86,7 +86,7 @@ void CDeformableModel::loadHeader(CInStream& in, const char* name) {
     if (bonesRead > u32(kMaxBones)) GTFO("%s - %s: %u bones, the limit is %d", who, file, bonesRead, kMaxBones);
     if (materialsRead > 0x7FFFFFFFu / sizeof(CMaterial))
         GTFO("CDeformableModel::allocMemory - Out of memory for material palette");
-    palette = new CMaterial[materialsRead];
+    palette = new (std::nothrow) CMaterial[materialsRead];
     if (!palette) GTFO("CDeformableModel::allocMemory - Out of memory for material palette");
     materialCount = s32(materialsRead);
     lodCount = s32(lodsRead);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "effects/bodypart/bodypart.h"
 #include "runtime/base/gtfo.h"
@@ -100,9 +101,9 @@ void CDeformableModelInstance::setModelPtr(const CDeformableModel* m) {
     sourcePoseFlag = 0;
     freeArrays();
     const int n = boneCount > 0 ? boneCount : 1;
-    pose = new SPoseBone[n];
-    sourcePose = new SPoseBone[n];
-    boneMatrices = new CXForm[n];
+    pose = new (std::nothrow) SPoseBone[n];
+    sourcePose = new (std::nothrow) SPoseBone[n];
+    boneMatrices = new (std::nothrow) CXForm[n];
     if (!pose || !sourcePose || !boneMatrices) GTFO("Out of memory");
     for (int b = 0; b < n; ++b) {
         setHomePose(&pose[b], kHomePoseBonePos);

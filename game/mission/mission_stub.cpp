@@ -2,6 +2,9 @@
 // missions are built.
 #include "game/mission/mission.h"
 
+#include "runtime/base/gtfo.h"
+#include "runtime/files/stream.h"
+
 CVorakMission ourMission;
 CVorakMission* gSit = &ourMission;
 
@@ -27,9 +30,12 @@ void CVorakMission::enableActor(CVorakActor* actor, bool enable) {
 
 CVorakActor* CVorakMission::loadActorPtr(CInStream& s, const char* ownerName, const char* description) {
     // TODO: placeholder
-    (void)s;
-    (void)ownerName;
-    (void)description;
+    // No actor is known yet: the reference's line is read and gives null; a
+    // reference missing at the end of the text is the reader's own error.
+    if (s.eof())
+        GTFO("Error reading actor pointer.\nOwner: %s\nDescription: %s\n", ownerName ? ownerName : "(unknown)",
+             description ? description : "(unknown)");
+    s.skipLine();
     return nullptr;
 }
 

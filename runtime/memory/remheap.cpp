@@ -1,6 +1,7 @@
 // Remote heap: best-fit allocation over an external block table.
 #include "runtime/memory/remheap.h"
 
+#include <new>
 #include <climits>
 #include <cstdint>
 
@@ -61,7 +62,7 @@ void CRemoteHeap::init(unsigned base, int size, int granularity, int maxBlocks) 
         GTFO("CRemoteHeap::init - invalid heap (base 0x%08x, size %d, granularity %d, blocks %d)", base, size,
              granularity, maxBlocks);
     kill();
-    mBlocks = new SBlock[maxBlocks + 1];
+    mBlocks = new (std::nothrow) SBlock[maxBlocks + 1];
     if (!mBlocks) GTFO("out of memory");
     mEntryCount = maxBlocks + 1;
     mBase = base;
