@@ -13,6 +13,9 @@
 
 namespace {
 
+// The largest field width a directive keeps (far past any stream's length).
+constexpr int kMaxWidth = 1 << 30;
+
 inline bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -265,7 +268,11 @@ int CInStream::vscanf(const char* format, va_list args) {
             for (;;) {
                 char m = *directive;
                 if (m == '*') suppress = true;
-                else if (m >= '0' && m <= '9') width = width * 10 + (m - '0');
+                else if (m >= '0' && m <= '9') {
+                    // A width past any text a stream can hold stays at that
+                    // bound instead of overflowing.
+                    width = width < kMaxWidth / 10 ? width * 10 + (m - '0') : kMaxWidth;
+                }
                 else if (m == 'h' || m == 'l' || m == 'L' || m == 'F' || m == 'N') {
                     if (m == 'l' && size == 'l') size = 'q';  // "ll"
                     else if (m != 'F' && m != 'N') size = m;
