@@ -59,6 +59,30 @@ CVector unitOrZero(CVector v) {
     return v;
 }
 
+// The roots (-b - sqrt(disc)) / (2a) and (-b + sqrt(disc)) / (2a) of
+// a t^2 + b t + c, in that order, computed without subtracting two nearly
+// equal numbers: the root that would cancel is taken from the other by their
+// product c / a. disc >= 0 and a != 0.
+void roots(float a, float b, float c, float disc, float* minus, float* plus) {
+    const float root = std::sqrt(disc);
+    if (b >= 0.0f) {
+        const float q = -0.5f * (b + root);  // (-b - root) / 2
+        *minus = q / a;
+        *plus = q != 0.0f ? c / q : -b / (2.0f * a);
+    } else {
+        const float q = 0.5f * (root - b);  // (-b + root) / 2
+        *plus = q / a;
+        *minus = c / q;
+    }
+}
+
+// The first root (-b - sqrt(disc)) / (2a) alone.
+float firstRoot(float a, float b, float c, float disc) {
+    float minus, plus;
+    roots(a, b, c, disc, &minus, &plus);
+    return minus;
+}
+
 }  // namespace
 
 void SCollisionTri::computeNormal() {
@@ -281,7 +305,7 @@ bool CCollisionInfo::movingSphereIntersectCylinder(const CVector& a, const CVect
     const float qk = q * q - rs * rs;
     const float disc = qb * qb - 4.0f * qa * qk;
     if (!(disc >= 0.0f)) return false;
-    const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+    const float t = firstRoot(qa, qb, qk, disc);
     if (!(t >= timeEpsilon && t <= intersectT && t <= 1.0f)) return false;
     const CVector k = center + motion * t;
     const float h = (k - a) * u;
@@ -312,8 +336,8 @@ bool CCollisionInfo::particleIntersectTriangle(const SCollisionTri& tri) {
         const float qc = n * particleStart - n * tri.v0;
         const float disc = qb * qb - 4.0f * qa * qc;
         if (!(disc >= 0.0f)) return false;
-        const float root = std::sqrt(disc);
-        const float first = (-qb - root) / (2.0f * qa), second = (-qb + root) / (2.0f * qa);
+        float first, second;
+        roots(qa, qb, qc, disc, &first, &second);
         const auto entering = [&](float s) {
             return s >= 0.0f && s <= T && n * (particleVelocity + particleAcceleration * s) < 0.0f;
         };
@@ -372,7 +396,7 @@ bool CCollisionInfo::capsuleCylinderIntersectSphere(const CVector& o, float r) {
     const float qk = wPerp * wPerp - rs * rs;
     const float disc = qb * qb - 4.0f * qa * qk;
     if (!(disc > 0.0f)) return false;
-    const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+    const float t = firstRoot(qa, qb, qk, disc);
     if (!(t <= intersectT && t >= timeEpsilon)) return false;
     const CVector aNow = capsuleA + m * t;
     const float h = (o - aNow) * u;
@@ -405,7 +429,7 @@ bool CCollisionInfo::capsuleCylinderIntersectCylinder(const CVector& p, const CV
     const float qk = g0 * g0 - rs * rs;
     const float disc = qb * qb - 4.0f * qa * qk;
     if (!(disc > 0.0f)) return false;
-    const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+    const float t = firstRoot(qa, qb, qk, disc);
     if (!(t <= intersectT && t >= timeEpsilon)) return false;
     const float s = s0 + s1 * t, u = u0 + u1 * t;
     if (!(s >= 0.0f && s <= 1.0f && u >= 0.0f && u <= 1.0f)) return false;
