@@ -4,6 +4,7 @@
 #pragma once
 
 class CVorakActor;
+class CCollisionInfo;
 
 class CPortalSet {
 public:
@@ -15,6 +16,9 @@ public:
     void putActorIntoBsp(CVorakActor* actor);
     // True when the actor lies in a view of this frame.
     bool isActorVisible(CVorakActor* actor);
+    // Runs the query against the level's geometry and filed actors; true on
+    // a hit, which the query then holds.
+    bool collisionDetection(CCollisionInfo& q);
 };
 
 extern CPortalSet thePortalSet;

@@ -22,3 +22,9 @@ bool CPortalSet::isActorVisible(CVorakActor* actor) {
     (void)actor;
     return false;
 }
+
+bool CPortalSet::collisionDetection(CCollisionInfo& q) {
+    // TODO: placeholder
+    (void)q;
+    return false;
+}
