@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "render/facade/vertex.h"
 #include "render/model/collmesh.h"
 #include "tests/world/collision/collision_support.h"
 #include "world/collision/collisioninfo.h"
@@ -61,6 +62,14 @@ TEST(CollisionRay, FrontFacesOnlyAndOnlyEarlierTimes) {
     EXPECT_EQ(q.hitTriangle[1], floor.v1);
     // The same triangle again: not earlier, no hit.
     EXPECT_FALSE(q.intersectTriangle(floor));
+
+    // The same floor given as three unlit vertices.
+    const SVertex a{-10, 0, -10, 0, 1, 0, 0, 0}, b{-10, 0, 30, 0, 1, 0, 0, 0}, c{30, 0, -10, 0, 1, 0, 0, 0};
+    CCollisionInfo v;
+    v.setupRay(CVector(1, 5, 1), CVector(1, -5, 1));
+    ASSERT_TRUE(v.intersectTriangle(a, b, c));
+    EXPECT_FLOAT_EQ(v.intersectT, 0.5f);
+    EXPECT_EQ(v.hitNormal, CVector(0, 1, 0));
 
     CCollisionInfo up;  // meets the back
     up.setupRay(CVector(1, -5, 1), CVector(1, 5, 1));
@@ -489,7 +498,9 @@ TEST(CollisionNothing, ATriangleWithoutAreaIsAMiss) {
             EXPECT_FALSE(q.intersectTriangle(t)) << kindName(k);
             EXPECT_FALSE(q.intersectTriangle(t.v0, t.v1, t.v2)) << kindName(k);
             EXPECT_EQ(q.hitFaceIndex, -1) << kindName(k);
-            if (k == Kind::FindTris) EXPECT_EQ(q.foundCount, 0);
+            if (k == Kind::FindTris) {
+                EXPECT_EQ(q.foundCount, 0);
+            }
         }
 }
 
@@ -547,7 +558,9 @@ TEST(CollisionNothing, ANumberThatIsNotANumberIsAMiss) {
             EXPECT_FALSE(q.intersectSphere(CVector(-3.8f, -0.5f, -3.8f), 1)) << where;
             EXPECT_FALSE(q.intersectCapsule(CVector(-3.8f, -0.5f, -3.8f), CVector(-3.8f, -0.5f, -1), 1)) << where;
             EXPECT_FALSE(std::isnan(q.intersectT)) << where;
-            if (k == Kind::FindTris) EXPECT_EQ(q.foundCount, 0) << where;
+            if (k == Kind::FindTris) {
+                EXPECT_EQ(q.foundCount, 0) << where;
+            }
         }
     // A triangle whose corner is not a number.
     for (Kind k : kKinds) {
