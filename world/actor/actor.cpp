@@ -11,6 +11,7 @@
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
 #include "world/actor/attach.h"
+#include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
 
@@ -288,4 +289,39 @@ void CVorakActor::drawBoxSolid(int r, int g, int b, int a) const {
     gEd->drawBoxSolid(boundingBox.min, boundingBox.max);
     CMini3D::setARGB(saved);
     instanceRestore();
+}
+
+// --- collision with the actor's own shapes ---------------------------------------
+
+namespace {
+// The purpose of a query that actors answer with their bounding box.
+constexpr int kPurposeBoundingBox = 7;
+constexpr int kPurposeFloor = 8;
+}  // namespace
+
+bool CVorakActor::collideWithMe(CCollisionInfo& q) {
+    return q.purpose == kPurposeBoundingBox && collideWithMyBoundingBox(q);
+}
+
+float CVorakActor::getFloorHeight() {
+    CCollisionInfo q;
+    q.ignoreActor(this);
+    q.purpose = kPurposeFloor;
+    return gSet->getFloorHeight(location.pos(), 0.0f, &q);
+}
+
+bool CVorakActor::collideWithMyBoundingBox(CCollisionInfo& q) {
+    CCollisionInfo local;
+    q.instance(location.pos(), dirMat, &local);
+    if (!local.intersectBox(boundingBox)) return false;
+    q.instanceRestore(location.pos(), dirMat, local);
+    return true;
+}
+
+bool CVorakActor::collideWithMyCollisionMesh(CCollisionInfo& q, const CCollisionMesh* mesh) {
+    CCollisionInfo local;
+    q.instance(location.pos(), dirMat, &local);
+    if (!local.intersectCollisionMesh(mesh)) return false;
+    q.instanceRestore(location.pos(), dirMat, local);
+    return true;
 }

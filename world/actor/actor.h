@@ -22,6 +22,8 @@
 
 class CInStream;
 class COutStream;
+class CCollisionInfo;
+class CCollisionMesh;
 class CStrList;
 class CModelInstance;
 class CDeformableModelInstance;
@@ -148,6 +150,12 @@ public:
     virtual int startSfxTracked(const char* sfx);
     virtual int queueSfx(const char* sfx, float delay);
     virtual int queueSfxTracked(const char* sfx, float delay);
+    // Whether the query touches this actor (hit fields filled). The base
+    // answers only a query of purpose 7, with its bounding box.
+    virtual bool collideWithMe(CCollisionInfo& q);
+    // The floor under the actor: a floor probe from its position that
+    // ignores the actor itself (purpose 8).
+    virtual float getFloorHeight();
     virtual CVector getInertialVelocity() { return CVector(0, 0, 0); }
     virtual bool leaveBulletHolesOnMe() { return false; }
     // Writes up to 20 aim points; the count written.
@@ -234,6 +242,11 @@ public:
     // Unlinks the actor from the list it is in (the mission's list).
     void removeFromList();
     void drawBoxSolid(int r, int g, int b, int a) const;
+    // The query against the actor's own shapes, tested in the actor's frame
+    // (position and dirMat): true on a contact earlier than the query held,
+    // which is then taken back into q. A null or empty mesh is no contact.
+    bool collideWithMyBoundingBox(CCollisionInfo& q);
+    bool collideWithMyCollisionMesh(CCollisionInfo& q, const CCollisionMesh* mesh);
     CVector getPos() const { return location.pos(); }
 
     // --- attachments and resting links (world/actor/attach.cpp) -------------

@@ -5,6 +5,7 @@
 
 class CVorakActor;
 class CVector;
+class CCollisionInfo;
 
 class CPortalSet {
 public:
@@ -22,6 +23,9 @@ public:
     const char* getRoomName(int index);
     // The name of the room the view is in; "(Outside all rooms)" when none.
     const char* getViewRoomName();
+    // Runs the query against the level's geometry and filed actors; true on
+    // a hit, which the query then holds.
+    bool collisionDetection(CCollisionInfo& q);
 };
 
 extern CPortalSet thePortalSet;

@@ -39,3 +39,9 @@ const char* CPortalSet::getViewRoomName() {
     // TODO: placeholder
     return "(Outside all rooms)";
 }
+
+bool CPortalSet::collisionDetection(CCollisionInfo& q) {
+    // TODO: placeholder
+    (void)q;
+    return false;
+}

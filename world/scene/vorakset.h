@@ -5,6 +5,8 @@
 
 class CVorakActor;
 class CCharacter;
+class CCollisionInfo;
+class CVector;
 class CMesh;
 class CMaterial;
 class CXForm;
@@ -23,7 +25,15 @@ public:
     CCharacter* characterList[kMaxSceneActors];
     // The loaded set's file name; empty when none is loaded.
     char setFileName[kSetNameSize];
+    // The ground type given to a floor hit that carries none.
+    int defaultGroundType = 2;
 
+    // The height of the floor under p: the world's first hit of a probe from
+    // 2 units above p to 98 below it (a ray, or for radius > 0 a falling
+    // square of that half-size), else p.y - 98. info (may be null) supplies
+    // the probe's ignored actors, flags and purpose, and receives the probe
+    // and its hit; a hit without a ground type gets defaultGroundType.
+    float getFloorHeight(const CVector& p, float radius, CCollisionInfo* info);
     // Removes the first entry equal to actor; the later ones move down.
     void removeActor(CVorakActor* actor);
     // Draws count meshes with their materials, each under its transform when
