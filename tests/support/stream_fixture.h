@@ -132,12 +132,16 @@ inline Alignment alignWithSource(const Heard& h, long from, long to, const std::
 }
 
 // Follows the source through a long stretch in windows of a quarter second,
-// each lined up anew within a few samples of the one before.
+// each lined up anew within a few samples of the one before; a window of
+// silence (a rest of the music) keeps the offset it had.
 inline std::vector<Alignment> followSource(const Heard& h, long from, long to, const std::vector<s16>& src, bool loops,
                                            long offset) {
     std::vector<Alignment> out;
     for (long w = from; w + 8000 <= to; w += 8000) {
         Alignment a = alignWithSource(h, w, w + 8000, src, loops, offset, 3);
+        if (std::fabs(a.gain) < 0.05) {
+            a = alignWithSource(h, w, w + 8000, src, loops, offset, 0);
+        }
         offset = a.offset;
         out.push_back(a);
     }

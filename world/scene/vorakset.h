@@ -4,11 +4,19 @@
 #pragma once
 
 class CVorakActor;
+class CCharacter;
 class CMesh;
 class CMaterial;
 class CXForm;
 
 constexpr int kMaxSceneActors = 2000;
+constexpr int kMaxNearbyCharacters = 80;
+
+// A living character near the hero and its squared distance from him.
+struct SNearbyCharacter {
+    CCharacter* character;
+    float distSq;
+};
 
 class CVorakSet {
 public:
@@ -16,6 +24,11 @@ public:
     // removes its own entry.
     int actorCount;
     CVorakActor* actorList[kMaxSceneActors];
+    // The living characters near the hero, listed with the process list:
+    // entry 0 is the hero (distance 0); when the list is full a closer
+    // character replaces the farthest.
+    int nearbyCharacterCount;
+    SNearbyCharacter nearbyCharacters[kMaxNearbyCharacters];
 
     // Removes the first entry equal to actor; the later ones move down.
     void removeActor(CVorakActor* actor);
