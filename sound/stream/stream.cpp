@@ -141,7 +141,10 @@ int SfxSample::pollStream() {
         if (bufferedAhead >= allocLength / 2) return 0;
         want = allocLength - bufferedAhead;
     }
-    want = want / packet * packet;
+    // Whole packets, except the piece before the end of a memory that is not
+    // a whole number of packets long.
+    const int wholeWant = want / packet * packet;
+    want = wholeWant == 0 && want > 0 && allocLength - nextLoadSampleDest < packet ? want : wholeWant;
     while (want >= 1 && lockState == 0 && lockLength == 0) {
         if (nextLoadSampleDest < 0 || nextLoadSampleDest > allocLength - 1)
             GTFO("nextLoadSampleDest = %d, allocLength = %d", nextLoadSampleDest, allocLength);
@@ -241,18 +244,19 @@ void SfxSample::streamAsyncCompleted() {
         return;
     }
     const int count = streamAsyncLength;
+    // The bytes the region holds: whole packets, or, for the last piece of
+    // a sample held whole, what its memory has room for.
+    const int bytes = info.samplesToBytes(count, 0);
+    if (bytes < 1) {
+        advanceStreamPointers(count);
+        return;
+    }
     unsigned char* p = (unsigned char*)lock(nextLoadSampleDest, count);
     if (!p) {
         killSlotsPlaying(this);
         return;
     }
-    int bytes = info.samplesToBytes(count, 1);
-    if (!hwSample) {
-        // Main memory ends at allocBytes.
-        int room = allocBytes - byteOffset(info, nextLoadSampleDest);
-        if (bytes > room) bytes = room;
-    }
-    if (bytes > 0) memcpy(p, streamAsyncBuf, (size_t)bytes);
+    memcpy(p, streamAsyncBuf, (size_t)bytes);
     beginUnlock();
     advanceStreamPointers(count);
 }

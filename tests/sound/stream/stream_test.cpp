@@ -233,6 +233,35 @@ TEST_F(StreamTest, AOneShotStreamEndsInSilenceThenFreesItsEntry) {
     EXPECT_EQ(after, -1) << "sound at " << (after - t0) / 32000.0 << " s";
 }
 
+TEST_F(StreamTest, AnInitialFillEndingInsideAPacketReadsItsLastSamplesAndPlaysThem) {
+    // 16,015 samples: 285 whole packets of 56 and 55 samples more.
+    std::vector<int16_t> pcm = melody(1.0);
+    pcm.resize(16015);
+    std::vector<uint8_t> gca = soundwriter::writeGca(soundwriter::encodeAdpcm(pcm), 32000);
+    disc.put("sound/tail.gca", gca);
+    std::vector<s16> src = decodeGca(gca);
+    ASSERT_TRUE(audioOutOpenFile(wavPath().c_str()));
+    int h = startSfxNonSpatialized("tail");
+    ASSERT_NE(h, 0);
+    SfxSample* s = sampleOf(h);
+    EXPECT_EQ(s->loadMethod, 1);
+    for (int f = 0; f < 60; ++f) field();
+    EXPECT_EQ(s->loadMethod, 0);  // the fill finished
+    EXPECT_EQ(s->nextLoadSampleSrc, 16015);
+    ASSERT_TRUE(audioOutCloseFile());
+    Heard heard = heardAt32k(readWavLeft(wavPath()));
+    long t0 = firstLoud(heard, 0, 1000);
+    ASSERT_GE(t0, 0);
+    long s0 = 0;
+    while (std::abs(src[size_t(s0)]) <= 1000) ++s0;
+    Alignment whole = alignWithSource(heard, t0 + 1600, t0 - s0 + 16015, src, false, t0 - s0, 400);
+    EXPECT_GT(whole.matching, 0.99);
+    // Its last packet too, up to the last sample.
+    Alignment tail = alignWithSource(heard, t0 - s0 + 16015 - 56, t0 - s0 + 16015, src, false, whole.offset, 0);
+    EXPECT_GT(tail.matching, 0.99);
+    EXPECT_NEAR(tail.gain, 1.0, 0.01);
+}
+
 TEST_F(StreamTest, RepositioningAStreamWhileItsReadIsInFlightKillsItsSound) {
     putStream("track", melody(6.0), 32000, true);
     int h = startSfxNonSpatialized("track");
