@@ -4,6 +4,8 @@
 #include "anim/motion/motionctrl.h"
 #include "anim/rigid/box.h"
 #include "anim/model/instance.h"
+#include "characters/character/character.h"
+#include "characters/mainchar/mainchar.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
@@ -59,6 +61,24 @@ int queueSfxFollowing(void* owner, const char* sfx, const CVector* at, float del
 }
 void killSound(int handle) { killSfx(handle); }
 
+// What the sound manager reads of the hero and the mission. The event list's
+// looping sounds have no restart yet, so that hook stays empty.
+bool heroPosition(CVector* out) {
+    CCharacter* hero = gHeroList[0];
+    if (!hero) return false;
+    *out = hero->location.pos();
+    return true;
+}
+bool heroGun(int* type, int* ammo, bool* triggerHeld) {
+    auto* hero = static_cast<CMainCharacter*>(actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash));
+    if (!hero) return false;
+    *type = hero->getCurrentWeaponType();
+    *ammo = hero->getWeaponAmmoRemaining(*type);
+    *triggerHeld = hero->gunTriggerHeld[*type] != 0;
+    return true;
+}
+int currentMissionIndex() { return gGame->getCurrentMissionIndex(); }
+
 // The archive's actor references and the nested states of the layers above.
 CVorakActor* loadActorPtr(CInStream& s, const char* owner, const char* description) {
     return gSit->loadActorPtr(s, owner, description);
@@ -95,4 +115,5 @@ void installSystemHooks() {
     setArchiveHooks({loadActorPtr, saveActorPtr, loadSimBox, saveSimBox, loadMotionState, saveMotionState,
                      setDeformableModelName, getDeformableModelName});
     setModelInstanceHooks({renderMesh});
+    setSoundHooks({heroPosition, heroGun, currentMissionIndex, nullptr});
 }

@@ -1,11 +1,12 @@
-// Characters: CCharacter, the shared base of the hero and of every creature,
-// and CMainCharacter, the hero; and the hero list. Until the characters are
+// Characters: CCharacter, the shared base of the hero and of every creature
+// (the hero's class is in characters/mainchar/mainchar.h), and the hero list. Until the characters are
 // built this holds what the game layer asks of them: the dead state, weapons,
 // talking, the scripted walk, the victim, the invulnerability word and the
 // hero's sunlight word.
 #pragma once
 #include "platform/os/types.h"
 #include "world/actor/actor.h"
+#include "world/actor/actortype.h"
 
 class CCharacter;
 
@@ -28,12 +29,6 @@ public:
     virtual bool isTalking() const;
     // True when no scripted walk is pending.
     virtual bool reachedScriptWalkDest();
-};
-
-class CMainCharacter : public CCharacter {
-    ACTOR_TYPE_DECLARE()
-public:
-    int inSunlight = 0;  // set while the hero stands in sunlight
 };
 
 constexpr int kMaxHeroes = 2;

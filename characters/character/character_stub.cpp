@@ -1,5 +1,8 @@
-// Stand-in bodies of the characters, until they are built.
+// Stand-in bodies of the characters, until they are built: the classes are
+// registered as abstract, there is no hero and the hero carries no gun.
 #include "characters/character/character.h"
+
+#include "characters/mainchar/mainchar.h"
 
 ACTOR_TYPE_DEFINE_ABSTRACT(CCharacter, CVorakActor, 1);
 ACTOR_TYPE_DEFINE_ABSTRACT(CMainCharacter, CCharacter, 1);
@@ -25,4 +28,14 @@ bool CCharacter::isTalking() const {
 bool CCharacter::reachedScriptWalkDest() {
     // TODO: placeholder
     return true;
+}
+
+int CMainCharacter::getCurrentWeaponType() {
+    // TODO: placeholder
+    return 0;
+}
+
+int CMainCharacter::getWeaponAmmoRemaining(int) {
+    // TODO: placeholder
+    return 0;
 }

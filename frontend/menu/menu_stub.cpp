@@ -2,11 +2,13 @@
 #include "frontend/menu/menu.h"
 
 #include "render/facade/mini3d.h"
+#include "sound/manager/sound.h"
 
 void vorakMenu() {
     // TODO: placeholder
-    // One empty frame after another, until the frame limit or a console
-    // reset ends the run.
+    // The menu music, then one empty frame after another, until the frame
+    // limit or a console reset ends the run.
+    gSound->startMenuMusic(nullptr);
     for (;;) {
         CMini3D::beginScene();
         CMini3D::clear(3);

@@ -28,6 +28,15 @@ public:
     void init();
     void installController();
     void kill();
+
+    // The running mission's index: n - 1 for a name "n_..." with n from 1
+    // to 10, -1 otherwise (no mission, no number, another number).
+    int getCurrentMissionIndex();
+    // The title-safe area: its width (84 % of PIXX), its left border and its
+    // top border (8 % of PIXY), in pixels.
+    int getSafeAreaSizeX();
+    int getSafeAreaBorderX();
+    int getSafeAreaBorderY();
 };
 
 extern CGame ourGame;

@@ -2,6 +2,8 @@
 // game loop is built.
 #include "game/loop/game.h"
 
+#include "runtime/base/screen.h"
+
 CGame ourGame;
 CGame* gGame = &ourGame;
 
@@ -16,3 +18,12 @@ void CGame::installController() {
 void CGame::kill() {
     // TODO: placeholder
 }
+
+int CGame::getCurrentMissionIndex() {
+    // TODO: placeholder (no mission runs yet)
+    return -1;
+}
+
+int CGame::getSafeAreaSizeX() { return PIXX * 84 / 100; }
+int CGame::getSafeAreaBorderX() { return (PIXX - getSafeAreaSizeX()) / 2; }
+int CGame::getSafeAreaBorderY() { return PIXY * 8 / 100; }

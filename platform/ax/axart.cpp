@@ -16,10 +16,10 @@ constexpr f32 kSpeedOfSound = 1116.4f;
 void service3D(AXART_3D& a) {
     s32 pan = static_cast<s32>(lrintf(64.0f - 63.0f * sinf(a.hAngle)));
     a.pan = static_cast<u32>(pan < 0 ? 0 : (pan > 127 ? 127 : pan));
-    f32 db = 0.0f;
-    if (gDistanceScale > 0.0f && a.dist > gDistanceScale) db = -20.0f * log10f(a.dist / gDistanceScale);
-    if (db < -960.0f) db = -960.0f;
-    a.attenuation = static_cast<s32>(db * 65536.0f);
+    f32 db10 = 0.0f;
+    if (gDistanceScale > 0.0f && a.dist > gDistanceScale) db10 = -200.0f * log10f(a.dist / gDistanceScale);
+    if (db10 < -960.0f) db10 = -960.0f;
+    a.attenuation = static_cast<s32>(db10 * 65536.0f);
     f32 factor = 1.0f + a.closingv * gDopplerScale / kSpeedOfSound;
     if (factor < 0.25f) factor = 0.25f;
     if (factor > 4.0f) factor = 4.0f;
@@ -121,8 +121,8 @@ void AXARTServiceSounds() {
                 break;
             }
         }
-        f64 db = static_cast<f64>(attenuation) / 65536.0;
-        s32 db10 = db <= -960.0 ? MIX_SILENCE_DB10 : static_cast<s32>(lrint(db * 10.0));
+        f64 tenths = static_cast<f64>(attenuation) / 65536.0;
+        s32 db10 = tenths <= -960.0 ? MIX_SILENCE_DB10 : static_cast<s32>(lrint(tenths));
         if (db10 > 600) db10 = 600;
         MIXSetInput(s->axvpb, db10);
         MIXSetPan(s->axvpb, pan);

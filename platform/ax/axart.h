@@ -2,12 +2,14 @@
 // carries a list of articulators; AXARTServiceSounds (run from the audio
 // frame callback) sums them per sound into the voice's mixer level and pan
 // (platform/ax/mix.h) and its sample-rate ratio (platform/ax/ax.h):
-// - volume: attenuation in dB as 16.16 fixed point (-960 dB silent);
+// - volume: attenuation in tenths of a decibel as 16.16 fixed point
+//   (-960, that is -96 dB, is silent; a volume of 0.5 is about -60);
 // - pitch: cents as 16.16 fixed point;
 // - 3D: the horizontal angle (radians; the heading of the direction from the
 //   sound to the listener in the listener's axes, so negative angles lie to
 //   the right) gives the pan 64 - 63 sin(angle); the distance beyond the
-//   distance scale attenuates 20 log10(distance / scale) dB; the closing
+//   distance scale attenuates 20 log10(distance / scale) dB (200 log10 in
+//   tenths); the closing
 //   speed (units per second, positive when approaching) shifts the pitch by
 //   the Doppler factor (1 + closing speed × Doppler scale / 1116.4), as
 //   cents. The vertical angle is kept but does not change a stereo mix.
@@ -31,7 +33,7 @@ struct AXART_3D {
     f32 closingv;
     u32 update;  // set by the caller after a change; cleared when serviced
     u32 pan;           // results of the last service
-    s32 attenuation;   // 16.16 dB
+    s32 attenuation;   // 16.16 tenths of a dB
     s32 dopplerCents;  // 16.16
 };
 struct AXART_PITCH {
@@ -40,7 +42,7 @@ struct AXART_PITCH {
 };
 struct AXART_VOLUME {
     AXART_ART art;
-    s32 attenuation;  // 16.16 dB
+    s32 attenuation;  // 16.16 tenths of a dB
 };
 struct AXART_SOUND {
     AXART_SOUND* next;

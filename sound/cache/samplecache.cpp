@@ -20,16 +20,6 @@ namespace {
 
 bool isIdle(const SfxSample& s) { return s.refCount == 0 && s.info.cacheControl != 1 && s.lockLength == 0; }
 
-const char* dataExtension(int format) {
-    switch (format) {
-    case 1: case 3: case 5: return "wav";
-    case 2: return "mp3";
-    case 4: return "vag";
-    case 6: return "gca";
-    default: return nullptr;
-    }
-}
-
 // The stream-buffer form of the description for the device (a looping buffer).
 SampleInfo deviceInfo(const SfxSample& s) {
     SampleInfo i = s.info;
@@ -43,6 +33,16 @@ SampleInfo deviceInfo(const SfxSample& s) {
 }
 
 }  // namespace
+
+const char* sampleDataExtension(int format) {
+    switch (format) {
+    case 1: case 3: case 5: return "wav";
+    case 2: return "mp3";
+    case 4: return "vag";
+    case 6: return "gca";
+    default: return nullptr;
+    }
+}
 
 void stampSample(SfxSample* s) {
     if (s) s->mruTag = ++sampleMruTag;
@@ -68,6 +68,7 @@ SfxSample* findCachedSample(const char* name) {
 }
 
 void SfxSample::freeMemory() {
+    abandonStreamRead(this);
     unlock();
     for (SfxSlot& slot : sfxSlotList)
         if (slot.samplePtr == this) {
@@ -310,7 +311,7 @@ SfxSample* loadSample(const char* name, ETouchSampleType type, int slotIndex) {
             debugPrintf("Cannot load streaming sample '%s' without a sfxSlot\n", key);
             break;
         }
-        const char* ext = dataExtension(e->info.format);
+        const char* ext = sampleDataExtension(e->info.format);
         if (!ext) {
             SOUND_ERROR("'%s' is unknown sample type %d", key, e->info.format);
             break;

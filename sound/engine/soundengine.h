@@ -112,7 +112,27 @@ struct SfxSample {
     void beginUnlock();
     void pollUnlock();
     void unlock();
-    // Repositions a stream (streamed samples only).
+
+    // Streaming (initial fills and continuous streams), under the lock.
+    // Updates the stream state; the samples it wants read next (> 0), 0 for
+    // nothing now, -1 when it dropped the sample (which kills its sounds).
+    // Fatal unlocked, for complex loops, or when the owner slot is not
+    // playing this sample.
+    int pollStream();
+    // Starts the one disc read of up to count samples into the staging
+    // buffer; nothing while a read is in flight. An unknown format, a missing
+    // file or a refused read kills the sounds playing the sample.
+    void beginStreamAsync(int count);
+    // Stores the completed read; a read that lost a race with a reposition,
+    // or a region that cannot be locked, kills the sounds instead.
+    void streamAsyncCompleted();
+    // Moves the read and write positions past count stored samples, wrapping
+    // a looping stream and finishing an initial fill at the end of the data.
+    void advanceStreamPointers(int count);
+    // Repositions a stream: the data is next read from srcPos (a one-shot is
+    // clamped to its length, a loop wraps) and written at destPos. Fatal for a
+    // sample that is not streamed, of unknown length, or a destPos outside
+    // the sample's memory.
     void seek(int srcPos, int destPos);
 };
 
@@ -244,5 +264,21 @@ void emptySampleCache();
 SfxSample* findCachedSample(const char* name);
 // Stamps a sample as most recently used.
 void stampSample(SfxSample* s);
-// Streaming's per-frame poll.
+// Streaming: one disc read in flight for the whole engine, into a staging
+// buffer of 128 KB, for the sample that needs data most (highest priority,
+// then the least buffered time). A read that fails or is cancelled kills the
+// sounds of its sample and frees its read slot.
+constexpr int kStreamAsyncBufSize = 131072;
+constexpr int kStreamSilenceBufSize = 15360;
+extern unsigned char streamAsyncBuf[kStreamAsyncBufSize];
+extern int streamAsyncHandle;                // the read in flight; 0 none
+extern SfxSample* currentStreamingSample;    // the sample it is for; null none
+extern int streamAsyncStart, streamAsyncLength;  // its first sample and count; -1 none
+// The per-frame stream poll (from pollSound): the outstanding upload, the
+// read in flight, then every cache entry's stream and the next read.
 void pollStreamingSounds();
+// Closes the read in flight when it is for this sample (its memory goes).
+void abandonStreamRead(SfxSample* sample);
+// The extension of a sample format's data file ("gca", "wav" ...); null for
+// an unknown format.
+const char* sampleDataExtension(int format);

@@ -190,4 +190,19 @@ std::vector<int16_t> synthTone(double hz, double seconds, int sampleRate, double
     return out;
 }
 
+std::vector<int16_t> synthMelody(const std::vector<Note>& notes, int sampleRate, double amplitude) {
+    std::vector<int16_t> out;
+    const long fade = long(0.005 * sampleRate);
+    for (const Note& note : notes) {
+        long n = long(note.seconds * sampleRate + 0.5);
+        for (long i = 0; i < n; ++i) {
+            double env = 1.0;
+            if (fade > 0) env = std::min({1.0, double(i) / fade, double(n - 1 - i) / fade});
+            double v = note.hz > 0 ? amplitude * env * std::sin(2.0 * M_PI * note.hz * double(i) / sampleRate) : 0.0;
+            out.push_back(int16_t(std::lround(v * 32767.0)));
+        }
+    }
+    return out;
+}
+
 }  // namespace soundwriter

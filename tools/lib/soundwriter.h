@@ -2,7 +2,7 @@
 // encoder, the ".gca" sample file (a 64-byte big-endian header and the ADPCM
 // frames), the ".spt" sound table (platform/ax/sp.h describes its stored
 // form), the sample lists ("samplelist.txt", "localized_samplelist.txt") and
-// a tone synthesiser for the demo disc's sounds.
+// tone and melody synthesisers for the demo disc's sounds.
 //
 // The encoder writes the form platform/ax/adpcm.h decodes: eight fixed
 // coefficient pairs, and for every frame of 14 samples the predictor and
@@ -54,5 +54,13 @@ std::string writeSampleList(const std::vector<SampleRow>& rows);
 // number of periods long so that it loops without a step.
 std::vector<int16_t> synthTone(double hz, double seconds, int sampleRate, double amplitude,
                                double fadeSeconds, bool loopable);
+
+// One note of a melody: a sine of hz (0 a rest) for seconds.
+struct Note {
+    double hz = 0, seconds = 0;
+};
+// A melody at the rate and amplitude 0..1: the notes one after the other,
+// each faded in and out over 5 ms so that no note starts with a click.
+std::vector<int16_t> synthMelody(const std::vector<Note>& notes, int sampleRate, double amplitude);
 
 }  // namespace soundwriter

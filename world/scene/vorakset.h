@@ -13,6 +13,13 @@ class CXForm;
 
 constexpr int kMaxSceneActors = 2000;
 constexpr int kSetNameSize = 64;
+constexpr int kMaxNearbyCharacters = 80;
+
+// A living character near the hero and its squared distance from him.
+struct SNearbyCharacter {
+    CCharacter* character;
+    float distSq;
+};
 
 class CVorakSet {
 public:
@@ -27,6 +34,11 @@ public:
     char setFileName[kSetNameSize];
     // The ground type given to a floor hit that carries none.
     int defaultGroundType = 2;
+    // The living characters near the hero, listed with the process list:
+    // entry 0 is the hero (distance 0); when the list is full a closer
+    // character replaces the farthest.
+    int nearbyCharacterCount;
+    SNearbyCharacter nearbyCharacters[kMaxNearbyCharacters];
 
     // The height of the floor under p: the world's first hit of a probe from
     // 2 units above p to 98 below it (a ray, or for radius > 0 a falling

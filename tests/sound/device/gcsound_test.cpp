@@ -96,8 +96,10 @@ TEST_F(DeviceTest, VolumesAndPitchesBecomeAttenuationsAndCents) {
         AXHostRenderFrame(frame);
         AXHostRenderFrame(frame);
         EXPECT_NEAR(ax->srcRatio, std::min(8.0, std::pow(2.0, c.cents / 1200.0)), 2e-3) << c.freq;  // the mixer's top ratio is 8
-        double gain = c.att <= -62914560 ? 0.0 : std::pow(10.0, c.att / 65536.0 / 20.0);
+        // The attenuation is in tenths of a decibel: a volume of 0.5 plays at half amplitude.
+        double gain = c.att <= -62914560 ? 0.0 : std::pow(10.0, c.att / 65536.0 / 200.0);
         EXPECT_NEAR(ax->gainL, gain, 2e-3) << c.vol;
+        EXPECT_NEAR(ax->gainL, std::clamp(double(c.vol), 0.0, 1.0), 2e-3) << c.vol;
     }
 }
 

@@ -1,5 +1,6 @@
 // The demo disc's sounds: the two sample lists in the sound pods describe
-// the one-shots, the loop and the localized sound, and they play.
+// the one-shots, the loop, the streamed music and the localized sound, and
+// they play.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,9 +20,9 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     freeSampleTable();
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
-    ASSERT_EQ(getSampleTableCount(), 4);
-    const char* names[] = {"amb_hum", "door_thud", "ui_click", "voice_hello"};
-    for (int i = 0; i < 4; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[i]);
+    ASSERT_EQ(getSampleTableCount(), 5);
+    const char* names[] = {"amb_hum", "door_thud", "music_splash-44", "ui_click", "voice_hello"};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[i]);
     SampleInfo hum;
     strcpy(hum.name, "AMB_HUM.wav");
     ASSERT_TRUE(getSampleInfo(hum));
@@ -31,6 +32,13 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     strcpy(hello.name, "voice_hello");
     ASSERT_TRUE(getSampleInfo(hello));
     EXPECT_EQ(hello.loopType(), 0);
+    // The front end's music is streamed from the disc as it plays.
+    SampleInfo music;
+    strcpy(music.name, "music_splash-44.wav");
+    ASSERT_TRUE(getSampleInfo(music));
+    EXPECT_EQ(music.cacheControl, 2);
+    EXPECT_EQ(music.loopType(), 1);
+    EXPECT_EQ(music.length, 320040);  // ten seconds at 32 kHz in whole packets of 56
 
     bringUpSampleStore();
     initSound();
