@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "characters/character/character.h"
+#include "characters/mainchar/mainchar.h"
 #include "game/events/eventlist.h"
 #include "world/scene/vorakset.h"
 

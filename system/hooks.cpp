@@ -100,6 +100,9 @@ void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm**
     gSet->renderMesh(meshes, materials, count, xforms);
 }
 
+// The event list's looping sounds start again when the game's sounds resume.
+void restartEventSounds() { gEventList->restartSounds(); }
+
 }  // namespace
 
 void installSystemHooks() {
@@ -115,5 +118,5 @@ void installSystemHooks() {
     setArchiveHooks({loadActorPtr, saveActorPtr, loadSimBox, saveSimBox, loadMotionState, saveMotionState,
                      setDeformableModelName, getDeformableModelName});
     setModelInstanceHooks({renderMesh});
-    setSoundHooks({heroPosition, heroGun, currentMissionIndex, nullptr});
+    setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});
 }

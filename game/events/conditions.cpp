@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "characters/character/character.h"
+#include "characters/mainchar/mainchar.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/vcr/vcr.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "characters/character/character.h"
+#include "characters/mainchar/mainchar.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/vcr/vcr.h"
