@@ -11,9 +11,13 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libegl-
   libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libjpeg62-turbo-dev libsquish-dev
   libfreetype-dev fonts-dejavu-core python3 libmimalloc-dev)
 
+# Installs whichever of the named packages are missing (all of PACKAGES by
+# default).
 install_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -26,19 +30,6 @@ install_packages() {
 
 # The fuzz harnesses need clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-
-install_fuzz_packages() {
-  local missing=()
-  for p in "${FUZZ_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-}
 
 # Runs every harness for $1 seconds on a scratch copy of its corpus and prints
 # its last statistics line; a crash (not a fatal report, which the harness
@@ -100,7 +91,7 @@ case "$cmd" in
     ;;
   fuzz)
     install_packages
-    install_fuzz_packages
+    install_packages "${FUZZ_PACKAGES[@]}"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLOR_FUZZ=ON >/dev/null
     cmake --build build-fuzz --target fuzz_all
     fuzz_smoke "${1:-15}"
