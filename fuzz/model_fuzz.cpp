@@ -11,6 +11,7 @@
 #include "render/model/material.h"
 #include "render/model/model.h"
 #include "render/texture/texture.h"
+#include "tests/support/mini3d_scene.h"
 
 namespace {
 
@@ -19,18 +20,7 @@ CModel* gModel;
 long gInputs = 0;
 
 void draw(const CModel& model) {
-    CMini3D::beginScene();
-    CMini3D::setWindow(0, 0, 640, 480);
-    CMini3D::clear(3);
-    CMini3D::setViewPosition(CVector(0.0f, 0.0f, -6.0f));
-    CMini3D::setZoom(1.0f);
-    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setAmbientLight(0.3f);
-    CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
-    CMini3D::setLightVector(CVector(-0.3f, -0.5f, 1.0f), 0);
-    CMini3D::setCullMode(0);
-    CMini3D::selectWhiteTexture(0);
+    mini3d_scene::beginFrontView(CVector(0.0f, 0.0f, -6.0f), 0.3f, CVector(-0.3f, -0.5f, 1.0f), 0);
     model.render(nullptr);
     for (float frame : {0.0f, 0.5f, 1.0f, 7.25f}) model.render(nullptr, frame);
     CMini3D::endScene();

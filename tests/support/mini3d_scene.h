@@ -32,25 +32,30 @@ inline void cube(float h, SVertex* v, unsigned short* idx) {
     }
 }
 
+// Begins a cleared frame seen from eye, looking along +z with the origin at
+// 0, one white light from lightDir over the grey ambient, the cull mode given
+// and the white texture selected: the view every model drawing check uses.
+inline void beginFrontView(const CVector& eye, float ambient, const CVector& lightDir, int cullMode) {
+    CMini3D::beginScene();
+    CMini3D::setWindow(0, 0, 640, 480);
+    CMini3D::clear(3);
+    CMini3D::setViewPosition(eye);
+    CMini3D::setZoom(1.0f);
+    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    CMini3D::setAmbientLight(ambient);
+    CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
+    CMini3D::setLightVector(lightDir, 0);
+    CMini3D::setCullMode(cullMode);
+    CMini3D::selectWhiteTexture(0);
+}
+
 // One frame of the scene, cleared first; the caller presents it. The cube
 // takes cubeTexture when one is given (the software rasteriser reads its
 // texels from texture_base and texturePal), else the white texture.
 inline void draw(textureStruct* cubeTexture = nullptr) {
-    CMini3D::beginScene();
-    CMini3D::setWindow(0, 0, 640, 480);
-    CMini3D::clear(3);
-    CMini3D::setViewPosition(CVector(0.0f, 0.0f, -6.0f));
-    CMini3D::setZoom(1.0f);
-    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setAmbientLight(0.2f);
-    CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
-    CMini3D::setLightVector(CVector(-1.0f, -1.0f, 1.0f), 0);
-    CMini3D::setCullMode(2);
-    if (cubeTexture)
-        CMini3D::texture(cubeTexture, 0);
-    else
-        CMini3D::selectWhiteTexture(0);
+    beginFrontView(CVector(0.0f, 0.0f, -6.0f), 0.2f, CVector(-1.0f, -1.0f, 1.0f), 2);
+    if (cubeTexture) CMini3D::texture(cubeTexture, 0);
 
     static SVertex v[24];
     static unsigned short idx[36];

@@ -27,6 +27,7 @@
 #include "render/texture/texture.h"
 #include "runtime/memory/aram.h"
 #include "tests/support/anim_fixture.h"
+#include "tests/support/mini3d_scene.h"
 #include "tests/support/png_frame.h"
 
 namespace {
@@ -84,18 +85,7 @@ std::string newestFrame(const std::string& dir) {
 // Draws the instance turned by heading about the origin; returns the
 // presented picture at a quarter of its size (160 x 120, RGB).
 std::vector<unsigned char> drawFrame(Frames* f, CDeformableModelInstance& inst, float heading) {
-    CMini3D::beginScene();
-    CMini3D::setWindow(0, 0, 640, 480);
-    CMini3D::clear(3);
-    CMini3D::setViewPosition(CVector(0.0f, 2.8f, -6.0f));
-    CMini3D::setZoom(1.0f);
-    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setAmbientLight(0.3f);
-    CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
-    CMini3D::setLightVector(CVector(-0.3f, -0.5f, 1.0f), 0);
-    CMini3D::setCullMode(0);
-    CMini3D::selectWhiteTexture(0);
+    mini3d_scene::beginFrontView(CVector(0.0f, 2.8f, -6.0f), 0.3f, CVector(-0.3f, -0.5f, 1.0f), 0);
     CMini3D::instance(CVector(0.0f, heading, 0.0f), CVector(0.0f, 0.0f, 0.0f));
     inst.render(-1, nullptr);
     CMini3D::instanceRestore();

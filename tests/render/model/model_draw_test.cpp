@@ -21,6 +21,7 @@
 #include "render/model/model.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "tests/support/mini3d_scene.h"
 #include "tests/support/png_frame.h"
 
 namespace {
@@ -116,18 +117,7 @@ bool startDrawing(Frames* f) {
 // Draws one model (whole, or at a frame when frame >= 0), presents it and
 // returns the television picture.
 std::vector<u32> drawFrame(Frames* f, CModel* model, float frame, bool turned) {
-    CMini3D::beginScene();
-    CMini3D::setWindow(0, 0, 640, 480);
-    CMini3D::clear(3);
-    CMini3D::setViewPosition(CVector(0.0f, 0.0f, -6.0f));
-    CMini3D::setZoom(1.0f);
-    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setAmbientLight(0.3f);
-    CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
-    CMini3D::setLightVector(CVector(-0.3f, -0.5f, 1.0f), 0);
-    CMini3D::setCullMode(0);
-    CMini3D::selectWhiteTexture(0);
+    mini3d_scene::beginFrontView(CVector(0.0f, 0.0f, -6.0f), 0.3f, CVector(-0.3f, -0.5f, 1.0f), 0);
     if (turned) CMini3D::instance(CVector(0.4f, 0.5f, 0.0f), CVector(0.0f, 0.0f, 0.0f));
     if (frame < 0)
         model->render(nullptr);

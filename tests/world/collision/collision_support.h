@@ -1,9 +1,17 @@
 // Small builders shared by the collision tests: triangles, box meshes for
 // mesh queries, and the floor probe square.
 #pragma once
+#include <gtest/gtest.h>
+
 #include "world/collision/collisioninfo.h"
 
 namespace colltest {
+
+inline void expectNear(const CVector& a, const CVector& b, float tol = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
 
 inline SCollisionTri tri(const CVector& a, const CVector& b, const CVector& c) {
     SCollisionTri t;

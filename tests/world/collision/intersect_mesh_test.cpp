@@ -9,16 +9,12 @@
 
 namespace {
 
+using colltest::expectNear;
+
 using colltest::floorTri;
 using colltest::setupBoxMesh;
 using colltest::setupProbe;
 using colltest::tri;
-
-void expectNear(const CVector& a, const CVector& b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(CollisionClip, BarycentricClipKeepsThePositiveSide) {
     const CBaryClipVert in[3] = {{CVector(-1, 0, 0), 1}, {CVector(1, 0, 0), 2}, {CVector(1, 1, 0), 4}};

@@ -15,16 +15,12 @@
 
 namespace {
 
+using colltest::expectNear;
+
 using colltest::floorTri;
 using colltest::setupBoxMesh;
 using colltest::setupProbe;
 using colltest::tri;
-
-void expectNear(const CVector& a, const CVector& b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 CBoundingBox3D boxOf(const CVector& lo, const CVector& hi) {
     CBoundingBox3D b;
