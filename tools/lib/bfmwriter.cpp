@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tools/lib/bytevec.h"
+#include "tools/lib/textdesc.h"
 
 namespace bfm {
 namespace {
@@ -186,19 +187,12 @@ void addJointBox(Packet& packet, int bone, int parent, const std::array<float, 3
 
 bool parseModelText(const std::string& text, Model* model, std::string* error) {
     *model = Model();
-    std::istringstream lines(text);
-    std::string line;
+    textdesc::CReader in(text);
     int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(lines, line)) {
-        ++lineNo;
-        line = line.substr(0, line.find('#'));
-        std::istringstream s(line);
-        std::string word;
-        if (!(s >> word)) continue;
+    auto fail = [&](const std::string& why) { return textdesc::fail(error, lineNo, why); };
+    std::string word;
+    std::istringstream s;
+    while (in.next(&word, &s, &lineNo)) {
         if (word == "skeleton") {
             if (!(s >> model->skeleton)) return fail("skeleton NAME");
         } else if (word == "material") {

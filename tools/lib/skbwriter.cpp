@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "tools/lib/bytevec.h"
+#include "tools/lib/textdesc.h"
 
 namespace skb {
 namespace {
@@ -153,13 +154,9 @@ bool parseType(const std::string& word, int32_t* type) {
 
 bool parseSkeletonText(const std::string& text, Skeleton* skeleton, std::string* error) {
     *skeleton = Skeleton();
-    std::istringstream lines(text);
-    std::string line;
+    textdesc::CReader in(text);
     int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
+    auto fail = [&](const std::string& why) { return textdesc::fail(error, lineNo, why); };
     auto findIn = [](const auto& list, const std::string& name, auto nameOf) -> int {
         for (size_t i = 0; i < list.size(); ++i)
             if (nameOf(list[i]) == name) return int(i);
@@ -189,12 +186,9 @@ bool parseSkeletonText(const std::string& text, Skeleton* skeleton, std::string*
         pending.push_back({skeleton->motions.size() - 1, transition, target, lineNo});
         return true;
     };
-    while (std::getline(lines, line)) {
-        ++lineNo;
-        line = line.substr(0, line.find('#'));
-        std::istringstream s(line);
-        std::string word;
-        if (!(s >> word)) continue;
+    std::string word;
+    std::istringstream s;
+    while (in.next(&word, &s, &lineNo)) {
         Motion* m = skeleton->motions.empty() ? nullptr : &skeleton->motions.back();
         if (word == "bone") {
             Bone b;

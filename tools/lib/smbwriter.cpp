@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tools/lib/bytevec.h"
+#include "tools/lib/textdesc.h"
 
 namespace smb {
 namespace {
@@ -275,19 +276,12 @@ bool parseWave(const std::string& v, Wave* w) {
 
 bool parseModelText(const std::string& text, Model* model, std::string* error) {
     *model = Model();
-    std::istringstream lines(text);
-    std::string line;
+    textdesc::CReader in(text);
     int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(lines, line)) {
-        ++lineNo;
-        line = line.substr(0, line.find('#'));
-        std::istringstream s(line);
-        std::string word;
-        if (!(s >> word)) continue;
+    auto fail = [&](const std::string& why) { return textdesc::fail(error, lineNo, why); };
+    std::string word;
+    std::istringstream s;
+    while (in.next(&word, &s, &lineNo)) {
         if (word == "material") {
             Material m;
             std::string tex;

@@ -1,0 +1,38 @@
+// The text descriptions the tools read (models, skinned models, skeletons):
+// one keyword line at a time, words after '#' ignored, blank lines skipped,
+// and every problem reported as "line N: why".
+#pragma once
+#include <sstream>
+#include <string>
+
+namespace textdesc {
+
+class CReader {
+public:
+    explicit CReader(const std::string& text) : lines_(text) {}
+    // Moves to the next line that holds a word: its first word in word, the
+    // rest of the line in rest, its number (from 1) in lineNo. False at the
+    // end of the text.
+    bool next(std::string* word, std::istringstream* rest, int* lineNo) {
+        std::string line;
+        while (std::getline(lines_, line)) {
+            *lineNo = ++line_;
+            rest->clear();
+            rest->str(line.substr(0, line.find('#')));
+            if (*rest >> *word) return true;
+        }
+        return false;
+    }
+
+private:
+    std::istringstream lines_;
+    int line_ = 0;
+};
+
+// Puts "line N: why" into error; always false, for `return fail(...)`.
+inline bool fail(std::string* error, int lineNo, const std::string& why) {
+    *error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+}
+
+}  // namespace textdesc
