@@ -161,3 +161,19 @@ foreach(src ${QUILLOR_SKINNED_SOURCES})
 endforeach()
 add_custom_target(demo_disc_skinned DEPENDS ${QUILLOR_SKINNED_OUTPUTS})
 add_dependencies(demo_disc demo_disc_skinned)
+
+# Missions: data/missions/NAME.txt -> disc/world/NAME.msn, written by
+# makemission.
+file(GLOB QUILLOR_MISSION_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/missions/*.txt)
+set(QUILLOR_MISSION_OUTPUTS)
+foreach(src ${QUILLOR_MISSION_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  set(out ${QUILLOR_DISC_DIR}/world/${name}.msn)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/world
+    COMMAND makemission ${src} ${out}
+    DEPENDS makemission ${src} VERBATIM)
+  list(APPEND QUILLOR_MISSION_OUTPUTS ${out})
+endforeach()
+add_custom_target(demo_disc_missions DEPENDS ${QUILLOR_MISSION_OUTPUTS})
+add_dependencies(demo_disc demo_disc_missions)

@@ -95,6 +95,38 @@ void saveMotionState(CMotionController* motion, COutStream& s, const char* inden
 void setDeformableModelName(CDeformableModelInstance* model, const char* name) { model->setModelName(name); }
 const char* getDeformableModelName(const CDeformableModelInstance* model) { return model->getModelName(); }
 
+// The actors' skeletal-model collision asks the skinned instance. The
+// instance's queries refresh its cached bone matrices and box, hence the
+// const_cast; an instance without a bound model answers "no contact".
+CDeformableModelInstance& posed(const CDeformableModelInstance& m) { return const_cast<CDeformableModelInstance&>(m); }
+bool modelBox(const CDeformableModelInstance& m, CBoundingBox3D* box) {
+    if (!m.model) return false;
+    *box = posed(m).getGoodBoundingBox();
+    return true;
+}
+float modelRayTrace(const CDeformableModelInstance& m, const CVector& start, const CVector& end) {
+    if (!m.model) return 1.01f;
+    CVector from = start, delta = end - start;
+    return posed(m).approxRayTrace(&from, &delta);
+}
+float modelDistance(const CDeformableModelInstance& m, const CVector& p, CVector* closest) {
+    if (!m.model) return 1e15f;
+    return posed(m).approxFindDistanceToPoint(p, closest);
+}
+void modelIntersection(int* part, int* lod, int* face) {
+    *part = CDeformableModel::intersectedPart;
+    *lod = CDeformableModel::intersectedLod;
+    *face = CDeformableModel::intersectedFace;
+}
+int modelPartCount(const CDeformableModelInstance& m) { return m.model ? m.model->getPartCount() : 0; }
+void modelPart(const CDeformableModelInstance& m, int part, CBoundingBox3D* box, int* bone) {
+    const CDeformableModel::SPart& p = m.getModelPtr()->part(part);
+    *box = p.box;
+    *bone = p.bone;
+}
+bool modelPartStatus(const CDeformableModelInstance& m, int part) { return m.getPartStatus(part); }
+CXForm modelBoneMatrix(const CDeformableModelInstance& m, int bone) { return posed(m).getOneMatrix(bone); }
+
 // Model instances draw through the scene.
 void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms) {
     gSet->renderMesh(meshes, materials, count, xforms);
@@ -119,4 +151,6 @@ void installSystemHooks() {
                      setDeformableModelName, getDeformableModelName});
     setModelInstanceHooks({renderMesh});
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});
+    setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
+                           modelPartStatus, modelBoneMatrix});
 }

@@ -10,8 +10,9 @@ A layer reaches upward only through hooks that system/ (the composition
 root) installs, never by including a higher layer's header. The subsystems
 above world/ may include each other's public headers; a header named
 *_internal.h is private to its own top folder. The tools include only
-their own library and the stand-in's byte order and types; tests,
-benchmarks and the fuzz harnesses see everything.
+their own library and the stand-in's byte order and types, except the
+writers in tools/game/, which run the game's own code (they link the game
+as the tests do); tests, benchmarks and the fuzz harnesses see everything.
 
 EXCEPTIONS lists the includes against the direction that remain; the list
 can only shrink: an entry that no longer matches anything is an error too.
@@ -37,6 +38,9 @@ ALLOWED = {
     "bench": None,
     "fuzz": None,
 }
+
+# Tools that run the game's own code and so see every layer.
+GAME_TOOLS = "tools/game/"
 
 # Headers of the stand-in that the tools may share.
 TOOLS_MAY_INCLUDE = {"platform/os/byteorder.h", "platform/os/types.h"}
@@ -70,7 +74,7 @@ def problems(root):
     found, used = [], set()
     for rel in sorted(sources(root)):
         top = rel.split("/", 1)[0]
-        allowed = ALLOWED[top]
+        allowed = None if rel.startswith(GAME_TOOLS) else ALLOWED[top]
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
         for inc in INCLUDE.findall(text):

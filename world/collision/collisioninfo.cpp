@@ -66,6 +66,7 @@ void CCollisionInfo::updateIntersectT(float t) {
     hitFaceIndex = -1;
     hitMeshFace = -1;
     hitPartFlags = 0;
+    hitLod = -1;
     switch (kind) {
     case kCollisionRay:
         hitPoint = rayStart + rayDelta * t;

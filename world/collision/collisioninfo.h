@@ -144,6 +144,10 @@ public:
     CVector hitTriangle[3];
     int hitMeshFace;
     int hitPartFlags;
+    // Level of detail of a skinned model hit (the actors' skeletal-model
+    // test writes it); -1 none. Not carried back by instanceRestore: the
+    // skeletal test copies it itself.
+    int hitLod;
 
     int foundCount, foundMax;
     SCollisionTri* foundTris;  // the caller's buffer

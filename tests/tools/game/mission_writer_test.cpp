@@ -1,0 +1,221 @@
+// The mission writer: the demo disc's mission file read back the way the
+// game reads a mission (header, type versions, actors created by class
+// name, each block through CVorakActor::load) and compared with its
+// description; a round trip of awkward values; and the description's
+// errors, from the reader and from the tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/files/stream.h"
+#include "tools/game/missiontext.h"
+#include "world/actor/actor.h"
+#include "world/actor/actortype.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A mission file as the game reads it, up to its actor blocks.
+struct ReadMission {
+    int version = 0, format = 0;
+    std::string root, set;
+    std::vector<CVorakActor*> actors;
+
+    ~ReadMission() {
+        for (CVorakActor* a : actors) deleteActor(a);
+    }
+};
+
+void readMission(const std::string& text, ReadMission* m) {
+    CInStreamMemory s(text.data(), int(text.size()));
+    char line[300];
+    s.getLine(line, sizeof line);
+    ASSERT_EQ(s.scanf("%d,%d\n", &m->version, &m->format), 2);
+    s.getLine(line, sizeof line);
+    ASSERT_GT(s.getLine(line, sizeof line), 0);
+    m->root = line;
+    s.getLine(line, sizeof line);
+    ASSERT_GT(s.getLine(line, sizeof line), 0);
+    m->set = line;
+    s.getLine(line, sizeof line);
+    CVorakActor::goOriginalFileVersions();
+    int types = 0;
+    ASSERT_EQ(s.scanf("%d\n", &types), 1);
+    for (int i = 0; i < types; ++i) {
+        char name[100];
+        int version = 0;
+        ASSERT_EQ(s.scanf("%99s %d\n", name, &version), 2);
+        CActorType* type = findActorTypeByClassName(name);
+        ASSERT_NE(type, nullptr) << name;
+        ASSERT_LE(version, type->currentFileVersion) << name;
+        *type->fileVersion = version;
+    }
+    s.getLine(line, sizeof line);
+    int count = 0;
+    ASSERT_EQ(s.scanf("%d\n", &count), 1);
+    s.getLine(line, sizeof line);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_GT(s.getLine(line, sizeof line), 0);
+        char* quote = strchr(line, '"');
+        ASSERT_NE(quote, nullptr) << line;
+        char* close = strchr(quote + 1, '"');
+        ASSERT_NE(close, nullptr) << line;
+        *close = 0;
+        quote[-1] = 0;
+        CVorakActor* a = createActorOfType(line);
+        snprintf(a->name, sizeof a->name, "%s", quote + 1);
+        m->actors.push_back(a);
+    }
+    ASSERT_GT(s.getLine(line, sizeof line), 0);
+    EXPECT_STREQ(line, "// actor data list");
+    for (CVorakActor* a : m->actors) a->load(s);
+    EXPECT_EQ(s.getLine(line, sizeof line), -1);  // nothing after the blocks
+}
+
+void expectSameActor(const CVorakActor& got, const CVorakActor& want) {
+    SCOPED_TRACE(want.name);
+    EXPECT_STREQ(got.getClassName(), want.getClassName());
+    EXPECT_STREQ(got.name, want.name);
+    EXPECT_EQ(got.location.index, want.location.index);
+    // Values are written with six significant digits.
+    const auto near = [](float a, float b) { EXPECT_NEAR(a, b, 1e-5f * std::max(1.0f, std::fabs(b))); };
+    near(got.location.x, want.location.x);
+    near(got.location.y, want.location.y);
+    near(got.location.z, want.location.z);
+    near(got.orient.x, want.orient.x);
+    near(got.orient.y, want.orient.y);
+    near(got.orient.z, want.orient.z);
+    EXPECT_EQ(got.enableWord, want.enableWord);
+    EXPECT_STREQ(got.group, want.group);
+    EXPECT_EQ(got.selfIlluminated, want.selfIlluminated);
+}
+
+void expectMatchesDescription(const ReadMission& m, const SMissionText& d) {
+    EXPECT_EQ(m.version, kMissionFileVersion);
+    EXPECT_EQ(m.format, kMissionActorFormat);
+    EXPECT_EQ(m.root, d.rootName);
+    EXPECT_EQ(m.set, d.setName);
+    ASSERT_EQ(m.actors.size(), d.actors.size());
+    for (size_t i = 0; i < d.actors.size(); ++i) {
+        CVorakActor* want = buildMissionActor(d.actors[i]);
+        ASSERT_NE(want, nullptr);
+        expectSameActor(*m.actors[i], *want);
+        deleteActor(want);
+    }
+}
+
+TEST(MissionWriter, TheDemoDiscsMissionReadsBackAsItsDescription) {
+    SMissionText demo;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(readFile(std::string(QUILLOR_SOURCE_DIR) + "/data/missions/demo.txt"), "demo.txt",
+                                 &demo, &error))
+        << error;
+    ASSERT_FALSE(demo.actors.empty());
+    const std::string file = readFile(std::string(QUILLOR_BINARY_DIR) + "/disc/world/demo.msn");
+    ASSERT_FALSE(file.empty());
+    ReadMission m;
+    readMission(file, &m);
+    expectMatchesDescription(m, demo);
+    // The demo has a disabled actor and a self-illuminated one.
+    bool disabled = false, lit = false;
+    for (CVorakActor* a : m.actors) {
+        disabled = disabled || a->enableWord == kActorDisabled;
+        lit = lit || a->selfIlluminated != 0;
+    }
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(lit);
+}
+
+TEST(MissionWriter, AwkwardValuesSurviveTheRoundTrip) {
+    const char* text =
+        "mission edge  # a comment after the value\n"
+        "set some_set\n"
+        "actor CDemoMarker \"a name with blanks\"\n"
+        "  location -1e-3 123456 -7.25 -4\n"
+        "  orient 4.0 -3.5 0.1\n"          // wrapped into -pi .. pi before saving
+        "  group abcdefghijk\n"             // the longest group
+        "  selfIlluminated -2\n"
+        "actor CDemoMarker \"\"\r\n"         // an empty name, a CR line end
+        "  enabled 0\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "edge.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    ReadMission m;
+    readMission(std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater())), &m);
+    expectMatchesDescription(m, d);
+    ASSERT_EQ(m.actors.size(), 2u);
+    EXPECT_NEAR(m.actors[0]->orient.x, 4.0f - 6.2831853f, 1e-5f);
+    EXPECT_NEAR(m.actors[0]->orient.y, -3.5f + 6.2831853f, 1e-5f);
+    EXPECT_STREQ(m.actors[1]->name, "");
+}
+
+TEST(MissionWriter, BadDescriptionsAreReportedByLine) {
+    const std::string head = "mission m\nset s\n";
+    const std::string actor = head + "actor CDemoMarker \"a\"\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"set s\n", "x.txt:1: no mission line"},
+        {"mission m\n", "x.txt:1: no set line"},
+        {"mission \"m\"\n", "x.txt:1: mission takes one word"},
+        {head + "location 1 2 3\n", "x.txt:3: location before any actor"},
+        {head + "actor CNoSuchClass \"a\"\n", "x.txt:3: no actor class CNoSuchClass"},
+        {head + "actor CVorakActor \"a\"\n", "x.txt:3: actor class CVorakActor is abstract"},
+        {head + "actor CDemoMarker a\n", "x.txt:3: actor takes a class and a quoted name"},
+        {head + "actor CDemoMarker \"a\n", "x.txt:3: unterminated quote"},
+        {head + "actor CDemoMarker \"" + std::string(32, 'n') + "\"\n", "x.txt:3: actor name longer than 31"},
+        {actor + "actor CDemoMarker \"A\"\n", "x.txt:4: a second actor named \"A\""},
+        {actor + "location 1 2\n", "x.txt:4: location takes x y z and an optional index"},
+        {actor + "location 1 2 nan\n", "x.txt:4: location takes x y z and an optional index"},
+        {actor + "location 1 2 3 4.5\n", "x.txt:4: location takes x y z and an optional index"},
+        {actor + "orient 1 2 1e39\n", "x.txt:4: orient takes pitch heading bank"},
+        {actor + "enabled 2\n", "x.txt:4: enabled takes 0 or 1"},
+        {actor + "group abcdefghijkl\n", "x.txt:4: group longer than 11"},
+        {actor + "selfIlluminated yes\n", "x.txt:4: selfIlluminated takes a whole number"},
+        {actor + "attach \"b\"\n", "x.txt:4: unknown statement attach"},
+    };
+    for (const Case& c : cases) {
+        SMissionText d;
+        std::string error;
+        EXPECT_FALSE(parseMissionText(c.text, "x.txt", &d, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(MissionWriter, TheToolRefusesABadDescriptionAndWritesNothing) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("makemission-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream bad(dir / "bad.txt");
+        bad << "mission m\nset s\nactor CDemoMarker \"a\"\nenabled maybe\n";
+    }
+    const std::string command = std::string(QUILLOR_BINARY_DIR) + "/tools/makemission " + (dir / "bad.txt").string() +
+                                " " + (dir / "out/bad.msn").string() + " 2>" + (dir / "err.txt").string();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(readFile((dir / "err.txt").string()), "makemission: bad.txt:4: enabled takes 0 or 1\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/bad.msn"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

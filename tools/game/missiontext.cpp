@@ -1,0 +1,183 @@
+// The mission writer's description reader and file writer (see missiontext.h).
+#include "tools/game/missiontext.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "runtime/files/stream.h"
+#include "world/actor/actor.h"
+#include "world/actor/actortype.h"
+
+namespace {
+
+bool fail(std::string* error, const char* file, int line, const std::string& why) {
+    *error = std::string(file) + ":" + std::to_string(line) + ": " + why;
+    return false;
+}
+
+bool toFloat(const std::string& word, float* value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const double v = strtod(word.c_str(), &end);
+    if (*end || !std::isfinite(v) || std::fabs(v) > 1e30) return false;
+    *value = float(v);
+    return true;
+}
+
+bool toInt(const std::string& word, int* value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const long v = strtol(word.c_str(), &end, 10);
+    if (*end || v < -2147483647L || v > 2147483647L) return false;
+    *value = int(v);
+    return true;
+}
+
+// The words of a line after its statement word; a quoted word keeps its
+// blanks. False for an unterminated quote.
+bool splitWords(const std::string& line, std::vector<std::string>* words) {
+    words->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '"') {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) return false;
+            words->push_back(line.substr(i, close - i + 1));
+            i = close + 1;
+            continue;
+        }
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        words->push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return true;
+}
+
+bool isQuoted(const std::string& w) { return w.size() >= 2 && w.front() == '"' && w.back() == '"'; }
+
+}  // namespace
+
+bool parseMissionText(const std::string& text, const char* fileName, SMissionText* out, std::string* error) {
+    *out = SMissionText();
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    std::vector<std::string> w;
+    while (std::getline(in, raw)) {
+        ++line;
+        const size_t hash = raw.find('#');
+        if (hash != std::string::npos) raw.erase(hash);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (!splitWords(raw, &w)) return fail(error, fileName, line, "unterminated quote");
+        if (w.empty()) continue;
+        const std::string& key = w[0];
+        const size_t n = w.size() - 1;
+        if (key == "mission" || key == "set") {
+            if (n != 1 || isQuoted(w[1])) return fail(error, fileName, line, key + " takes one word");
+            if (w[1].size() > 255) return fail(error, fileName, line, key + " name longer than 255 characters");
+            (key == "mission" ? out->rootName : out->setName) = w[1];
+            continue;
+        }
+        if (key == "actor") {
+            if (n != 2 || !isQuoted(w[2])) return fail(error, fileName, line, "actor takes a class and a quoted name");
+            const CActorType* type = findActorTypeByClassName(w[1].c_str());
+            if (!type || strcasecmp(type->className, w[1].c_str()) != 0)
+                return fail(error, fileName, line, "no actor class " + w[1]);
+            if (!type->createFunc) return fail(error, fileName, line, "actor class " + w[1] + " is abstract");
+            SMissionActor a;
+            a.className = type->className;
+            a.name = w[2].substr(1, w[2].size() - 2);
+            a.line = line;
+            if (a.name.size() >= size_t(kActorNameSize))
+                return fail(error, fileName, line, "actor name longer than " + std::to_string(kActorNameSize - 1));
+            for (const SMissionActor& other : out->actors)
+                if (!a.name.empty() && strcasecmp(other.name.c_str(), a.name.c_str()) == 0)
+                    return fail(error, fileName, line, "a second actor named \"" + a.name + "\"");
+            out->actors.push_back(a);
+            continue;
+        }
+        if (out->actors.empty()) return fail(error, fileName, line, key + " before any actor");
+        SMissionActor& a = out->actors.back();
+        if (key == "location") {
+            if ((n != 3 && n != 4) || !toFloat(w[1], &a.position.x) || !toFloat(w[2], &a.position.y) ||
+                !toFloat(w[3], &a.position.z) || (n == 4 && !toInt(w[4], &a.locationIndex)))
+                return fail(error, fileName, line, "location takes x y z and an optional index");
+        } else if (key == "orient") {
+            if (n != 3 || !toFloat(w[1], &a.orient.x) || !toFloat(w[2], &a.orient.y) || !toFloat(w[3], &a.orient.z))
+                return fail(error, fileName, line, "orient takes pitch heading bank");
+        } else if (key == "enabled") {
+            if (n != 1 || (w[1] != "0" && w[1] != "1")) return fail(error, fileName, line, "enabled takes 0 or 1");
+            a.enabled = w[1] == "1";
+        } else if (key == "group") {
+            if (n != 1 || isQuoted(w[1])) return fail(error, fileName, line, "group takes one word");
+            if (w[1].size() >= size_t(kActorGroupSize))
+                return fail(error, fileName, line, "group longer than " + std::to_string(kActorGroupSize - 1));
+            a.group = w[1];
+        } else if (key == "selfIlluminated") {
+            if (n != 1 || !toInt(w[1], &a.selfIlluminated))
+                return fail(error, fileName, line, "selfIlluminated takes a whole number");
+        } else {
+            return fail(error, fileName, line, "unknown statement " + key);
+        }
+    }
+    if (out->rootName.empty()) return fail(error, fileName, line, "no mission line");
+    if (out->setName.empty()) return fail(error, fileName, line, "no set line");
+    return true;
+}
+
+CVorakActor* buildMissionActor(const SMissionActor& a) {
+    const CActorType* type = findActorTypeByClassName(a.className.c_str());
+    if (!type || !type->createFunc) return nullptr;
+    CVorakActor* actor = type->createFunc();
+    if (!actor) return nullptr;
+    snprintf(actor->name, sizeof actor->name, "%s", a.name.c_str());
+    actor->location.index = a.locationIndex;
+    actor->setPos(&a.position, &a.orient);
+    actor->enableWord = a.enabled ? kActorEnabled : kActorDisabled;
+    snprintf(actor->group, sizeof actor->group, "%s", a.group.c_str());
+    actor->selfIlluminated = a.selfIlluminated;
+    return actor;
+}
+
+bool writeMission(const SMissionText& mission, COutStream& out, std::string* error) {
+    // Every class whose archive the blocks run, bases first, once each.
+    std::vector<CActorType*> types;
+    for (const SMissionActor& a : mission.actors) {
+        std::vector<CActorType*> chain;
+        for (CActorType* t = findActorTypeByClassName(a.className.c_str()); t; t = t->parent) chain.insert(chain.begin(), t);
+        for (CActorType* t : chain) {
+            bool listed = false;
+            for (CActorType* u : types) listed = listed || u == t;
+            if (!listed) types.push_back(t);
+        }
+    }
+    for (CActorType* t : types)
+        if (t->fileVersion) *t->fileVersion = t->currentFileVersion;
+
+    out.printf("// mission version, actor version\n%d,%d\n", kMissionFileVersion, kMissionActorFormat);
+    out.printf("// Root name of mission\n%s\n", mission.rootName.c_str());
+    out.printf("// setName\n%s\n", mission.setName.c_str());
+    out.printf("// actorTypeList\n%d\n", int(types.size()));
+    for (CActorType* t : types) out.printf("%s %d\n", t->className, t->currentFileVersion);
+    out.printf("// actor count\n%d\n", int(mission.actors.size()));
+    out.printf("// actor name list\n");
+    for (const SMissionActor& a : mission.actors) out.printf("%s \"%s\"\n", a.className.c_str(), a.name.c_str());
+    out.printf("// actor data list\n");
+    for (const SMissionActor& a : mission.actors) {
+        CVorakActor* actor = buildMissionActor(a);
+        if (!actor) {
+            *error = "cannot create an actor of class " + a.className;
+            return false;
+        }
+        actor->save(out);
+        deleteActor(actor);
+    }
+    return true;
+}

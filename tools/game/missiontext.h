@@ -1,0 +1,67 @@
+// The mission writer's description and the mission file it becomes.
+//
+// A description is a text, one statement a line ('#' starts a comment):
+//
+//     mission ROOT              the mission's root name (one word)
+//     set NAME                  the level's set (one word)
+//     actor CLASS "NAME"        starts an actor of a registered, concrete class
+//         location X Y Z [INDEX]
+//         orient PITCH HEADING BANK     (radians)
+//         enabled 0|1
+//         group NAME
+//         selfIlluminated N
+//
+// The property lines belong to the last actor and may be left out (the
+// actor's defaults stand). The file written is the mission text the game
+// reads from its "world" folder: the header (mission version 9, actor
+// format 4, root name, set, the type list of every class whose archive the
+// blocks use, the name list) and one archive block per actor, each written
+// by CVorakActor::save. Version 9 carries no hero line.
+//
+// Actor references cannot be written (the mission's reference writer is not
+// in place), so a description has no attachments.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/math/vector.h"
+
+class COutStream;
+class CVorakActor;
+
+struct SMissionActor {
+    std::string className;
+    std::string name;
+    CVector position = CVector(0.0f, 0.0f, 0.0f);
+    int locationIndex = 0;
+    CVector orient = CVector(0.0f, 0.0f, 0.0f);  // pitch, heading, bank
+    bool enabled = true;
+    std::string group;
+    int selfIlluminated = 0;
+    int line = 0;  // of the "actor" statement
+};
+
+struct SMissionText {
+    std::string rootName;
+    std::string setName;
+    std::vector<SMissionActor> actors;
+};
+
+// The mission file's version and actor format.
+constexpr int kMissionFileVersion = 9;
+constexpr int kMissionActorFormat = 4;
+
+// Parses a description. False with "FILE:LINE: reason" in *error for an
+// unknown statement, a property before any actor, a malformed or missing
+// value, a class that is not registered or is abstract, a name of 32
+// characters or more, a group of 12 or more, a duplicate actor name, or a
+// missing mission or set line.
+bool parseMissionText(const std::string& text, const char* fileName, SMissionText* out, std::string* error);
+
+// A new actor of the description's class with its properties; the caller
+// deletes it (deleteActor). Null only if the class cannot be created.
+CVorakActor* buildMissionActor(const SMissionActor& a);
+
+// Writes the whole mission file. Each class takes its current archive
+// version. False with a message when an actor cannot be built.
+bool writeMission(const SMissionText& mission, COutStream& out, std::string* error);
