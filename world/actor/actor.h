@@ -37,6 +37,18 @@ struct SReceiveCollisionInfo;
 struct SRestingOnActorNotify;
 enum ESoftBodyState : int;
 
+// A feeding creature's request to feed on an actor: the actor answers
+// through the result flag and the result word.
+struct SFeedingInfo {
+    int result = 0;
+    int resultWord = 0;
+};
+// A harpoon's request to hold an actor: the actor answers through the
+// result flag.
+struct SHarpoonInfo {
+    int result = 0;
+};
+
 // A world position with a location index, which the actor stores and
 // archives (index first) without interpreting it.
 struct CLocation {
@@ -206,6 +218,12 @@ public:
     virtual void restingOnActorNotify(SRestingOnActorNotify& notice);
     // The base properties; overrides call their base first.
     virtual void archive();
+    // The base refuses to be fed on and to be harpooned.
+    virtual void feedOnMe(SFeedingInfo& info) {
+        info.result = 0;
+        info.resultWord = 0;
+    }
+    virtual void harpoonMe(SHarpoonInfo& info) { info.result = 0; }
     virtual bool canBeHarpooned() { return false; }
     virtual int getHarpoonBone() { return -1; }
     virtual bool getHarpooned(CMainCharacter*, const CVector&, int) { return false; }

@@ -134,6 +134,22 @@ TEST_F(ActorBase, SpawnEnablesThenPlaces) {
     EXPECT_FLOAT_EQ(a.orient.y, 1.0f);
 }
 
+TEST_F(ActorBase, TheBaseRefusesFeedingAndHarpoons) {
+    TestDoor door;
+    SFeedingInfo feeding;
+    feeding.result = 1;
+    feeding.resultWord = 7;
+    door.feedOnMe(feeding);
+    EXPECT_EQ(feeding.result, 0);
+    EXPECT_EQ(feeding.resultWord, 0);
+    SHarpoonInfo harpoon;
+    harpoon.result = 1;
+    door.harpoonMe(harpoon);
+    EXPECT_EQ(harpoon.result, 0);
+    EXPECT_FALSE(door.canBeHarpooned());
+    EXPECT_EQ(door.getHarpoonBone(), -1);
+}
+
 TEST_F(ActorBase, InvisibleWithoutRenderFlags) {
     TestDoor a;
     a.renderOpaque = 0;
