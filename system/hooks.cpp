@@ -4,6 +4,7 @@
 #include "anim/motion/motionctrl.h"
 #include "anim/rigid/box.h"
 #include "anim/model/instance.h"
+#include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
@@ -80,6 +81,30 @@ void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm**
     gSet->renderMesh(meshes, materials, count, xforms);
 }
 
+// The soft body's level queries. TODO: placeholder: the level's collision
+// queries are not built yet, so a rag doll finds no level triangles; these
+// become the scene's triangle-collecting collisionDetection and the
+// collision record's moving-sphere test.
+int findLevelTrisInSphere(const CVector& centre, float radius, SSoftBodyTri* tris, int max,
+                          const CCharacter* ignore) {
+    (void)centre;
+    (void)radius;
+    (void)tris;
+    (void)max;
+    (void)ignore;
+    return 0;
+}
+bool movingSphereHitsLevelTriangle(const CVector& start, float radius, const CVector& delta, const SSoftBodyTri& tri,
+                                   float* t, CVector* normal) {
+    (void)start;
+    (void)radius;
+    (void)delta;
+    (void)tri;
+    (void)t;
+    (void)normal;
+    return false;
+}
+
 }  // namespace
 
 void installSystemHooks() {
@@ -95,4 +120,5 @@ void installSystemHooks() {
     setArchiveHooks({loadActorPtr, saveActorPtr, loadSimBox, saveSimBox, loadMotionState, saveMotionState,
                      setDeformableModelName, getDeformableModelName});
     setModelInstanceHooks({renderMesh});
+    setSoftBodyLevelHooks({findLevelTrisInSphere, movingSphereHitsLevelTriangle});
 }
