@@ -86,4 +86,80 @@ TEST_F(SoftBodyStepTest, DroppedFigureComesToRestOnTheFloor) {
     delete values;
 }
 
+TEST_F(SoftBodyStepTest, TheTimeStepIsClampedToAThirtiethAndAHundredTwentieth) {
+    CDeformableModelInstance inst;
+    CSoftBsimList list;
+    SValues* values = nullptr;
+    startFigure(&inst, &list, &values, vzero);
+    CVector position(0, 10, 0);
+    struct Case {
+        float frame, step;
+    } cases[] = {{0.1f, 0.0333333f}, {0.001f, 0.0083333f}, {0.02f, 0.02f}};
+    for (const Case& c : cases) {
+        position += list.process(c.frame, &inst, &position, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(list.dt, c.step, 1e-6f) << c.frame;
+        EXPECT_NEAR(list.prevDt, c.step, 1e-6f);
+    }
+    delete values;
+}
+
+TEST_F(SoftBodyStepTest, WithoutLevelCollisionTheLevelIsNotAskedAndIsReseededAfter) {
+    CDeformableModelInstance inst;
+    CSoftBsimList list;
+    SValues* values = nullptr;
+    bindFloor(-100.0f);
+    startFigure(&inst, &list, &values, vzero);
+    list.levelCollision = 0;
+    CVector position(0, 10, 0);
+    for (int i = 0; i < 5; ++i) position += list.process(1.0f / 60.0f, &inst, &position, nullptr, nullptr, nullptr);
+    EXPECT_EQ(queries(), 0);
+    EXPECT_EQ(list.prevCollision, 0);
+    // Switched on: the first step asks once and starts every sphere's sweep
+    // from where its point was a step ago.
+    list.levelCollision = 1;
+    position += list.process(1.0f / 60.0f, &inst, &position, nullptr, nullptr, nullptr);
+    EXPECT_EQ(queries(), 1);
+    EXPECT_EQ(list.prevCollision, 1);
+    for (int i = 0; i < list.spheres.count(); ++i) {
+        const CSBSCollision& s = list.spheres.spheres[i];
+        EXPECT_LT((s.goodCentre - (s.point->pos + position)).length(), 2.0f) << i;
+    }
+    delete values;
+}
+
+TEST_F(SoftBodyStepTest, RestIsTheSmoothedSpeedAndOneFastFrameIsCappedAtTwo) {
+    CDeformableModelInstance inst;
+    CSoftBsimList list;
+    SValues* values = nullptr;
+    startFigure(&inst, &list, &values, vzero);
+    // Weightless and without a level: the body stays as it is.
+    for (int i = 0; i < list.boneCount; ++i) list.bones[i].gravity = 0.0f;
+    list.levelCollision = 0;
+    CVector position(0, 0, 0);
+    EXPECT_FLOAT_EQ(list.motionMeasure, 10.0f);
+    int settled = -1;
+    for (int frame = 0; frame < 120 && settled < 0; ++frame) {
+        position += list.process(1.0f / 60.0f, &inst, &position, nullptr, nullptr, nullptr);
+        EXPECT_LE(list.motionMeasure, 2.0f);
+        if (list.atRest) settled = frame;
+    }
+    ASSERT_GE(settled, 0);
+    EXPECT_LT(settled, 20) << "from the cap of 2 down to 0.4";
+    // One fast frame: every end moving at 3 (mean squared speed 9).
+    for (int i = 0; i < list.boneCount; ++i) list.bones[i].end.prevPos = list.bones[i].end.pos - CVector(0, 0, 0.05f);
+    position += list.process(1.0f / 60.0f, &inst, &position, nullptr, nullptr, nullptr);
+    EXPECT_EQ(list.atRest, 0);
+    EXPECT_LE(list.motionMeasure, 2.0f);
+    // Then still again.
+    for (int i = 0; i < list.boneCount; ++i) list.bones[i].end.vel = list.bones[i].joint.vel = vzero;
+    int back = -1;
+    for (int frame = 0; frame < 60 && back < 0; ++frame) {
+        position += list.process(1.0f / 60.0f, &inst, &position, nullptr, nullptr, nullptr);
+        if (list.atRest) back = frame;
+    }
+    EXPECT_GE(back, 0);
+    EXPECT_LT(back, 15);
+    delete values;
+}
+
 }  // namespace
