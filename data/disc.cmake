@@ -177,3 +177,19 @@ foreach(src ${QUILLOR_MISSION_SOURCES})
 endforeach()
 add_custom_target(demo_disc_missions DEPENDS ${QUILLOR_MISSION_OUTPUTS})
 add_dependencies(demo_disc demo_disc_missions)
+# Soft bodies: data/softbody/NAME.txt -> disc/models/NAME.sbs and the values
+# files it names (makesbs).
+set(QUILLOR_SOFTBODY_OUTPUTS)
+file(GLOB QUILLOR_SOFTBODY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/softbody/*.txt)
+foreach(src ${QUILLOR_SOFTBODY_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  set(stamp ${CMAKE_BINARY_DIR}/softbody_${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/models
+    COMMAND makesbs ${src} ${QUILLOR_DISC_DIR}/models
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS makesbs ${src} VERBATIM)
+  list(APPEND QUILLOR_SOFTBODY_OUTPUTS ${stamp})
+endforeach()
+add_custom_target(demo_disc_softbody DEPENDS ${QUILLOR_SOFTBODY_OUTPUTS})
+add_dependencies(demo_disc demo_disc_softbody)

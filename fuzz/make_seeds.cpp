@@ -19,6 +19,7 @@
 #include "tools/lib/fontbuilder.h"
 #include "tools/lib/lipwriter.h"
 #include "tools/lib/podwriter.h"
+#include "tools/lib/sbswriter.h"
 #include "tools/lib/skbwriter.h"
 #include "tools/lib/smbwriter.h"
 #include "tools/lib/soundwriter.h"
@@ -376,6 +377,31 @@ void conditionSeeds() {
     seed("conditions", "rule_and_cmp", std::string("open & !alarm | cmp(kills >= 5)"));
 }
 
+// Soft bodies: a list file naming a.sbv and b.sbv, with the two values files
+// after it: the demo figure's dead and hurt values (versions 12 and 11), the
+// same bones as versions 9 and 10, and a list whose second state is an
+// empty version-13 file.
+void sbsSeeds() {
+    std::string error;
+    sbs::SoftBody body;
+    if (!sbs::parseSoftBodyText(sourceText("data/softbody/figure.txt"), &body, &error) || body.states.size() < 2) {
+        fprintf(stderr, "sbs: %s\n", error.c_str());
+        gFailed = true;
+        return;
+    }
+    const std::string list = "2\na.sbv dead\nb.sbv hurt\n";
+    auto seedOf = [&](const std::string& name, const sbs::Values& a, const sbs::Values& b) {
+        seed("sbs", name, joined({bytesOf(list), bytesOf(sbs::writeValues(a)), bytesOf(sbs::writeValues(b))}));
+    };
+    seedOf("figure.txt", body.states[0].values, body.states[1].values);
+    sbs::Values v9 = body.states[0].values, v10 = body.states[1].values, v13;
+    v9.version = 9;
+    v10.version = 10;
+    v13.version = 13;
+    seedOf("v9_v10.txt", v9, v10);
+    seedOf("empty_v13.txt", body.states[0].values, v13);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -402,6 +428,7 @@ int main(int argc, char** argv) {
     archiveSeeds();
     animSeeds();
     conditionSeeds();
+    sbsSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;

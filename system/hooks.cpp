@@ -6,6 +6,7 @@
 #include "anim/model/instance.h"
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
+#include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
@@ -26,6 +27,8 @@
 #include "system/screens/fatal_screen.h"
 #include "world/actor/actor.h"
 #include "world/actor/archive.h"
+#include "world/collision/collisioninfo.h"
+#include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -134,6 +137,43 @@ void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm**
 
 // The event list's looping sounds start again when the game's sounds resume.
 void restartEventSounds() { gEventList->restartSounds(); }
+// The soft body's level queries: the triangles the level's collision finds
+// in a sphere, and the moving sphere of a collision record against one of
+// them.
+int findLevelTrisInSphere(const CVector& centre, float radius, SSoftBodyTri* tris, int max,
+                          const CCharacter* ignore) {
+    constexpr int kMaxFound = 256;
+    static SCollisionTri found[kMaxFound];
+    if (max <= 0) return 0;
+    CCollisionInfo q;
+    q.setDefaults();
+    q.setupFindTrisInSphere(centre, radius, found, max < kMaxFound ? max : kMaxFound);
+    if (ignore) q.ignoreActor(const_cast<CCharacter*>(ignore));
+    gPortalSet->collisionDetection(q);
+    for (int i = 0; i < q.foundCount; ++i) {
+        tris[i].corner[0] = found[i].v0;
+        tris[i].corner[1] = found[i].v1;
+        tris[i].corner[2] = found[i].v2;
+        tris[i].computeNormal();
+    }
+    return q.foundCount;
+}
+bool movingSphereHitsLevelTriangle(const CVector& start, float radius, const CVector& delta, const SSoftBodyTri& tri,
+                                   float* t, CVector* normal) {
+    SCollisionTri one;
+    one.v0 = tri.corner[0];
+    one.v1 = tri.corner[1];
+    one.v2 = tri.corner[2];
+    one.computeNormal();
+    CCollisionInfo q;
+    q.setDefaults();
+    q.setupMovingSphereForSoftBodySim(start, radius, delta);
+    q.intersectT = *t;
+    if (!q.intersectTriList(&one, 1) || !(q.intersectT < *t)) return false;
+    *t = q.intersectT;
+    *normal = q.hitNormal;
+    return true;
+}
 
 }  // namespace
 
@@ -153,4 +193,5 @@ void installSystemHooks() {
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});
     setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
                            modelPartStatus, modelBoneMatrix});
+    setSoftBodyLevelHooks({findLevelTrisInSphere, movingSphereHitsLevelTriangle});
 }

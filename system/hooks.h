@@ -10,6 +10,6 @@
 // disc-status screens, the ARAM heaps, the sound device around a movie, the
 // game values that rumble and the slew camera read, the actors' calls into
 // the event list, mission and sound manager, the archive's actor references
-// and nested states, and the scene's mesh renderer for model instances. Safe
-// to call again.
+// and nested states, the scene's mesh renderer for model instances, and the
+// soft body's level queries. Safe to call again.
 void installSystemHooks();

@@ -1,0 +1,118 @@
+// The demo disc's figure as a rag doll (skeleton and model from their
+// descriptions in data/, its "dead" values from data/softbody/figure.txt):
+// one simulation step, in microseconds, while it lies on a flat floor that
+// the level hooks give it (two triangles, a plane test per triangle).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "anim/model/instance.h"
+#include "anim/skeletal/skeletal.h"
+#include "anim/softbody/softbody.h"
+#include "platform/dvd/dvd.h"
+#include "platform/os/os.h"
+#include "runtime/files/stream.h"
+#include "runtime/memory/aram.h"
+#include "tools/lib/bfmwriter.h"
+#include "tools/lib/sbswriter.h"
+#include "tools/lib/skbwriter.h"
+
+namespace {
+
+std::string readText(const char* relative) {
+    std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/" + relative);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int floorTris(const CVector& centre, float radius, SSoftBodyTri* tris, int max, const CCharacter*) {
+    if (centre.y - radius > 0.0f || max < 2) return 0;
+    const float h = 20.0f;
+    tris[0].corner[0] = CVector(-h, 0, -h);
+    tris[0].corner[1] = CVector(-h, 0, h);
+    tris[0].corner[2] = CVector(h, 0, h);
+    tris[1].corner[0] = CVector(-h, 0, -h);
+    tris[1].corner[1] = CVector(h, 0, h);
+    tris[1].corner[2] = CVector(h, 0, -h);
+    return 2;
+}
+
+bool sphereVsFloor(const CVector& start, float radius, const CVector& delta, const SSoftBodyTri& tri, float* t,
+                   CVector* normal) {
+    const float d0 = tri.normal * (start - tri.corner[0]) - radius;
+    const float dn = tri.normal * delta;
+    if (d0 < 0.0f || !(dn < 0.0f) || d0 + dn >= 0.0f) return false;
+    const float hit = d0 / -dn;
+    if (!(hit < *t)) return false;
+    *t = hit;
+    *normal = tri.normal;
+    return true;
+}
+
+struct SRagDoll {
+    CDeformableModelInstance instance;
+    SSoftBsimValuesList values{};
+    CSoftBsimList list;
+    CVector position{0, 2, 0};
+    bool ok = false;
+};
+
+SRagDoll& ragDoll() {
+    static SRagDoll r;
+    static bool tried = false;
+    if (tried) return r;
+    tried = true;
+    OSInit();
+    DVDInit();
+    initSkeletalSystem();
+    if (!gScratchMemory) initScratchMemory();
+    skb::Skeleton skeleton;
+    bfm::Model model;
+    sbs::SoftBody body;
+    std::string error;
+    if (!skb::parseSkeletonText(readText("data/skeletons/figure.txt"), &skeleton, &error) ||
+        !bfm::parseModelText(readText("data/skinned/figure.txt"), &model, &error) ||
+        !sbs::parseSoftBodyText(readText("data/softbody/figure.txt"), &body, &error) || body.states.empty())
+        return r;
+    const std::vector<uint8_t> skb = skb::writeSkeleton(skeleton), bfm = bfm::writeModel(model);
+    CInStreamMemory a(skb.data(), int(skb.size()));
+    packageHandler__skl(0, "figure.skl", a);
+    CInStreamMemory b(bfm.data(), int(bfm.size()));
+    packageHandler__dfm(0, "figure.dfm", b);
+    const std::string text = sbs::writeValues(body.states[0].values);
+    CInStreamMemory v(text.data(), int(text.size()));
+    r.values.load(v);
+    r.instance.setModelName("figure.dfm");
+    r.instance.preCache();
+    setSoftBodyLevelHooks({floorTris, sphereVsFloor});
+    r.list.setupFromValuesList(&r.instance, &r.values, rotConConfigBugs, nullptr, nullptr, nullptr);
+    CMatrix upright;
+    upright.identity();
+    r.list.initPose(&r.instance, upright, CVector(0, 0, 3));
+    // Dropped and settled on the floor before the steps are timed.
+    for (int i = 0; i < 300; ++i)
+        r.position += r.list.process(1.0f / 60.0f, &r.instance, &r.position, nullptr, nullptr, nullptr);
+    r.ok = true;
+    return r;
+}
+
+void BM_SoftBodyFigureStep(benchmark::State& state) {
+    SRagDoll& r = ragDoll();
+    if (!r.ok) {
+        state.SkipWithError("the figure did not load");
+        return;
+    }
+    setSoftBodyLevelHooks({floorTris, sphereVsFloor});
+    for (auto _ : state) {
+        r.position += r.list.process(1.0f / 60.0f, &r.instance, &r.position, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(r.position);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_SoftBodyFigureStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
