@@ -523,7 +523,6 @@ void CSoftBsimList::setupRotCon(const SRotConConfig* table, CDeformableModelInst
 
 void CSoftBsimList::setupConeCon(SConeConConfig* table) {
     coneCons.count = 0;
-    const CSkeleton* skeleton = nullptr;
     auto byName = [&](const char* name, bool aboveRoot) -> SSoftBsim* {
         for (int i = 0; i < boneCount; ++i) {
             SSoftBsim& b = bones[i];
@@ -531,7 +530,6 @@ void CSoftBsimList::setupConeCon(SConeConConfig* table) {
         }
         return nullptr;
     };
-    (void)skeleton;
     for (SConeConConfig* row = table; row->bone[0]; ++row) {
         // Resolved into a copy: the shared table keeps no pointers into a body.
         SConeConConfig r = *row;

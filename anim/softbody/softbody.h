@@ -464,8 +464,6 @@ private:
     bool boneVsSet(int sphereIndex, const CVector& position);
     bool resolveBoneCollision(int sphereIndex, const CVector& position);
     bool resolveBoneCollision2(int sphereIndex, const CVector& hit, const CVector& position);
-    void servo(const CVector& sA, const CVector& sB, SLoc* sPlus, SLoc* sMinus, SLoc* cPlus, SLoc* cMinus,
-               SLoc* hPlus, SLoc* hMinus, const CVector& hA, const CVector& hB, float dt);
 
     friend struct SSoftBsim;
     friend struct CSlamConList;

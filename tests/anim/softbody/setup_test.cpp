@@ -79,8 +79,11 @@ TEST_F(SoftBodySetupTest, DemoFigureHasThePelvisAsRootWithTwoSidedHipsAndChest) 
         EXPECT_EQ(b.sideChild1, e.side1 ? index(e.side1) : -1);
         EXPECT_EQ(b.sideChild2, e.side2 ? index(e.side2) : -1);
         // A shared joint is its parent's end point.
-        if (e.kind == 2) EXPECT_EQ(b.anchor, &bone(e.simParent).end);
-        if (e.kind == 1) EXPECT_EQ(b.anchor, &b.joint);
+        if (e.kind == 2) {
+            EXPECT_EQ(b.anchor, &bone(e.simParent).end);
+        } else {
+            EXPECT_EQ(b.anchor, &b.joint);
+        }
     }
     // The shared point has one mass: the child's joint mass.
     EXPECT_EQ(bone("pelvis").end.mass, bone("spine").values->jointMass);
@@ -325,6 +328,76 @@ TEST_F(SoftBodySetupTest, SwitchingConfigurationKeepsThePoseAndTheSpeeds) {
     // And it steps on from there.
     position += list.process(1.0f / 60.0f, &inst, &position, nullptr, nullptr, nullptr);
     EXPECT_TRUE(std::isfinite(position.y));
+}
+
+// A spine of parents, each with its next parent on its axis and two
+// children off it.
+class SoftBodyFanTest : public SoftBodyTest {
+protected:
+    void build(int levels) {
+        skb::Skeleton s;
+        std::vector<std::array<float, 3>> origins;
+        sbs::Values v;
+        s.bones.push_back({"p0", -1});
+        origins.push_back({0, 1, 0});
+        v.bones.push_back(sbtest::bone("p0", 0, {0, 0.5f, 0}));
+        int parent = 0;
+        for (int level = 0; level < levels; ++level) {
+            const std::string n = std::to_string(level);
+            const int next = int(s.bones.size());
+            s.bones.push_back({"p" + std::to_string(level + 1), parent});
+            s.bones.push_back({"a" + n, parent});
+            s.bones.push_back({"b" + n, parent});
+            origins.push_back({0, 0.5f, 0});
+            origins.push_back({-0.2f, 0.3f, 0});
+            origins.push_back({0.25f, 0.3f, 0});
+            v.bones.push_back(sbtest::bone(s.bones[size_t(next)].name.c_str(), next, {0, 0.5f, 0}));
+            v.bones.push_back(sbtest::bone(s.bones[size_t(next + 1)].name.c_str(), next + 1, {0, -0.4f, 0}));
+            v.bones.push_back(sbtest::bone(s.bones[size_t(next + 2)].name.c_str(), next + 2, {0, -0.4f, 0}));
+            parent = next;
+        }
+        s.states = {"stand"};
+        skb::Motion m;
+        m.name = "stand";
+        m.frameCount = 2;
+        m.exitFrame = 1;
+        m.end = {0, 1, 0, 0, 0, 0};
+        m.tracks.resize(s.bones.size());
+        s.motions = {m};
+        ASSERT_NE(animtest::loadSkeleton(s, "fan.skl"), nullptr);
+        ASSERT_NE(animtest::loadModel(animtest::boxModel("fan.skl", origins), "fan.dfm"), nullptr);
+        inst.setModelName("fan.dfm");
+        inst.preCache();
+        values = new SValues(v);
+    }
+    void TearDown() override {
+        delete values;
+        SoftBodyTest::TearDown();
+    }
+    CDeformableModelInstance inst;
+    CSoftBsimList list;
+    SValues* values = nullptr;
+};
+
+TEST_F(SoftBodyFanTest, DistanceConstraintsAndTetrahedraPastTheirCapacityAreFatal) {
+    // Two levels: 1 + 2 x 8 distance constraints, two tetrahedra: accepted.
+    build(2);
+    list.setupFromValuesList(&inst, &values->list, rotConConfigBugs, nullptr, nullptr, nullptr);
+    EXPECT_EQ(list.cons.count, 17);
+    EXPECT_EQ(list.tetras.count, 2);
+    resetSkeletonManager();
+    delete values;
+    // Three levels: 25 constraints, but a third bone with two side children.
+    build(3);
+    EXPECT_EXIT(list.setupFromValuesList(&inst, &values->list, rotConConfigBugs, nullptr, nullptr, nullptr),
+                testing::ExitedWithCode(10),
+                "CSoftBSimList::setup - too many bones with two side children \\(at most 2\\)");
+    resetSkeletonManager();
+    delete values;
+    // Seven levels: the 33rd distance constraint.
+    build(7);
+    EXPECT_EXIT(list.setupFromValuesList(&inst, &values->list, rotConConfigBugs, nullptr, nullptr, nullptr),
+                testing::ExitedWithCode(10), "CSoftBSimList::setup - invalid bone config\\.");
 }
 
 }  // namespace
