@@ -352,9 +352,14 @@ std::string sourceText(const std::string& path) {
 void animSeeds() {
     std::string error;
     skb::Skeleton skeleton;
-    if (skb::parseSkeletonText(sourceText("data/skeletons/figure.txt"), &skeleton, &error))
-        seed("skb", "figure.skb", skb::writeSkeleton(skeleton));
-    else {
+    if (skb::parseSkeletonText(sourceText("data/skeletons/figure.txt"), &skeleton, &error)) {
+        const Bytes skeletonBytes = skb::writeSkeleton(skeleton);
+        seed("skb", "figure.skb", skeletonBytes);
+        // With the motion-state line of a controller playing its last motion,
+        // in the form the motion controller saves it.
+        seed("skb", "figure_with_state.skb",
+             joined({skeletonBytes, bytesOf("\"" + skeleton.motions.back().name + "\",2.5\n")}));
+    } else {
         fprintf(stderr, "skb: %s\n", error.c_str());
         gFailed = true;
     }

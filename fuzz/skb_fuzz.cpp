@@ -35,8 +35,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
+    // The skeleton, then (after the separator line) a motion-state line as
+    // the actor archive carries it.
+    const auto parts = fuzz::split(data, size, 2);
     fuzz::run([&] {
-        CInStreamMemory in(data, int(size));
+        CInStreamMemory in(parts[0].data(), int(parts[0].size()));
         gSkeleton.loadStreamBinary(in, "fuzz.skb");
         for (int i = 0; i < gSkeleton.getMotionCount(); ++i) {
             const CSkeletalAnimation* m = gSkeleton.motion(i);
@@ -61,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int calls = 0; calls < 20 && player.advance(&time); ++calls) {
                 }
                 player.getCurZone();
+            }
+            if (!parts[1].empty()) {
+                CPlayer reader;
+                reader.setMotionListPtr(&gSkeleton);
+                CInStreamMemory line(parts[1].data(), int(parts[1].size()));
+                reader.load(line);
             }
         }
     });
