@@ -136,6 +136,22 @@ endforeach()
 add_custom_target(demo_disc_models DEPENDS ${QUILLOR_MODEL_OUTPUTS})
 add_dependencies(demo_disc demo_disc_models)
 
+# Levels: data/levels/NAME.txt -> disc/models/NAME.bst (makelevel), the
+# geometry of the set NAME.
+file(GLOB QUILLOR_LEVEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/levels/*.txt)
+set(QUILLOR_LEVEL_OUTPUTS)
+foreach(src ${QUILLOR_LEVEL_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  set(out ${QUILLOR_DISC_DIR}/models/${name}.bst)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/models
+    COMMAND makelevel ${src} ${out}
+    DEPENDS makelevel ${src} VERBATIM)
+  list(APPEND QUILLOR_LEVEL_OUTPUTS ${out})
+endforeach()
+add_custom_target(demo_disc_levels DEPENDS ${QUILLOR_LEVEL_OUTPUTS})
+add_dependencies(demo_disc demo_disc_levels)
+
 # Skeletons: data/skeletons/NAME.txt -> disc/data/NAME.skb (makeskb); skinned
 # models: data/skinned/NAME.txt -> disc/models/NAME.bfm (makebfm).
 set(QUILLOR_SKINNED_OUTPUTS)

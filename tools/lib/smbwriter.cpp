@@ -31,9 +31,8 @@ void putName(std::vector<uint8_t>& out, const std::string& name, size_t size) {
     for (size_t i = 0; i < size; ++i) out.push_back(i + 1 < size && i < name.size() ? uint8_t(name[i]) : 0);
 }
 void putTexture(std::vector<uint8_t>& out, int32_t mode, const std::string& name) {
-    putBE32(out, uint32_t(mode));
-    putBE32(out, 0);
-    putName(out, name, 64);
+    const std::vector<uint8_t> t = textureRecord(mode, name);
+    out.insert(out.end(), t.begin(), t.end());
 }
 void putWave(std::vector<uint8_t>& out, const Wave& w) {
     putLE32(out, uint32_t(w.type));
@@ -76,6 +75,14 @@ void padTo(std::vector<uint8_t>& out, size_t multiple) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> textureRecord(int32_t mode, const std::string& name) {
+    std::vector<uint8_t> r;
+    putBE32(r, uint32_t(mode));
+    putBE32(r, 0);
+    putName(r, name, 64);
+    return r;
+}
 
 std::vector<uint8_t> materialRecord(const Material& m) {
     std::vector<uint8_t> r;
@@ -187,17 +194,8 @@ std::vector<uint8_t> writeModel(const Model& model, Layout* layout) {
         L.partMaterials.push_back(out.size());
         putLE16(out, p.material);
         L.partHeaders.push_back(out.size());
-        float plo[3] = {1e37f, 1e37f, 1e37f}, phi[3] = {-1e37f, -1e37f, -1e37f};
-        for (const Vertex& v : p.vertices) grow(v.x, v.y, v.z, plo, phi);
-        putLE32(out, 2);
-        for (float f : plo) putLEFloat(out, f);
-        for (float f : phi) putLEFloat(out, f);
-        putLE32(out, 2);
-        putLE32(out, uint32_t(packets[i].data.size()));
-        putLE32(out, uint32_t(packets[i].kind));
-        putLE32(out, uint32_t(packets[i].vertexCount));
-        putLE32(out, uint32_t(packets[i].triangleCount));
-        putLE32(out, 0);
+        const std::vector<uint8_t> h = meshHeader(p, packets[i]);
+        out.insert(out.end(), h.begin(), h.end());
     }
     if (model.frameCount > 1) {
         const size_t total = model.parts.size() + model.collisionParts.size();
@@ -215,6 +213,28 @@ std::vector<uint8_t> writeModel(const Model& model, Layout* layout) {
         L.packetData.push_back(out.size());
         out.insert(out.end(), p.data.begin(), p.data.end());
     }
+    return out;
+}
+
+std::vector<uint8_t> meshHeader(const Part& part, const Packet& packet) {
+    float lo[3] = {1e37f, 1e37f, 1e37f}, hi[3] = {-1e37f, -1e37f, -1e37f};
+    for (const Vertex& v : part.vertices) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], p[i]);
+            hi[i] = std::max(hi[i], p[i]);
+        }
+    }
+    std::vector<uint8_t> out;
+    putLE32(out, 2);
+    for (float f : lo) putLEFloat(out, f);
+    for (float f : hi) putLEFloat(out, f);
+    putLE32(out, 2);
+    putLE32(out, uint32_t(packet.data.size()));
+    putLE32(out, uint32_t(packet.kind));
+    putLE32(out, uint32_t(packet.vertexCount));
+    putLE32(out, uint32_t(packet.triangleCount));
+    putLE32(out, 0);
     return out;
 }
 
@@ -274,6 +294,30 @@ bool parseWave(const std::string& v, Wave* w) {
 }
 }  // namespace
 
+bool parseMaterialKey(const std::string& kv, Material* m, std::string* why) {
+    const size_t eq = kv.find('=');
+    if (eq == std::string::npos) {
+        *why = "expected key=value: " + kv;
+        return false;
+    }
+    const std::string k = kv.substr(0, eq), v = kv.substr(eq + 1);
+    Wave* w = k == "frame" ? &m->frame : k == "rotate" ? &m->rotate : k == "scaleu" ? &m->scaleU
+            : k == "scalev" ? &m->scaleV : k == "scrollu" ? &m->scrollU : k == "scrollv" ? &m->scrollV
+            : nullptr;
+    int32_t* word = k == "blend" ? &m->blendMode : k == "flags" ? &m->flags : k == "clamp" ? &m->clampMode
+                  : k == "columns" ? &m->frameColumns : k == "rows" ? &m->frameRows : nullptr;
+    if (w) {
+        if (parseWave(v, w)) return true;
+        *why = "bad wave: " + kv;
+    } else if (word) {
+        if (textdesc::toInt(v, word)) return true;
+        *why = "bad number: " + kv;
+    } else {
+        *why = "unknown material key: " + k;
+    }
+    return false;
+}
+
 bool parseModelText(const std::string& text, Model* model, std::string* error) {
     *model = Model();
     textdesc::CReader in(text);
@@ -287,23 +331,9 @@ bool parseModelText(const std::string& text, Model* model, std::string* error) {
             std::string tex;
             if (!(s >> tex)) return fail("material needs a texture name or -");
             if (tex != "-") m.diffuse = tex;
-            std::string kv;
-            while (s >> kv) {
-                const size_t eq = kv.find('=');
-                if (eq == std::string::npos) return fail("expected key=value: " + kv);
-                const std::string k = kv.substr(0, eq), v = kv.substr(eq + 1);
-                Wave* w = k == "frame" ? &m.frame : k == "rotate" ? &m.rotate : k == "scaleu" ? &m.scaleU
-                        : k == "scalev" ? &m.scaleV : k == "scrollu" ? &m.scrollU : k == "scrollv" ? &m.scrollV
-                        : nullptr;
-                if (w) {
-                    if (!parseWave(v, w)) return fail("bad wave: " + kv);
-                } else if (k == "blend") m.blendMode = std::stoi(v);
-                else if (k == "flags") m.flags = std::stoi(v, nullptr, 0);
-                else if (k == "clamp") m.clampMode = std::stoi(v);
-                else if (k == "columns") m.frameColumns = std::stoi(v);
-                else if (k == "rows") m.frameRows = std::stoi(v);
-                else return fail("unknown material key: " + k);
-            }
+            std::string kv, why;
+            while (s >> kv)
+                if (!parseMaterialKey(kv, &m, &why)) return fail(why);
             model->materials.push_back(m);
         } else if (word == "part") {
             Part p;

@@ -80,6 +80,12 @@ struct Layout {
 
 // The 356-byte material record (without its version word).
 std::vector<uint8_t> materialRecord(const Material& m);
+// A 72-byte texture reference: mode and slot words in the console's order,
+// then the file name in 64 bytes (cut to 63 characters).
+std::vector<uint8_t> textureRecord(int32_t mode, const std::string& name);
+// Sets one material key of a description ("blend=8", "scrollu=1,0,1,0.5,0",
+// the keys listed in smbwriter.cpp); false with the reason in why.
+bool parseMaterialKey(const std::string& kv, Material* m, std::string* why);
 // A render packet's data block and its header fields.
 struct Packet {
     std::vector<uint8_t> data;
@@ -87,6 +93,9 @@ struct Packet {
     int32_t vertexCount = 0, triangleCount = 0;
 };
 Packet buildPacket(const Part& part);
+// The 52-byte mesh header of a part's packet: version, the box of the
+// part's vertices, then the packet header.
+std::vector<uint8_t> meshHeader(const Part& part, const Packet& packet);
 std::vector<uint8_t> writeModel(const Model& model, Layout* layout = nullptr);
 
 // Little shapes for demo models and tests.

@@ -1,7 +1,10 @@
-// The text descriptions the tools read (models, skinned models, skeletons):
-// one keyword line at a time, words after '#' ignored, blank lines skipped,
-// and every problem reported as "line N: why".
+// The text descriptions the tools read (models, skinned models, skeletons,
+// levels): one keyword line at a time, words after '#' ignored, blank lines
+// skipped, and every problem reported as "line N: why".
 #pragma once
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -33,6 +36,29 @@ private:
 inline bool fail(std::string* error, int lineNo, const std::string& why) {
     *error = "line " + std::to_string(lineNo) + ": " + why;
     return false;
+}
+
+// A whole word as a 32-bit integer, decimal or 0x-hexadecimal; false (and v
+// unchanged) for anything else.
+inline bool toInt(const std::string& word, int32_t* v) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(word.c_str(), &end, 0);
+    if (*end || errno || n < INT32_MIN || n > UINT32_MAX) return false;
+    *v = int32_t(uint32_t(n));
+    return true;
+}
+
+// A whole word as a finite float; false (and v unchanged) for anything else.
+inline bool toFloat(const std::string& word, float* v) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float f = std::strtof(word.c_str(), &end);
+    if (*end || errno || !(f - f == 0.0f)) return false;
+    *v = f;
+    return true;
 }
 
 }  // namespace textdesc
