@@ -127,9 +127,9 @@ private:
         *v = kv.substr(eq + 1);
         return true;
     }
-    bool once(const char* what) {
+    bool once(const char* what, int* line = nullptr) {
         if (!seen_.insert(what).second) return fail(std::string(what) + " is given twice");
-        level_.header.line = line_;
+        if (line) *line = line_;
         return true;
     }
 
@@ -234,15 +234,15 @@ private:
             if (!once("ambient")) return false;
             if (!number(s, &h.ambientLight)) return fail("ambient LEVEL");
         } else if (w == "skybox") {
-            if (!once("skybox")) return false;
+            if (!once("skybox", &h.skyBoxLine)) return false;
             if (!word(s, &h.skyBox)) return fail("skybox MODEL");
         } else if (w == "sun") {
-            if (!once("sun")) return false;
+            if (!once("sun", &h.sunLine)) return false;
             if (!vec(s, &h.sunDirection) || !integer(s, &h.sunColour[0]) || !integer(s, &h.sunColour[1]) ||
                 !integer(s, &h.sunColour[2]))
                 return fail("sun DX DY DZ R G B");
         } else if (w == "fog") {
-            if (!once("fog")) return false;
+            if (!once("fog", &h.fogLine)) return false;
             std::string first;
             if (!word(s, &first)) return fail("fog R G B NEAR FAR, or fog off");
             if (first == "off") {
@@ -262,7 +262,7 @@ private:
                 !number(s, &h.fogParticleOpacity) || !vec(s, &h.fogDrift) || h.fogParticleCount < 0)
                 return fail("volumetricfog COUNT SIZE OPACITY DX DY DZ");
         } else if (w == "water") {
-            if (!once("water")) return false;
+            if (!once("water", &h.waterLine)) return false;
             h.waterEnabled = 1;
             if (!number(s, &h.waterHeight) || !integer(s, &h.waterColour[0]) || !integer(s, &h.waterColour[1]) ||
                 !integer(s, &h.waterColour[2]) || !number(s, &h.waterOpacity))

@@ -363,15 +363,16 @@ bool writeLevel(const Level& level, std::vector<uint8_t>* out, std::string* erro
 
     // Settings.
     if (h.skyBox.size() >= kSkyBoxNameSize)
-        return fail(error, h.line, "the sky box name is longer than " + std::to_string(kSkyBoxNameSize - 1) +
-                                       " characters");
+        return fail(error, h.skyBoxLine, "the sky box name is longer than " + std::to_string(kSkyBoxNameSize - 1) +
+                                             " characters");
     const double sunLength = std::sqrt(double(h.sunDirection.x) * h.sunDirection.x +
                                        double(h.sunDirection.y) * h.sunDirection.y +
                                        double(h.sunDirection.z) * h.sunDirection.z);
-    if (!(sunLength > 0)) return fail(error, h.line, "the sun direction is zero");
-    for (const int32_t* colour : {h.sunColour, h.fogColour, h.waterColour})
+    if (!(sunLength > 0)) return fail(error, h.sunLine, "the sun direction is zero");
+    for (const auto& [colour, line] : {std::make_pair(h.sunColour, h.sunLine), std::make_pair(h.fogColour, h.fogLine),
+                                       std::make_pair(h.waterColour, h.waterLine)})
         for (int i = 0; i < 3; ++i)
-            if (colour[i] < 0 || colour[i] > 255) return fail(error, h.line, "a colour channel is outside 0..255");
+            if (colour[i] < 0 || colour[i] > 255) return fail(error, line, "a colour channel is outside 0..255");
 
     // Materials: those drawn in the opaque pass (blend mode 1 or less) first.
     if (level.materials.size() > size_t(kMaxMaterials))

@@ -71,7 +71,8 @@ struct Header {
     int32_t waterColour[3] = {2, 136, 130};
     float waterOpacity = 0.75f;
     int32_t rubbishCount = 0;
-    int line = 0;  // the description line of the settings at fault (0: none)
+    // The description lines of the sky box, sun, fog and water (0: none).
+    int skyBoxLine = 0, sunLine = 0, fogLine = 0, waterLine = 0;
 };
 
 struct Material {
@@ -203,7 +204,9 @@ struct Layout {
 bool writeLevel(const Level& level, std::vector<uint8_t>* out, std::string* error, Layout* layout = nullptr);
 
 // Level description, one statement a line ('#' starts a comment). Names are
-// single words; a statement may name things declared further down.
+// single words, compared without regard to case; a statement may name
+// things declared further down. GROUND is a ground type number (the
+// surface's sounds), FLAGS words as the game reads them.
 //
 // Settings (each optional, the game's defaults otherwise):
 //   ambient LEVEL                      ambient light, a fraction of full bright
