@@ -459,6 +459,13 @@ const std::vector<CapacityCase>& capacityCases() {
              }
              return std::make_pair(t + link + "\n", 1);
          }},
+        {"cells", 32767, true, "at most 32767 cells", [](int n) {
+             // Neighbours are 16-bit indices.
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "cell " + name("c", i) + " " + std::to_string(i % 181) + " 0 " + std::to_string(i / 181) + "\n";
+             return std::make_pair(t, n);
+         }},
         {"cell name", 7, true, "longer than 7 characters", [](int n) {
              return std::make_pair("cell c 0 0 0 name=" + std::string(size_t(n), 'n') + "\n", 1);
          }},
