@@ -35,6 +35,8 @@ constexpr int kBoxFaces[12][3] = {
 };
 
 const CVector kZero(0.0f, 0.0f, 0.0f);
+// Corners this close along the normal touch together.
+constexpr float kContactCornerTolerance = 0.01f;
 
 
 // R diag(d) R^T.
@@ -298,20 +300,32 @@ CVector pushAway(const CVector& p, const CCollisionInfo& ci) { return p + ci.hit
 
 void probableIntersectPosition(const CBoundingBox3D& box, const CVector& position, const CMatrix& rotation,
                                CCollisionInfo& ci) {
+    CVector corners[8];
+    float along[8];
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = position + rotation * box.corner(i);
+        along[i] = corners[i] * ci.hitNormal;
+    }
+    // The hit face's lowest vertex along the normal (of all eight without a
+    // known face).
     const int face = ci.hitMeshFace;
     const bool known = face >= 0 && face < 12;
-    const int count = known ? 3 : 8;
-    CVector best = kZero;
     float lowest = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        const CVector p = position + rotation * box.corner(known ? kBoxFaces[face][i] : i);
-        const float d = p * ci.hitNormal;
-        if (i == 0 || d < lowest) {
-            lowest = d;
-            best = p;
-        }
+    for (int i = 0; i < (known ? 3 : 8); ++i) {
+        const float d = along[known ? kBoxFaces[face][i] : i];
+        if (i == 0 || d < lowest) lowest = d;
     }
-    ci.hitPoint = best + ci.meshMotion * ci.intersectT;
+    // A box that meets the surface along an edge or a whole face touches it
+    // there, not at one corner: the middle of the corners as low as that
+    // vertex.
+    CVector sum = kZero;
+    int count = 0;
+    for (int i = 0; i < 8; ++i)
+        if (std::fabs(along[i] - lowest) <= kContactCornerTolerance) {
+            sum += corners[i];
+            ++count;
+        }
+    ci.hitPoint = sum / float(count) + ci.meshMotion * ci.intersectT;
 }
 
 void rbDebugPrintf(const char* format, ...) {

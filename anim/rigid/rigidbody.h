@@ -139,10 +139,11 @@ public:
 void boxIntersect(const CBoundingBox3D& box, const CVector& position, const CMatrix& rotation, CCollisionInfo& ci);
 // p moved 0.1 along ci's hit normal.
 CVector pushAway(const CVector& p, const CCollisionInfo& ci);
-// Sets ci's hit point: the vertex of the hit face (of the box placed at
-// position, rotation) lowest along the hit normal, moved along the query's
-// motion to the hit time. Without a known face, the lowest of all eight
-// corners.
+// Sets ci's hit point: where the box placed at position, rotation touches,
+// moved along the query's motion to the hit time. That is the hit face's
+// vertex lowest along the hit normal (of all eight corners without a known
+// face), or, when other corners lie as low (within 0.01: the box meets the
+// surface along an edge or a face), the middle of them.
 void probableIntersectPosition(const CBoundingBox3D& box, const CVector& position, const CMatrix& rotation,
                                CCollisionInfo& ci);
 // A diagnostic print of the simulation; its output is discarded.
