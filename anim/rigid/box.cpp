@@ -48,13 +48,45 @@ bool castRay(CCollisionInfo& ci, const CVector& from, const CVector& to) {
     return rigidBodyCollisionDetection(ci) && ci.intersectT < kCollisionNoHitT;
 }
 
-// Reads one line of three floats into v; false (v partly kept) when they
-// do not all read.
+// The box's lines are read one at a time, so that a line whose fields do
+// not read costs that line alone.
+constexpr int kStateLineSize = 256;
+
+// The next line of s as a stream of its own; false at the end of the data.
+struct SStateLine {
+    char text[kStateLineSize];
+    int length = 0;
+    bool read(CInStream& s) {
+        length = s.getLine(text, kStateLineSize);
+        if (length < 0) length = 0;
+        return length > 0;
+    }
+};
+
+// Three floats of the next line into v; false (v partly kept) when they do
+// not all read.
 bool readVector(CInStream& s, CVector* v) {
+    SStateLine line;
+    line.read(s);
+    CInStreamMemory in(line.text, line.length);
     float x = v->x, y = v->y, z = v->z;
-    const int n = s.scanf(" %f,%f,%f\n", &x, &y, &z);
+    const int n = in.scanf(" %f,%f,%f", &x, &y, &z);
     *v = CVector(x, y, z);
     return n == 3;
+}
+
+bool readFloat(CInStream& s, float* f) {
+    SStateLine line;
+    line.read(s);
+    CInStreamMemory in(line.text, line.length);
+    return in.scanf(" %f", f) == 1;
+}
+
+bool readInt(CInStream& s, int* i) {
+    SStateLine line;
+    line.read(s);
+    CInStreamMemory in(line.text, line.length);
+    return in.scanf(" %d", i) == 1;
 }
 
 }  // namespace
@@ -258,33 +290,33 @@ void CBox::saveState(COutStream& s, const char* indentation) {
 }
 
 void CBox::loadState(CInStream& s) {
-    bool read = true;
+    SStateLine label;
     int version = kStateVersion;  // not checked
-    s.skipLine(1);
-    read = s.scanf(" %d\n", &version) == 1 && read;
-    s.skipLine(1);
     CVector p = position, o = orient, sz = size;
     float weight = mass * kBoxGravity;
+    bool read = label.read(s);
+    read = readInt(s, &version) && read;
+    read = label.read(s) && read;
     read = readVector(s, &p) && read;
     read = readVector(s, &o) && read;
     read = readVector(s, &sz) && read;
-    read = s.scanf(" %f\n", &weight) == 1 && read;
+    read = readFloat(s, &weight) && read;
     setup(&p, &o, &sz, weight);
 
     CVector bv = kZero, w = kZero;
     int m = mode;
     read = readVector(s, &bv) && read;
     read = readVector(s, &w) && read;
-    read = s.scanf(" %d\n", &m) == 1 && read;
+    read = readInt(s, &m) && read;
     bodyVelocity = bv;
     angularVelocity = w;
     mode = m;
     velocity = matrix * bodyVelocity;
-    if (!read) debugPrintf("CBox::loadState - **WARNING** a box state line does not read; it keeps its value.\n");
+    if (!read) debugPrintf("CBox::loadState - **WARNING** a box state line does not read; its fields keep their value.\n");
     if (!canSimulate() || !isFinite(position) || !isFinite(orient) || !isFinite(velocity) ||
         !isFinite(angularVelocity)) {
         if (mode != 0)
-            debugPrintf("CBox::loadState - **WARNING** the box's state is not simulable; the box does not "
+            debugPrintf("CBox::loadState - **WARNING** the box's state cannot be simulated; the box does not "
                         "simulate.\n");
         mode = 0;
     }
