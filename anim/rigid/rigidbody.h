@@ -7,6 +7,12 @@
 // supports it through the next slice's forces) or as a colliding contact
 // (an impulse with restitution 0.5 at the contact point, after which the
 // rest of the slice is simulated again by Euler steps, at most five times).
+// A slice never ends with the box beyond a surface: a resting contact, and
+// a hit whose contact point the spin carries away, keep the box where it met
+// the surface rather than at the end of the step; and since the sweep
+// follows the step's translation only, a ray from the box's middle to each
+// corner finds a corner the step's turn carried into a surface, and the box
+// is put back by its depth.
 //
 // The owner (a box actor) sets the state's mass and inertia and boxCentre,
 // copies its position and direction matrix into state every frame, hands
