@@ -38,7 +38,6 @@ const CVector kZero(0.0f, 0.0f, 0.0f);
 // Corners this close along the normal touch together.
 constexpr float kContactCornerTolerance = 0.01f;
 
-
 // R diag(d) R^T.
 CMatrix similar(const CMatrix& r, const CVector& d) {
     CMatrix diag;

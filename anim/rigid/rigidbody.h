@@ -96,12 +96,20 @@ public:
     // The centre of gravity in the body frame: cgOffset + boxCentre.
     CVector getCG() const { return cgOffset + boxCentre; }
 
-    // The slice's steps.
+    // The slice's steps, on the shared working states. Sweeps the box from
+    // state toward stateRequest and decides stateGranted.
     void DetectCollisions();
+    // A hit of at least kRestingContactSpeed along the normal: the impulse,
+    // 0.1 off the surface, then the rest of the slice again (see above).
     void collidingContact();
+    // A slower hit: at the contact, 0.005 off the surface, the speed into it
+    // removed, the surface supporting the box in the next slice.
     void restingContact();
+    // Puts back the corners of stateGranted that lie beyond a surface.
     void keepCornersOut();
-    // The impulse response (run by ResolveCollisions).
+    // The impulse response (run by ResolveCollisions): the pose at the time of
+    // the hit with the impulse applied; requestGranted when the contact point
+    // leaves the surface and no impulse applies.
     void aDifferentMethod();
 
 protected:
