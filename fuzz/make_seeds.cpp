@@ -326,6 +326,11 @@ void archiveSeeds() {
         actor.rules.count = 1;
         snprintf(actor.rules.rules[0].condition, sizeof actor.rules.rules[0].condition, "DOOR_OPEN");
         snprintf(actor.rules.rules[0].command, sizeof actor.rules.rules[0].command, "CLOSE_GATE");
+        CVector boxAt(4, 0.5f, -2), boxOrient(0, 1.5f, 0.25f), boxSize(1, 0.5f, 2);
+        actor.simBox.setup(&boxAt, &boxOrient, &boxSize, 25.0f);
+        actor.simBox.bodyVelocity = CVector(0.5f, -2, 0);
+        actor.simBox.angularVelocity = CVector(0, 1.25f, 0);
+        actor.simBox.mode = 2;
         COutStreamMemory out;
         actor.save(out);
         const uint8_t* text = reinterpret_cast<const uint8_t*>(out.getBuffer());

@@ -14,4 +14,5 @@ void CFuzzGadget::archive() {
     archiveQuat(&spin, "spin");
     archiveString(label, "label");
     archiveRuleList(&rules, "rules");
+    archiveSimBox(&simBox, "simBox");
 }

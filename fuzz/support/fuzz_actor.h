@@ -2,6 +2,7 @@
 // archived kind above the base properties, so that every value line form of
 // the property archive is read.
 #pragma once
+#include "anim/rigid/box.h"
 #include "game/events/rulelist.h"
 #include "runtime/math/vector.h"
 #include "runtime/math/xform.h"
@@ -18,5 +19,6 @@ public:
     CQuat spin = CQuat(1, 0, 0, 0);
     char label[16] = {};
     CRuleList rules = {};
+    CBox simBox;
     void archive() override;
 };

@@ -2,6 +2,7 @@
 // missions are built.
 #include "game/mission/mission.h"
 
+#include "anim/rigid/rigidbody.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
 
@@ -14,6 +15,9 @@ void CVorakMission::init() {
 
 void CVorakMission::kill() {
     // TODO: placeholder
+    // The actors go: the rigid bodies' shared query forgets the box actors
+    // it ignores.
+    CRigidBody::resetCollisionInfo();
 }
 
 CVorakActor* CVorakMission::findActorByName(const char* name) {
