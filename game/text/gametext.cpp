@@ -162,7 +162,7 @@ int CGameTextParser::wrap(const char* text, int width, SGameTextElement* element
     for (int line = 0;; ++line) {
         while (isBlank(*s)) ++s;
         const int lineFirst = count;
-        int lineWidth = 0;
+        long long lineWidth = 0;  // wide: sixteen widths of a huge font still add up
         // The last break point: just after a blank, in the run element elem
         // at offset; none while the line has had no blank.
         bool breakValid = false;
@@ -273,7 +273,7 @@ int CGameTextParser::wrap(const char* text, int width, SGameTextElement* element
 
 void CGameTextParser::position(SGameTextElement* elements, int count, int x, int y, int right, int bottom,
                                int hAlign, int vAlign) {
-    int totalHeight = 0;
+    long long totalHeight = 0;
     for (int i = 0; i < count;) {
         int j = i, h = 0;
         for (; j < count && elements[j].line == elements[i].line; ++j)
@@ -281,18 +281,19 @@ void CGameTextParser::position(SGameTextElement* elements, int count, int x, int
         totalHeight += h;
         i = j;
     }
-    int top = vAlign < 0 ? y : vAlign == 0 ? (y + bottom - totalHeight) / 2 : bottom - totalHeight;
+    long long top = vAlign < 0 ? y : vAlign == 0 ? (y + (long long)bottom - totalHeight) / 2 : bottom - totalHeight;
     for (int i = 0; i < count;) {
-        int j = i, lineWidth = 0, lineHeight = 0;
+        int j = i, lineHeight = 0;
+        long long lineWidth = 0;
         for (; j < count && elements[j].line == elements[i].line; ++j) {
             lineWidth += elements[j].width;
             if (elements[j].height > lineHeight) lineHeight = elements[j].height;
         }
-        int left = hAlign < 0 ? x : hAlign == 0 ? (x + right - lineWidth) / 2 : right - lineWidth;
+        long long left = hAlign < 0 ? x : hAlign == 0 ? (x + (long long)right - lineWidth) / 2 : right - lineWidth;
         for (int k = i; k < j; ++k) {
             SGameTextElement& e = elements[k];
-            e.x = left;
-            e.y = top + (e.kind == kGameTextKindIcon ? (lineHeight - e.height) / 2 : lineHeight - e.height);
+            e.x = int(left);
+            e.y = int(top + (e.kind == kGameTextKindIcon ? (lineHeight - e.height) / 2 : lineHeight - e.height));
             left += e.width;
         }
         top += lineHeight;
