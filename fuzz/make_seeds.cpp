@@ -1,9 +1,10 @@
 // Writes the seed corpus of every fuzz harness: `fuzz_seeds DIR` fills
 // DIR/<reader>/ with small files made by the project's own writers (pods,
 // packages and message lists by podwriter, textures by texwriter, models by
-// smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter)
-// and, for the text formats without a writer (ini files, scripts, the text
-// dialect, TGA and raw images), by the few lines below. The committed
+// smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter,
+// recordings by vcrwriter) and, for the text formats without a writer (ini
+// files, scripts, the text dialect, TGA and raw images), by the few lines
+// below. The committed
 // corpus in fuzz/corpus/ is this program's output.
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "tools/lib/soundwriter.h"
 #include "tools/lib/texwriter.h"
 #include "tools/lib/thpwriter.h"
+#include "tools/lib/vcrwriter.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -412,6 +414,35 @@ void sbsSeeds() {
     seedOf("empty_v13.txt", body.states[0].values, v13);
 }
 
+// Recorded input: recordings with held, tapped and skipped buttons and a
+// frame that never ends, then the refused ones: version 2, a frame short, no
+// frames, and a count whose size wraps 32 bits.
+void vcrSeeds() {
+    auto f = [](float duration, float move, uint32_t buttons) {
+        vcr::Frame r;
+        r.duration = duration;
+        r.move = move;
+        r.turn = -move;
+        r.look = move / 2;
+        r.strafe = move / 4;
+        r.buttons = buttons;
+        return r;
+    };
+    seed("vcr", "three.vcr", vcr::writeRecording({f(0.25f, 0.1f, 1), f(0.5f, 0.2f, 1 | 1u << 6), f(0.25f, 0, 4)}));
+    seed("vcr", "taps.vcr",
+         vcr::writeRecording({f(0.1f, 1, 0), f(0.1f, 1, 1u << 9), f(0.02f, 0, 0), f(0.1f, -1, 1u << 9 | 1u << 27),
+                              f(3, 0, 0x0FFFFFFF), f(0, 0, 0), f(1, 0, 0)}));
+    seed("vcr", "forever.vcr", vcr::writeRecording({f(1e30f, 0.5f, 2), f(1, 0, 0)}));
+    seed("vcr", "version2.vcr", vcr::writeRecording({f(1, 0, 0), f(1, 0, 0)}, 2));
+    Bytes shortOne = vcr::writeRecording({f(1, 0, 0), f(1, 0, 0), f(1, 0, 0)});
+    shortOne.resize(shortOne.size() - 24);
+    seed("vcr", "short.vcr", shortOne);
+    seed("vcr", "empty.vcr", vcr::writeRecording({}));
+    Bytes wraps = vcr::writeRecording({f(1, 0, 0)});
+    wraps[4] = 0xAB, wraps[5] = 0xAA, wraps[6] = 0xAA, wraps[7] = 0x0A;  // 0x0AAAAAAB frames
+    seed("vcr", "wraps.vcr", wraps);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -439,6 +470,7 @@ int main(int argc, char** argv) {
     animSeeds();
     conditionSeeds();
     sbsSeeds();
+    vcrSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;

@@ -1,9 +1,10 @@
 // Characters: CCharacter, the shared base of the hero and of every creature
 // (the hero's class is in characters/mainchar/mainchar.h), and the hero list. Until the characters are
 // built this holds what the game layer asks of them: the dead state, weapons,
-// talking, the scripted walk, the victim, the invulnerability word and the
-// hero's sunlight word.
+// talking, the scripted walk, the victim, the invulnerability word, the
+// controlling player and the control record, and the hero's sunlight word.
 #pragma once
+#include "characters/character/controlrecord.h"
 #include "platform/os/types.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
@@ -20,6 +21,11 @@ class CCharacter : public CVorakActor {
 public:
     int invulnerableFlag = 0;  // damage is ignored while set
     SVictimInfo victimInfo = {};
+    // The player whose pad drives the character (0 for the hero under pad
+    // control), -1 when the AI or a script drives it.
+    int controllerPort = -1;
+    // This frame's control inputs.
+    SControls controls = {};
 
     // 0 alive, 1 dying, 2 dead; a disabled character reports 2.
     virtual int getDeadState();

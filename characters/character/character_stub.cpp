@@ -2,6 +2,8 @@
 // registered as abstract, there is no hero and the hero carries no gun.
 #include "characters/character/character.h"
 
+#include <cstring>
+
 #include "characters/mainchar/mainchar.h"
 
 ACTOR_TYPE_DEFINE_ABSTRACT(CCharacter, CVorakActor, 1);
@@ -38,4 +40,9 @@ int CMainCharacter::getCurrentWeaponType() {
 int CMainCharacter::getWeaponAmmoRemaining(int) {
     // TODO: placeholder
     return 0;
+}
+
+void SControls::reset() {
+    // TODO: placeholder
+    memset(this, 0, sizeof *this);
 }

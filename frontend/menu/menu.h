@@ -3,3 +3,6 @@
 
 // Runs the front end; returns only when quitting is requested.
 void vorakMenu();
+
+// The menu page on show; 0 when no page is open.
+extern int gCurrentMenu;

@@ -4,6 +4,9 @@
 #include "render/facade/mini3d.h"
 #include "sound/manager/sound.h"
 
+// TODO: placeholder (no page opens until the menus are built)
+int gCurrentMenu = 0;
+
 void vorakMenu() {
     // TODO: placeholder
     // The menu music, then one empty frame after another, until the frame

@@ -1,13 +1,22 @@
 // The game in progress: the frame loop's object and the home of the values
 // that every subsystem reads each frame (the frame time, the time factor, the
-// pad ports of the players, the diagnostic overlay's page).
+// pad ports of the players, the diagnostic overlay's page), and of the
+// player's controls: the control mode with its map of logical buttons and
+// axes to pad buttons and sticks, and the reading of the pad into the hero's
+// control record once per simulated frame (game/controls/playercontrols.cpp).
 //
 // Lower layers never include this header: the composition root hands them
 // the values they need through their own hooks.
 #pragma once
+#include "game/controls/gamebutton.h"
+
+struct SControls;
 
 class CGame {
 public:
+    // Sets the default controls (defaultControls).
+    CGame();
+
     // Scaled frame time of the current frame in seconds; 0 or less means
     // that no actor processes the frame.
     float dt = 1.0f / 30.0f;
@@ -23,6 +32,51 @@ public:
     int difficulty = 2;
     // The value of the condition "isNudityEnabled".
     int nudityEnabled = 1;
+    // Set while the script has taken the hero's controls away: the pad is
+    // not read.
+    int heroControlsOff = 0;
+
+    // Controls. padButtonMap[b] is the pad button (kPadA...) of logical
+    // button b, -1 for none; each axis word is the pad axis (kPadAxis...)
+    // feeding that slot of the record, -1 for none.
+    int padButtonMap[kLogicalButtonCount];
+    int moveAxis = -1, strafeAxis = -1, turnAxis = -1, lookAxis = -1;
+    int mapMoveXAxis = -1, mapMoveYAxis = -1, mapZoomAxis = -1;  // kept with the map
+    int invertMove = 0, invertStrafe = 0, invertTurn = 0, invertLook = 0;  // negate when set
+    float turnScale = 1.0f, lookScale = 1.0f;
+    int controlType = 1;  // 1 pad
+    int controlMode = kControlDualStickSimple;  // EPlayerControlMode
+    int cameraMode = kCameraModeNormal;         // EGameCameraMode
+    int optionsMenuWord[2] = {2, 1};            // kept for the options menu
+
+    // All maps to none, control type 1, the options words 2 and 1, the map of
+    // the current control mode, no inversions, both scales 1. Cannot fail.
+    void defaultControls();
+    // Installs a mode's map and makes it the control mode; false (nothing
+    // changed) for a value outside 0 to 2.
+    bool setPlayerControlMode(EPlayerControlMode mode);
+    // The localized name of a mode; fatal "Invalid control mode" for any other
+    // value.
+    const char* getPlayerControlModeText(EPlayerControlMode mode);
+    // The localized name of a logical button; "bogus" for one without a name.
+    const char* getLogicalButtonName(ELogicalButton button);
+    // Stores 0 or 1 as the camera mode; false (nothing changed) otherwise.
+    bool setCameraMode(EGameCameraMode mode);
+    // The pad axis of a logical axis (the seven axis words in order); -1 for
+    // none and for an index outside 0 to 6.
+    int getLogicalAxis(int axis) const;
+
+    // Once per simulated frame: the hero's control record from its player's
+    // pad, or forgotten input while a page is open, the script holds the
+    // controls or they are off. Cannot fail.
+    void playerControls();
+    // Reads the pad of the player's port into the record; a player other than
+    // 0 or 1, or one without a port, gets a reset record. Cannot fail.
+    void gamepadControls(SControls* controls, int player);
+    // Forgets all input: every hero's record reset (hero 0 keeps its
+    // cameraLock) and, unless keepPadLatches, the pads' latched changes
+    // cleared, so a held button gives no press until it is pressed again.
+    void debounceControls(bool keepPadLatches);
 
     // Start-up and shutdown steps; none of them can fail.
     void init();

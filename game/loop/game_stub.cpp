@@ -7,11 +7,13 @@
 CGame ourGame;
 CGame* gGame = &ourGame;
 
-void CGame::init() {
-    // TODO: placeholder
+CGame::CGame() {
+    // TODO: placeholder (the frame loop's defaults are the members' own; the
+    // game views' list comes with the game loop)
+    defaultControls();
 }
 
-void CGame::installController() {
+void CGame::init() {
     // TODO: placeholder
 }
 

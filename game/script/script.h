@@ -1,0 +1,13 @@
+// The mission script: its interpreter state, as far as the rest of the game
+// reads it so far (the in-script menu that holds the hero's controls).
+#pragma once
+
+class CScript {
+public:
+    // Set while the script's menu is up: the game's control step then makes
+    // the hero's controls forget held buttons.
+    unsigned char menuActive = 0;
+};
+
+extern CScript mrScript;
+extern CScript* gScript;  // &mrScript
