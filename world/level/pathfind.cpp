@@ -22,6 +22,9 @@ constexpr float kReachedSq = 2.25f;
 // Coordinate difference within which a remembered answer or a cached cell
 // still serves.
 constexpr float kNearby = 1.5f;
+// A remembered next point this near its destination (squared) is not handed
+// out again: the destination is.
+constexpr float kRememberedNextSq = 1.5f;
 constexpr float kNoBest = 1e30f;
 // The walk test's ray and cross-section run this far above the floor; the
 // flight test's sphere is centred this far above its points.
@@ -236,7 +239,7 @@ int CPathfindingQuery::pathFind() {
     if (isNearby(start, lastStart) && isNearby(dest, lastDest) &&
         (std::fabs(lastNext.x - start.x) > kNearby || std::fabs(lastNext.y - start.y) > kNearby ||
          std::fabs(lastNext.z - start.z) > kNearby)) {
-        if (distSq(lastDest, lastNext) > kNearby) next = lastNext;
+        if (distSq(lastDest, lastNext) > kRememberedNextSq) next = lastNext;
         return lastResult;
     }
 
