@@ -2,9 +2,9 @@
 // DIR/<reader>/ with small files made by the project's own writers (pods,
 // packages and message lists by podwriter, textures by texwriter, models by
 // smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter,
-// recordings by vcrwriter) and, for the text formats without a writer (ini
-// files, scripts, the text dialect, TGA and raw images), by the few lines
-// below. The committed
+// recordings by vcrwriter, path-graph blocks by pathgraphwriter) and, for
+// the text formats without a writer (ini files, scripts, the text dialect,
+// TGA and raw images), by the few lines below. The committed
 // corpus in fuzz/corpus/ is this program's output.
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "tools/lib/bytevec.h"
 #include "tools/lib/fontbuilder.h"
 #include "tools/lib/lipwriter.h"
+#include "tools/lib/pathgraphwriter.h"
 #include "tools/lib/podwriter.h"
 #include "tools/lib/sbswriter.h"
 #include "tools/lib/skbwriter.h"
@@ -441,6 +442,62 @@ void vcrSeeds() {
     Bytes wraps = vcr::writeRecording({f(1, 0, 0)});
     wraps[4] = 0xAB, wraps[5] = 0xAA, wraps[6] = 0xAA, wraps[7] = 0x0A;  // 0x0AAAAAAB frames
     seed("vcr", "wraps.vcr", wraps);
+// Path-graph blocks in k-d order: a walkable grid with patrol names, kinds
+// of point and a link across a gap; a cell of eight neighbours beside one
+// whose list goes on past its terminator; full-length names; no cells.
+void pathGraphSeeds() {
+    constexpr int kSide = 6;
+    std::vector<pathgraph::Cell> grid;
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            pathgraph::Cell c;
+            c.x = 4.0f * i;
+            c.y = 0.25f * j;
+            c.z = 4.0f * j;
+            c.flags = 0x40;
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di) {
+                    const int ni = i + di, nj = j + dj;
+                    if ((di || dj) && ni >= 0 && nj >= 0 && ni < kSide && nj < kSide) c.neighbours.push_back(nj * kSide + ni);
+                }
+            if (i == 0) c.name = "P" + std::to_string(j);
+            const uint32_t kinds[] = {0, 0x002, 0x004, 0x400};
+            c.flags |= kinds[(i + j) % 4];
+            grid.push_back(c);
+        }
+    // A link from the far corner to a ledge in the air.
+    pathgraph::Cell ledge;
+    ledge.x = 30;
+    ledge.y = 6;
+    ledge.z = 30;
+    ledge.flags = 0x200 | 0x08;
+    ledge.neighbours = {kSide * kSide - 1};
+    ledge.name = "LEDGE";
+    grid.back().neighbours.push_back(int(grid.size()));
+    grid.back().flags |= 0x200;
+    grid.push_back(ledge);
+    seed("pathgraph", "grid.bin", pathgraph::writePathGraph(pathgraph::kdOrder(grid)));
+
+    std::vector<pathgraph::Cell> star(9);
+    for (int k = 0; k < 9; ++k) {
+        star[k].x = k == 0 ? 0.0f : 3.0f * k;
+        star[k].z = float(k % 3);
+        star[k].flags = 0x40;
+        if (k) star[0].neighbours.push_back(k);
+    }
+    star[1].neighbours = {3, -1, 5, 7};
+    seed("pathgraph", "eight_neighbours.bin", pathgraph::writePathGraph(pathgraph::kdOrder(star)));
+
+    std::vector<pathgraph::Cell> names(3);
+    const char* full[] = {"ABCDEFGH", "patrol01", "Pt1"};
+    for (int k = 0; k < 3; ++k) {
+        names[k].x = float(k);
+        names[k].flags = 0x40 | 0x20;
+        names[k].name = full[k];
+        names[k].neighbours = {(k + 1) % 3};
+    }
+    seed("pathgraph", "full_names.bin", pathgraph::writePathGraph(pathgraph::kdOrder(names)));
+    seed("pathgraph", "empty.bin", pathgraph::writePathGraph({}));
 }
 
 }  // namespace
@@ -471,6 +528,7 @@ int main(int argc, char** argv) {
     conditionSeeds();
     sbsSeeds();
     vcrSeeds();
+    pathGraphSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;
