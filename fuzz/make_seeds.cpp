@@ -442,6 +442,8 @@ void vcrSeeds() {
     Bytes wraps = vcr::writeRecording({f(1, 0, 0)});
     wraps[4] = 0xAB, wraps[5] = 0xAA, wraps[6] = 0xAA, wraps[7] = 0x0A;  // 0x0AAAAAAB frames
     seed("vcr", "wraps.vcr", wraps);
+}
+
 // Path-graph blocks in k-d order: a walkable grid with patrol names, kinds
 // of point and a link across a gap; a cell of eight neighbours beside one
 // whose list goes on past its terminator; full-length names; no cells.
