@@ -1,0 +1,91 @@
+// The level tests' fixtures.
+#include "tests/world/level/level_fixture.h"
+
+#include <cmath>
+
+#include "render/facade/mini3d.h"
+#include "runtime/memory/aram.h"
+
+ACTOR_TYPE_DEFINE(LevelProbe, CVorakActor, 1);
+ACTOR_TYPE_DEFINE(LevelWater, CWaterActor, 1);
+ACTOR_TYPE_DEFINE(LevelGlass, CGlass, 1);
+ACTOR_TYPE_DEFINE(LevelCharacter, CCharacter, 1);
+
+bool LevelProbe::collideWithMe(CCollisionInfo& q) {
+    ++queries;
+    queryPurposes.push_back(q.purpose);
+    return answers && collideWithMyBoundingBox(q);
+}
+
+void LevelProbe::getHurt(SDamageInfo& d) {
+    if (takes > 0) d.appliedAmount = takes;
+    hurts.push_back(d);
+}
+
+bool LevelCharacter::collideWithMe(CCollisionInfo& q) {
+    if (!collideWithMyBoundingBox(q)) return false;
+    q.hitPart = 3;
+    return true;
+}
+
+namespace leveltest {
+
+void loadBytes(const bst::Bytes& bytes) {
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    gPortalSet->loadBinary(in);
+}
+
+void loadLevel(const bst::Level& level) { loadBytes(bst::write(level)); }
+
+bst::Level twoRooms() {
+    bst::Level level;
+    bst::Room west, east;
+    west.name = "West";
+    west.origin = {-10, 0, 0};
+    west.renderParts.push_back(bst::boxPart("WestFloor", {-10, -10, -10}, {10, 10, 10}));
+    west.collisionParts.push_back(bst::collisionPart("WestWall", bst::wallAtX(-10, 10), west.origin));
+    // The wall at -10 faces +x: reverse the corners of wallAtX.
+    auto& wc = west.collisionParts.back();
+    for (size_t t = 0; t < wc.triangles.size(); t += 3) std::swap(wc.triangles[t + 1], wc.triangles[t + 2]);
+    west.visibleSet = {1, int32_t(0x80000000u)};
+    west.connected = {1};
+    east.name = "East";
+    east.origin = {10, 0, 0};
+    east.renderParts.push_back(bst::boxPart("EastFloor", {-10, -10, -10}, {10, 10, 10}));
+    east.collisionParts.push_back(bst::collisionPart("EastWall", bst::wallAtX(10, 10), east.origin));
+    east.visibleSet = {0, int32_t(0x80000000u)};
+    east.connected = {0};
+    level.rooms = {west, east};
+    bst::Doorway door;
+    door.corners = {{0, -5, -5}, {0, 5, -5}, {0, -5, 5}, {0, 5, 5}};
+    door.roomA = 0;
+    door.roomB = 1;
+    level.doorways = {door};
+    level.bspRoot = 0;
+    level.bsp = {bst::plane({1, 0, 0}, 0, 1, 2), bst::leaf(1), bst::leaf(0)};
+    return level;
+}
+
+void LevelTest::SetUp() {
+    Mini3DTest::SetUp();
+    if (!gScratchMemory) initScratchMemory();
+    CMini3D::setWindow(0, 0, 640, 480);
+    CMini3D::setFocalLength(18.0f);
+    look(CVector(-5, 0, 0), CVector(0, 1.5707963f, 0));
+}
+
+void LevelTest::TearDown() {
+    gPortalSet->unload();
+    gPortalSet->allRoomsVisible = 0;
+    gPortalSet->firstStreamingPass = true;
+    CMini3D::fogFlag = 0;
+    Mini3DTest::TearDown();
+}
+
+void LevelTest::look(const CVector& eye, const CVector& orient) {
+    CMini3D::setViewPosition(eye);
+    CMini3D::setViewOrientation(orient);
+    CMini3D::setOrigin(CVector(0, 0, 0));
+}
+
+}  // namespace leveltest
