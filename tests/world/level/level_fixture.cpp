@@ -23,8 +23,8 @@ void LevelProbe::getHurt(SDamageInfo& d) {
 }
 
 bool LevelCharacter::collideWithMe(CCollisionInfo& q) {
-    if (!collideWithMyBoundingBox(q)) return false;
     q.hitPart = 3;
+    q.hitPoint = getPos() + CVector(0, 1, 0);
     return true;
 }
 

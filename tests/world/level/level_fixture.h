@@ -46,7 +46,8 @@ class LevelWater : public CWaterActor {
 class LevelGlass : public CGlass {
     ACTOR_TYPE_DECLARE()
 };
-// A character whose every query hit lands on body part 3.
+// A character that every query hits, on body part 3 one unit above its
+// position.
 class LevelCharacter : public CCharacter {
     ACTOR_TYPE_DECLARE()
 public:
