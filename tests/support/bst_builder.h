@@ -8,8 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/lib/bytevec.h"
@@ -398,6 +400,130 @@ inline std::vector<Vec3> boxCorners(Vec3 lo, Vec3 hi) {
     std::vector<Vec3> c;
     for (int i = 0; i < 8; ++i) c.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
     return c;
+}
+
+// --- levels ---------------------------------------------------------------------------
+
+// Two rooms split by the plane x = 0: "West" (room 0, x < 0) and "East"
+// (room 1, x >= 0), each a box of render geometry 20 wide, a wall of collision
+// at x = -10 (facing +x) and x = 10 (facing -x), one doorway in the plane
+// x = 0, each in the other's visible set through it.
+inline Level twoRooms() {
+    Level level;
+    Room west, east;
+    west.name = "West";
+    west.origin = {-10, 0, 0};
+    west.renderParts.push_back(boxPart("WestFloor", {-10, -10, -10}, {10, 10, 10}));
+    west.collisionParts.push_back(collisionPart("WestWall", wallAtX(-10, 10), west.origin));
+    CollisionPart& wc = west.collisionParts.back();  // turned to face +x
+    for (size_t t = 0; t < wc.triangles.size(); t += 3) std::swap(wc.triangles[t + 1], wc.triangles[t + 2]);
+    west.visibleSet = {1, int32_t(0x80000000u)};
+    west.connected = {1};
+    east.name = "East";
+    east.origin = {10, 0, 0};
+    east.renderParts.push_back(boxPart("EastFloor", {-10, -10, -10}, {10, 10, 10}));
+    east.collisionParts.push_back(collisionPart("EastWall", wallAtX(10, 10), east.origin));
+    east.visibleSet = {0, int32_t(0x80000000u)};
+    east.connected = {0};
+    level.rooms = {west, east};
+    Doorway door;
+    door.corners = {{0, -5, -5}, {0, 5, -5}, {0, -5, 5}, {0, 5, 5}};
+    door.roomA = 0;
+    door.roomB = 1;
+    level.doorways = {door};
+    level.bspRoot = 0;
+    level.bsp = {plane({1, 0, 0}, 0, 1, 2), leaf(1), leaf(0)};
+    return level;
+}
+
+// A square of n x n rooms of `size` units in x and z (room (i, j) is index
+// j n + i, centred at ((i + 0.5) size, 0, (j + 0.5) size)): each with a floor
+// box, a floor and a pillar of collision at its centre, a light, doorways to
+// its four neighbours, which are its connected rooms, and a visible set of
+// the rooms (and their doorways) at most one step away in each direction.
+// The BSP halves the square along its longer side down to one room a leaf.
+inline Level gridLevel(int n, float size = 20) {
+    Level level;
+    level.rooms.resize(size_t(n) * size_t(n));
+    auto index = [n](int i, int j) { return j * n + i; };
+    const float h = size / 2;
+    // Doorways between (i, j) and (i + 1, j), then (i, j) and (i, j + 1).
+    std::vector<std::array<int, 4>> doors;  // room a, room b, then the doorway index
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if (i + 1 < n) {
+                Doorway d;
+                const float x = float(i + 1) * size, z = float(j) * size + h;
+                d.corners = {{x, 0, z - 2}, {x, 3, z - 2}, {x, 0, z + 2}, {x, 3, z + 2}};
+                d.roomA = index(i, j);
+                d.roomB = index(i + 1, j);
+                level.doorways.push_back(d);
+            }
+            if (j + 1 < n) {
+                Doorway d;
+                const float x = float(i) * size + h, z = float(j + 1) * size;
+                d.corners = {{x - 2, 0, z}, {x - 2, 3, z}, {x + 2, 0, z}, {x + 2, 3, z}};
+                d.roomA = index(i, j);
+                d.roomB = index(i, j + 1);
+                level.doorways.push_back(d);
+            }
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            Room& r = level.rooms[size_t(index(i, j))];
+            r.name = "cell_" + std::to_string(i) + "_" + std::to_string(j);
+            const float cx = (float(i) + 0.5f) * size, cz = (float(j) + 0.5f) * size;
+            r.origin = {cx, 0, cz};
+            r.renderParts.push_back(boxPart("floor", {-h, -1, -h}, {h, 0, h}));
+            r.collisionParts.push_back(collisionPart("floor", floorAtY(0, h, cx, cz), r.origin));
+            r.collisionParts.push_back(collisionPart(
+                "pillar", {{cx, 0, cz - 1}, {cx, 3, cz + 1}, {cx, 3, cz - 1}, {cx, 0, cz - 1}, {cx, 0, cz + 1}, {cx, 3, cz + 1}},
+                r.origin));
+            const int me = index(i, j);
+            Light light;
+            light.name = "lamp_" + std::to_string(me);
+            light.position = {cx, 5, cz};
+            light.rooms = {me};
+            level.lights.push_back(light);
+            r.lights = {me};
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di)
+                    if (i + di >= 0 && i + di < n && j + dj >= 0 && j + dj < n && (di || dj))
+                        r.visibleSet.push_back(index(i + di, j + dj));
+            if (i > 0) r.connected.push_back(index(i - 1, j));
+            if (i + 1 < n) r.connected.push_back(index(i + 1, j));
+            if (j > 0) r.connected.push_back(index(i, j - 1));
+            if (j + 1 < n) r.connected.push_back(index(i, j + 1));
+        }
+    for (size_t d = 0; d < level.doorways.size(); ++d)
+        for (int room : {level.doorways[d].roomA, level.doorways[d].roomB})
+            level.rooms[size_t(room)].visibleSet.push_back(int32_t(uint32_t(d) | 0x80000000u));
+    // The BSP, parents before their children.
+    std::function<int(int, int, int, int)> build = [&](int i0, int i1, int j0, int j1) {
+        const int at = int(level.bsp.size());
+        level.bsp.push_back(BspNode{});
+        if (i1 - i0 == 1 && j1 - j0 == 1) {
+            level.bsp[size_t(at)] = leaf(index(i0, j0));
+            return at;
+        }
+        BspNode split;
+        int front, back;
+        if (i1 - i0 >= j1 - j0) {
+            const int mid = (i0 + i1) / 2;
+            front = build(mid, i1, j0, j1);
+            back = build(i0, mid, j0, j1);
+            split = plane({1, 0, 0}, float(mid) * size, front, back);
+        } else {
+            const int mid = (j0 + j1) / 2;
+            front = build(i0, i1, mid, j1);
+            back = build(i0, i1, j0, mid);
+            split = plane({0, 0, 1}, float(mid) * size, front, back);
+        }
+        level.bsp[size_t(at)] = split;
+        return at;
+    };
+    if (n > 0) level.bspRoot = build(0, n, 0, n);
+    return level;
 }
 
 }  // namespace bst

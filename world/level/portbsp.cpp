@@ -8,7 +8,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
-#include <vector>
 
 #include "render/facade/mini3d.h"
 #include "runtime/base/gtfo.h"
@@ -157,18 +156,24 @@ void CPortalSet::loadBspBinary(CInStream& s) {
                          count);
         }
     }
-    // Next-leaf chains: 0 not yet walked, 1 on the walk in progress, 2 done.
-    std::vector<u8> state(size_t(count), 0);
+    // Next-leaf chains: each is walked with two steps against one (a loop
+    // makes them meet), until it ends or joins a chain already walked, whose
+    // leaves are marked in their visible flag for the time of the check.
+    auto next = [](int leaf) { return bspNodeList[leaf].nextLeaf; };
+    auto walked = [](int leaf) { return bspNodeList[leaf].visible; };
     for (int i = 0; i < count; ++i) {
-        int l = i;
-        while (l >= 0 && state[size_t(l)] == 0 && bspNodeList[l].isLeaf()) {
-            state[size_t(l)] = 1;
-            l = bspNodeList[l].nextLeaf;
+        if (!bspNodeList[i].isLeaf() || walked(i)) continue;
+        for (int slow = i, fast = i;;) {
+            fast = next(fast);
+            if (fast < 0 || walked(fast)) break;
+            fast = next(fast);
+            if (fast < 0 || walked(fast)) break;
+            slow = next(slow);
+            if (slow == fast) GTFO("CPortalSet::loadBspBinary - The next-leaf chain through leaf %d loops", i);
         }
-        if (l >= 0 && state[size_t(l)] == 1)
-            GTFO("CPortalSet::loadBspBinary - The next-leaf chain through leaf %d loops", l);
-        for (int k = i; k >= 0 && state[size_t(k)] == 1; k = bspNodeList[k].nextLeaf) state[size_t(k)] = 2;
+        for (int k = i; k >= 0 && !walked(k); k = next(k)) bspNodeList[k].visible = true;
     }
+    for (int i = 0; i < count; ++i) bspNodeList[i].visible = false;
     bspRoot = root >= 0 ? root : -1;
 }
 

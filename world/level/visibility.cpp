@@ -214,16 +214,19 @@ void CPortalSet::processStreamingGeometry(int, const CVector*) {
                 if (!roomStreamMarks[room->connectedRooms[k]]) roomStreamMarks[room->connectedRooms[k]] = 2;
         }
     }
+    // The lights of the rooms marked 1, in index order: marked in the list
+    // itself, then gathered to its front.
     potentiallyVisibleLightCount = 0;
-    for (int l = 0; l < lightCount; ++l) {
-        bool listed = false;
-        for (int r = 0; r < roomCount && !listed; ++r) {
-            if (roomStreamMarks[r] != 1) continue;
-            const CRoom* room = rooms[r];
-            for (int i = 0; i < room->roomLightCount && !listed; ++i) listed = room->roomLights[i] == l;
-        }
-        if (listed) potentiallyVisibleLights[potentiallyVisibleLightCount++] = l;
+    if (lightCount <= 0) return;
+    int* list = potentiallyVisibleLights;
+    memset(list, 0, sizeof(int) * size_t(lightCount));
+    for (int r = 0; r < roomCount; ++r) {
+        if (roomStreamMarks[r] != 1) continue;
+        const CRoom* room = rooms[r];
+        for (int i = 0; i < room->roomLightCount; ++i) list[room->roomLights[i]] = 1;
     }
+    for (int l = 0; l < lightCount; ++l)
+        if (list[l]) list[potentiallyVisibleLightCount++] = l;
 }
 
 // --- adjacency ------------------------------------------------------------------------

@@ -37,34 +37,7 @@ void loadBytes(const bst::Bytes& bytes) {
 
 void loadLevel(const bst::Level& level) { loadBytes(bst::write(level)); }
 
-bst::Level twoRooms() {
-    bst::Level level;
-    bst::Room west, east;
-    west.name = "West";
-    west.origin = {-10, 0, 0};
-    west.renderParts.push_back(bst::boxPart("WestFloor", {-10, -10, -10}, {10, 10, 10}));
-    west.collisionParts.push_back(bst::collisionPart("WestWall", bst::wallAtX(-10, 10), west.origin));
-    // The wall at -10 faces +x: reverse the corners of wallAtX.
-    auto& wc = west.collisionParts.back();
-    for (size_t t = 0; t < wc.triangles.size(); t += 3) std::swap(wc.triangles[t + 1], wc.triangles[t + 2]);
-    west.visibleSet = {1, int32_t(0x80000000u)};
-    west.connected = {1};
-    east.name = "East";
-    east.origin = {10, 0, 0};
-    east.renderParts.push_back(bst::boxPart("EastFloor", {-10, -10, -10}, {10, 10, 10}));
-    east.collisionParts.push_back(bst::collisionPart("EastWall", bst::wallAtX(10, 10), east.origin));
-    east.visibleSet = {0, int32_t(0x80000000u)};
-    east.connected = {0};
-    level.rooms = {west, east};
-    bst::Doorway door;
-    door.corners = {{0, -5, -5}, {0, 5, -5}, {0, -5, 5}, {0, 5, 5}};
-    door.roomA = 0;
-    door.roomB = 1;
-    level.doorways = {door};
-    level.bspRoot = 0;
-    level.bsp = {bst::plane({1, 0, 0}, 0, 1, 2), bst::leaf(1), bst::leaf(0)};
-    return level;
-}
+bst::Level twoRooms() { return bst::twoRooms(); }
 
 void LevelTest::SetUp() {
     Mini3DTest::SetUp();

@@ -79,10 +79,8 @@ void place(A& actor, const CVector& pos, float h, const char* name = "probe") {
     gPortalSet->putActorIntoBsp(&actor);
 }
 
-// Two rooms split by the plane x = 0: "West" (room 0, x < 0) and "East"
-// (room 1, x >= 0), each a box of render geometry 20 wide, a wall of collision
-// at x = -10 (facing +x) and x = 10 (facing -x), one doorway in the plane
-// x = 0, each in the other's visible set through it.
+// The two rooms of bst::twoRooms(): West (x < 0) and East, walls at x = -10
+// and 10, a doorway at x = 0.
 bst::Level twoRooms();
 
 // A fresh facade (Mini3DTest) looking from `eye` along +x, the window 640 x

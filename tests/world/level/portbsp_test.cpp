@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "render/facade/mini3d.h"
 #include "tests/world/level/level_fixture.h"
@@ -57,6 +58,20 @@ TEST_F(Bsp, PointsFindTheirRoom) {
     loadLevel(nineRooms());
     EXPECT_EQ(set().findRoomForPoint(CVector(4.5f, 0, 0)), 4);
     EXPECT_EQ(set().findRoomForPoint(CVector(100, 0, 0)), 8);
+}
+
+TEST_F(Bsp, EveryRoomOfASquareOfRoomsHoldsItsOwnCentre) {
+    loadLevel(bst::gridLevel(5));
+    ASSERT_EQ(set().roomCount, 25);
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) {
+            const CVector centre((float(i) + 0.5f) * 20, 1, (float(j) + 0.5f) * 20);
+            EXPECT_EQ(set().findRoomForPoint(centre), j * 5 + i) << i << "," << j;
+            EXPECT_STREQ(set().getRoomName(j * 5 + i), ("cell_" + std::to_string(i) + "_" + std::to_string(j)).c_str());
+        }
+    // The middle room's neighbours are its four doorways.
+    EXPECT_EQ(set().rooms[12]->neighbourCount, 4);
+    EXPECT_EQ(set().rooms[12]->adjacentDoorwayCount, 4);
 }
 
 TEST_F(Bsp, AnActorAcrossAPlaneIsFiledAtItAndListsBothRooms) {
