@@ -185,11 +185,11 @@ void CPortalSet::loadBinaryBasic(CInStream& s) {
     setFog(fogColour[0], fogColour[1], fogColour[2], fogNear, fogFar, 0.0f);
 
     // Materials: records without their version word.
-    const int materials = readCount(s, kMaxPortalMaterials, "materials");
-    for (int m = 0; m < materials; ++m) {
+    const int materialsInFile = readCount(s, kMaxPortalMaterials, "materials");
+    for (int m = 0; m < materialsInFile; ++m) {
         u8 record[CMaterial::kRecordSize];
         levelio::readExact(s, record, CMaterial::kRecordSize, "CPortalSet::loadBinary - materials");
-        this->materials[m].decodeRecord(record);
+        materials[m].decodeRecord(record);
         materialCount = m + 1;
     }
 
