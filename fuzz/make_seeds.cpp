@@ -2,9 +2,10 @@
 // DIR/<reader>/ with small files made by the project's own writers (pods,
 // packages and message lists by podwriter, textures by texwriter, models by
 // smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter,
-// recordings by vcrwriter, path-graph blocks by pathgraphwriter) and, for
-// the text formats without a writer (ini files, scripts, the text dialect,
-// TGA and raw images), by the few lines below. The committed
+// recordings by vcrwriter, path-graph blocks by pathgraphwriter, level files
+// by the test-side level writer) and, for the text formats without a writer
+// (ini files, scripts, the text dialect, TGA and raw images), by the few
+// lines below. The committed
 // corpus in fuzz/corpus/ is this program's output.
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
+#include "tests/support/bst_builder.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/bytevec.h"
 #include "tools/lib/fontbuilder.h"
@@ -502,6 +504,53 @@ void pathGraphSeeds() {
     seed("pathgraph", "empty.bin", pathgraph::writePathGraph({}));
 }
 
+// Level files: two rooms and a doorway; a square of nine rooms with lights
+// and doorways; two rooms with everything else the file can hold (an outdoor
+// pair, a light, a breaker with a collision part, a hardware brush and an
+// instance of it, chained leaves, path cells); and a level of nothing.
+void bstSeeds() {
+    seed("bst", "two_rooms.bst", bst::write(bst::twoRooms()));
+    seed("bst", "grid3.bst", bst::write(bst::gridLevel(3)));
+    bst::Level full = bst::twoRooms();
+    full.rooms[0].outdoors = full.rooms[1].outdoors = true;
+    full.rooms[1].texture = "bricks.tif";
+    full.materials.resize(2);
+    full.materials[1].blendMode = 8;
+    bst::Light lamp;
+    lamp.name = "lamp";
+    lamp.omni = 0;
+    lamp.rooms = {0, 1};
+    full.lights = {lamp};
+    full.rooms[0].lights = {0};
+    bst::Breaker pane;
+    pane.name = "pane";
+    pane.room = 1;
+    pane.boxMin = {8, -10, -10};
+    pane.boxMax = {8, 10, 10};
+    pane.origin = {8, 0, 0};
+    bst::BreakerPart shard;
+    shard.type = 2;
+    shard.stage = 1;
+    shard.renderPart = 0;
+    shard.hasCollision = true;
+    shard.collision = bst::collisionPart("glass", bst::wallAtX(8, 10), pane.origin);
+    pane.parts = {shard, bst::BreakerPart{}};
+    full.breakers = {pane};
+    full.brushes.resize(1);
+    smb::addBox(full.brushes[0], -1, -1, -1, 1, 1, 1);
+    bst::RenderPart crate;
+    crate.name = "crate";
+    crate.flags = 0x20000;
+    crate.position = {5, 0, 0};
+    full.rooms[1].renderParts.push_back(crate);
+    full.bsp = {bst::plane({1, 0, 0}, 0, 1, 2), bst::leaf(1, 2), bst::leaf(0)};
+    full.pathCellCount = 3;
+    seed("bst", "everything.bst", bst::write(full));
+    bst::Level empty;
+    empty.materials.clear();
+    seed("bst", "empty.bst", bst::write(empty));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -531,6 +580,7 @@ int main(int argc, char** argv) {
     sbsSeeds();
     vcrSeeds();
     pathGraphSeeds();
+    bstSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;

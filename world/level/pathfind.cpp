@@ -11,6 +11,7 @@
 #include "world/collision/collisioninfo.h"
 #include "world/level/pathgraph.h"
 #include "world/level/portalset.h"
+#include "world/level/room.h"
 
 SPathQueueEntry queueList[kPathfindQueueSize];
 int queueCount = 0;
@@ -94,6 +95,13 @@ bool canReach(CPathfindingQuery& q, const CVector& a, const CVector& b, const SP
 }
 
 }  // namespace
+
+// A room index outside the level's rooms is neither outdoors nor adjacent.
+bool pathfindingRoomIsOutdoors(int room) {
+    return room >= 0 && room < gPortalSet->roomCount && gPortalSet->rooms[room] && gPortalSet->rooms[room]->outdoors;
+}
+
+bool pathfindingRoomsAreAdjacent(int a, int b) { return gPortalSet->areRoomsAdjacent(a, b); }
 
 SPathfindingLevel defaultPathfindingLevel() { return kProgramLevel; }
 

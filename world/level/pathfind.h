@@ -56,8 +56,8 @@ const SPathfindingLevel& pathfindingLevel();
 // collision (which it forwards unchanged to gPortalSet).
 SPathfindingLevel defaultPathfindingLevel();
 
-// The rooms' answers of the default level (pathrooms_stub.cpp until the
-// level's rooms and doorways are in).
+// The rooms' answers of the default level: whether a room is open to the
+// sky, whether two rooms are connected (false for an index out of range).
 bool pathfindingRoomIsOutdoors(int room);
 bool pathfindingRoomsAreAdjacent(int a, int b);
 

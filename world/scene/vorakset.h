@@ -10,6 +10,7 @@ class CVector;
 class CMesh;
 class CMaterial;
 class CXForm;
+class CBoundingBox3D;
 
 constexpr int kMaxSceneActors = 2000;
 constexpr int kSetNameSize = 64;
@@ -48,6 +49,9 @@ public:
     float getFloorHeight(const CVector& p, float radius, CCollisionInfo* info);
     // Removes the first entry equal to actor; the later ones move down.
     void removeActor(CVorakActor* actor);
+    // Whether the box lies in the renderer's current view and within fog
+    // range.
+    bool isBoxVisible(const CBoundingBox3D& box);
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
