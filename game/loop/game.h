@@ -23,6 +23,9 @@ public:
     int difficulty = 2;
     // The value of the condition "isNudityEnabled".
     int nudityEnabled = 1;
+    // The script's letterbox mode: 0 off, 1 on, 2 the bottom bar only; while
+    // it is non-zero a scripted cinematic runs.
+    int letterboxMode = 0;
 
     // Start-up and shutdown steps; none of them can fail.
     void init();

@@ -14,6 +14,9 @@ public:
     // Neither can fail.
     void init();
     void kill();
+    // The player goes idle and every cached recording is freed (a mission
+    // change). Cannot fail.
+    void resetCache();
 };
 
 extern CVcr theVcr;

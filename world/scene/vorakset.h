@@ -48,6 +48,16 @@ public:
     float getFloorHeight(const CVector& p, float radius, CCollisionInfo* info);
     // Removes the first entry equal to actor; the later ones move down.
     void removeActor(CVorakActor* actor);
+    // Loads the set's geometry through the portal set; always true, and
+    // errorText is never written.
+    bool load(const char* setPath, char* errorText);
+    // Forgets the loaded set and unloads the portal set. Cannot fail.
+    void unload();
+    // Returns the loaded set to its state before play (a mission restart on
+    // the same set). Cannot fail.
+    void resetState();
+    // Rebuilds the character table from the actor table. Cannot fail.
+    void buildCharacterList();
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);

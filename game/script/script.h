@@ -1,0 +1,22 @@
+// The mission script: the compiled script of the running mission with its
+// dialogue records. The mission loads it when it gets ready, runs its init
+// section at once and frees it with the mission; the game loop steps it
+// every frame.
+#pragma once
+
+class CScript {
+public:
+    // Frees the current script and dialogue records and loads the named
+    // script (its extension becomes ".scb", from "world") with its dialogue
+    // database; a missing script is no error. Always true.
+    bool load(const char* name);
+    // Resets the run state; lines, text and dialogue records stay. Cannot fail.
+    void restart();
+    // Runs the init section to completion; an error there is fatal.
+    void runInitSection();
+    // Releases lines, text and dialogue records. Cannot fail.
+    void freeMemory();
+};
+
+extern CScript mrScript;
+extern CScript* gScript;  // &mrScript
