@@ -15,6 +15,9 @@
 
 #include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
+#include "game/mission/mission.h"
+#include "game/views/camerapath.h"
+#include "characters/mainchar/mainchar.h"
 #include "runtime/files/stream.h"
 #include "tests/support/bst_builder.h"
 #include "tools/lib/bfmwriter.h"
@@ -313,8 +316,39 @@ void soundSeeds() {
          std::string("// one-shot\nlength = 560\nminDist = 2\nmaxDist = 500\ncacheControl = stream\n"));
 }
 
+// A camera path of three keys with every value of a key set.
+void fillCameraPath(CCameraPathActor& path) {
+    path.path.count = 0;
+    for (int i = 0; i < 3; ++i) {
+        path.path.addDefaultKey();
+        CCameraPath::SKey& k = path.path.keys[i];
+        k.duration = i == 2 ? 0.0f : 1.5f;
+        k.position = CVector(float(i) * 4, 2, float(-i));
+        k.orient = CVector(0.1f * float(i), 3.0f - 6.0f * float(i), 0);
+        k.focalLength = 24.0f * float(i + 1);
+        k.tension = 0.25f * float(i);
+        k.easeIn = 0.5f;
+        k.easeOut = float(i);
+    }
+    path.path.rebuildTables();
+}
+
+std::string blockOf(CVorakActor& actor) {
+    COutStreamMemory out;
+    actor.save(out);
+    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.tell()));
+}
+
+// A block behind its version byte.
+Bytes versioned(int version, const std::string& block) {
+    Bytes bytes(1, uint8_t(version - 1));
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
 // Actor blocks written by the archive itself, at the base class's current
-// version and at version 9, each behind its version byte.
+// version and at version 9, each behind its version byte: the harness's
+// gadget and a camera path.
 void archiveSeeds() {
     fuzz::setUp();
     const int savedVersion = CVorakActor::fileVersion;
@@ -342,6 +376,76 @@ void archiveSeeds() {
         Bytes block(text, text + out.tell());
         block.insert(block.begin(), uint8_t(version - 1));
         seed("archive", "gadget_v" + std::to_string(version) + ".txt", block);
+
+        CCameraPathActor path;
+        snprintf(path.name, sizeof path.name, "flyby%d", version);
+        fillCameraPath(path);
+        seed("archive", "campath_v" + std::to_string(version) + ".txt", versioned(version, blockOf(path)));
+    }
+    CVorakActor::fileVersion = savedVersion;
+}
+
+// Mission files of each version: the header and name list as the loader
+// reads them, each actor block written by the archive (references through
+// the mission's own writer), and for version 10 the hero's reference.
+std::string missionFile(int version, const std::vector<CVorakActor*>& actors, CVorakActor* hero) {
+    std::vector<CActorType*> types;
+    for (CVorakActor* a : actors)
+        for (CActorType* t = a->getActorType(); t; t = t->parent) {
+            bool listed = false;
+            for (CActorType* u : types) listed = listed || u == t;
+            if (!listed) types.push_back(t);
+        }
+    for (CActorType* t : types)
+        if (t->fileVersion) *t->fileVersion = t->currentFileVersion;
+    COutStreamMemory out;
+    out.printf("// mission version, actor version\n%d,%d\n", version, kMissionActorFormatVersion);
+    out.printf("// Root name of mission\nseed_%d\n// setName\n", version);
+    if (version <= 8) out.printf("1\n");
+    out.printf("seed set\n// actorTypeList\n%d\n", int(types.size()));
+    for (CActorType* t : types) out.printf("%s %d\n", t->className, t->currentFileVersion);
+    out.printf("// actor count\n%d\n// actor name list\n", int(actors.size()));
+    for (CVorakActor* a : actors) out.printf("%s \"%s\"\n", a->getClassName(), a->name);
+    out.printf("// actor data list\n");
+    for (CVorakActor* a : actors) a->save(out);
+    if (version >= 10) {
+        out.printf("// hero name\n");
+        gSit->saveActorPtr(hero, out, "CVorakMission", "gLocalHero");
+    }
+    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.tell()));
+}
+
+void missionSeeds() {
+    fuzz::setUp();
+    const int savedVersion = CVorakActor::fileVersion;
+    for (int version : {10, 9, 8, 7}) {
+        CMainCharacter* hero = new CMainCharacter;
+        snprintf(hero->name, sizeof hero->name, "hero");
+        hero->location = {4, 0, -2, 1};
+        CFuzzGadget* crate = new CFuzzGadget;
+        snprintf(crate->name, sizeof crate->name, "crate");
+        snprintf(crate->group, sizeof crate->group, "props");
+        crate->count = 2;
+        CFuzzGadget* lid = new CFuzzGadget;
+        snprintf(lid->name, sizeof lid->name, "lid");
+        snprintf(lid->group, sizeof lid->group, "props");
+        lid->enableWord = kActorDisabled;
+        crate->attachActor(lid);
+        CFuzzGadget* unnamed = new CFuzzGadget;
+        CCameraPathActor* path = new CCameraPathActor;
+        snprintf(path->name, sizeof path->name, "flyby");
+        fillCameraPath(*path);
+        std::vector<CVorakActor*> actors;
+        if (version >= 10) actors.push_back(hero);
+        for (CVorakActor* a : {static_cast<CVorakActor*>(crate), static_cast<CVorakActor*>(lid),
+                               static_cast<CVorakActor*>(unnamed), static_cast<CVorakActor*>(path)})
+            actors.push_back(a);
+        seed("mission", "v" + std::to_string(version) + ".msn",
+             missionFile(version, actors, version >= 10 ? hero : nullptr));
+        for (CVorakActor* a : {static_cast<CVorakActor*>(hero), static_cast<CVorakActor*>(lid),
+                               static_cast<CVorakActor*>(crate), static_cast<CVorakActor*>(unnamed),
+                               static_cast<CVorakActor*>(path)})
+            deleteActor(a);
     }
     CVorakActor::fileVersion = savedVersion;
 }
@@ -575,6 +679,7 @@ int main(int argc, char** argv) {
     movieSeeds();
     soundSeeds();
     archiveSeeds();
+    missionSeeds();
     animSeeds();
     conditionSeeds();
     sbsSeeds();

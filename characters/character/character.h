@@ -41,3 +41,7 @@ constexpr int kMaxHeroes = 2;
 // Entry 0 is the hero; null when there is none.
 extern CCharacter* gHeroList[kMaxHeroes];
 extern int gHeroCount;
+
+// Makes the character the hero of slot index (0 or 1) and the hero count 1;
+// false (nothing changed) for a null character or another slot.
+bool setHero(CCharacter* character, int index);

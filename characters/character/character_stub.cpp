@@ -1,5 +1,6 @@
 // Stand-in bodies of the characters, until they are built: the classes are
-// registered as abstract, there is no hero and the hero carries no gun.
+// registered (the character as abstract), there is no hero until a mission
+// names one, and the hero carries no gun.
 #include "characters/character/character.h"
 
 #include <cstring>
@@ -7,10 +8,20 @@
 #include "characters/mainchar/mainchar.h"
 
 ACTOR_TYPE_DEFINE_ABSTRACT(CCharacter, CVorakActor, 1);
-ACTOR_TYPE_DEFINE_ABSTRACT(CMainCharacter, CCharacter, 1);
+// TODO: placeholder (the hero's class can be created, so that a mission
+// makes its hero; its archive is the base actor's)
+ACTOR_TYPE_DEFINE(CMainCharacter, CCharacter, 1);
 
 CCharacter* gHeroList[kMaxHeroes];
 int gHeroCount;
+
+bool setHero(CCharacter* character, int index) {
+    // TODO: placeholder
+    if (!character || index < 0 || index >= kMaxHeroes) return false;
+    gHeroList[index] = character;
+    gHeroCount = 1;
+    return true;
+}
 
 int CCharacter::getDeadState() {
     // TODO: placeholder

@@ -1,6 +1,8 @@
 // Gore: blood splats and pools on the level's surfaces.
 #pragma once
 
+class CInStream;
+
 class CGore {
 public:
     // Takes the gore vertex lists from the renderer's aligned memory; fatal
@@ -8,6 +10,11 @@ public:
     void init();
     // Frees them; safe without init.
     void kill();
+    // Removes all gore from the level. Cannot fail.
+    void reset();
+    // Reads the gore's part of a mission file, which holds nothing. Cannot
+    // fail.
+    void load(CInStream& s);
 };
 
 extern CGore ourGore;

@@ -12,3 +12,12 @@ void CGore::init() {
 void CGore::kill() {
     // TODO: placeholder
 }
+
+void CGore::reset() {
+    // TODO: placeholder
+}
+
+void CGore::load(CInStream& s) {
+    // TODO: placeholder
+    (void)s;
+}

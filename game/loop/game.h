@@ -77,6 +77,9 @@ public:
     // cameraLock) and, unless keepPadLatches, the pads' latched changes
     // cleared, so a held button gives no press until it is pressed again.
     void debounceControls(bool keepPadLatches);
+    // The script's letterbox mode: 0 off, 1 on, 2 the bottom bar only; while
+    // it is non-zero a scripted cinematic runs.
+    int letterboxMode = 0;
 
     // Start-up and shutdown steps; none of them can fail.
     void init();

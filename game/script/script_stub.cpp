@@ -1,7 +1,24 @@
-// Stand-in of the mission script, until the script is built: no script menu
-// is ever up.
+// Stand-in bodies of the mission script, until scripts are built: no script
+// is ever loaded or run.
 #include "game/script/script.h"
 
-// TODO: placeholder
 CScript mrScript;
 CScript* gScript = &mrScript;
+
+bool CScript::load(const char* name) {
+    // TODO: placeholder
+    (void)name;
+    return true;
+}
+
+void CScript::restart() {
+    // TODO: placeholder
+}
+
+void CScript::runInitSection() {
+    // TODO: placeholder
+}
+
+void CScript::freeMemory() {
+    // TODO: placeholder
+}

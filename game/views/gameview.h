@@ -11,3 +11,10 @@ public:
 
 extern CGameView theMainView;
 extern CGameView* gMainView;  // &theMainView
+
+constexpr int kMaxGameViews = 2;
+// The views processed and rendered this frame: the main view, and the inset
+// view while the inset window is shown. The frame loop rebuilds the list;
+// it is empty before the first frame.
+extern CGameView* gGameViewList[kMaxGameViews];
+extern int gGameViewCount;

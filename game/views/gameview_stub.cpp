@@ -5,3 +5,7 @@
 // TODO: placeholder
 CGameView theMainView = {CVector(0.0f, 0.0f, 0.0f)};
 CGameView* gMainView = &theMainView;
+
+// TODO: placeholder
+CGameView* gGameViewList[kMaxGameViews] = {nullptr, nullptr};
+int gGameViewCount = 0;

@@ -18,8 +18,7 @@
 // blocks use, the name list) and one archive block per actor, each written
 // by CVorakActor::save. Version 9 carries no hero line.
 //
-// Actor references cannot be written (the mission's reference writer is not
-// in place), so a description has no attachments.
+// A description has no attachments, so no actor references are written.
 #pragma once
 #include <string>
 #include <vector>

@@ -13,6 +13,8 @@
 // the mission. The calls it makes into the subsystems above the world (event
 // list, mission, sound) go through SActorHooks.
 #pragma once
+#include <cstdint>
+
 #include "platform/os/types.h"
 #include "runtime/math/bbox.h"
 #include "runtime/math/matrix.h"
@@ -81,6 +83,16 @@ enum {
     kCreateStatusSetUp = 2,
     kCreateStatusFailed = -1,
 };
+
+// An actor reference of a mission file may hold a reserved marker value in
+// place of an actor: 0xFF000000 and above, as a 32-bit number. A marker is
+// handed on as it was read and never used as an actor.
+constexpr uintptr_t kActorPtrMarkerFirst = 0xFF000000u;
+constexpr uintptr_t kActorPtrMarkerLast = 0xFFFFFFFFu;
+inline bool isActorPtrMarker(const CVorakActor* actor) {
+    const uintptr_t v = reinterpret_cast<uintptr_t>(actor);
+    return v >= kActorPtrMarkerFirst && v <= kActorPtrMarkerLast;
+}
 
 constexpr int kActorNameSize = 32;
 constexpr int kActorGroupSize = 12;

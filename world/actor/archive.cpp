@@ -489,7 +489,8 @@ void CVorakActor::archive() {
             for (int i = 0; i < count; ++i) {
                 CVorakActor* child = nullptr;
                 archiveActorPtr(&child, "attach actor");
-                if (child) attachActor(child);
+                // A marker value names no actor to carry.
+                if (child && !isActorPtrMarker(child)) attachActor(child);
             }
         } else {
             for (CVorakActor* a = attachHead; a; a = a->attachNext) {

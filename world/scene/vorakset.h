@@ -52,6 +52,16 @@ public:
     // Whether the box lies in the renderer's current view and within fog
     // range.
     bool isBoxVisible(const CBoundingBox3D& box);
+    // Loads the set's geometry through the portal set; always true, and
+    // errorText is never written.
+    bool load(const char* setPath, char* errorText);
+    // Forgets the loaded set and unloads the portal set. Cannot fail.
+    void unload();
+    // Returns the loaded set to its state before play (a mission restart on
+    // the same set). Cannot fail.
+    void resetState();
+    // Rebuilds the character table from the actor table. Cannot fail.
+    void buildCharacterList();
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);

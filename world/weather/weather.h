@@ -1,0 +1,13 @@
+// The weather: rain, snow or a thunderstorm around the camera, with its
+// lightning and its sound loops.
+#pragma once
+
+class CWeather {
+public:
+    // Back to no weather: streaks, lightning and the weather's sounds
+    // stopped. Cannot fail.
+    void reset();
+};
+
+extern CWeather ourWeather;
+extern CWeather* gWeather;  // &ourWeather

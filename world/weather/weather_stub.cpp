@@ -1,0 +1,9 @@
+// Stand-in body of the weather, until it is built: there is never any.
+#include "world/weather/weather.h"
+
+CWeather ourWeather;
+CWeather* gWeather = &ourWeather;
+
+void CWeather::reset() {
+    // TODO: placeholder
+}
