@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "characters/mainchar/mainchar.h"
+#include "game/script/script.h"
 
 ACTOR_TYPE_DEFINE_ABSTRACT(CCharacter, CVorakActor, 1);
 ACTOR_TYPE_DEFINE_ABSTRACT(CMainCharacter, CCharacter, 1);
@@ -25,6 +26,21 @@ bool CCharacter::doIHaveAnyWeapons() {
 bool CCharacter::isTalking() const {
     // TODO: placeholder
     return false;
+}
+
+void CCharacter::startTalking(const char* sound, float seconds, CLipSyncData* lipSync, bool positional) {
+    // TODO: placeholder (no voice plays until the characters are built)
+    (void)sound;
+    (void)lipSync;
+    (void)positional;
+    if (talkTime > 0) gScript->finishedMyDialog(this);
+    talkTime = seconds;
+}
+
+void CCharacter::shutUp() {
+    // TODO: placeholder
+    talkTime = 0;
+    gScript->finishedMyDialog(this);
 }
 
 bool CCharacter::reachedScriptWalkDest() {

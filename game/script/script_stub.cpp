@@ -1,7 +1,0 @@
-// Stand-in of the mission script, until the script is built: no script menu
-// is ever up.
-#include "game/script/script.h"
-
-// TODO: placeholder
-CScript mrScript;
-CScript* gScript = &mrScript;
