@@ -3,9 +3,10 @@
 // packages and message lists by podwriter, textures by texwriter, models by
 // smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter,
 // recordings by vcrwriter, path-graph blocks by pathgraphwriter, level files
-// by the test-side level writer) and, for the text formats without a writer
-// (ini files, scripts, the text dialect, TGA and raw images), by the few
-// lines below. The committed
+// by the test-side level writer, compiled mission scripts by scbwriter) and,
+// for the text formats without a writer (ini files, dialogue databases,
+// scripts, the text dialect, TGA and raw images), by the few lines below. The
+// committed
 // corpus in fuzz/corpus/ is this program's output.
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "tools/lib/pathgraphwriter.h"
 #include "tools/lib/podwriter.h"
 #include "tools/lib/sbswriter.h"
+#include "tools/lib/scbwriter.h"
 #include "tools/lib/skbwriter.h"
 #include "tools/lib/smbwriter.h"
 #include "tools/lib/soundwriter.h"
@@ -655,6 +657,51 @@ void bstSeeds() {
     seed("bst", "empty.bst", bst::write(empty));
 }
 
+// Compiled mission scripts: from script text through the compiler, and a
+// few broken ones.
+Bytes compiledScript(const std::string& text) {
+    std::vector<scb::Line> lines;
+    std::string error;
+    if (!scb::compileScriptText(text, &lines, &error)) {
+        fprintf(stderr, "scb seed: %s\n", error.c_str());
+        gFailed = true;
+    }
+    return scb::writeScript(lines);
+}
+
+void scbSeeds() {
+    seed("scb", "flow.scb",
+         compiledScript(":initSection\ngosub setup\n:initSectionEnd\nif (A)\n{\n  debug(a)\n  if (B)\n    "
+                        "idle\n  else\n    :notB\n}\nelse\nif (C)\n  :c\nelse\n  goto done\n:done\nend\n"
+                        ":setup\nidle\nreturn\n"));
+    seed("scb", "loop.scb", compiledScript(":skip\n:top\ngosub top\ngoto top\n"));
+    seed("scb", "check.scb",
+         compiledScript(":a\n:a\n:b-c\nbogus\nsyntaxCheckOff\nalso bogus\nsyntaxCheckOn\nreturn\n"
+                        "flagOn(x)\nrollCredits ( )\nwait(1)\nend\n"));
+    seed("scb", "empty.scb", compiledScript(""));
+    seed("scb", "version2.scb", scb::writeScript({{1, "end"}}, 2));
+    Bytes unterminated = scb::writeScript({{1, "end"}, {2, "end"}});
+    unterminated[12 + 7] = 'x';  // the last text's NUL
+    seed("scb", "unterminated.scb", unterminated);
+    Bytes counted = scb::writeScript({{1, "end"}});
+    counted[4] = 3;  // three lines claimed, one present
+    seed("scb", "count.scb", counted);
+    Bytes shortOne = scb::writeScript({{1, "end"}, {2, "idle"}});
+    shortOne.resize(shortOne.size() - 2);
+    seed("scb", "short.scb", shortOne);
+}
+
+void dialogueSeeds() {
+    seed("dialogue", "records.txt",
+         "intro_01, $, Hello, world, and again\nlines\\name.wav, , No speaker\r\nbeep,none,Beep\n"
+         "INTRO_01, other, A duplicate\n");
+    seed("dialogue", "long.txt",
+         std::string(59, 't') + "," + std::string(31, 's') + "," + std::string(399, 'x') + "\n" +
+             std::string(60, 'u') + ", $, too long\n");
+    seed("dialogue", "broken.txt", "ok, $, fine\nno comma here\n");
+    seed("dialogue", "empty.txt", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -686,6 +733,8 @@ int main(int argc, char** argv) {
     vcrSeeds();
     pathGraphSeeds();
     bstSeeds();
+    scbSeeds();
+    dialogueSeeds();
     if (gFailed) return 1;
     printf("seeds written to %s\n", gOut.c_str());
     return 0;

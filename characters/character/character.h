@@ -10,6 +10,7 @@
 #include "world/actor/actortype.h"
 
 class CCharacter;
+class CLipSyncData;
 
 // What a character knows of its victim.
 struct SVictimInfo {
@@ -35,6 +36,15 @@ public:
     virtual bool isTalking() const;
     // True when no scripted walk is pending.
     virtual bool reachedScriptWalkDest();
+
+    // Seconds left of the line being spoken.
+    float talkTime = 0;
+    // Stops the line in progress (reporting it to the script), then starts
+    // the sound, positional at the head or plain, with its lip sync, for
+    // seconds. Cannot fail.
+    void startTalking(const char* sound, float seconds, CLipSyncData* lipSync, bool positional);
+    // Stops the current line and reports its end to the script.
+    void shutUp();
 };
 
 constexpr int kMaxHeroes = 2;

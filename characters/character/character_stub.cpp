@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "characters/mainchar/mainchar.h"
+#include "game/script/script.h"
 
 ACTOR_TYPE_DEFINE_ABSTRACT(CCharacter, CVorakActor, 1);
 // TODO: placeholder (the hero's class can be created, so that a mission
@@ -36,6 +37,21 @@ bool CCharacter::doIHaveAnyWeapons() {
 bool CCharacter::isTalking() const {
     // TODO: placeholder
     return false;
+}
+
+void CCharacter::startTalking(const char* sound, float seconds, CLipSyncData* lipSync, bool positional) {
+    // TODO: placeholder (no voice plays until the characters are built)
+    (void)sound;
+    (void)lipSync;
+    (void)positional;
+    if (talkTime > 0) gScript->finishedMyDialog(this);
+    talkTime = seconds;
+}
+
+void CCharacter::shutUp() {
+    // TODO: placeholder
+    talkTime = 0;
+    gScript->finishedMyDialog(this);
 }
 
 bool CCharacter::reachedScriptWalkDest() {

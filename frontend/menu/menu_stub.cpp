@@ -7,6 +7,16 @@
 // TODO: placeholder (no page opens until the menus are built)
 int gCurrentMenu = 0;
 
+void processMenuItemFlash() {
+    // TODO: placeholder
+}
+
+unsigned int flashMenuColor(unsigned int a, unsigned int b) {
+    // TODO: placeholder (no flash: the first colour)
+    (void)b;
+    return a;
+}
+
 void vorakMenu() {
     // TODO: placeholder
     // The menu music, then one empty frame after another, until the frame

@@ -35,6 +35,15 @@ public:
     // Set while the script has taken the hero's controls away: the pad is
     // not read.
     int heroControlsOff = 0;
+    // The script's letterbox mode: 0 off, 1 both bars, 2 the bottom bar only;
+    // while it is non-zero a scripted cinematic runs.
+    int letterboxMode = 0;
+    // Cleared by the script while the hero takes no damage and enemies do
+    // not attack.
+    int allowDamageFlag = 1;
+    int allowEnemyAttackFlag = 1;
+    // Set while the script's messages (its subtitles) are drawn.
+    int scriptMessagesOn = 1;
 
     // Controls. padButtonMap[b] is the pad button (kPadA...) of logical
     // button b, -1 for none; each axis word is the pad axis (kPadAxis...)
@@ -77,9 +86,9 @@ public:
     // cameraLock) and, unless keepPadLatches, the pads' latched changes
     // cleared, so a held button gives no press until it is pressed again.
     void debounceControls(bool keepPadLatches);
-    // The script's letterbox mode: 0 off, 1 on, 2 the bottom bar only; while
-    // it is non-zero a scripted cinematic runs.
-    int letterboxMode = 0;
+    // Shows a message on screen for seconds (negative: from the text's
+    // length); null or empty removes it. Cannot fail.
+    void displayMessage(const char* text, float seconds, float fade, int priority);
 
     // Start-up and shutdown steps; none of them can fail.
     void init();

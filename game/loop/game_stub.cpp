@@ -21,6 +21,14 @@ void CGame::kill() {
     // TODO: placeholder
 }
 
+void CGame::displayMessage(const char* text, float seconds, float fade, int priority) {
+    // TODO: placeholder
+    (void)text;
+    (void)seconds;
+    (void)fade;
+    (void)priority;
+}
+
 int CGame::getCurrentMissionIndex() {
     // TODO: placeholder (no mission runs yet)
     return -1;
