@@ -6,3 +6,7 @@ void vorakMenu();
 
 // The menu page on show; 0 when no page is open.
 extern int gCurrentMenu;
+
+// Releases the menu's background picture (a full-screen bitmap takes its
+// place). Cannot fail.
+void freeMenuBackground();

@@ -19,3 +19,7 @@ void vorakMenu() {
         CMini3D::toggle();
     }
 }
+
+void freeMenuBackground() {
+    // TODO: placeholder (no menu background until the menus are built)
+}

@@ -2,8 +2,6 @@
 // game loop is built.
 #include "game/loop/game.h"
 
-#include "runtime/base/screen.h"
-
 CGame ourGame;
 CGame* gGame = &ourGame;
 
@@ -26,6 +24,10 @@ int CGame::getCurrentMissionIndex() {
     return -1;
 }
 
-int CGame::getSafeAreaSizeX() { return PIXX * 84 / 100; }
-int CGame::getSafeAreaBorderX() { return (PIXX - getSafeAreaSizeX()) / 2; }
-int CGame::getSafeAreaBorderY() { return PIXY * 8 / 100; }
+void CGame::initFrameTime() {
+    // TODO: placeholder (frame time comes with the game loop)
+}
+
+void CGame::computeFrameTime(int) {
+    // TODO: placeholder (frame time comes with the game loop)
+}

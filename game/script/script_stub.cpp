@@ -5,3 +5,8 @@
 // TODO: placeholder
 CScript mrScript;
 CScript* gScript = &mrScript;
+
+int CScript::getLetterboxBorderThickness() {
+    // TODO: placeholder (no letterbox until the script is built)
+    return 0;
+}
