@@ -11,3 +11,6 @@ extern int gCurrentMenu;
 void processMenuItemFlash();
 // The current colour of a flash between two colours (0xAARRGGBB).
 unsigned int flashMenuColor(unsigned int a, unsigned int b);
+// Releases the menu's background picture (a full-screen bitmap takes its
+// place). Cannot fail.
+void freeMenuBackground();

@@ -29,3 +29,7 @@ void vorakMenu() {
         CMini3D::toggle();
     }
 }
+
+void freeMenuBackground() {
+    // TODO: placeholder (no menu background until the menus are built)
+}

@@ -11,6 +11,9 @@
 #include "game/controls/gamebutton.h"
 
 struct SControls;
+class CBitFont;
+
+constexpr int kMessageTextSize = 256;  // messageText: 255 characters and the terminator
 
 class CGame {
 public:
@@ -86,9 +89,6 @@ public:
     // cameraLock) and, unless keepPadLatches, the pads' latched changes
     // cleared, so a held button gives no press until it is pressed again.
     void debounceControls(bool keepPadLatches);
-    // Shows a message on screen for seconds (negative: from the text's
-    // length); null or empty removes it. Cannot fail.
-    void displayMessage(const char* text, float seconds, float fade, int priority);
 
     // Start-up and shutdown steps; none of them can fail.
     void init();
@@ -98,11 +98,65 @@ public:
     // The running mission's index: n - 1 for a name "n_..." with n from 1
     // to 10, -1 otherwise (no mission, no number, another number).
     int getCurrentMissionIndex();
+    // Frame time (game/loop). initFrameTime restarts the measure at 1/30 s;
+    // computeFrameTime measures the frame just presented. Neither can fail.
+    void initFrameTime();
+    void computeFrameTime(int unused);
+    // The views processed and rendered this frame: the main view and, while
+    // the inset window is shown, the inset view sized from insetRect.
+    // Cannot fail.
+    void rebuildViewList();
+
+    // Screen extras (game/screen/screenextras.cpp): the timed message, the
+    // inset window, the sky, the screen warp, full-screen bitmaps, the
+    // title-safe area and the idle dimming.
+    char messageText[kMessageTextSize] = {};
+    float messageTimer = 0.0f;  // seconds left; 0 = no message
+    CBitFont* messageFont = nullptr;
+    unsigned char insetShown = 0;
+    float insetRect[4] = {};  // left, top, right, bottom in a 640 x 480 frame
+    unsigned char screenWarpOn = 0;
+    float screenWarpAmount = 1.0f;
+
+    // Shows text centred for seconds (negative: 1 + length / 20), in the
+    // title font; a longer text than the field holds is cut to 255
+    // characters. A null or empty text removes the message. Cannot fail.
+    void displayMessage(const char* text, float seconds, float fade, int unused);
+    // Draws the message, fading out over its last second. Cannot fail.
+    void drawMessages();
+    // Counts the message down by the scaled frame time, stopping at 0 (once
+    // a frame, by the frame loop). Cannot fail.
+    void advanceMessageTimer();
+    // Shows the inset window with the inset view reset to follow nothing;
+    // the view list takes it at its next rebuild. Cannot fail.
+    void activateInsetWindow(float left, float top, float right, float bottom);
+    // Hides the inset window and rebuilds the view list at once. Cannot fail.
+    void hideInsetWindow();
+    // Draws the star sky with its planet, two moons and scrolling haze.
+    // Cannot fail.
+    void renderSky();
+    // Draws the back buffer again through a waving grid of 2 nx by 2 ny
+    // cells of step pixels around (cx, cy); fatal for a centre off the
+    // screen, a step below 1, a negative cell count or a grid past the warp
+    // arrays.
+    void renderScreenWarp(int cx, int cy, int step, int nx, int ny);
+    // Shows an image full screen for seconds (0: until Enter, Escape or
+    // Start; negative: five frames), then hands the pad back to the game.
+    // Fatal as a texture that cannot be loaded.
+    void displayBitmap(const char* file, float seconds);
+    // Draws the selected texture over the whole screen. Cannot fail.
+    void renderLoadScreen(const char* unused);
+    // Selects the shared specular texture on a stage. Cannot fail.
+    void selectGenericSpecularTexture(int stage);
     // The title-safe area: its width (84 % of PIXX), its left border and its
     // top border (8 % of PIXY), in pixels.
     int getSafeAreaSizeX();
     int getSafeAreaBorderX();
     int getSafeAreaBorderY();
+    // The idle dimming alone: after 300 seconds without input the screen
+    // darkens to 75 % black over 3 seconds; any input lifts it at once.
+    // Cannot fail.
+    void renderScreenSaver();
 };
 
 extern CGame ourGame;

@@ -2,8 +2,6 @@
 // game loop is built.
 #include "game/loop/game.h"
 
-#include "runtime/base/screen.h"
-
 CGame ourGame;
 CGame* gGame = &ourGame;
 
@@ -21,19 +19,15 @@ void CGame::kill() {
     // TODO: placeholder
 }
 
-void CGame::displayMessage(const char* text, float seconds, float fade, int priority) {
-    // TODO: placeholder
-    (void)text;
-    (void)seconds;
-    (void)fade;
-    (void)priority;
-}
-
 int CGame::getCurrentMissionIndex() {
     // TODO: placeholder (no mission runs yet)
     return -1;
 }
 
-int CGame::getSafeAreaSizeX() { return PIXX * 84 / 100; }
-int CGame::getSafeAreaBorderX() { return (PIXX - getSafeAreaSizeX()) / 2; }
-int CGame::getSafeAreaBorderY() { return PIXY * 8 / 100; }
+void CGame::initFrameTime() {
+    // TODO: placeholder (frame time comes with the game loop)
+}
+
+void CGame::computeFrameTime(int) {
+    // TODO: placeholder (frame time comes with the game loop)
+}
