@@ -5,12 +5,19 @@
 #include <cstring>
 
 #include "characters/mainchar/mainchar.h"
+#include "game/views/gameview.h"
 
 ACTOR_TYPE_DEFINE_ABSTRACT(CCharacter, CVorakActor, 1);
 ACTOR_TYPE_DEFINE_ABSTRACT(CMainCharacter, CCharacter, 1);
 
 CCharacter* gHeroList[kMaxHeroes];
 int gHeroCount;
+
+CCharacter::~CCharacter() {
+    // TODO: placeholder (the rest of the character's teardown)
+    if (gameView && gameView->character == this) gameView->reset(nullptr);
+    gameView = nullptr;
+}
 
 int CCharacter::getDeadState() {
     // TODO: placeholder
@@ -45,4 +52,8 @@ int CMainCharacter::getWeaponAmmoRemaining(int) {
 void SControls::reset() {
     // TODO: placeholder
     memset(this, 0, sizeof *this);
+}
+
+void CMainCharacter::renderReticle() {
+    // TODO: placeholder
 }

@@ -8,8 +8,7 @@ CGame ourGame;
 CGame* gGame = &ourGame;
 
 CGame::CGame() {
-    // TODO: placeholder (the frame loop's defaults are the members' own; the
-    // game views' list comes with the game loop)
+    // TODO: placeholder (the frame loop's defaults are the members' own)
     defaultControls();
 }
 
