@@ -2,7 +2,8 @@
 // (the hero's class is in characters/mainchar/mainchar.h), and the hero list. Until the characters are
 // built this holds what the game layer asks of them: the dead state, weapons,
 // talking, the scripted walk, the victim, the invulnerability word, the
-// controlling player and the control record, and the hero's sunlight word.
+// controlling player and the control record, the game view that follows the
+// character, and what the hero camera reads of the hero.
 #pragma once
 #include "characters/character/controlrecord.h"
 #include "platform/os/types.h"
@@ -11,6 +12,7 @@
 
 class CCharacter;
 class CLipSyncData;
+class CGameView;
 
 // What a character knows of its victim.
 struct SVictimInfo {
@@ -27,6 +29,12 @@ public:
     int controllerPort = -1;
     // This frame's control inputs.
     SControls controls = {};
+    // The game view that follows the character (set by CGameView::reset);
+    // null when none.
+    CGameView* gameView = nullptr;
+
+    // A character whose view still names it resets that view to nobody.
+    ~CCharacter() override;
 
     // 0 alive, 1 dying, 2 dead; a disabled character reports 2.
     virtual int getDeadState();

@@ -7,6 +7,7 @@
 
 #include "characters/mainchar/mainchar.h"
 #include "game/script/script.h"
+#include "game/views/gameview.h"
 
 ACTOR_TYPE_DEFINE_ABSTRACT(CCharacter, CVorakActor, 1);
 // TODO: placeholder (the hero's class can be created, so that a mission
@@ -22,6 +23,12 @@ bool setHero(CCharacter* character, int index) {
     gHeroList[index] = character;
     gHeroCount = 1;
     return true;
+}
+
+CCharacter::~CCharacter() {
+    // TODO: placeholder (the rest of the character's teardown)
+    if (gameView && gameView->character == this) gameView->reset(nullptr);
+    gameView = nullptr;
 }
 
 int CCharacter::getDeadState() {
@@ -72,4 +79,8 @@ int CMainCharacter::getWeaponAmmoRemaining(int) {
 void SControls::reset() {
     // TODO: placeholder
     memset(this, 0, sizeof *this);
+}
+
+void CMainCharacter::renderReticle() {
+    // TODO: placeholder
 }

@@ -1,9 +1,17 @@
 // The hero's class: a character with eight guns. Other subsystems read the
-// gun in hand, its ammunition and whether its trigger is held.
+// gun in hand, its ammunition and whether its trigger is held; the hero
+// camera reads the facing, the idle time and the side-view mode.
 #pragma once
 #include "characters/character/character.h"
 
 constexpr int kHeroGunCount = 8;
+
+// CMainCharacter::heroMode.
+enum EHeroMode : int {
+    kHeroModeNormal = 0,
+    kHeroModeBoss = 1,
+    kHeroModeFall = 2,
+};
 
 class CMainCharacter : public CCharacter {
     ACTOR_TYPE_DECLARE()
@@ -13,6 +21,16 @@ public:
     // Set by a gun when a shot goes off, cleared when its trigger is let go.
     unsigned char gunTriggerHeld[kHeroGunCount];
 
+    // What the hero camera reads: the facing (+1 facing +x, -1 facing -x),
+    // seconds since the hero last did anything, the fixed-side-view flag (set
+    // in boss or fall mode) and the mode word.
+    float facing = 1.0f;
+    float idleTime = 0.0f;
+    int fixedSideView = 0;
+    int heroMode = kHeroModeNormal;
+
+    // Draws the aiming reticle for the view being rendered.
+    void renderReticle();
     // The current gun type, 0 to 7 (0 when the stored type is outside).
     int getCurrentWeaponType();
     // The ammunition of the gun of that type, truncated to an integer.

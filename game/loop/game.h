@@ -1,5 +1,6 @@
 // The game in progress: the frame loop's object and the home of the values
-// that every subsystem reads each frame (the frame time, the time factor, the
+// that every subsystem reads each frame (the frame time and the time factor
+// of game/loop/frametime.cpp, the
 // pad ports of the players, the diagnostic overlay's page), and of the
 // player's controls: the control mode with its map of logical buttons and
 // axes to pad buttons and sticks, and the reading of the pad into the hero's
@@ -9,24 +10,49 @@
 // the values they need through their own hooks.
 #pragma once
 #include "game/controls/gamebutton.h"
+#include "platform/os/types.h"
 
 struct SControls;
 class CBitFont;
 
 constexpr int kMessageTextSize = 256;  // messageText: 255 characters and the terminator
 
+// One frame of 1/30 second in units of 1/65536 s (65536 / 30, truncated).
+constexpr int kInitialFrameUnits = 2184;
+constexpr int kFrameUnitsPerSecond = 65536;
+constexpr int kFrameMinUnits = 65;     // just under a millisecond
+constexpr int kFrameMaxUnits = 16384;  // a quarter second
+
+// The clock the frame time reads: getTime by default. Tests hand in their
+// own; null restores getTime.
+typedef u32 (*FrameTimeClock)();
+void setFrameTimeClock(FrameTimeClock clock);
+
 class CGame {
 public:
     // Sets the default controls (defaultControls).
     CGame();
 
-    // Scaled frame time of the current frame in seconds; 0 or less means
-    // that no actor processes the frame.
+    // --- frame time (game/loop/frametime.cpp) -------------------------------
+    // The frame is measured in units of 1/65536 second from getTime, 18
+    // ticks a unit. Until the first initFrameTime every value describes one
+    // frame of 1/30 second at normal speed.
+    // The getTime value at the end of the previous measurement.
+    u32 lastTime = 0;
+    // This frame's scaled length in units (the same value as deltaT).
+    int frameUnits = kInitialFrameUnits;
+    // Scaled frame time of the current frame in seconds, a whole number of
+    // units; 0 or less means that no actor processes the frame.
     float dt = 1.0f / 30.0f;
-    // Unscaled frame time in seconds.
+    // Unscaled frame time in seconds (the same value as videoDeltaT).
     float realDt = 1.0f / 30.0f;
-    // 1 at normal speed, lower in slow motion.
+    // The time factor: the factor the tween moves toward, the tweened factor
+    // (1 at normal speed, lower in slow motion), the factor applied this
+    // frame, and the seconds of real time left in the tween.
+    float timeFactorTarget = 1.0f;
     float timeFactor = 1.0f;
+    float effectiveTimeFactor = 1.0f;
+    float timeFactorTweenLeft = 0.0f;
     // Pad port of player 0 and player 1; -1 when the player has none.
     int controllerPort[2] = {-1, -1};
     // 0 no overlay, 1 to 8 a page of the diagnostic overlay.
@@ -90,6 +116,24 @@ public:
     // cleared, so a held button gives no press until it is pressed again.
     void debounceControls(bool keepPadLatches);
 
+    // Starts measuring: lastTime = now; frameUnits = deltaT = 2184 (1/30 s);
+    // dt = realDt = videoDeltaT = 1/30. Called before the first frame of
+    // any loop that uses frame time. Cannot fail.
+    void initFrameTime();
+    // Measures the frame just presented: waits (spinning on the clock) until
+    // it has lasted at least 65 units, caps it at 16384 (a quarter second),
+    // steps the factor tween by the unscaled time and scales by the factor;
+    // sets every frame-time value above, deltaT, videoDeltaT and the
+    // animated materials' clock. A clock that runs backwards restarts the
+    // measurement from its new value. The argument is not used. Cannot fail.
+    void computeFrameTime(int unused);
+    // Sets the target factor; reached in `seconds` of real time when
+    // seconds > 0, at once otherwise. Any factor is accepted (0 freezes dt).
+    void setTimeFactor(float factor, float seconds);
+    // The frame loop's entry and exit: the factor back to 1 at once, no
+    // tween. Cannot fail.
+    void resetTimeFactor();
+
     // Start-up and shutdown steps; none of them can fail.
     void init();
     void installController();
@@ -98,10 +142,6 @@ public:
     // The running mission's index: n - 1 for a name "n_..." with n from 1
     // to 10, -1 otherwise (no mission, no number, another number).
     int getCurrentMissionIndex();
-    // Frame time (game/loop). initFrameTime restarts the measure at 1/30 s;
-    // computeFrameTime measures the frame just presented. Neither can fail.
-    void initFrameTime();
-    void computeFrameTime(int unused);
     // The views processed and rendered this frame: the main view and, while
     // the inset window is shown, the inset view sized from insetRect.
     // Cannot fail.

@@ -6,8 +6,7 @@ CGame ourGame;
 CGame* gGame = &ourGame;
 
 CGame::CGame() {
-    // TODO: placeholder (the frame loop's defaults are the members' own; the
-    // game views' list comes with the game loop)
+    // TODO: placeholder (the frame loop's defaults are the members' own)
     defaultControls();
 }
 
@@ -24,10 +23,3 @@ int CGame::getCurrentMissionIndex() {
     return -1;
 }
 
-void CGame::initFrameTime() {
-    // TODO: placeholder (frame time comes with the game loop)
-}
-
-void CGame::computeFrameTime(int) {
-    // TODO: placeholder (frame time comes with the game loop)
-}

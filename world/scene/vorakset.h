@@ -2,11 +2,12 @@
 // models draw. The rest of the scene (render passes, process and render
 // lists, lights) is added to this class as it is built.
 #pragma once
+#include "runtime/math/matrix.h"
+#include "runtime/math/vector.h"
 
 class CVorakActor;
 class CCharacter;
 class CCollisionInfo;
-class CVector;
 class CMesh;
 class CMaterial;
 class CXForm;
@@ -15,6 +16,7 @@ class CBoundingBox3D;
 constexpr int kMaxSceneActors = 2000;
 constexpr int kSetNameSize = 64;
 constexpr int kMaxNearbyCharacters = 80;
+constexpr float kNoWaterHeight = -999.9f;
 
 // A living character near the hero and its squared distance from him.
 struct SNearbyCharacter {
@@ -65,6 +67,29 @@ public:
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
+
+    // --- the view and the world queries of the game views (sceneview.cpp) ---
+    // The scene camera: position, direction matrix of the angles, focal
+    // length, the visibility point (the eye when null), and the window.
+    static CVector camPos;
+    static CMatrix camOrient;
+    static CVector camVisPos;
+    static float camFOV;
+    static float camPosX, camPosY, camSizeX, camSizeY;
+    // Stores the camera of the view about to render. Cannot fail.
+    void setView(const CVector& eye, const CVector& orient, float focalLength, const CVector* visPosition);
+    // Stores the window (left, top, right, bottom in pixels). Cannot fail.
+    void setWindow(float left, float top, float right, float bottom);
+    // Hands the scene camera to the renderer: near and far planes 0.25 and
+    // 2550, the window, position, focal length, orientation.
+    void setCameraView();
+    // Renders the scene for the current camera and window.
+    void render();
+    // Runs the query against the level and the actors it does not ignore;
+    // true on a hit, with time, point and normal filled.
+    bool collisionDetection(CCollisionInfo& q);
+    // The water surface height at p; kNoWaterHeight where there is none.
+    float getWaterHeight(const CVector& p);
 };
 
 extern CVorakSet ourSet;

@@ -549,12 +549,15 @@ TEST_F(ScreenExtras, ABitmapShowsFiveFramesThenItsTimeThenGivesThePadBack) {
         float seconds;
         int toggles;
     };
-    // Frames of 1/8 s: 0.25 s takes three more frames (0.125, 0, -0.125).
+    // Frames of 1/8 s on a clock that moves that far at each reading: 0.25 s
+    // takes three more frames (0.125, 0, -0.125).
+    static u32 ticks = 0;
+    setFrameTimeClock([]() { return ticks += 8192u * 18u; });
     for (const Case c : {Case{-1.0f, 5}, Case{0.25f, 8}, Case{0.1f, 6}}) {
         SCOPED_TRACE(c.seconds);
         gToggles = 0;
         gDrawn.clear();
-        ourGame.dt = 0.125f;
+        ourGame.initFrameTime();
         gShouldNotHitTheDisk = 1;
         gKey->press(kKeyDown);
         ourGame.displayBitmap("loading.tif", c.seconds);
@@ -566,6 +569,7 @@ TEST_F(ScreenExtras, ABitmapShowsFiveFramesThenItsTimeThenGivesThePadBack) {
         EXPECT_EQ(keyset[kKeyDown], 0);  // input cleared
         for (int s = 0; s < slotCountTotal; ++s) EXPECT_STRNE(slotList[s].name, "loading.tif");
     }
+    setFrameTimeClock(nullptr);
 }
 
 TEST_F(ScreenExtras, ABitmapOfNoTimeWaitsForEnterEscapeOrStart) {

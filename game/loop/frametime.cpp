@@ -1,0 +1,86 @@
+// The frame time: one measurement per presented frame in units of 1/65536
+// second, taken from the console's tick count (18 ticks a unit), with a
+// minimum length, a cap and the time factor that slow motion and scripts
+// set. Headless runs read the virtual clock through getTime.
+#include "game/loop/game.h"
+#include "render/model/material.h"
+#include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
+
+namespace {
+FrameTimeClock gClock = nullptr;
+
+u32 readClock() { return gClock ? gClock() : getTime(); }
+
+// units x factor truncated toward zero. A factor that is not a number gives
+// 0 and a product beyond an int saturates, so no factor makes the cast
+// undefined.
+int scaleUnits(int units, float factor) {
+    const float scaled = (float)units * factor;
+    if (scaled != scaled) return 0;
+    if (scaled >= 2147483520.0f) return 2147483520;
+    if (scaled <= -2147483520.0f) return -2147483520;
+    return (int)scaled;
+}
+}  // namespace
+
+void setFrameTimeClock(FrameTimeClock clock) { gClock = clock; }
+
+void CGame::initFrameTime() {
+    lastTime = readClock();
+    frameUnits = deltaT = kInitialFrameUnits;
+    dt = realDt = 1.0f / 30.0f;
+    videoDeltaT = realDt;
+}
+
+void CGame::computeFrameTime(int) {
+    // 1. The minimum length: a busy wait on the clock.
+    u32 now;
+    int units;
+    for (;;) {
+        now = readClock();
+        // The tick count is a signed free-running word: differences wrap.
+        units = (int)(now - lastTime) / (int)kTicksPerTimeUnit;
+        if (units < 0) {
+            units = 0;
+            lastTime = now;
+        }
+        if (units >= kFrameMinUnits) break;
+    }
+    // 2, 3. The next measurement starts here; a long frame is capped.
+    lastTime = now;
+    if (units > kFrameMaxUnits) units = kFrameMaxUnits;
+    // 4. Unscaled time.
+    realDt = (float)units / (float)kFrameUnitsPerSecond;
+    videoDeltaT = realDt;
+    // 5. The factor tween, stepped with real time.
+    if (timeFactorTweenLeft > realDt) {
+        timeFactor += realDt * (timeFactorTarget - timeFactor) / timeFactorTweenLeft;
+        timeFactorTweenLeft -= realDt;
+    } else {
+        timeFactor = timeFactorTarget;
+        timeFactorTweenLeft = 0.0f;
+    }
+    // 6 to 10. Scaled time, a whole number of units.
+    effectiveTimeFactor = timeFactor;
+    units = scaleUnits(units, effectiveTimeFactor);
+    frameUnits = units;
+    dt = (float)units / (float)kFrameUnitsPerSecond;
+    CMaterial::currentTime += dt;
+    deltaT = units;
+}
+
+void CGame::setTimeFactor(float factor, float seconds) {
+    timeFactorTarget = factor;
+    if (seconds > 0.0f) {
+        timeFactorTweenLeft = seconds;
+    } else {
+        timeFactor = effectiveTimeFactor = factor;
+        timeFactorTweenLeft = 0.0f;
+    }
+}
+
+void CGame::resetTimeFactor() {
+    timeFactorTarget = timeFactor = effectiveTimeFactor = 1.0f;
+    timeFactorTweenLeft = 0.0f;
+}

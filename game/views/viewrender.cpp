@@ -1,0 +1,61 @@
+// Drawing a game view: the scene through the view's camera, shaken, into its
+// window; the rooms it saw and what it drew; the reticle and the window's
+// one-pixel black frame.
+#include "characters/character/character.h"
+#include "characters/mainchar/mainchar.h"
+#include "game/loop/game.h"
+#include "game/views/gameview.h"
+#include "game/views/viewworld.h"
+#include "render/facade/mini3d.h"
+#include "world/actor/actor.h"
+#include "world/scene/vorakset.h"
+
+namespace {
+void readCounters(int* counters) {
+    const SGameViewWorldHooks& w = gameViewWorldHooks();
+    if (w.readRenderCounters) {
+        w.readRenderCounters(counters);
+    } else {
+        for (int i = 0; i < kGameViewRenderCounters; ++i) counters[i] = 0;
+    }
+}
+}  // namespace
+
+void CGameView::render() {
+    gRenderView = this;
+    int before[kGameViewRenderCounters];
+    readCounters(before);
+
+    gSet->setWindow(window[0], window[1], window[2], window[3]);
+
+    float eyeScale, angleScale;
+    if (gGame->letterboxMode) {
+        eyeScale = 0.4f + scriptShake;
+        angleScale = 0.6f + 0.2f * scriptShake;
+    } else {
+        eyeScale = 0.25f + scriptShake;
+        angleScale = 0.4f + 0.2f * scriptShake;
+    }
+    if (focalLength > kDefaultFocalLength) {
+        eyeScale *= kDefaultFocalLength / focalLength;
+        angleScale *= kDefaultFocalLength / focalLength;
+    }
+    gSet->setView(position + shake * eyeScale, orient + shake * angleScale, focalLength, &visPosition);
+    gSet->render();
+
+    const SGameViewWorldHooks& w = gameViewWorldHooks();
+    visibleRoomCount = w.getVisibleRooms ? w.getVisibleRooms(visibleRooms, kGameViewMaxVisibleRooms) : 0;
+    if (visibleRoomCount < 0) visibleRoomCount = 0;
+    if (visibleRoomCount > kGameViewMaxVisibleRooms) visibleRoomCount = kGameViewMaxVisibleRooms;
+
+    CMainCharacter* hero = static_cast<CMainCharacter*>(actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash));
+    if (hero && hero->heroMode != kHeroModeBoss && hero->heroMode != kHeroModeFall) hero->renderReticle();
+
+    CMini3D::setARGB(0xFF000000u);
+    CMini3D::boxOutline((int)window[0], (int)window[1], (int)(window[2] - 1.0f), (int)(window[3] - 1.0f));
+
+    gRenderView = gMainView;
+    int after[kGameViewRenderCounters];
+    readCounters(after);
+    for (int i = 0; i < kGameViewRenderCounters; ++i) renderCounts[i] = after[i] - before[i];
+}
