@@ -71,6 +71,7 @@ room cave texture=caustic.tga nowater
     render post1 post brush=post at=5,0,5 orient=0,0.5,0
     render crack moss box 5 0 -9  7 2 -8
     render rubble moss box 5 0 -9  7 0.5 -8
+    render sign moss indexed tile=1 quad -9.9 5 -3  -9.9 5 3  -9.9 2 3  -9.9 2 -3
 room tunnel
     solid floor moss 4 box -2 -1 -30  2 0 -10
 room yard outdoors
@@ -245,6 +246,7 @@ void expectLoaded(const Compiled& c) {
         EXPECT_STREQ(got.name, want.name.c_str());
         EXPECT_EQ(got.outdoors, want.outdoors);
         EXPECT_STREQ(got.roomTexture.name, want.texture.c_str());
+        EXPECT_EQ(got.roomTexture.mode, 13) << "the texture record's mode word, in the console's order";
         EXPECT_EQ(got.origin, vec(lay.roomOrigins[r]));
         if (want.originGiven) {
             EXPECT_EQ(got.origin, vec(want.origin));
@@ -283,6 +285,8 @@ void expectLoaded(const Compiled& c) {
                 EXPECT_EQ(gp.flags, wp.flags) << pw;
                 EXPECT_FALSE(gp.isBrushInstance()) << pw;
                 EXPECT_EQ(gp.triangleCount, int(wp.mesh.triangles.size() / 3)) << pw;
+                EXPECT_EQ(gp.kind, wp.mesh.kind == smb::PacketKind::Indexed ? CRenderPacket::kPackedVertexList : 0)
+                    << pw;
                 EXPECT_NE(gp.data, nullptr) << pw;
                 // The mesh lies in the room's frame: its world box is the source's.
                 const CBoundingBox3D box = boxOf(wp.mesh);
@@ -466,6 +470,7 @@ TEST_F(RoundTrip, ALevelOfEveryStatementReadsBackAsWritten) {
     EXPECT_EQ(set().roomHasWater[0], 0);
     EXPECT_EQ(set().rooms[0]->collisionParts[1].flags, 0x200);
     EXPECT_EQ(set().rooms[0]->renderParts[1].flags, 0x8000);
+    EXPECT_EQ(set().rooms[0]->renderParts[5].kind, CRenderPacket::kPackedVertexList);
     EXPECT_EQ(set().lights[0].colour, 0x102030);
     EXPECT_EQ(set().lights[0].useMaterials, 1);
     EXPECT_EQ(set().lights[0].lightsVertices, 0);
