@@ -212,11 +212,27 @@ bool CPortalSet::collideWithBspNode(int node, CCollisionInfo& q) {
 
 // --- area damage -------------------------------------------------------------------------
 
+namespace {
+
+// The rooms one damageWorld call has reached. A room may fill several
+// leaves of the BSP (the splits of its neighbours cut through it), and the
+// walk must hurt its breakers, and meet its geometry, once per call however
+// many of its leaves the shape reaches. Each call keeps its own marks, so a
+// damage handler that damages the world again does not disturb them; none
+// while no call is in progress.
+u8* damageVisitedRoomMark = nullptr;
+
+}  // namespace
+
 int CPortalSet::damageWorld(CCollisionInfo& query, const SDamageInfo& damage,
                             bool (*filter)(const CCollisionInfo& hit, SDamageInfo* damage, void* user), void* user) {
+    u8 visited[kMaxPortalRooms] = {};
+    u8* const outer = damageVisitedRoomMark;
+    damageVisitedRoomMark = visited;
     CCollisionInfo* shape = query.cloneTemp();
     const int count = damageWorldRecursive(bspRoot, shape, query, damage, filter, user);
     shape->deleteMeTemp();
+    damageVisitedRoomMark = outer;
     return count;
 }
 
@@ -252,6 +268,10 @@ int CPortalSet::damageWorldRecursive(int node, CCollisionInfo* shape, CCollision
 
     if (n.isLeaf()) {
         const int r = n.room;
+        if (damageVisitedRoomMark) {
+            if (damageVisitedRoomMark[r]) return count;
+            damageVisitedRoomMark[r] = 1;
+        }
         if (!shape->ignoreWorld) {
             for (int b = rooms[r]->firstBreaker; b >= 0 && b < breakerCount && breakers[b].room == r; ++b) {
                 CBreaker& breaker = breakers[b];

@@ -326,6 +326,38 @@ TEST_F(WorldCollision, DamageWorldHurtsWhatTheShapeTouchesAndTheFilterAccepts) {
     EXPECT_EQ(set().damageWorld(q, damage, nullptr, nullptr), 1);
 }
 
+// East fills two leaves (split at z = 0) and its pane crosses both: a shape
+// that reaches both leaves hurts the pane once, and the caller's query still
+// meets East's geometry.
+TEST_F(WorldCollision, DamageWorldHurtsABreakerOnceWhenItsRoomFillsSeveralLeaves) {
+    bst::Level level = roomsWithAPane();
+    level.bsp = {bst::plane({1, 0, 0}, 0, 1, 4), bst::plane({0, 0, 1}, 0, 2, 3), bst::leaf(1), bst::leaf(1),
+                 bst::leaf(0)};
+    loadLevel(level);
+    SDamageInfo damage;
+    damage.amount = 10;
+    int seen = 0;
+    auto count = [](const CCollisionInfo& hit, SDamageInfo*, void* user) {
+        if (hit.hitBreaker >= 0) ++*static_cast<int*>(user);
+        return true;
+    };
+    CCollisionInfo ray;
+    ray.setupRay(CVector(5, 0, -5), CVector(12, 0, 5));
+    EXPECT_EQ(set().damageWorld(ray, damage, count, &seen), 1);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(ray.hitRoom, 1);
+    EXPECT_EQ(ray.hitBreaker, 0);
+    CCollisionInfo sphere;
+    sphere.setupSphere(CVector(8, 0, 0), 2);
+    seen = 0;
+    EXPECT_EQ(set().damageWorld(sphere, damage, count, &seen), 1);
+    EXPECT_EQ(seen, 1);
+    // Each call starts afresh.
+    sphere.setupSphere(CVector(8, 0, 0), 2);
+    EXPECT_EQ(set().damageWorld(sphere, damage, count, &seen), 1);
+    EXPECT_EQ(seen, 2);
+}
+
 TEST_F(WorldCollision, DamageActorsHurtsEveryActorInTheShapeAndCountsWhatTheyTook) {
     loadLevel(walledRooms());
     LevelProbe nearer, farther, numb;
