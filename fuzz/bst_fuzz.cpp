@@ -3,7 +3,9 @@
 // what the game asks of it: rooms of points, a visibility pass from inside
 // and outside its rooms, the streaming pass and simulation distances, an
 // actor filed and seen, collision queries of several kinds (a line of sight
-// among them), area damage, switching parts, a reset and the memory report.
+// among them), area damage, the lights' cone tests and the baked colour of
+// vertices, damage to every breaker, switching parts, a reset and the memory
+// report.
 // Bad input must end in the loader's own fatal report (which returns here
 // through the fatal-screen hook, so that one process takes many inputs),
 // never in a crash, a hang or a read outside the data.
@@ -13,10 +15,13 @@
 #include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
 #include "render/facade/mini3d.h"
+#include "render/facade/vertex.h"
 #include "runtime/files/stream.h"
 #include "runtime/memory/aram.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
+#include "world/level/breaker.h"
+#include "world/level/portallight.h"
 #include "world/level/portalset.h"
 #include "world/level/room.h"
 
@@ -108,6 +113,37 @@ void exercise() {
     blast.setupSphere(centre, 20);
     (void)set.damageActors(blast, damage);
     set.notifyActorsGeometryChanged(centre, 10);
+
+    // Each light's cone tests, and the colour it bakes into vertices across
+    // the level.
+    for (int l = 0; l < set.lightCount; ++l) {
+        CPortalLight& light = set.lights[l];
+        CVector c = centre, lo = box.min, hi = box.max;
+        (void)light.isSphereVisible(&c, 5);
+        (void)light.isBoxVisible(&lo, &hi);
+        (void)light.isRoomVisible(l);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const CVector at = inBox(box, c, 0.6f);
+        SVertex v = {at.x, at.y, at.z, 0.0f, c & 1 ? 1.0f : 0.0f, 0.0f, c & 2 ? -20000.0f : 0.0f, 0.0f};
+        float r, g, b;
+        set.getLightOnVertex(&v, &r, &g, &b);
+    }
+    // Every breaker hurt up and down, broken, and restored.
+    for (int i = 0; i < set.breakerCount; ++i) {
+        CBreaker& breaker = set.breakers[i];
+        SDamageInfo hurt;
+        hurt.amount = breaker.strength * 0.4f;
+        breaker.getHurt(hurt);
+        breaker.getHurt(hurt);
+        hurt.amount = -breaker.strength;
+        breaker.getHurt(hurt);
+        breaker.setCurrentDamage(breaker.strength);
+        breaker.setCurrentDamage(breaker.strength * 0.5f);
+        CCollisionInfo through;
+        through.setupRay(breaker.box.min, breaker.box.max);
+        (void)breaker.collisionDetection(through);
+    }
 
     for (int r = 0; r < set.roomCount; ++r) set.rooms[r]->enableParts("*", r & 1);
     set.resetState();

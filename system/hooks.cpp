@@ -6,6 +6,8 @@
 #include "anim/model/instance.h"
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
+#include "effects/fire/fire.h"
+#include "effects/gore/gore.h"
 #include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
@@ -135,6 +137,12 @@ void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm**
     gSet->renderMesh(meshes, materials, count, xforms);
 }
 
+// What a breaking level piece asks of the fire and the gore.
+void createExplosion(CVector* position, float strength, float radius, float unused, int kind, CVector velocity) {
+    gFire->createExplosion(position, strength, radius, unused, kind, velocity);
+}
+void roomPartsChanged() { gGore->roomPartsChanged(); }
+
 // The event list's looping sounds start again when the game's sounds resume.
 void restartEventSounds() { gEventList->restartSounds(); }
 // The soft body's level queries: the triangles the level's collision finds
@@ -194,4 +202,10 @@ void installSystemHooks() {
     setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
                            modelPartStatus, modelBoneMatrix});
     setSoftBodyLevelHooks({findLevelTrisInSphere, movingSphereHitsLevelTriangle});
+    SPortalSetHooks portalSet = portalSetHooks();
+    portalSet.raiseEvent = raiseEvent;
+    portalSet.startSfxAt = startSfxAt;
+    portalSet.createExplosion = createExplosion;
+    portalSet.roomPartsChanged = roomPartsChanged;
+    setPortalSetHooks(portalSet);
 }

@@ -2,10 +2,17 @@
 // each kind in a fixed pool, emptied when a mission starts or ends.
 #pragma once
 
+#include "runtime/math/vector.h"
+
 class CFire {
 public:
     // Removes every fire effect from every pool. Cannot fail.
     void reset();
+    // An explosion at the position with its strength and radius; kind 1 (a
+    // breaking level piece) is harmless: its effects, sound and a shake of
+    // the views, silent while a quick load restores the pieces' damage. The
+    // fourth argument and the vector are not used by kind 1. Cannot fail.
+    void createExplosion(CVector* position, float strength, float radius, float, int kind, CVector);
 };
 
 extern CFire ourFire;

@@ -8,3 +8,11 @@ CFire* gFire = &ourFire;
 void CFire::reset() {
     // TODO: placeholder
 }
+
+void CFire::createExplosion(CVector* position, float strength, float radius, float, int kind, CVector) {
+    // TODO: placeholder
+    (void)position;
+    (void)strength;
+    (void)radius;
+    (void)kind;
+}

@@ -15,6 +15,9 @@ public:
     // Reads the gore's part of a mission file, which holds nothing. Cannot
     // fail.
     void load(CInStream& s);
+    // Removes the splats and pools on room parts that breakers or the level
+    // have hidden. Cannot fail.
+    void roomPartsChanged();
 };
 
 extern CGore ourGore;

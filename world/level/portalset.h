@@ -14,6 +14,8 @@
 //   visibility.cpp  doorways and visibility, simulation distances
 //   portbsp.cpp     the BSP, actor filing, render list, vicinity, notices
 //   portcollide.cpp world collision, area damage
+//   portallight.cpp the lights and the baked colour of static vertices
+//   breaker.cpp     the breakable pieces
 //
 // Every count and index the file holds is checked before it is used: a file
 // that does not fit the containers below is refused with a fatal error that
@@ -36,6 +38,7 @@ class CRoom;
 class CPortalLight;
 class CBreaker;
 struct SDoorway;
+struct SVertex;
 struct SDamageInfo;
 
 constexpr int kBstVersion = 30;
@@ -160,6 +163,13 @@ public:
     // Frees the fog particles, the sky box and the water surface.
     void killScene();
 
+    // --- the lights (world/level/portallight.cpp) -------------------------------
+    // The baked colour (0..255 a channel) of a static vertex: the ambient
+    // level and the sun, then the vertex-lighting lights of the room that
+    // holds it, clamped to 255. Outside all rooms the ambient and sun terms
+    // are returned as they are, unclamped. Cannot fail.
+    void getLightOnVertex(SVertex* v, float* r, float* g, float* b);
+
     // --- doorways and visibility (visibility.cpp) -----------------------------
     // One view's visible rooms, BSP marks and lights; null: the renderer's
     // view position.
@@ -271,6 +281,14 @@ struct SPortalSetHooks {
     // For an actor that is a character: the origin, in its body frame, of
     // the bone of body part `part`; false when it has none.
     bool (*bodyPartBoneOrigin)(CVorakActor* actor, int part, CVector* origin);
+    // What a breaker does when it breaks: the event list's raiseEvent, a
+    // sound started at a copy of a position, the fire's explosion (as
+    // CFire::createExplosion takes it), and the gore's notice that room parts
+    // were shown or hidden.
+    void (*raiseEvent)(const char* events);
+    int (*startSfxAt)(void* owner, const char* sfx, const CVector& at);
+    void (*createExplosion)(CVector* position, float strength, float radius, float unused, int kind, CVector velocity);
+    void (*roomPartsChanged)();
 };
 // Replaces the hooks; all null until the composition root sets them.
 void setPortalSetHooks(const SPortalSetHooks& hooks);

@@ -282,7 +282,9 @@ void expectLoaded(const Compiled& c) {
                     EXPECT_EQ(gp.box.codePoint(corner), 0) << pw << " corner " << k;
                 }
             } else {
-                EXPECT_EQ(gp.flags, wp.flags) << pw;
+                // The disabled bit is run-time state: a breaker hides the
+                // looks of its later stages once the level is loaded.
+                EXPECT_EQ(gp.flags & ~kRoomPartFlagDisabled, wp.flags) << pw;
                 EXPECT_FALSE(gp.isBrushInstance()) << pw;
                 EXPECT_EQ(gp.triangleCount, int(wp.mesh.triangles.size() / 3)) << pw;
                 EXPECT_EQ(gp.kind, wp.mesh.kind == smb::PacketKind::Indexed ? CRenderPacket::kPackedVertexList : 0)

@@ -396,10 +396,12 @@ TEST_F(WorldCollision, DamageActorsPutsAStillMeshHitOnACharactersBoneWhenItsHook
     EXPECT_EQ(victim.hurts.back().hitPoint, CVector(0, 1, 0));  // the query's hit point in its frame
 
     const SPortalSetHooks saved = portalSetHooks();
-    setPortalSetHooks({[](CVorakActor* actor, int part, CVector* origin) {
+    SPortalSetHooks bones = saved;
+    bones.bodyPartBoneOrigin = [](CVorakActor* actor, int part, CVector* origin) {
         *origin = CVector(float(part), 2, 0);
         return actor != nullptr;
-    }});
+    };
+    setPortalSetHooks(bones);
     setupCube(q, kCollisionStillMesh, CVector(5, 0, 0), 0.5f, CVector(0, 0, 0));
     EXPECT_EQ(set().damageActors(q, damage), 1);
     EXPECT_EQ(victim.hurts.back().hitPoint, CVector(3, 2, 0));
