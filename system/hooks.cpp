@@ -6,10 +6,12 @@
 #include "anim/model/instance.h"
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
+#include "effects/rubbish/rubbish.h"
 #include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
+#include "game/views/gameview.h"
 #include "render/gx/gx_backend.h"
 #include "render/model/modelinstance.h"
 #include "render/texture/gxtexstore.h"
@@ -175,6 +177,9 @@ bool movingSphereHitsLevelTriangle(const CVector& start, float radius, const CVe
     return true;
 }
 
+int renderVisionMode() { return gRenderView ? gRenderView->visionMode : 0; }
+void setRubbishCount(int count) { gRubbish->setCount(count); }
+
 }  // namespace
 
 void installSystemHooks() {
@@ -193,5 +198,9 @@ void installSystemHooks() {
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});
     setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
                            modelPartStatus, modelBoneMatrix});
+    SPortalSetHooks portal = portalSetHooks();
+    portal.renderVisionMode = renderVisionMode;
+    portal.setRubbishCount = setRubbishCount;
+    setPortalSetHooks(portal);
     setSoftBodyLevelHooks({findLevelTrisInSphere, movingSphereHitsLevelTriangle});
 }
