@@ -380,6 +380,8 @@ void CPortalSet::initScene() {
 }
 
 void CPortalSet::killScene() {
+    // The draw lists point into the rooms about to go.
+    memset(materialRenderList, 0, sizeof materialRenderList);
     freeFog();
     skyBoxModel.freeMemory();
     gWater->kill();
