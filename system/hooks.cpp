@@ -8,10 +8,12 @@
 #include "characters/mainchar/mainchar.h"
 #include "effects/fire/fire.h"
 #include "effects/gore/gore.h"
+#include "effects/rubbish/rubbish.h"
 #include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
+#include "game/views/gameview.h"
 #include "render/gx/gx_backend.h"
 #include "render/model/modelinstance.h"
 #include "render/texture/gxtexstore.h"
@@ -183,6 +185,9 @@ bool movingSphereHitsLevelTriangle(const CVector& start, float radius, const CVe
     return true;
 }
 
+int renderVisionMode() { return gRenderView ? gRenderView->visionMode : 0; }
+void setRubbishCount(int count) { gRubbish->setCount(count); }
+
 }  // namespace
 
 void installSystemHooks() {
@@ -207,5 +212,7 @@ void installSystemHooks() {
     portalSet.startSfxAt = startSfxAt;
     portalSet.createExplosion = createExplosion;
     portalSet.roomPartsChanged = roomPartsChanged;
+    portalSet.renderVisionMode = renderVisionMode;
+    portalSet.setRubbishCount = setRubbishCount;
     setPortalSetHooks(portalSet);
 }

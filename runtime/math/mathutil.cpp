@@ -39,6 +39,8 @@ float fRand(float a, float b) {
 
 float fRand0To1() { return (float)drawFraction(); }
 
+int randomDraw() { return gDrawSource(); }
+
 int iRand(int a, int b) {
     const double r = drawFraction();
     // In double: b - a may not fit an int. v lies between a and b + 1.

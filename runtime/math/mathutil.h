@@ -11,6 +11,8 @@
 float fRand(float a, float b);
 // r. One draw.
 float fRand0To1();
+// The draw itself, 0..32767. One draw.
+int randomDraw();
 // An integer from a to b inclusive: a + (b - a + 0.99999) r truncated toward
 // zero, then clamped to a..b. With a negative a, truncation gives 0 twice
 // the share and a itself only for a draw of 0. One draw.

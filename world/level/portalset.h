@@ -156,10 +156,58 @@ public:
     void getMemoryUsageReport(COutStream& s);
     void getMemoryUsageSummary(char* out);
 
+    // --- level drawing (world/level/levelrender.cpp) -------------------------
+    // Draws the visible rooms' opaque geometry (or, while
+    // CRoom::renderCollisionPartsFlag is set, their collision parts); from
+    // then on every view takes every room that passes the box test. Forces
+    // the ambient level to 0.3. Cannot fail.
+    void render(int, bool);
+    // Sorts the visible rooms' enabled, unculled render parts into the
+    // per-material draw lists (world/level/levelrender.h). Cannot fail.
+    void buildRenderPartList(int);
+    // Draws the draw lists of every blended (transparent) or every opaque
+    // material. Fatal "renderPacketCount list overflow" when one room gives
+    // one material more than 2048 parts with the room texture.
+    void renderPartList(bool transparent);
+    // The blended materials of the lists the last render built.
+    void renderTransparent();
+    // Nothing is self-illuminated in the level.
+    void renderSelfIlluminated();
+    // Adds an omni light's glow to the opaque geometry within radius of the
+    // position; whiteTexture nonzero draws it untextured. Cannot fail.
+    void renderGlow(CVector* position, float radius, unsigned int colour, int, int whiteTexture);
+    // The water surface, when the level has water in a visible room.
+    void renderWater();
+    // Selects the aura vision texture on stage 0.
+    void selectAuraTexture();
+    // The water surface's height at p; -999.9 for a level without water.
+    float getWaterHeight(CVector& p);
+    // Moves the water surface to height over seconds (with or without water).
+    void setWaterHeight(float height, float seconds);
+
     // --- the environment's (world/level/environment.cpp) ---------------------
+    // The stars and moon when an outdoor room is visible and there is no
+    // weather, then the volumetric fog particles. Cannot fail.
+    void renderFog();
+    // The background of a mirror view: the sky box and moon when an outdoor
+    // room is visible, else (no sky box) the fog colour. Cannot fail.
+    void clear();
+    // Once a frame: the ambient and fog fades, the fog drift, the water,
+    // spinning and spot-casting lights. Cannot fail.
+    void process();
+    // The ambient level's target, reached at once when seconds <= 0.
+    void setAmbientLight(float level, float seconds);
     // Fog targets (a negative value keeps its target); reached at once when
     // seconds <= 0.
     void setFog(int r, int g, int b, float fogNearTarget, float fogFarTarget, float seconds);
+    // Hands the level's fog (or none) to the renderer for the view drawn.
+    void applyFog();
+    // Loads the textures and the sky box's materials the level draws with.
+    void cache();
+    // Sets up the scene resources: textures, fog particles (at most 4000),
+    // stars, sky box, water, rubbish. Fatal "Out of memory for volumetric
+    // fog" and every fatal of the sky box's load.
+    void initScene();
     // Frees the fog particles, the sky box and the water surface.
     void killScene();
 
@@ -289,6 +337,10 @@ struct SPortalSetHooks {
     int (*startSfxAt)(void* owner, const char* sfx, const CVector& at);
     void (*createExplosion)(CVector* position, float strength, float radius, float unused, int kind, CVector velocity);
     void (*roomPartsChanged)();
+    // The vision mode of the game view being drawn (2: aura vision).
+    int (*renderVisionMode)();
+    // Sets how many pieces of ambient rubbish the level has.
+    void (*setRubbishCount)(int count);
 };
 // Replaces the hooks; all null until the composition root sets them.
 void setPortalSetHooks(const SPortalSetHooks& hooks);

@@ -12,6 +12,8 @@ class CMesh;
 class CMaterial;
 class CXForm;
 class CBoundingBox3D;
+class CGlass;
+struct textureStruct;
 
 constexpr int kMaxSceneActors = 2000;
 constexpr int kSetNameSize = 64;
@@ -37,6 +39,8 @@ public:
     char setFileName[kSetNameSize];
     // The ground type given to a floor hit that carries none.
     int defaultGroundType = 2;
+    // The mirror pane whose view is being drawn; null otherwise.
+    CGlass* inMirrorView = nullptr;
     // The living characters near the hero, listed with the process list:
     // entry 0 is the hero (distance 0); when the list is full a closer
     // character replaces the farthest.
@@ -64,6 +68,10 @@ public:
     void resetState();
     // Rebuilds the character table from the actor table. Cannot fail.
     void buildCharacterList();
+    // Queues a projected spot (orient: pitch, heading, bank) for the next
+    // frame; dropped when the queue is full. Cannot fail.
+    void addSpotNextFrame(CVector* pos, CVector* orient, float focal, textureStruct* tex, int blend,
+                          CVorakActor* owner);
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);

@@ -2,8 +2,13 @@
 // lightning and its sound loops.
 #pragma once
 
+// The kinds of weather, by the names "setWeather" takes.
+enum EWeather : int { kWeatherNone = 0, kWeatherRain = 1, kWeatherSnow = 2, kWeatherPrestorm = 3 };
+
 class CWeather {
 public:
+    EWeather type = kWeatherNone;  // the current weather
+
     // Back to no weather: streaks, lightning and the weather's sounds
     // stopped. Cannot fail.
     void reset();

@@ -1,0 +1,152 @@
+// One frame of the demo level drawn through the portal set and the GX back
+// end, with the demo disc's textures and the level's fog: the hall seen from
+// its south end, the door to the courtyard ahead. The frame is compared at a
+// quarter of its size with a reviewed reference image, to catch changes in
+// the draw lists, the pass states and the level's lighting. It runs in a
+// fresh process, as the back end starts once per process.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dvd/dvd.h"
+#include "platform/host/host.h"
+#include "platform/os/os.h"
+#include "platform/vi/vi.h"
+#include "render/facade/mini3d.h"
+#include "render/texture/texture.h"
+#include "runtime/memory/aram.h"
+#include "tests/support/png_frame.h"
+#include "world/level/portalset.h"
+
+namespace {
+
+class LevelFrameTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        saved() = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    static void TearDownTestSuite() { GTEST_FLAG_SET(death_test_style, saved()); }
+    static std::string& saved() {
+        static std::string style;
+        return style;
+    }
+};
+
+std::string gWhy;
+bool gOk = true;
+
+void check(bool condition, const char* what, double value) {
+    char line[200];
+    snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
+    gWhy += line;
+    gOk = gOk && condition;
+}
+
+std::vector<unsigned char> quarter(const std::vector<unsigned char>& rgb) {
+    std::vector<unsigned char> q(160 * 120 * 3, 0);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) sum += rgb[((y * 4 + j) * 640 + x * 4 + i) * 3 + c];
+                q[(y * 160 + x) * 3 + c] = (unsigned char)((sum + 8) / 16);
+            }
+    return q;
+}
+
+void compareWithReference(const std::vector<unsigned char>& got, const char* name) {
+    const std::string path = std::string(QUILLOR_SOURCE_DIR) + "/tests/reference/" + name;
+    std::vector<unsigned char> want;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &want, &w, &h) || w != 160 || h != 120) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 160;
+        image.height = 120;
+        image.format = PNG_FORMAT_RGB;
+        const std::string candidate = "/tmp/candidate-" + std::string(name);
+        png_image_write_to_file(&image, candidate.c_str(), 0, got.data(), 0, nullptr);
+        gWhy += "no reference " + path + "; candidate written to " + candidate + "\n";
+        gOk = false;
+        return;
+    }
+    long total = 0;
+    int far = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const int d = std::abs(int(want[i]) - int(got[i]));
+        total += d;
+        if (d > 24) ++far;
+    }
+    check(double(total) / double(want.size()) < 1.5, "mean difference from the reference",
+          double(total) / double(want.size()));
+    check(far <= 20, "values more than 24 away from the reference", far);
+}
+
+[[noreturn]] void drawDemoHall() {
+    OSInit();
+    DVDInit();
+    initTexture(1024);
+    if (!gScratchMemory) initScratchMemory();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("level-frame-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    hostOptions().dumpFramesDir = dir;
+    check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
+
+    gPortalSet->load("demo");
+    CMini3D::beginScene();
+    CMini3D::setWindow(0, 0, 640, 480);
+    CMini3D::setNearFarClippingPlane(0.25f, 2550.0f);
+    CMini3D::setFocalLength(18.0f);
+    const CVector eye(3.0f, 4.0f, -8.0f);
+    CMini3D::setViewPosition(eye);
+    CMini3D::setViewOrientation(CVector(0.1f, -0.25f, 0.0f));  // a little down and to the left
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    gPortalSet->applyFog();
+    CMini3D::clear(3 | 32);
+    gPortalSet->computeVis(nullptr);
+    check(gPortalSet->visibleRoomCount >= 2, "the hall and the rooms beyond its doors", gPortalSet->visibleRoomCount);
+    const int before = CMini3D::polyCount;
+    gPortalSet->render(0, false);
+    gPortalSet->renderTransparent();
+    check(CMini3D::polyCount - before > 20, "level triangles drawn", CMini3D::polyCount - before);
+    check(gPortalSet->levelPolygonCount > 20, "counted as the level's", gPortalSet->levelPolygonCount);
+    CMini3D::endScene();
+    CMini3D::toggle();
+    VIWaitForRetrace();
+
+    std::string newest;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string n = e.path().string();
+        if (e.path().filename().string().rfind("frame-", 0) == 0 && n > newest) newest = n;
+    }
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
+        check(false, "a 640 x 480 frame was dumped", 0);
+    } else {
+        const std::vector<unsigned char> q = quarter(rgb);
+        int lit = 0;
+        for (size_t i = 0; i < q.size(); i += 3) lit += q[i] + q[i + 1] + q[i + 2] > 60;
+        check(lit > 160 * 120 / 2, "most of the picture is level", lit);
+        compareWithReference(q, "level_demo_hall.png");
+    }
+    std::filesystem::remove_all(dir);
+    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    fflush(stderr);
+    _exit(gOk ? 0 : 1);
+}
+
+}  // namespace
+
+TEST_F(LevelFrameTest, TheDemoHallMatchesItsReferenceImage) {
+    EXPECT_EXIT(drawDemoHall(), testing::ExitedWithCode(0), "frames checked");
+}
