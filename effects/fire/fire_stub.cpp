@@ -8,3 +8,17 @@ CFire* gFire = &ourFire;
 void CFire::reset() {
     // TODO: placeholder
 }
+
+void CFire::process() {
+    // TODO: placeholder
+}
+
+void CFire::createExplosion(CVector* position, float strength, float radius, float unused, int kind, CVector direction) {
+    // TODO: placeholder
+    (void)position;
+    (void)strength;
+    (void)radius;
+    (void)unused;
+    (void)kind;
+    (void)direction;
+}

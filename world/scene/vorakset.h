@@ -64,6 +64,13 @@ public:
     void resetState();
     // Rebuilds the character table from the actor table. Cannot fail.
     void buildCharacterList();
+    // The frame loop's scene steps: prepare the scene for play, release it
+    // after play, run the scene's own step and every active actor's process.
+    // Cannot fail.
+    void initScene();
+    void killScene();
+    void process();
+    void processActors();
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
