@@ -22,6 +22,7 @@ struct SVictimInfo {
 class CCharacter : public CVorakActor {
     ACTOR_TYPE_DECLARE()
 public:
+    float health = 100.0f, maxHealth = 100.0f;
     int invulnerableFlag = 0;  // damage is ignored while set
     SVictimInfo victimInfo = {};
     // The player whose pad drives the character (0 for the hero under pad

@@ -4,6 +4,8 @@
 #pragma once
 #include "characters/character/character.h"
 
+class CWeapon;
+
 constexpr int kHeroGunCount = 8;
 
 // CMainCharacter::heroMode.
@@ -19,6 +21,9 @@ class CMainCharacter : public CCharacter {
 public:
     int inSunlight = 0;  // set while the hero stands in sunlight
     // Set by a gun when a shot goes off, cleared when its trigger is let go.
+    // The hero's guns (null when absent) and whether each is owned.
+    CWeapon* gun[kHeroGunCount] = {};
+    unsigned char gunOwned[kHeroGunCount] = {};
     unsigned char gunTriggerHeld[kHeroGunCount];
 
     // What the hero camera reads: the facing (+1 facing +x, -1 facing -x),

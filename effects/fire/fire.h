@@ -8,6 +8,8 @@ class CFire {
 public:
     // Removes every fire effect from every pool. Cannot fail.
     void reset();
+    // One frame of every fire effect. Cannot fail.
+    void process();
     // An explosion at the position with its strength and radius; kind 1 (a
     // breaking level piece) is harmless: its effects, sound and a shake of
     // the views, silent while a quick load restores the pieces' damage. The

@@ -9,6 +9,10 @@ void CFire::reset() {
     // TODO: placeholder
 }
 
+void CFire::process() {
+    // TODO: placeholder
+}
+
 void CFire::createExplosion(CVector* position, float strength, float radius, float, int kind, CVector) {
     // TODO: placeholder
     (void)position;

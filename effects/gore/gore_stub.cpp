@@ -25,3 +25,7 @@ void CGore::load(CInStream& s) {
 void CGore::roomPartsChanged() {
     // TODO: placeholder
 }
+
+void CGore::process() {
+    // TODO: placeholder
+}

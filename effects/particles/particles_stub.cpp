@@ -4,3 +4,7 @@
 void resetEffectCache() {
     // TODO: placeholder
 }
+
+void processEffects() {
+    // TODO: placeholder
+}

@@ -10,3 +10,13 @@ void CLevelIndicator::update(const char* stage, int unused) {
     (void)stage;
     (void)unused;
 }
+
+void CLevelIndicator::start(int stages, const char* mission) {
+    // TODO: placeholder
+    (void)stages;
+    (void)mission;
+}
+
+void CLevelIndicator::done() {
+    // TODO: placeholder
+}

@@ -14,3 +14,25 @@ unsigned int flashMenuColor(unsigned int a, unsigned int b);
 // Releases the menu's background picture (a full-screen bitmap takes its
 // place). Cannot fail.
 void freeMenuBackground();
+
+// Opens a page (0 closes it). Cannot fail.
+void setMenu(int page);
+// One frame of the open page's input: 0 nothing, 2 resume, 3 skip the
+// cinematic, 4 restart from the auto-save, 5 load the chosen saved game,
+// 6 quit. Cannot fail.
+int processMenu();
+// Draws the open page. Cannot fail.
+void renderMenu();
+// Loads the in-game pages' textures. Cannot fail.
+void cacheInGameMenuTextures();
+// Set while a page is drawn over a frame the game has drawn itself.
+extern int noMenuBackground;
+// Set when the front end asks the game loop for a quick load at its start.
+extern int loadFromQuickLoad;
+// Records that a mission has been reached. Cannot fail.
+void processLevelUnlock(const char* mission);
+// Plays the credits and returns. Cannot fail.
+void rollCredits();
+// One frame of the end-game credits over the game, and their end.
+void rollCreditsSpecial();
+void endRollCreditsSpecial();

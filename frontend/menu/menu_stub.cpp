@@ -33,3 +33,42 @@ void vorakMenu() {
 void freeMenuBackground() {
     // TODO: placeholder (no menu background until the menus are built)
 }
+
+// TODO: placeholder
+int noMenuBackground;
+int loadFromQuickLoad;
+
+void setMenu(int page) {
+    // TODO: placeholder
+    gCurrentMenu = page;
+}
+
+int processMenu() {
+    // TODO: placeholder (no page takes input: resume)
+    return 2;
+}
+
+void renderMenu() {
+    // TODO: placeholder
+}
+
+void cacheInGameMenuTextures() {
+    // TODO: placeholder
+}
+
+void processLevelUnlock(const char* mission) {
+    // TODO: placeholder
+    (void)mission;
+}
+
+void rollCredits() {
+    // TODO: placeholder
+}
+
+void rollCreditsSpecial() {
+    // TODO: placeholder
+}
+
+void endRollCreditsSpecial() {
+    // TODO: placeholder
+}

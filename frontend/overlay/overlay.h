@@ -7,7 +7,16 @@ public:
     // Empties the health-bar list (a mission reset or a freed mission).
     // Cannot fail.
     void resetObjectives();
+    // The HUD's start of play, its frame step, its drawing and the
+    // self-destruct count-down's display. None can fail.
+    void init();
+    void process(float dt);
+    void paint(int mode);
+    void cueCountDownTimer(float seconds);
 };
+
+// Set while the self-destruct count-down fades the screen to white.
+extern unsigned char gFadeToWhite;
 
 extern COverlay theOverlay;
 extern COverlay* gOverlay;  // &theOverlay

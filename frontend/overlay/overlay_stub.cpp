@@ -7,3 +7,24 @@ COverlay* gOverlay = &theOverlay;
 void COverlay::resetObjectives() {
     // TODO: placeholder
 }
+
+unsigned char gFadeToWhite;
+
+void COverlay::init() {
+    // TODO: placeholder
+}
+
+void COverlay::process(float dt) {
+    // TODO: placeholder
+    (void)dt;
+}
+
+void COverlay::paint(int mode) {
+    // TODO: placeholder
+    (void)mode;
+}
+
+void COverlay::cueCountDownTimer(float seconds) {
+    // TODO: placeholder
+    (void)seconds;
+}

@@ -11,9 +11,17 @@
 #pragma once
 #include "game/controls/gamebutton.h"
 #include "platform/os/types.h"
+#include "runtime/math/hudtimer.h"
 
 struct SControls;
 class CBitFont;
+class CVorakActor;
+
+// The video queue: 8 paths of at most 63 characters ("video\" and a name).
+constexpr int kVideoQueueSize = 8;
+constexpr int kVideoNameSize = 64;
+// The credits mission, compared without case.
+extern const char* const kCreditsMission;
 
 constexpr int kMessageTextSize = 256;  // messageText: 255 characters and the terminator
 
@@ -134,6 +142,52 @@ public:
     // tween. Cannot fail.
     void resetTimeFactor();
 
+    // --- the frame loop (game/loop/gameloop.cpp) -----------------------------
+    int infiniteAmmo = 0, aiDisabled = 0;  // cheat switches, reset by the loop
+    int heroInvulnerable = 0;              // cheat switch, kept between games
+    int bigHead = 0, bigFeet = 0;          // cheat switches, reset by the loop
+    int showCollision = 0, showTriggers = 0;
+    int showSubtitles = 1, showBloodDecals = 1, bloodVariant = 0;
+    CVorakActor* debugActor = nullptr;  // the actor of diagnostic page 8
+    float playTime = 0.0f;              // seconds of play (unscaled)
+    int blankFrames = 0;                // frames still to be cleared to black
+    float gravity = 32.0f;
+    unsigned char creditsSpecialOn = 0;
+    // The videos the mission queued, played in order after its loop.
+    char videoQueue[kVideoQueueSize][kVideoNameSize] = {};
+    int videoCount = 0;
+
+    // Runs the loaded and reset mission until it ends: set-up, frames until
+    // the menu step or the script's end of mission leaves, tear-down.
+    void gameLoop();
+    // Advances the world one frame; nothing while a page is open.
+    void simulate();
+    // Draws one frame into the back buffer, the diagnostic overlay included.
+    void renderGameScreen();
+    // The game's own events and the in-game pages; false ends the loop.
+    bool processGameMenu();
+    // Opens the controller page when the player's pad is gone.
+    void processKeys();
+    // An empty per-frame hook.
+    void processCheatCodes();
+    // True in the credits mission.
+    bool inCreditsMission();
+
+    // --- starting and ending games (game/loop/gamestart.cpp) ---------------
+    // A fresh game at a mission file; fatal "NO HERO" when it makes none.
+    void newGame(const char* mission);
+    // Runs the chain from the pending load state until it names no mission.
+    void loadStateAndRun();
+    // Names the mission the chain loads next (a name too long for the state's
+    // field is fatal).
+    void chainToNextMission(const char* mission);
+    // Queues "video\" plus the base name; fatal "CGame::queueVideo - too
+    // many" when 8 are queued.
+    void queueVideo(const char* name);
+    // The pending state's level, ammunition and ownership into the hero's
+    // guns, and the guns the mission index grants. Nothing without a hero.
+    void giveHeroWeapons();
+
     // Start-up and shutdown steps; none of them can fail.
     void init();
     void installController();
@@ -200,4 +254,11 @@ public:
 };
 
 extern CGame ourGame;
+// 0 while playing; counts up while the hero is dead; negative: the
+// game-over page is to be shown.
+extern float gameOverTimer;
+// The self-destruct count-down: 90 seconds of scaled time, held at 0.
+extern CHUDTimer destructTimer;
+// Handles of the credits music.
+extern int hCreditsSnd;
 extern CGame* gGame;  // &ourGame

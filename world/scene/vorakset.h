@@ -72,6 +72,13 @@ public:
     // frame; dropped when the queue is full. Cannot fail.
     void addSpotNextFrame(CVector* pos, CVector* orient, float focal, textureStruct* tex, int blend,
                           CVorakActor* owner);
+    // The frame loop's scene steps: prepare the scene for play, release it
+    // after play, run the scene's own step and every active actor's process.
+    // Cannot fail.
+    void initScene();
+    void killScene();
+    void process();
+    void processActors();
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);

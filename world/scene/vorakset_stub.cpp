@@ -16,3 +16,19 @@ bool CVorakSet::isBoxVisible(const CBoundingBox3D& box) {
     // TODO: placeholder
     return CMini3D::setClippingWithFog(box.min, box.max) != 0;
 }
+
+void CVorakSet::initScene() {
+    // TODO: placeholder
+}
+
+void CVorakSet::killScene() {
+    // TODO: placeholder
+}
+
+void CVorakSet::process() {
+    // TODO: placeholder
+}
+
+void CVorakSet::processActors() {
+    // TODO: placeholder
+}

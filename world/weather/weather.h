@@ -12,7 +12,12 @@ public:
     // Back to no weather: streaks, lightning and the weather's sounds
     // stopped. Cannot fail.
     void reset();
+    // One frame of the weather. Cannot fail.
+    void process();
 };
+
+// The game's brightness, from the preferences.
+extern float gameBrightness;
 
 extern CWeather ourWeather;
 extern CWeather* gWeather;  // &ourWeather

@@ -1,9 +1,16 @@
 // Stand-in body of the weather, until it is built: there is never any.
 #include "world/weather/weather.h"
 
+// TODO: placeholder
+float gameBrightness = 1.0f;
+
 CWeather ourWeather;
 CWeather* gWeather = &ourWeather;
 
 void CWeather::reset() {
+    // TODO: placeholder
+}
+
+void CWeather::process() {
     // TODO: placeholder
 }

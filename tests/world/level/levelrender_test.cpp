@@ -146,7 +146,9 @@ TEST_F(LevelRenderTest, EachPartGoesIntoTheListItsFlagsChoose) {
     gPortalSet->buildRenderPartList(0);
     for (const Case& c : cases) {
         EXPECT_EQ(listHolding(c.name), c.list) << c.name;
-        if (c.list >= 0) EXPECT_EQ(levelDrawListFor(c.flags), c.list) << c.name;
+        if (c.list >= 0) {
+            EXPECT_EQ(levelDrawListFor(c.flags), c.list) << c.name;
+        }
     }
     // Pushed at the head: a list holds its parts in reverse order of visit.
     ASSERT_NE(materialRenderList[0][5], nullptr);

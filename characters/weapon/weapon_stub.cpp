@@ -1,0 +1,22 @@
+// Stand-in bodies of the weapons, until they are built: a gun keeps its
+// level and ammunition and fires nothing.
+#include "characters/weapon/weapon.h"
+
+void CWeapon::fire() {
+    // TODO: placeholder
+}
+
+void CWeapon::setLevel(float l) {
+    // TODO: placeholder
+    level = l;
+}
+
+float CWeapon::getAmmoCount() {
+    // TODO: placeholder
+    return ammoCount;
+}
+
+void CWeapon::setAmmoCount(int count) {
+    // TODO: placeholder
+    ammoCount = float(count);
+}

@@ -1,0 +1,23 @@
+// Stand-in bodies of the saves, until they are built: the states start
+// empty and the quick save keeps nothing.
+#include "frontend/save/savegame.h"
+
+SSaveGameState gAutoSaveState;
+SSaveGameState gPendingLoadGameState;
+SQuickSave gQuickSave;
+
+void SSaveGameState::fillInPreferences() {
+    // TODO: placeholder
+}
+
+void SQuickSave::doQuickSave() {
+    // TODO: placeholder
+}
+
+void SQuickSave::doQuickLoad() {
+    // TODO: placeholder
+}
+
+void SQuickSave::reset() {
+    // TODO: placeholder
+}

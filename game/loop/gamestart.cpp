@@ -1,0 +1,154 @@
+// Starting, loading and ending games: a fresh game, the chain runner that
+// plays each mission's videos and loads what the pending load state names
+// next, the video queue, and the weapons the hero starts a mission with.
+#include <cstdio>
+#include <cstring>
+
+#include "characters/mainchar/mainchar.h"
+#include "characters/weapon/weapon.h"
+#include "frontend/menu/menu.h"
+#include "frontend/save/savegame.h"
+#include "game/loop/game.h"
+#include "game/loop/loopservices.h"
+#include "game/mission/mission.h"
+#include "platform/os/clib.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
+#include "world/weather/weather.h"
+
+namespace {
+constexpr int kPageGameOver = 27;
+
+void requireHero() {
+    if (!gHeroList[0]) GTFO("NO HERO");
+}
+
+// The game-over page without a running world, until a choice is made.
+void runGameOverPage() {
+    CGameServices* s = gameServices();
+    s->setMenu(kPageGameOver);
+    gGame->initFrameTime();
+    for (;;) {
+        s->beginScene();
+        s->clear(2);
+        s->renderMenu();
+        s->endScene();
+        s->present();
+        gGame->computeFrameTime(0);
+        const int r = s->processMenu();
+        if (r == 5) return;
+        if (r == 4) {
+            s->fillInPreferences(gAutoSaveState);
+            s->overlayInit();
+            s->cacheGameTextures();
+            gPendingLoadGameState = gAutoSaveState;
+            gPendingLoadGameState.playTime = gGame->playTime;
+            return;
+        }
+        if (r == 6) {
+            gPendingLoadGameState.missionName[0] = 0;
+            return;
+        }
+    }
+}
+}  // namespace
+
+void CGame::newGame(const char* mission) {
+    CGameServices* s = gameServices();
+    playTime = gAutoSaveState.playTime;
+    s->clearGameFlags();
+    s->levelIndicatorStart(5, mission);
+    s->loadMission(mission);
+    requireHero();
+    s->resetEffectCache();
+    s->soundPause(true);
+    s->resetMission();
+    giveHeroWeapons();
+    gameLoop();
+    loadStateAndRun();
+}
+
+void CGame::loadStateAndRun() {
+    CGameServices* s = gameServices();
+    for (;;) {
+        s->freeMission();
+        for (int i = 0; i < videoCount && i < kVideoQueueSize; ++i) {
+            const char* video = videoQueue[i];
+            s->resetMissionCaches();
+            if (stricmp(video, "video\\credits") == 0) {
+                s->rollCredits();
+                gPendingLoadGameState.missionName[0] = 0;
+            } else if (stricmp(video, "video\\gameover") == 0) {
+                runGameOverPage();
+            } else {
+                s->playVideo(video);
+            }
+            s->resetMissionCaches();
+        }
+        videoCount = 0;
+        SSaveGameState& p = gPendingLoadGameState;
+        p.missionName[kSaveMissionNameSize - 1] = 0;
+        if (!p.missionName[0]) return;
+        char name[kSaveMissionNameSize];
+        snprintf(name, sizeof name, "%s", p.missionName);
+        s->levelIndicatorStart(5, name);
+        invertLook = p.invertLook;
+        optionsMenuWord[0] = p.optionsMenuWord[0];
+        optionsMenuWord[1] = p.optionsMenuWord[1];
+        gameBrightness = p.brightness;
+        s->setMute(p.mute != 0);
+        s->setSfxChannelVol(0, p.sfxVolume);
+        s->setSfxChannelVol(1, p.musicVolume);
+        turnScale = lookScale = 1.0f;
+        difficulty = p.difficulty;
+        destructTimer.reset(false);
+        s->loadMission(name);
+        requireHero();
+        s->loadEventState(p);
+        s->resetMission();
+        playTime = p.playTime;
+        giveHeroWeapons();
+        gameLoop();
+    }
+}
+
+void CGame::chainToNextMission(const char* mission) {
+    if (!mission) mission = "";
+    if (strlen(mission) >= size_t(kSaveMissionNameSize))
+        GTFO("CGame::chainToNextMission - mission name too long: %.63s...", mission);
+    snprintf(gPendingLoadGameState.missionName, sizeof gPendingLoadGameState.missionName, "%s", mission);
+}
+
+void CGame::queueVideo(const char* name) {
+    if (videoCount >= kVideoQueueSize) GTFO("CGame::queueVideo - too many");
+    char base[kVideoNameSize] = {};
+    char path[256];
+    snprintf(path, sizeof path, "%s", name ? name : "");
+    char file[256] = {};
+    splitFilename(path, nullptr, nullptr, file, nullptr);
+    snprintf(base, sizeof base, "video\\%s", file);
+    memcpy(videoQueue[videoCount], base, sizeof base);
+    videoQueue[videoCount][kVideoNameSize - 1] = 0;
+    ++videoCount;
+    debugPrintf("GAME: video queued '%s'\n", base);
+}
+
+void CGame::giveHeroWeapons() {
+    CMainCharacter* hero = static_cast<CMainCharacter*>(actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash));
+    if (!hero) return;
+    const SSaveGameState& p = gPendingLoadGameState;
+    const int m = getCurrentMissionIndex();
+    // The first mission index that grants each gun; gun 0 is never granted.
+    static const int kGrantedAbove[kHeroGunCount] = {1000, 0, 1, 1, 2, 3, 4, 6};
+    for (int i = 0; i < kHeroGunCount; ++i) {
+        CWeapon* gun = hero->gun[i];
+        if (gun) {
+            gun->setLevel(float(p.weaponLevel));
+            if (gun->getAmmoCount() != kUnlimitedAmmo) {
+                hero->gunOwned[i] = p.weapons[i].maxAmmo != 0;
+                if (gun->getAmmoCount() < float(p.weapons[i].ammoCount)) gun->setAmmoCount(p.weapons[i].ammoCount);
+            }
+        }
+        if (!hero->gunOwned[i] && m > kGrantedAbove[i]) hero->gunOwned[i] = 1;
+    }
+}

@@ -1,0 +1,181 @@
+// The default forwarder of the frame loop's calls: each one goes to the
+// subsystem that owns the service.
+#include "game/loop/loopservices.h"
+
+#include "effects/fire/fire.h"
+#include "effects/gore/gore.h"
+#include "effects/particles/particles.h"
+#include "frontend/levelmap/levelmap.h"
+#include "frontend/loading/levelindicator.h"
+#include "frontend/menu/menu.h"
+#include "frontend/overlay/overlay.h"
+#include "frontend/save/savegame.h"
+#include "frontend/score/score.h"
+#include "game/events/eventlist.h"
+#include "game/loop/game.h"
+#include "game/mission/mission.h"
+#include "game/screen/screenextras.h"
+#include "game/script/script.h"
+#include "game/views/gameview.h"
+#include "render/facade/mini3d.h"
+#include "render/font/font.h"
+#include "render/texture/texture.h"
+#include "runtime/base/screen.h"
+#include "runtime/files/stream.h"
+#include "runtime/input/rumble.h"
+#include "runtime/movie/movie.h"
+#include "sound/engine/soundengine.h"
+#include "sound/manager/sound.h"
+#include "world/level/portalset.h"
+#include "world/scene/vorakset.h"
+#include "world/weather/weather.h"
+
+namespace {
+CGameServices theDefaultServices;
+CGameServices* theServices = &theDefaultServices;
+}  // namespace
+
+CGameServices* gameServices() { return theServices; }
+void setGameServices(CGameServices* services) { theServices = services ? services : &theDefaultServices; }
+
+void CGameServices::initScene() { gSet->initScene(); }
+void CGameServices::killScene() { gSet->killScene(); }
+void CGameServices::resetSceneState() { gSet->resetState(); }
+void CGameServices::setCameraView() { gSet->setCameraView(); }
+void CGameServices::processSet() { gSet->process(); }
+void CGameServices::processActors() { gSet->processActors(); }
+void CGameServices::processWeather() { gWeather->process(); }
+void CGameServices::processStreamingGeometry(int count, const CVector* positions) {
+    gPortalSet->processStreamingGeometry(count, positions);
+}
+void CGameServices::resetFrameStatistics(bool) {
+    CMini3D::polyCount = CMini3D::vertexCount = CMini3D::meshCount = 0;
+}
+
+void CGameServices::loadMission(const char* name) { gSit->load(name, 0); }
+void CGameServices::resetMission() { gSit->reset(); }
+void CGameServices::freeMission() { gSit->freeMemory(); }
+void CGameServices::resetMissionCaches() { gSit->resetCaches(); }
+void CGameServices::processMission() { gSit->process(); }
+void CGameServices::processScript() { gScript->process(); }
+void CGameServices::renderScript() { gScript->render(); }
+void CGameServices::skipCinematic() { gScript->skipCinematic(); }
+bool CGameServices::scriptEnded() { return gScript->scriptEnded != 0; }
+bool CGameServices::scriptHoldsControls() { return gScript->menuActive != 0; }
+
+void CGameServices::processEvents() { gEventList->process(); }
+bool CGameServices::isEventActive(const char* condition) { return gEventList->isActive(condition) != 0; }
+void CGameServices::setGameFlag(const char* name, int on) { gEventList->setGameFlag(name, on); }
+void CGameServices::setPersistentEvent(const char* name, int on) { gEventList->setPersistentEvent(name, on); }
+void CGameServices::clearGameFlags() { gEventList->clearGameFlags(); }
+void CGameServices::loadEventState(const SSaveGameState& state) { gEventList->loadState(state); }
+void CGameServices::drawEventDebug() { gEventList->debug(); }
+
+void CGameServices::playerControls() { gGame->playerControls(); }
+void CGameServices::processView(CGameView* view, float dt) { view->processView(dt); }
+void CGameServices::computeView(CGameView* view, float dt) { view->computeView(dt); }
+void CGameServices::renderView(CGameView* view) { view->render(); }
+void CGameServices::drawMessages() { gGame->drawMessages(); }
+void CGameServices::renderScreenWarp() { gGame->renderScreenWarp(0, 0, PIXX / 16, 16, 12); }
+void CGameServices::renderScreenSaver() { gGame->renderScreenSaver(); }
+void CGameServices::displayBitmap(const char* file, float seconds) { gGame->displayBitmap(file, seconds); }
+void CGameServices::cacheGameTextures() {
+    CMini3D::cache2DTextures();
+    CBitFont* fonts[] = {gMediumFont, gThemeFont, gDebugFont, gTitleFont};
+    for (CBitFont* f : fonts)
+        if (f) f->cache();
+    gScript->cache();
+    gSound->cacheSample("limb?.wav");
+    cacheScreenExtrasTextures();
+    cacheInGameMenuTextures();
+    cacheInGameMenuTextures();
+}
+void CGameServices::writeMemorySummary() {
+    gOutStreamDebug.printf("*** Memory usage summary ***\n\n");
+    gOutStreamDebug.printf("-- Skeletal models and animations --------\n");
+    gOutStreamDebug.printf("-- Models ----------------------\n");
+    gOutStreamDebug.printf("-- Set geometry --------------------------\n");
+    gOutStreamDebug.printf("-- Actors --------------------------------\n");
+    gSit->getActorMemoryUsageReport(gOutStreamDebug);
+    gOutStreamDebug.printf("-- Sound ---------------------------------\n");
+}
+
+void CGameServices::resetFire() { gFire->reset(); }
+void CGameServices::processFire() { gFire->process(); }
+void CGameServices::processGore() { gGore->process(); }
+void CGameServices::processRubbish(float) {
+    // The ambient rubbish is not built; its frame is empty.
+}
+void CGameServices::processEffects() { ::processEffects(); }
+void CGameServices::resetEffectCache() { ::resetEffectCache(); }
+void CGameServices::createExplosion(const CVector& at) {
+    CVector p = at;
+    gFire->createExplosion(&p, 100.0f, 500.0f, 0.0f, 1, CVector(0, 0, 0));
+}
+
+void CGameServices::setMenu(int page) { ::setMenu(page); }
+int CGameServices::processMenu() { return ::processMenu(); }
+void CGameServices::renderMenu() { ::renderMenu(); }
+void CGameServices::processLevelUnlock(const char* mission) { ::processLevelUnlock(mission); }
+void CGameServices::rollCredits() { ::rollCredits(); }
+void CGameServices::rollCreditsSpecial() { ::rollCreditsSpecial(); }
+void CGameServices::endRollCreditsSpecial() { ::endRollCreditsSpecial(); }
+void CGameServices::overlayInit() { gOverlay->init(); }
+void CGameServices::overlayProcess(float dt) { gOverlay->process(dt); }
+void CGameServices::overlayPaint(int mode) { gOverlay->paint(mode); }
+void CGameServices::overlayCountDown(float seconds) { gOverlay->cueCountDownTimer(seconds); }
+void CGameServices::scoreInit() { gScore->init(); }
+void CGameServices::scoreProcess() { gScore->process(); }
+void CGameServices::scorePauseTimers() { gScore->pauseTimers(); }
+void CGameServices::scoreUnpauseTimers() { gScore->unpauseTimers(); }
+void CGameServices::scoreStartLevelTimer() { gScore->startLevelTimer(); }
+void CGameServices::scoreEndLevelTimer() { gScore->endLevelTimer(); }
+void CGameServices::scoreAddEventBonus(int type) { gScore->addEventBonus(type); }
+void CGameServices::levelIndicatorStart(int stages, const char* mission) { gLevelIndicator->start(stages, mission); }
+void CGameServices::levelIndicatorDone() { gLevelIndicator->done(); }
+void CGameServices::buildMapTexture() { gLevelMap->buildMapTexture(); }
+void CGameServices::updateMapObjectives() { gLevelMap->updateObjectives(); }
+void CGameServices::clearMapDarkFog() { gLevelMap->clearDarkFog(); }
+void CGameServices::killMapSounds() { gLevelMap->killSounds(); }
+void CGameServices::doQuickSave() { gQuickSave.doQuickSave(); }
+void CGameServices::doQuickLoad() { gQuickSave.doQuickLoad(); }
+void CGameServices::resetQuickSave() { gQuickSave.reset(); }
+void CGameServices::fillInPreferences(SSaveGameState& state) { state.fillInPreferences(); }
+
+void CGameServices::soundPause(bool paused) { gSound->pause(paused); }
+void CGameServices::soundStart(bool paused) { gSound->start(paused); }
+void CGameServices::soundStop() { gSound->stop(); }
+void CGameServices::soundProcess() { gSound->process(); }
+void CGameServices::resetDynamicMusic() { gSound->resetDynamicMusic(); }
+void CGameServices::setBossDynamicMusic() { gSound->setBossDynamicMusic(); }
+void CGameServices::endBossDynamicMusic() { gSound->endBossDynamicMusic(); }
+void CGameServices::setAmbientSound(int missionIndex) { gSound->setAmbientSound(CSound::getAmbMusicStr(missionIndex)); }
+int CGameServices::startSfx(const char* sound) { return gSound->startSfx(nullptr, sound); }
+bool CGameServices::isSfxActive(int handle) { return gSound->isSfxActive(handle); }
+void CGameServices::setNextSfxChannel(int channel) { ::setNextSfxChannel(channel); }
+void CGameServices::setSfxChannelFreq(int channel, float freq) { ::setSfxChannelFreq(channel, freq); }
+void CGameServices::setSfxChannelVol(int channel, float vol) { ::setSfxChannelVol(channel, vol); }
+void CGameServices::setMute(bool mute) { ::setMute(mute); }
+void CGameServices::startVibration() { ::startVibration(); }
+void CGameServices::stopVibration() { ::stopVibration(); }
+void CGameServices::pollVibration() { ::pollVibration(); }
+int CGameServices::playVideo(const char* path) { return ::playVideo(path); }
+
+void CGameServices::beginScene() { CMini3D::beginScene(); }
+void CGameServices::endScene() { CMini3D::endScene(); }
+void CGameServices::clear(int mode) { CMini3D::clear(mode); }
+void CGameServices::present() { CMini3D::toggle(); }
+void CGameServices::setFullScreenWindow() { CMini3D::setWindow(0, 0, float(PIXX), float(PIXY)); }
+void CGameServices::set2DState() {
+    setFullScreenWindow();
+    CMini3D::setViewPosition(CVector(0, 0, 0));
+    CMini3D::setViewOrientation(CVector(0, 0, 0));
+    CMini3D::setZoom(1.0f);
+}
+void CGameServices::setOpacity(float o) { CMini3D::setOpacity(o); }
+void CGameServices::doneCachingTextures(int done) { ::doneCachingTextures(done); }
+void CGameServices::flushAllFonts() { ::flushAllFonts(); }
+void CGameServices::drawDebugText(int y, const char* text) {
+    if (gMediumFont) gMediumFont->drawText(text, 0, y, 0xFFC0C0C0u, 0xFF000000u);
+}
+int CGameServices::debugTextHeight() { return gMediumFont ? gMediumFont->getCharHeight('X') : 0; }

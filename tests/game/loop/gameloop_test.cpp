@@ -1,0 +1,491 @@
+// The frame loop and the mission chain watched through a recording service
+// object: the order of a frame's steps, the simulation's early stops, the
+// diagnostic overlay's pages, the in-game menu step, starting and chaining
+// games, the video queue, the mission index and the hero's guns.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "characters/mainchar/mainchar.h"
+#include "characters/weapon/weapon.h"
+#include "frontend/menu/menu.h"
+#include "frontend/save/savegame.h"
+#include "game/loop/game.h"
+#include "game/loop/loopservices.h"
+#include "game/mission/mission.h"
+#include "game/views/gameview.h"
+#include "runtime/input/keyboard.h"
+#include "runtime/input/menucontrols.h"
+#include "world/actor/actortype.h"
+
+namespace {
+
+#define REC(name) log.push_back(name)
+
+class Recorder : public CGameServices {
+public:
+    std::vector<std::string> log;
+    std::vector<std::string> texts;
+    std::vector<int> menuResults;  // processMenu answers in turn, then 0
+    std::vector<std::string> active;  // conditions that are true
+    bool endAfterPresent = false, ended = false;
+    int presents = 0;
+    int openPageDuring = -1;  // a page opened by processEvents
+    std::vector<std::string> chain;  // missions each loop chains to, in turn
+    CMainCharacter* hero = nullptr;
+    float lastDt = -1;
+
+    void initScene() override { REC("initScene"); }
+    void killScene() override { REC("killScene"); }
+    void resetSceneState() override { REC("resetSceneState"); }
+    void setCameraView() override { REC("setCameraView"); }
+    void processSet() override { REC("processSet"); }
+    void processActors() override { REC("processActors"); }
+    void processWeather() override { REC("processWeather"); }
+    void processStreamingGeometry(int n, const CVector*) override { REC("streaming" + std::to_string(n)); }
+    void resetFrameStatistics(bool) override { REC("resetFrameStatistics"); }
+    void loadMission(const char* name) override {
+        REC(std::string("loadMission ") + name);
+        snprintf(gSit->missionName, sizeof gSit->missionName, "%s", name);
+        if (hero) gHeroList[0] = hero;
+    }
+    void resetMission() override { REC("resetMission"); }
+    void freeMission() override { REC("freeMission"); }
+    void resetMissionCaches() override { REC("resetMissionCaches"); }
+    void processMission() override { REC("processMission"); }
+    void processScript() override { REC("processScript"); }
+    void renderScript() override { REC("renderScript"); }
+    void skipCinematic() override { REC("skipCinematic"); }
+    bool scriptEnded() override { return ended; }
+    bool scriptHoldsControls() override { return false; }
+    void processEvents() override {
+        REC("processEvents");
+        if (openPageDuring >= 0) gCurrentMenu = openPageDuring;
+    }
+    bool isEventActive(const char* c) override {
+        for (const std::string& a : active)
+            if (a == c) return true;
+        return false;
+    }
+    void setGameFlag(const char* n, int on) override { REC(std::string("setGameFlag ") + n + std::to_string(on)); }
+    void setPersistentEvent(const char* n, int on) override {
+        REC(std::string("setPersistentEvent ") + n + std::to_string(on));
+    }
+    void clearGameFlags() override { REC("clearGameFlags"); }
+    void loadEventState(const SSaveGameState&) override { REC("loadEventState"); }
+    void drawEventDebug() override { REC("drawEventDebug"); }
+    void playerControls() override { REC("playerControls"); }
+    void processView(CGameView*, float dt) override {
+        REC("processView");
+        lastDt = dt;
+    }
+    void computeView(CGameView*, float) override { REC("computeView"); }
+    void renderView(CGameView*) override { REC("renderView"); }
+    void drawMessages() override { REC("drawMessages"); }
+    void renderScreenWarp() override { REC("renderScreenWarp"); }
+    void renderScreenSaver() override { REC("renderScreenSaver"); }
+    void displayBitmap(const char* f, float) override { REC(std::string("displayBitmap ") + f); }
+    void cacheGameTextures() override { REC("cacheGameTextures"); }
+    void writeMemorySummary() override { REC("writeMemorySummary"); }
+    void resetFire() override { REC("resetFire"); }
+    void processFire() override { REC("processFire"); }
+    void processGore() override { REC("processGore"); }
+    void processRubbish(float) override { REC("processRubbish"); }
+    void processEffects() override { REC("processEffects"); }
+    void resetEffectCache() override { REC("resetEffectCache"); }
+    void createExplosion(const CVector&) override { REC("createExplosion"); }
+    void setMenu(int page) override {
+        REC("setMenu " + std::to_string(page));
+        gCurrentMenu = page;
+    }
+    int processMenu() override {
+        REC("processMenu");
+        if (menuResults.empty()) return 0;
+        const int r = menuResults.front();
+        menuResults.erase(menuResults.begin());
+        return r;
+    }
+    void renderMenu() override { REC("renderMenu"); }
+    void processLevelUnlock(const char*) override { REC("processLevelUnlock"); }
+    void rollCredits() override { REC("rollCredits"); }
+    void rollCreditsSpecial() override { REC("rollCreditsSpecial"); }
+    void endRollCreditsSpecial() override { REC("endRollCreditsSpecial"); }
+    void overlayInit() override { REC("overlayInit"); }
+    void overlayProcess(float) override { REC("overlayProcess"); }
+    void overlayPaint(int) override { REC("overlayPaint"); }
+    void overlayCountDown(float) override { REC("overlayCountDown"); }
+    void scoreInit() override { REC("scoreInit"); }
+    void scoreProcess() override { REC("scoreProcess"); }
+    void scorePauseTimers() override { REC("scorePauseTimers"); }
+    void scoreUnpauseTimers() override { REC("scoreUnpauseTimers"); }
+    void scoreStartLevelTimer() override { REC("scoreStartLevelTimer"); }
+    void scoreEndLevelTimer() override { REC("scoreEndLevelTimer"); }
+    void scoreAddEventBonus(int) override { REC("scoreAddEventBonus"); }
+    void levelIndicatorStart(int, const char*) override { REC("levelIndicatorStart"); }
+    void levelIndicatorDone() override { REC("levelIndicatorDone"); }
+    void buildMapTexture() override { REC("buildMapTexture"); }
+    void updateMapObjectives() override { REC("updateMapObjectives"); }
+    void clearMapDarkFog() override { REC("clearMapDarkFog"); }
+    void killMapSounds() override { REC("killMapSounds"); }
+    void doQuickSave() override { REC("doQuickSave"); }
+    void doQuickLoad() override { REC("doQuickLoad"); }
+    void resetQuickSave() override { REC("resetQuickSave"); }
+    void fillInPreferences(SSaveGameState&) override { REC("fillInPreferences"); }
+    void soundPause(bool p) override { REC(p ? "soundPause" : "soundResume"); }
+    void soundStart(bool) override { REC("soundStart"); }
+    void soundStop() override { REC("soundStop"); }
+    void soundProcess() override { REC("soundProcess"); }
+    void resetDynamicMusic() override { REC("resetDynamicMusic"); }
+    void setBossDynamicMusic() override { REC("setBossDynamicMusic"); }
+    void endBossDynamicMusic() override { REC("endBossDynamicMusic"); }
+    void setAmbientSound(int i) override { REC("setAmbientSound " + std::to_string(i)); }
+    int startSfx(const char* s) override {
+        REC(std::string("startSfx ") + s);
+        return 7;
+    }
+    bool isSfxActive(int) override { return false; }
+    void setNextSfxChannel(int) override { REC("setNextSfxChannel"); }
+    void setSfxChannelFreq(int ch, float f) override {
+        char b[64];
+        snprintf(b, sizeof b, "setSfxChannelFreq %d %.3f", ch, f);
+        REC(b);
+    }
+    void setSfxChannelVol(int, float) override { REC("setSfxChannelVol"); }
+    void setMute(bool) override { REC("setMute"); }
+    void startVibration() override { REC("startVibration"); }
+    void stopVibration() override { REC("stopVibration"); }
+    void pollVibration() override { REC("pollVibration"); }
+    int playVideo(const char* p) override {
+        REC(std::string("playVideo ") + p);
+        return 0;
+    }
+    void beginScene() override { REC("beginScene"); }
+    void endScene() override { REC("endScene"); }
+    void clear(int m) override { REC("clear " + std::to_string(m)); }
+    void present() override {
+        REC("present");
+        if (presents > 50) ended = true;  // a loop that never ends fails, not hangs
+        ++presents;
+        if (endAfterPresent) ended = true;
+    }
+    void setFullScreenWindow() override { REC("setFullScreenWindow"); }
+    void set2DState() override { REC("set2DState"); }
+    void setOpacity(float) override { REC("setOpacity"); }
+    void doneCachingTextures(int d) override { REC("doneCachingTextures " + std::to_string(d)); }
+    void flushAllFonts() override { REC("flushAllFonts"); }
+    void drawDebugText(int y, const char* t) override { texts.push_back(std::to_string(y) + " " + t); }
+    int debugTextHeight() override { return 10; }
+};
+
+// The slice of a log from the first entry `from` up to and including the
+// first `to` after it.
+std::vector<std::string> slice(const std::vector<std::string>& log, const std::string& from, const std::string& to) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& e : log) {
+        if (e == from) in = true;
+        if (in) out.push_back(e);
+        if (in && e == to) break;
+    }
+    return out;
+}
+
+class GameLoop : public testing::Test {
+protected:
+    Recorder rec;
+    CGame savedGame;
+    SSaveGameState savedPending, savedAuto;
+    char savedMission[kMissionNameSize];
+    void SetUp() override {
+        savedGame = ourGame;
+        savedPending = gPendingLoadGameState;
+        savedAuto = gAutoSaveState;
+        memcpy(savedMission, gSit->missionName, sizeof savedMission);
+        setGameServices(&rec);
+        gCurrentMenu = 0;
+        gKey->clear();
+        ourGame.controlType = 0;  // no pad to lose: the controller page stays shut
+        memset(&gPendingLoadGameState, 0, sizeof gPendingLoadGameState);
+        memset(&gAutoSaveState, 0, sizeof gAutoSaveState);
+        snprintf(gSit->missionName, sizeof gSit->missionName, "3_harbour");
+        ourGame.rebuildViewList();
+    }
+    void TearDown() override {
+        setGameServices(nullptr);
+        gCurrentMenu = 0;
+        gKey->clear();
+        gHeroList[0] = nullptr;
+        if (rec.hero) deleteActor(rec.hero);
+        ourGame = savedGame;
+        gPendingLoadGameState = savedPending;
+        gAutoSaveState = savedAuto;
+        memcpy(gSit->missionName, savedMission, sizeof savedMission);
+    }
+    CMainCharacter* makeHero() {
+        rec.hero = static_cast<CMainCharacter*>(createActorOfType("CMainCharacter"));
+        gHeroList[0] = rec.hero;
+        return rec.hero;
+    }
+};
+
+TEST_F(GameLoop, AFrameRunsItsStepsInOrderAndTheLoopTearsDown) {
+    makeHero();
+    rec.endAfterPresent = true;
+    ourGame.gameLoop();
+    const std::vector<std::string> frame = slice(rec.log, "scoreProcess", "present");
+    const std::vector<std::string> expected = {
+        "scoreProcess", "setCameraView", "processRubbish", "setSfxChannelFreq 0 1.000", "playerControls",
+        "processScript", "processSet", "processGore", "processFire", "processEvents", "processWeather",
+        "processActors", "processView", "processMission", "overlayProcess", "soundProcess", "processEffects",
+        "pollVibration", "computeView", "resetFrameStatistics", "setFullScreenWindow", "renderView", "setOpacity",
+        "overlayPaint", "set2DState", "renderScript", "drawMessages", "flushAllFonts", "clear 1",
+        "renderScreenSaver", "endScene", "scoreUnpauseTimers", "present"};
+    EXPECT_EQ(frame, expected);
+    // Blank frames: no streaming before the third frame is cleared.
+    for (const std::string& e : rec.log) EXPECT_NE(e, "streaming1");
+    // Leaving after the present: the first frame's summary never runs, the
+    // tear-down clears three frames and shows the in-game background.
+    const std::vector<std::string> down = slice(rec.log, "endRollCreditsSpecial", "displayBitmap menu_background_ingame.tif");
+    ASSERT_FALSE(down.empty());
+    EXPECT_EQ(down.back(), "displayBitmap menu_background_ingame.tif");
+    int cleared = 0;
+    for (const std::string& e : down) cleared += e == "clear 1";
+    EXPECT_EQ(cleared, 6);
+    for (int ch = 0; ch < 4; ++ch) {
+        char b[64];
+        snprintf(b, sizeof b, "setSfxChannelFreq %d 1.000", ch);
+        EXPECT_NE(std::find(down.begin(), down.end(), b), down.end()) << b;
+    }
+    EXPECT_EQ(std::find(rec.log.begin(), rec.log.end(), "writeMemorySummary"), rec.log.end());
+    EXPECT_EQ(ourGame.blankFrames, 2);
+    EXPECT_EQ(ourGame.timeFactor, 1.0f);
+    EXPECT_EQ(gGameViewCount, 1);
+    // Set-up: the ambient music of mission index 2.
+    EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "setAmbientSound 2"), rec.log.end());
+}
+
+TEST_F(GameLoop, SimulateStopsForPagesAndPassesAZeroFrameTimeThrough) {
+    gCurrentMenu = 22;
+    ourGame.simulate();
+    EXPECT_TRUE(rec.log.empty());
+
+    gCurrentMenu = 0;
+    ourGame.dt = 0;
+    ourGame.realDt = 0.5f;
+    ourGame.playTime = 1;
+    ourGame.messageTimer = 2;
+    ourGame.blankFrames = 0;
+    ourGame.simulate();
+    EXPECT_EQ(rec.lastDt, 0.0f);
+    EXPECT_EQ(ourGame.messageTimer, 2.0f);  // nothing counted down
+    EXPECT_EQ(ourGame.playTime, 1.5f);      // wall-clock play time still runs
+    EXPECT_EQ(rec.log.back(), "streaming1");
+
+    // A page opened by an event stops the frame after the rumble step.
+    rec.log.clear();
+    rec.openPageDuring = 65;
+    ourGame.simulate();
+    EXPECT_EQ(rec.log.back(), "pollVibration");
+}
+
+TEST_F(GameLoop, SlowMotionSetsTheEffectsChannelFrequencyWithinItsClamp) {
+    const struct {
+        float factor;
+        const char* entry;
+    } cases[] = {{0.1f, "setSfxChannelFreq 0 0.600"}, {0.8f, "setSfxChannelFreq 0 0.800"},
+                 {4.0f, "setSfxChannelFreq 0 1.667"}};
+    for (const auto& c : cases) {
+        rec.log.clear();
+        ourGame.effectiveTimeFactor = c.factor;
+        ourGame.simulate();
+        EXPECT_EQ(rec.log[2], c.entry);
+    }
+}
+
+TEST_F(GameLoop, TheDiagnosticOverlayDrawsEachPage) {
+    makeHero();
+    const struct {
+        int page;
+        int lines;      // drawn text lines
+        bool events;    // the event list's tables
+        int pageAfter;  // the page after drawing
+    } cases[] = {{1, 3, false, 1}, {2, 12, false, 2}, {3, 3, false, 3}, {4, 3, true, 5}, {5, 3, true, 5},
+                 {6, 3, false, 6}, {7, 3, false, 7}, {8, 0, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        rec.texts.clear();
+        rec.log.clear();
+        ourGame.debugDisplayMode = c.page;
+        ourGame.renderGameScreen();
+        EXPECT_EQ(int(rec.texts.size()), c.lines);
+        EXPECT_EQ(std::find(rec.log.begin(), rec.log.end(), "drawEventDebug") != rec.log.end(), c.events);
+        EXPECT_EQ(ourGame.debugDisplayMode, c.pageAfter);
+    }
+    rec.texts.clear();
+    ourGame.debugDisplayMode = 2;
+    ourGame.renderGameScreen();
+    ASSERT_EQ(rec.texts.size(), 12u);
+    EXPECT_EQ(rec.texts[0].substr(0, 8), "460 FR: ");  // PIXY - 2h
+    EXPECT_EQ(rec.texts[2], "440 HeroPos: 0.00,0.00,0.00");
+    EXPECT_EQ(rec.texts[3], "10 Mirror: PC=     0 VC=     0");
+    EXPECT_EQ(rec.texts[11], "90 Gore: PC=     0 VC=     0");
+}
+
+TEST_F(GameLoop, EscapePausesAndTheMenuResumesQuitsOrRestarts) {
+    makeHero();
+    gKey->press(kKeyEscape);
+    EXPECT_TRUE(ourGame.processGameMenu());
+    EXPECT_EQ(gCurrentMenu, 22);
+    EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "soundPause"), rec.log.end());
+
+    rec.log.clear();
+    rec.menuResults = {2};
+    EXPECT_TRUE(ourGame.processGameMenu());
+    EXPECT_EQ(gCurrentMenu, 0);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"scorePauseTimers", "processMenu", "setMenu 0", "soundResume",
+                                                 "startVibration"}));
+
+    gCurrentMenu = 22;
+    rec.menuResults = {6};
+    EXPECT_FALSE(ourGame.processGameMenu());
+
+    gCurrentMenu = 22;
+    rec.menuResults = {4};
+    snprintf(gAutoSaveState.missionName, sizeof gAutoSaveState.missionName, "3_harbour");
+    ourGame.playTime = 77;
+    EXPECT_FALSE(ourGame.processGameMenu());
+    EXPECT_STREQ(gPendingLoadGameState.missionName, "3_harbour");
+    EXPECT_EQ(gPendingLoadGameState.playTime, 77.0f);
+}
+
+TEST_F(GameLoop, ADeadHeroReachesTheGameOverPageAfterFourSeconds) {
+    CMainCharacter* hero = makeHero();
+    hero->enableWord = kActorDisabled;  // the stand-in reports dead
+    ourGame.dt = 1.5f;
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(ourGame.processGameMenu());
+    EXPECT_EQ(gCurrentMenu, 0);
+    ourGame.processGameMenu();
+    ourGame.processGameMenu();
+    EXPECT_EQ(gameOverTimer, -1.0f);
+    EXPECT_EQ(gCurrentMenu, 27);
+    gameOverTimer = 0;
+}
+
+TEST_F(GameLoop, GamesChainMissionsAndPlayTheirVideos) {
+    rec.hero = static_cast<CMainCharacter*>(createActorOfType("CMainCharacter"));
+    rec.endAfterPresent = true;
+    // The first mission queues two videos and chains to the second; the
+    // second rolls the credits, which end the game.
+    struct Chain : Recorder {};
+    int loop = 0;
+    class Hooked : public Recorder {};
+    (void)loop;
+    ourGame.queueVideo("movies/Intro.thp");
+    ourGame.queueVideo("outro");
+    EXPECT_STREQ(ourGame.videoQueue[0], "video\\Intro");
+    // newGame runs the loop, which empties the queue; queue again from the
+    // loop's first present by chaining here instead: run the chain directly.
+    snprintf(gPendingLoadGameState.missionName, sizeof gPendingLoadGameState.missionName, "4_mines");
+    gPendingLoadGameState.difficulty = 3;
+    rec.log.clear();
+    // One pass: free, videos in order with the caches reset around each,
+    // then the pending mission loads and runs; it chains nowhere, so the
+    // chain returns after its loop.
+    ourGame.loadStateAndRun();
+    const std::vector<std::string> head(rec.log.begin(), rec.log.begin() + 7);
+    EXPECT_EQ(head, (std::vector<std::string>{"freeMission", "resetMissionCaches", "playVideo video\\Intro",
+                                              "resetMissionCaches", "resetMissionCaches", "playVideo video\\outro",
+                                              "resetMissionCaches"}));
+    EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "loadMission 4_mines"), rec.log.end());
+    EXPECT_EQ(ourGame.difficulty, 3);
+    EXPECT_EQ(rec.log.back(), "freeMission");
+
+    rec.log.clear();
+    ourGame.queueVideo("credits.thp");
+    snprintf(gPendingLoadGameState.missionName, sizeof gPendingLoadGameState.missionName, "5_peak");
+    ourGame.loadStateAndRun();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"freeMission", "resetMissionCaches", "rollCredits",
+                                                 "resetMissionCaches"}));
+}
+
+TEST_F(GameLoop, NewGameLoadsResetsArmsAndRunsTheLoop) {
+    rec.hero = static_cast<CMainCharacter*>(createActorOfType("CMainCharacter"));
+    rec.endAfterPresent = true;
+    gAutoSaveState.playTime = 12;
+    ourGame.newGame("3_harbour");
+    const std::vector<std::string> head(rec.log.begin(), rec.log.begin() + 6);
+    EXPECT_EQ(head, (std::vector<std::string>{"clearGameFlags", "levelIndicatorStart", "loadMission 3_harbour",
+                                              "resetEffectCache", "soundPause", "resetMission"}));
+    EXPECT_TRUE(rec.hero->gunOwned[1] && rec.hero->gunOwned[2] && rec.hero->gunOwned[3]);
+    EXPECT_FALSE(rec.hero->gunOwned[4]);
+    EXPECT_EQ(rec.log.back(), "freeMission");  // the chain found nothing pending
+}
+
+TEST_F(GameLoop, ANewGameWithoutAHeroIsFatal) {
+    EXPECT_EXIT(ourGame.newGame("3_harbour"), testing::ExitedWithCode(10), "NO HERO");
+}
+
+TEST_F(GameLoop, TheVideoQueueHoldsEightAndRefusesANinth) {
+    for (int i = 0; i < kVideoQueueSize; ++i) ourGame.queueVideo(("v" + std::to_string(i) + ".thp").c_str());
+    EXPECT_EQ(ourGame.videoCount, 8);
+    EXPECT_STREQ(ourGame.videoQueue[7], "video\\v7");
+    EXPECT_EXIT(ourGame.queueVideo("one_more"), testing::ExitedWithCode(10), "CGame::queueVideo - too many");
+    // A name longer than an entry is cut at the entry's width.
+    ourGame.videoCount = 0;
+    ourGame.queueVideo(std::string(200, 'n').c_str());
+    EXPECT_EQ(strlen(ourGame.videoQueue[0]), size_t(kVideoNameSize - 1));
+}
+
+TEST_F(GameLoop, TheMissionIndexAndTheChainedName) {
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {{"1_intro", 0}, {"10_end", 9}, {"3_harbour", 2}, {"11_credits", -1}, {"0_x", -1},
+                 {"", -1},       {"demo", -1},  {"7", -1}};
+    for (const auto& c : cases) {
+        snprintf(gSit->missionName, sizeof gSit->missionName, "%s", c.name);
+        EXPECT_EQ(ourGame.getCurrentMissionIndex(), c.index) << c.name;
+    }
+    const std::string fits(63, 'm');
+    ourGame.chainToNextMission(fits.c_str());
+    EXPECT_EQ(std::string(gPendingLoadGameState.missionName), fits);
+    EXPECT_EXIT(ourGame.chainToNextMission(std::string(64, 'm').c_str()), testing::ExitedWithCode(10),
+                "mission name too long");
+}
+
+TEST_F(GameLoop, TheHeroGetsItsGunsFromThePendingStateAndTheMission) {
+    CMainCharacter* hero = makeHero();
+    CWeapon guns[kHeroGunCount];
+    for (int i = 0; i < kHeroGunCount; ++i) {
+        hero->gun[i] = &guns[i];
+        guns[i].ammoCount = 10;
+    }
+    guns[6].ammoCount = kUnlimitedAmmo;
+    gPendingLoadGameState.weaponLevel = 2;
+    gPendingLoadGameState.weapons[0] = {50, 100};  // more than the gun has: raised
+    gPendingLoadGameState.weapons[1] = {5, 100};   // less: kept
+    gPendingLoadGameState.weapons[6] = {5, 0};
+    const struct {
+        const char* mission;
+        bool owned[kHeroGunCount];
+    } cases[] = {
+        {"demo", {true, true, false, false, false, false, false, false}},
+        {"3_harbour", {true, true, true, true, false, false, false, false}},
+        {"8_tower", {true, true, true, true, true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mission);
+        snprintf(gSit->missionName, sizeof gSit->missionName, "%s", c.mission);
+        memset(hero->gunOwned, 0, sizeof hero->gunOwned);
+        ourGame.giveHeroWeapons();
+        for (int i = 0; i < kHeroGunCount; ++i) EXPECT_EQ(hero->gunOwned[i] != 0, c.owned[i]) << i;
+    }
+    EXPECT_EQ(guns[0].ammoCount, 50.0f);
+    EXPECT_EQ(guns[1].ammoCount, 10.0f);
+    EXPECT_EQ(guns[6].ammoCount, kUnlimitedAmmo);
+    EXPECT_EQ(guns[3].level, 2.0f);
+}
+
+}  // namespace
