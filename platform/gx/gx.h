@@ -386,10 +386,27 @@ bool gxWritePNG(const char* path, u32 width, u32 height, const u8* rgba);
 // The present hook GXInit installs with hostSetPresentHook.
 void gxPresentFrame(const void* xfb, u32 width, u32 height);
 
+// Where a vertex record in host memory holds each attribute: byte offsets
+// from the record's start, -1 for none. Positions and normals are three f32,
+// texture coordinates two f32, the colour a u32 holding 0xAARRGGBB.
+struct GXHostVertexLayout {
+    u32 stride;
+    s32 pos, nrm, clr, tex0, tex1;
+};
+// Independent triangles from host vertex records and 16-bit indices into
+// them: drawn as GXBegin(GX_TRIANGLES, fmt, ...) with each triangle's three
+// vertices sent in turn through GXPosition3f32, GXNormal3f32, GXColor4u8 and
+// GXTexCoord2f32 would draw them, but each vertex is taken once and the
+// indices go on to an indexed GL draw. The vertex descriptor must list only
+// direct attributes that the records hold, in those types; otherwise, or
+// with an index at or past vertexCount, nothing is drawn (with a debug line).
+void gxTriangles(GXVtxFmt fmt, const void* vertices, u32 vertexCount, const GXHostVertexLayout& layout,
+                 const u16* indices, u32 triangles);
+
 // Counters for tests and the benchmark.
 struct GXHostStats {
     u64 drawCalls;         // GL draw calls issued
-    u64 verticesDrawn;     // vertices handed to GL
+    u64 verticesDrawn;     // vertices of the primitives handed to GL (their indices)
     u64 apiCalls;          // GX calls received (vertex data not counted)
     u64 stateCalls;        // GX calls that changed drawing state
     u64 shaderPrograms;    // programs generated so far

@@ -16,8 +16,8 @@ void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, 
         st.alphaRef1 == ref1)
         return;
     if (st.alphaComp0 != comp0 || st.alphaOp != op || st.alphaComp1 != comp1) shaderChange();
-    else uniformChange();
-    ++uniformVersion;
+    else stateChange();
+    ++uniformVersions[U_ALPHA_REF];
     st.alphaComp0 = u8(comp0); st.alphaRef0 = ref0; st.alphaOp = u8(op); st.alphaComp1 = u8(comp1);
     st.alphaRef1 = ref1;
 }
@@ -63,8 +63,8 @@ void GXSetFog(GXFogType type, f32 startz, f32 endz, f32 nearz, f32 farz, GXColor
     f32 f[4] = {startz, endz, nearz, farz};
     if (st.fogType == type && !differs(st.fog, f) && !differs(st.fogColor, color)) return;
     if (st.fogType != type) shaderChange();
-    else uniformChange();
-    ++uniformVersion;
+    else stateChange();
+    ++uniformVersions[U_FOG];
     st.fogType = u8(type);
     memcpy(st.fog, f, sizeof f);
     st.fogColor = color;

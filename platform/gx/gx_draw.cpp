@@ -1,6 +1,7 @@
 // The draw of a batch: at the first state change that matters (or a copy,
-// peek or sync) the vertices collected so far go into a vertex ring buffer
-// and out in one GL draw, once the program, its uniforms, the textures and
+// peek or sync) the vertices and indices collected so far go into their ring
+// buffers and out in one indexed GL draw, once the program, the uniforms it
+// lacks, the textures and
 // the GL fixed-function state (blending, depth, culling, write masks,
 // scissor) have been brought in line with the GX state. The fixed-function
 // state applied is remembered, so that state left unchanged costs no GL call.
@@ -13,8 +14,29 @@
 namespace gxi {
 namespace {
 
-// Where the next batch goes in the vertex ring buffer.
-size_t vboOffset = 0;
+// Where the next batch goes in the vertex and index ring buffers.
+size_t vboOffset = 0, iboOffset = 0;
+
+// bytes at data into the ring buffer bound to target, at offset (grown or
+// started again from 0 when they do not fit).
+void putInRing(GLenum target, const void* data, size_t bytes, size_t& capacity, size_t& offset) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    } else if (offset + bytes > capacity) {
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    void* dst = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes),
+                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (dst) {
+        memcpy(dst, data, bytes);
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // GL fixed-function state
@@ -99,6 +121,7 @@ void applyFixedState() {
 void flushBatch() {
     if (batch.empty() || !ready) {
         batch.clear();
+        batchIndices.clear();
         return;
     }
     HostScope scope;
@@ -112,35 +135,25 @@ void flushBatch() {
         }
         shaderDirty = false;
     }
-    if (currentProgram->uniformVersion != uniformVersion) uploadUniforms(currentProgram);
+    uploadUniforms(currentProgram);
     applyFixedState();
     bindTextures();
-    // Vertices go into a ring buffer written without synchronisation; the
-    // buffer is orphaned only when it wraps.
-    size_t bytes = batch.size() * sizeof(Vertex);
-    if (bytes > vboCapacity) {
-        vboCapacity = std::max(bytes, vboCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
-        vboOffset = 0;
-    } else if (vboOffset + bytes > vboCapacity) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
-        vboOffset = 0;
-    }
-    void* dst = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(vboOffset), GLsizeiptr(bytes),
-                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (dst) {
-        memcpy(dst, batch.data(), bytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(vboOffset), GLsizeiptr(bytes), batch.data());
-    }
+    // Vertices and indices go into ring buffers written without
+    // synchronisation; a buffer is orphaned only when it wraps.
+    const size_t vertexBytes = batch.size() * sizeof(Vertex);
+    const size_t indexBytes = batchIndices.size() * sizeof(u32);
+    putInRing(GL_ARRAY_BUFFER, batch.data(), vertexBytes, vboCapacity, vboOffset);
+    putInRing(GL_ELEMENT_ARRAY_BUFFER, batchIndices.data(), indexBytes, iboCapacity, iboOffset);
     GLenum mode = batchPrim == PRIM_TRIANGLES ? GL_TRIANGLES : batchPrim == PRIM_LINES ? GL_LINES : GL_POINTS;
-    glDrawArrays(mode, GLint(vboOffset / sizeof(Vertex)), GLsizei(batch.size()));
-    vboOffset += bytes;
+    glDrawElementsBaseVertex(mode, GLsizei(batchIndices.size()), GL_UNSIGNED_INT,
+                             reinterpret_cast<void*>(iboOffset), GLint(vboOffset / sizeof(Vertex)));
+    vboOffset += vertexBytes;
+    iboOffset += indexBytes;
     ++stats.drawCalls;
     ++stats.batches;
-    stats.verticesDrawn += batch.size();
+    stats.verticesDrawn += batchIndices.size();
     batch.clear();
+    batchIndices.clear();
 }
 
 }  // namespace gxi

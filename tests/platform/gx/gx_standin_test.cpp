@@ -1,8 +1,10 @@
 // The GX stand-in on its own: texture layouts, drawing conventions, pokes,
-// copies and display lists, drawn headless and read back from the EFB.
+// copies, display lists, the host's indexed triangles and the uniforms each
+// program gets, drawn headless and read back from the EFB.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -397,6 +399,107 @@ TEST(GxDraw, BoundTexturesFollowChangesAfterInvalidate) {
     GXInvalidateTexAll();
     texQuad(40);
     EXPECT_RGB_NEAR(pixel(50, 10), 0, 0, 255, 0);
+}
+
+// The whole EFB's colour, row by row.
+std::vector<u8> wholeEfb() {
+    std::vector<u8> p(size_t(GX_EFB_WIDTH) * GX_EFB_HEIGHT * 4);
+    gxReadEfb(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT, p.data());
+    return p;
+}
+
+// A vertex record of the host's own layout: colour first, then a gap, then
+// the position.
+struct ColourFirstVertex {
+    u32 argb;
+    u32 unused;
+    f32 x, y, z;
+};
+
+TEST(GxDraw, IndexedTrianglesDrawWhatTheImmediateCallsDraw) {
+    // A row of quads sharing their edges, each corner its own colour, the
+    // second triangle of each wound the other way; the vertices are reached
+    // through indices that share them, skip some and start past the first.
+    std::vector<ColourFirstVertex> verts;
+    for (int i = 0; i < 12; ++i) {
+        const f32 x = 40.0f + 37.5f * f32(i / 2), y = i & 1 ? 300.0f : 40.5f;
+        verts.push_back({0xFF000000u | (u32(i * 20) << 16) | (u32(255 - i * 20) << 8) | u32(i * 7), 0, x, y, -1.5f});
+    }
+    std::vector<u16> shared;
+    for (u16 q = 1; q + 1 < 6; ++q) {  // quads 1..4: vertices 2..11
+        const u16 a = u16(2 * q), b = u16(2 * q + 1), c = u16(2 * q + 2), d = u16(2 * q + 3);
+        shared.insert(shared.end(), {a, c, b, b, d, c});
+    }
+    const std::vector<u16> oneTriangle = {7, 3, 9};
+    const GXHostVertexLayout layout = {sizeof(ColourFirstVertex), s32(offsetof(ColourFirstVertex, x)), -1,
+                                       s32(offsetof(ColourFirstVertex, argb)), -1, -1};
+    struct Case {
+        const char* what;
+        const std::vector<u16>* indices;
+        bool cull;
+    };
+    const Case cases[] = {
+        {"shared vertices", &shared, false},
+        {"shared vertices, back faces culled", &shared, true},
+        {"one triangle out of the middle", &oneTriangle, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const u32 triangles = u32(c.indices->size() / 3);
+        setUpFlatColour();
+        GXSetCullMode(c.cull ? GX_CULL_BACK : GX_CULL_NONE);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, u16(3 * triangles));
+        for (u16 i : *c.indices) {
+            const ColourFirstVertex& v = verts[i];
+            GXPosition3f32(v.x, v.y, v.z);
+            GXColor4u8(u8(v.argb >> 16), u8(v.argb >> 8), u8(v.argb), u8(v.argb >> 24));
+        }
+        const std::vector<u8> immediate = wholeEfb();
+        setUpFlatColour();
+        GXSetCullMode(c.cull ? GX_CULL_BACK : GX_CULL_NONE);
+        gxTriangles(GX_VTXFMT0, verts.data(), u32(verts.size()), layout, c.indices->data(), triangles);
+        EXPECT_TRUE(immediate == wholeEfb());
+        EXPECT_NE(immediate, std::vector<u8>(immediate.size(), 0)) << "something was drawn";
+    }
+
+    // Refused: an index past the vertices, and records without the colour
+    // the format lists. Nothing is drawn.
+    setUpFlatColour();
+    const std::vector<u8> blank = wholeEfb();
+    const u16 past[3] = {0, 1, 12};
+    gxTriangles(GX_VTXFMT0, verts.data(), u32(verts.size()), layout, past, 1);
+    GXHostVertexLayout noColour = layout;
+    noColour.clr = -1;
+    gxTriangles(GX_VTXFMT0, verts.data(), u32(verts.size()), noColour, shared.data(), 2);
+    EXPECT_TRUE(blank == wholeEfb());
+}
+
+TEST(GxShader, AProgramGetsTheUniformsThatChangedWhileAnotherDrew) {
+    setUpFlatColour();
+    // The colour comes from TEV register 0; the alpha compare chooses
+    // between two programs that draw alike.
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_A0);
+    auto useProgram = [](bool second) {
+        GXSetAlphaCompare(second ? GX_GEQUAL : GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    };
+    GXSetTevColor(GX_TEVREG0, GXColor{255, 0, 0, 255});
+    useProgram(false);
+    quad(0, 0, 10, 10, -1.5f, 0xFFFFFFFF);
+    useProgram(true);
+    quad(20, 0, 30, 10, -1.5f, 0xFFFFFFFF);
+    // Colour and matrix change while the second program is current.
+    GXSetTevColor(GX_TEVREG0, GXColor{0, 255, 0, 255});
+    Mtx right = {{1, 0, 0, 100}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(right, GX_PNMTX0);
+    quad(40, 0, 50, 10, -1.5f, 0xFFFFFFFF);
+    useProgram(false);
+    quad(60, 0, 70, 10, -1.5f, 0xFFFFFFFF);
+    EXPECT_RGB_NEAR(pixel(5, 5), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(25, 5), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(145, 5), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(165, 5), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(65, 5), 0, 0, 0, 0);
 }
 
 }  // namespace
