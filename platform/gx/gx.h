@@ -364,6 +364,12 @@ constexpr int GX_EFB_HEIGHT = 528;
 void gxReadEfb(int x, int y, int w, int h, u8* rgba);
 // Reads a rectangle of the depth buffer as 24-bit values.
 void gxReadEfbDepth(int x, int y, int w, int h, u32* depth);
+// Fills a rectangle of the embedded frame buffer, clipped to it, with one
+// colour (0xAARRGGBB; the alpha is kept only by a pixel format with alpha)
+// and, when withDepth holds, one 24-bit depth: what GXPokeARGB (and
+// GXPokeZ) on each of its pixels would leave, in one clear of the EFB.
+// Pending drawing and pokes land first.
+void gxFillEfb(int x, int y, int w, int h, u32 argb, bool withDepth, u32 z);
 // Converts an external frame buffer of width x height to RGBA bytes.
 void gxXfbToRGBA(const void* xfb, u32 width, u32 height, u8* rgba);
 // The display copy converts into its frame buffer only when the buffer is

@@ -318,7 +318,8 @@ void flushBatch();
 void readColorRect(int x, int y, int w, int h, u8* rgba);
 void syncShadowsToGl();
 void finishForRead();
-void clearRect(int x, int y, int w, int h, GXColor c, u32 z);
+// A rectangle of the EFB set to a colour and, with depth, a depth.
+void clearRect(int x, int y, int w, int h, GXColor c, u32 z, bool depth = true);
 
 inline bool efbHasAlpha() { return st.pixFmt == GX_PF_RGBA6_Z24; }
 

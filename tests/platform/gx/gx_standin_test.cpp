@@ -261,6 +261,46 @@ TEST(GxDraw, PokesAndPeeksReachTheFrameBuffer) {
     EXPECT_RGB_NEAR(pixel(207, 105), 0, 0, 127, 0);
 }
 
+TEST(GxDraw, AFillLeavesWhatPokingEachPixelLeaves) {
+    struct Case {
+        GXPixelFmt format;
+        bool depth;
+    };
+    const Case cases[] = {
+        {GX_PF_RGB8_Z24, true}, {GX_PF_RGB8_Z24, false}, {GX_PF_RGBA6_Z24, true}, {GX_PF_RGBA6_Z24, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel format " << int(c.format) << (c.depth ? " with depth" : ""));
+        setUpFlatColour();
+        GXSetPixelFmt(c.format, GX_ZC_LINEAR);
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        quad(0, 0, 300, 100, -1.3f, 0x336699FF);  // colour and depth around the two rectangles
+        // Poked on the left, filled on the right, with the same values.
+        const u32 argb = 0x80C02010u, z = 0x345678u;
+        for (u16 y = 10; y < 30; ++y)
+            for (u16 x = 10; x < 40; ++x) {
+                GXPokeARGB(x, y, argb);
+                if (c.depth) GXPokeZ(x, y, z);
+            }
+        gxFillEfb(110, 10, 30, 20, argb, c.depth, z);
+        // Both rectangles with a margin of two pixels.
+        std::vector<u8> poked(34 * 24 * 4), filled(34 * 24 * 4);
+        std::vector<u32> pokedZ(34 * 24), filledZ(34 * 24);
+        gxReadEfb(8, 8, 34, 24, poked.data());
+        gxReadEfb(108, 8, 34, 24, filled.data());
+        gxReadEfbDepth(8, 8, 34, 24, pokedZ.data());
+        gxReadEfbDepth(108, 8, 34, 24, filledZ.data());
+        EXPECT_TRUE(poked == filled);
+        EXPECT_TRUE(pokedZ == filledZ);
+        EXPECT_EQ(filledZ[12 * 34 + 12], c.depth ? z : pokedZ[0]);
+        EXPECT_NE(filled[(12 * 34 + 12) * 4], filled[0]) << "the fill is there";
+    }
+    // Clipped to the EFB.
+    setUpFlatColour();
+    gxFillEfb(GX_EFB_WIDTH - 4, GX_EFB_HEIGHT - 4, 50, 50, 0xFF00FF00u, false, 0);
+    EXPECT_RGB_NEAR(pixel(GX_EFB_WIDTH - 1, GX_EFB_HEIGHT - 1), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(GX_EFB_WIDTH - 5, GX_EFB_HEIGHT - 1), 0, 0, 0, 0);
+}
+
 TEST(GxDraw, Rgb565PixelFormatRoundsColour) {
     setUpFlatColour();
     GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
