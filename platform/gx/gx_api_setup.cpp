@@ -15,7 +15,7 @@ using namespace gxi;
 namespace {
 
 GXFifoObj fifoObj;
-GLuint vao = 0, vbo = 0, ibo = 0;
+GLuint vao = 0, vbo = 0;
 
 }  // namespace
 
@@ -96,10 +96,7 @@ GXFifoObj* GXInit(void* base, u32 size) {
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, clr)));
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex[0])));
         glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex[1])));
-        glGenBuffers(1, &ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        iboCapacity = 1 << 20;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboCapacity), nullptr, GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo);  // the indices follow each batch's vertices
         glViewport(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT);
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_PROGRAM_POINT_SIZE);

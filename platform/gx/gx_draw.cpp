@@ -1,6 +1,6 @@
 // The draw of a batch: at the first state change that matters (or a copy,
-// peek or sync) the vertices and indices collected so far go into their ring
-// buffers and out in one indexed GL draw, once the program, the uniforms it
+// peek or sync) the vertices and indices collected so far go into a ring
+// buffer and out in one indexed GL draw, once the program, the uniforms it
 // lacks, the textures and
 // the GL fixed-function state (blending, depth, culling, write masks,
 // scissor) have been brought in line with the GX state. The fixed-function
@@ -14,29 +14,9 @@
 namespace gxi {
 namespace {
 
-// Where the next batch goes in the vertex and index ring buffers.
-size_t vboOffset = 0, iboOffset = 0;
-
-// bytes at data into the ring buffer bound to target, at offset (grown or
-// started again from 0 when they do not fit).
-void putInRing(GLenum target, const void* data, size_t bytes, size_t& capacity, size_t& offset) {
-    if (bytes > capacity) {
-        capacity = std::max(bytes, capacity * 2);
-        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-        offset = 0;
-    } else if (offset + bytes > capacity) {
-        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-        offset = 0;
-    }
-    void* dst = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes),
-                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (dst) {
-        memcpy(dst, data, bytes);
-        glUnmapBuffer(target);
-    } else {
-        glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
-    }
-}
+// Where the next batch goes in the ring buffer; always a whole number of
+// vertex records.
+size_t ringOffset = 0;
 
 // ---------------------------------------------------------------------------
 // GL fixed-function state
@@ -138,17 +118,36 @@ void flushBatch() {
     uploadUniforms(currentProgram);
     applyFixedState();
     bindTextures();
-    // Vertices and indices go into ring buffers written without
-    // synchronisation; a buffer is orphaned only when it wraps.
+    // The vertices and then their indices go into one ring buffer (bound for
+    // both), written without synchronisation in one mapping; the buffer is
+    // orphaned only when it wraps.
     const size_t vertexBytes = batch.size() * sizeof(Vertex);
     const size_t indexBytes = batchIndices.size() * sizeof(u32);
-    putInRing(GL_ARRAY_BUFFER, batch.data(), vertexBytes, vboCapacity, vboOffset);
-    putInRing(GL_ELEMENT_ARRAY_BUFFER, batchIndices.data(), indexBytes, iboCapacity, iboOffset);
+    const size_t bytes = vertexBytes + indexBytes;
+    if (bytes > vboCapacity) {
+        vboCapacity = std::max(bytes, vboCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
+        ringOffset = 0;
+    } else if (ringOffset + bytes > vboCapacity) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
+        ringOffset = 0;
+    }
+    u8* dst = static_cast<u8*>(glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringOffset), GLsizeiptr(bytes),
+                                                GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                                    GL_MAP_INVALIDATE_RANGE_BIT));
+    if (dst) {
+        memcpy(dst, batch.data(), vertexBytes);
+        memcpy(dst + vertexBytes, batchIndices.data(), indexBytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(ringOffset), GLsizeiptr(vertexBytes), batch.data());
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(ringOffset + vertexBytes), GLsizeiptr(indexBytes),
+                        batchIndices.data());
+    }
     GLenum mode = batchPrim == PRIM_TRIANGLES ? GL_TRIANGLES : batchPrim == PRIM_LINES ? GL_LINES : GL_POINTS;
     glDrawElementsBaseVertex(mode, GLsizei(batchIndices.size()), GL_UNSIGNED_INT,
-                             reinterpret_cast<void*>(iboOffset), GLint(vboOffset / sizeof(Vertex)));
-    vboOffset += vertexBytes;
-    iboOffset += indexBytes;
+                             reinterpret_cast<void*>(ringOffset + vertexBytes), GLint(ringOffset / sizeof(Vertex)));
+    ringOffset += (bytes + sizeof(Vertex) - 1) / sizeof(Vertex) * sizeof(Vertex);
     ++stats.drawCalls;
     ++stats.batches;
     stats.verticesDrawn += batchIndices.size();

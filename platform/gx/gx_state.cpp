@@ -17,7 +17,7 @@ std::vector<u32> batchIndices;
 PrimClass batchPrim = PRIM_TRIANGLES;
 
 GLuint efbFbo = 0, efbColor = 0, efbDepth = 0;
-size_t vboCapacity = 0, iboCapacity = 0;
+size_t vboCapacity = 0;
 
 Program* currentProgram = nullptr;
 bool shaderDirty = true;

@@ -187,10 +187,10 @@ extern std::vector<Vertex> batch;
 extern std::vector<u32> batchIndices;
 extern PrimClass batchPrim;
 
-// GL objects: the EFB's framebuffer and attachments, and the capacities of
-// the vertex and index ring buffers (made by GXInit).
+// GL objects: the EFB's framebuffer and attachments, and the capacity of
+// the ring buffer of vertices and indices (made by GXInit).
 extern GLuint efbFbo, efbColor, efbDepth;
-extern size_t vboCapacity, iboCapacity;
+extern size_t vboCapacity;
 
 // The groups of uniforms, each uploaded on its own when it changed.
 enum UniformGroup {
