@@ -119,22 +119,24 @@ void flushBatch() {
     applyFixedState();
     bindTextures();
     // The vertices and then their indices go into one ring buffer (bound for
-    // both), written without synchronisation in one mapping; the buffer is
-    // orphaned only when it wraps.
+    // both) in one mapping. Ranges not drawn from since the ring last wrapped
+    // are written without synchronisation; the first mapping after a wrap
+    // lets GL wait for draws that may still read the start of the buffer
+    // (the buffer is kept, not orphaned, so that no new storage is made and
+    // touched every time round).
     const size_t vertexBytes = batch.size() * sizeof(Vertex);
     const size_t indexBytes = batchIndices.size() * sizeof(u32);
     const size_t bytes = vertexBytes + indexBytes;
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     if (bytes > vboCapacity) {
         vboCapacity = std::max(bytes, vboCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
         ringOffset = 0;
     } else if (ringOffset + bytes > vboCapacity) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
         ringOffset = 0;
+        access &= ~GLbitfield(GL_MAP_UNSYNCHRONIZED_BIT);
     }
-    u8* dst = static_cast<u8*>(glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringOffset), GLsizeiptr(bytes),
-                                                GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
-                                                    GL_MAP_INVALIDATE_RANGE_BIT));
+    u8* dst = static_cast<u8*>(glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringOffset), GLsizeiptr(bytes), access));
     if (dst) {
         memcpy(dst, batch.data(), vertexBytes);
         memcpy(dst + vertexBytes, batchIndices.data(), indexBytes);
