@@ -17,7 +17,7 @@ void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, 
         return;
     if (st.alphaComp0 != comp0 || st.alphaOp != op || st.alphaComp1 != comp1) shaderChange();
     else stateChange();
-    ++uniformVersions[U_ALPHA_REF];
+    if (st.alphaRef0 != ref0 || st.alphaRef1 != ref1) ++uniformVersions[U_ALPHA_REF];
     st.alphaComp0 = u8(comp0); st.alphaRef0 = ref0; st.alphaOp = u8(op); st.alphaComp1 = u8(comp1);
     st.alphaRef1 = ref1;
 }
@@ -64,7 +64,7 @@ void GXSetFog(GXFogType type, f32 startz, f32 endz, f32 nearz, f32 farz, GXColor
     if (st.fogType == type && !differs(st.fog, f) && !differs(st.fogColor, color)) return;
     if (st.fogType != type) shaderChange();
     else stateChange();
-    ++uniformVersions[U_FOG];
+    if (differs(st.fog, f) || differs(st.fogColor, color)) ++uniformVersions[U_FOG];
     st.fogType = u8(type);
     memcpy(st.fog, f, sizeof f);
     st.fogColor = color;

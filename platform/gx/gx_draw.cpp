@@ -1,9 +1,8 @@
 // The draw of a batch: at the first state change that matters (or a copy,
 // peek or sync) the vertices and indices collected so far go into a ring
 // buffer and out in one indexed GL draw, once the program, the uniforms it
-// lacks, the textures and
-// the GL fixed-function state (blending, depth, culling, write masks,
-// scissor) have been brought in line with the GX state. The fixed-function
+// lacks, the textures and the GL fixed-function state (blending, depth,
+// culling, write masks, scissor) have been brought in line with the GX state. The fixed-function
 // state applied is remembered, so that state left unchanged costs no GL call.
 #include <algorithm>
 #include <cstring>
