@@ -1,10 +1,10 @@
 // TEV shaders: a GLSL vertex and fragment shader generated from the state
 // that selects them (colour channels and lights, texture coordinate
-// generation, TEV stages, alpha compare, fog, the EFB's pixel format),
-// compiled and linked once per distinct key and cached; and the uniforms
-// (matrices, viewport, lights, colours, TEV registers, fog) uploaded into a
-// program group by group, each when the state it carries has changed since
-// the program last had it.
+// generation, TEV stages, alpha compare, the EFB's pixel format), compiled
+// and linked once per distinct key and cached; and the uniforms (matrices,
+// viewport, lights, colours, TEV registers, fog and its type) uploaded into
+// a program group by group, each when the state it carries has changed
+// since the program last had it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,7 +174,7 @@ const char* compareExpr(u8 comp, int ref) {
 std::string genFragmentShader(const State& k) {
     std::string s = "#version 330 core\nin vec4 vColor;\nin float vEyeZ;\nout vec4 fragColor;\n"
                     "uniform vec4 uTevReg[4];\nuniform vec4 uKColor[4];\nuniform float uAlphaRef[2];\n"
-                    "uniform vec3 uFogColor;\nuniform vec4 uFog;\n";
+                    "uniform vec3 uFogColor;\nuniform vec4 uFog;\nuniform int uFogType;\n";
     for (int m = 0; m < 8; ++m) s += "uniform sampler2D uTex" + std::to_string(m) + ";\n";
     for (int i = 0; i < k.numTexGens; ++i) s += "in vec3 vTex" + std::to_string(i) + ";\n";
     s += "void main() {\n  vec4 r[4] = vec4[4](uTevReg[0], uTevReg[1], uTevReg[2], uTevReg[3]);\n"
@@ -216,18 +216,21 @@ std::string genFragmentShader(const State& k) {
     const char* op = k.alphaOp == GX_AOP_AND ? "&&" : k.alphaOp == GX_AOP_OR ? "||" : k.alphaOp == GX_AOP_XOR ? "!=" : "==";
     if (!(k.alphaComp0 == GX_ALWAYS && k.alphaComp1 == GX_ALWAYS && k.alphaOp == GX_AOP_AND))
         s += "  if (!((" + c0 + ") " + op + " (" + c1 + "))) discard;\n";
-    // Fog from the eye distance.
-    if (k.fogType != GX_FOG_NONE) {
-        s += "  float fz = clamp((vEyeZ - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);\n";
-        switch (k.fogType) {
-        case GX_FOG_EXP: s += "  fz = 1.0 - exp2(-8.0 * fz);\n"; break;
-        case GX_FOG_EXP2: s += "  fz = 1.0 - exp2(-8.0 * fz * fz);\n"; break;
-        case GX_FOG_REVEXP: s += "  fz = exp2(-8.0 * (1.0 - fz));\n"; break;
-        case GX_FOG_REVEXP2: s += "  fz = exp2(-8.0 * (1.0 - fz) * (1.0 - fz));\n"; break;
-        default: break;
-        }
-        s += "  outc.rgb = mix(outc.rgb, uFogColor, fz);\n";
-    }
+    // Fog from the eye distance, of the type in uFogType (a uniform, so that
+    // turning fog on and off keeps the program); any other type than these
+    // is linear.
+    char fog[700];
+    snprintf(fog, sizeof fog,
+             "  if (uFogType != %d) {\n"
+             "    float fz = clamp((vEyeZ - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);\n"
+             "    if (uFogType == %d) fz = 1.0 - exp2(-8.0 * fz);\n"
+             "    else if (uFogType == %d) fz = 1.0 - exp2(-8.0 * fz * fz);\n"
+             "    else if (uFogType == %d) fz = exp2(-8.0 * (1.0 - fz));\n"
+             "    else if (uFogType == %d) fz = exp2(-8.0 * (1.0 - fz) * (1.0 - fz));\n"
+             "    outc.rgb = mix(outc.rgb, uFogColor, fz);\n"
+             "  }\n",
+             GX_FOG_NONE, GX_FOG_EXP, GX_FOG_EXP2, GX_FOG_REVEXP, GX_FOG_REVEXP2);
+    s += fog;
     // Pixel format of the EFB.
     if (k.pixFmt == GX_PF_RGB565_Z16) {
         s += "  outc.rgb = floor(outc.rgb * vec3(31.0, 63.0, 31.0) + 0.5) / vec3(31.0, 63.0, 31.0);\n"
@@ -260,7 +263,6 @@ ShaderKey buildKey() {
         k.put(t.kcsel); k.put(t.kasel);
     }
     k.put(st.alphaComp0); k.put(st.alphaOp); k.put(st.alphaComp1);
-    k.put(st.fogType);
     k.put(st.pixFmt);
     return k;
 }
@@ -307,7 +309,7 @@ Program* programForState() {
 #define U(name) p.name = glGetUniformLocation(p.id, #name)
     U(uPosMtx); U(uNrmMtx); U(uProj); U(uVp); U(uDepthMap); U(uTexMtx); U(uLightColor); U(uLightPos);
     U(uLightDir); U(uLightA); U(uLightK); U(uAmb); U(uMat); U(uTevReg); U(uKColor); U(uAlphaRef);
-    U(uFogColor); U(uFog);
+    U(uFogColor); U(uFog); U(uFogType);
 #undef U
     glUseProgram(p.id);
     for (int m = 0; m < 8; ++m) {
@@ -402,6 +404,7 @@ void uploadUniforms(Program* p) {
     if (stale(U_FOG)) {
         glUniform3f(p->uFogColor, st.fogColor.r / 255.0f, st.fogColor.g / 255.0f, st.fogColor.b / 255.0f);
         glUniform4fv(p->uFog, 1, st.fog);
+        glUniform1i(p->uFogType, st.fogType);
     }
 }
 

@@ -201,7 +201,7 @@ enum UniformGroup {
     U_CHAN_COLORS,  // ambient and material colours
     U_TEV_COLORS,   // TEV registers and constant colours
     U_ALPHA_REF,    // the alpha compare's references
-    U_FOG,          // fog range and colour
+    U_FOG,          // fog type, range and colour
     U_GROUPS
 };
 
@@ -209,7 +209,7 @@ enum UniformGroup {
 struct Program {
     GLuint id = 0;
     GLint uPosMtx, uNrmMtx, uProj, uVp, uDepthMap, uTexMtx, uLightColor, uLightPos, uLightDir, uLightA, uLightK,
-        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog;
+        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog, uFogType;
     u64 uploaded[U_GROUPS];  // the version of each group the program holds
     Program() {
         for (u64& v : uploaded) v = ~0ull;

@@ -301,6 +301,31 @@ TEST(GxDraw, AFillLeavesWhatPokingEachPixelLeaves) {
     EXPECT_RGB_NEAR(pixel(GX_EFB_WIDTH - 5, GX_EFB_HEIGHT - 1), 0, 0, 0, 0);
 }
 
+TEST(GxDraw, EachFogTypeTakesEffectAtTheNextDraw) {
+    setUpFlatColour();
+    // Black quads at eye distance 1.5, white fog from 1 to 2: half way in.
+    struct Case {
+        GXFogType type;
+        double amount;
+    };
+    const Case cases[] = {{GX_FOG_LIN, 0.5},        {GX_FOG_NONE, 0.0},   {GX_FOG_EXP, 1 - 1.0 / 16},
+                          {GX_FOG_EXP2, 1 - 1.0 / 4}, {GX_FOG_NONE, 0.0}, {GX_FOG_REVEXP, 1.0 / 16},
+                          {GX_FOG_REVEXP2, 1.0 / 4},  {GX_FOG_LIN, 0.5}};
+    f32 x = 0;
+    for (const Case& c : cases) {
+        GXSetFog(c.type, 1.0f, 2.0f, 0.1f, 100.0f, GXColor{255, 255, 255, 255});
+        quad(x, 0, x + 10, 10, -1.5f, 0x000000FF);
+        x += 20;
+    }
+    x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fog type " << int(c.type));
+        const double v = 255 * c.amount;
+        EXPECT_RGB_NEAR(pixel(int(x) + 5, 5), v, v, v, 1.5);
+        x += 20;
+    }
+}
+
 TEST(GxDraw, Rgb565PixelFormatRoundsColour) {
     setUpFlatColour();
     GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
