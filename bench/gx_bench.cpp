@@ -6,8 +6,9 @@
 // the back end's own processor work. BM_BareGlScene is the peer: the same
 // scene drawn straight through OpenGL 3.3 in the same context by a minimal
 // program (one shader with two directional lights, fog and a texture; one
-// buffer upload and one indexed draw per batch), so that the stand-in's cost
-// shows as the ratio of the two times.
+// buffer upload and one indexed draw per batch; the frame copied out once,
+// as the display copy does, and finished), so that the stand-in's cost shows
+// as the ratio of the two times.
 #include <benchmark/benchmark.h>
 
 #ifndef GL_GLEXT_PROTOTYPES
@@ -213,8 +214,9 @@ void BM_BareGlScene(benchmark::State& state) {
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
 
-    // The peer's objects: a 640 x 528 target, the program, two textures.
-    GLuint fbo, colour, depthRb, prog, pvao, vbo, ibo, texs[2];
+    // The peer's objects: a 640 x 528 target, the texture the frame is copied
+    // into, the program, two textures.
+    GLuint fbo, colour, depthRb, copyFbo, copyColour, prog, pvao, vbo, ibo, texs[2];
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGenTextures(1, &colour);
@@ -225,6 +227,13 @@ void BM_BareGlScene(benchmark::State& state) {
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 528);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    glGenFramebuffers(1, &copyFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, copyFbo);
+    glGenTextures(1, &copyColour);
+    glBindTexture(GL_TEXTURE_2D, copyColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyColour, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     prog = glCreateProgram();
     GLuint vs = peerShader(GL_VERTEX_SHADER, kPeerVs), fs = peerShader(GL_FRAGMENT_SHADER, kPeerFs);
     glAttachShader(prog, vs);
@@ -297,6 +306,10 @@ void BM_BareGlScene(benchmark::State& state) {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(SVertex)), v.data(), GL_STREAM_DRAW);
             glDrawElements(GL_TRIANGLES, GLsizei(s->indices.size()), GL_UNSIGNED_SHORT, nullptr);
         }
+        // The frame out of the target, as the stand-in's display copy takes it.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+        glBlitFramebuffer(0, 0, 512, 448, 0, 0, 512, 448, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFinish();
     };
     frame(0);
@@ -309,6 +322,8 @@ void BM_BareGlScene(benchmark::State& state) {
     glDeleteVertexArrays(1, &pvao);
     glDeleteTextures(2, texs);
     glDeleteTextures(1, &colour);
+    glDeleteTextures(1, &copyColour);
+    glDeleteFramebuffers(1, &copyFbo);
     glDeleteRenderbuffers(1, &depthRb);
     glDeleteFramebuffers(1, &fbo);
     glDeleteProgram(prog);

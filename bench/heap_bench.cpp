@@ -7,13 +7,16 @@
 // (small blocks dominate). BM_*MallocFree/N: a pool of N slots where each
 // step frees the slot's block or allocates one, about N/2 live.
 //
-// mimalloc replaces malloc in this program when it is linked in, so the
-// glibc side calls glibc's own entry points (__libc_malloc, __libc_free).
+// mimalloc replaces malloc in this program when it is linked in, and it
+// defines glibc's internal names (__libc_malloc, __libc_free) too; so the
+// glibc side looks malloc and free up in the C library itself.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -22,9 +25,6 @@
 #if QUILLOR_BENCH_MIMALLOC
 #include <mimalloc.h>
 #endif
-
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void __libc_free(void* p);
 
 namespace {
 
@@ -107,8 +107,26 @@ void run(benchmark::State& state, const std::vector<Step>& steps, int slots) {
 
 void* gameAlloc(int n) { return ourMalloc(n); }
 void gameRelease(void* p) { ourFree(p); }
-void* glibcAlloc(int n) { return __libc_malloc((size_t)n); }
-void glibcRelease(void* p) { __libc_free(p); }
+// glibc's malloc and free, whatever else the program links.
+struct GlibcEntries {
+    void* (*alloc)(size_t);
+    void (*release)(void*);
+    GlibcEntries() {
+        void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+        alloc = libc ? reinterpret_cast<void* (*)(size_t)>(dlsym(libc, "malloc")) : nullptr;
+        release = libc ? reinterpret_cast<void (*)(void*)>(dlsym(libc, "free")) : nullptr;
+        if (!alloc || !release) {
+            fprintf(stderr, "heap benchmark: glibc's malloc not found\n");
+            abort();
+        }
+    }
+};
+const GlibcEntries& glibc() {
+    static const GlibcEntries entries;
+    return entries;
+}
+void* glibcAlloc(int n) { return glibc().alloc((size_t)n); }
+void glibcRelease(void* p) { glibc().release(p); }
 #if QUILLOR_BENCH_MIMALLOC
 void* miAlloc(int n) { return mi_malloc((size_t)n); }
 void miRelease(void* p) { mi_free(p); }

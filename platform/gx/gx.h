@@ -364,6 +364,12 @@ constexpr int GX_EFB_HEIGHT = 528;
 void gxReadEfb(int x, int y, int w, int h, u8* rgba);
 // Reads a rectangle of the depth buffer as 24-bit values.
 void gxReadEfbDepth(int x, int y, int w, int h, u32* depth);
+// Fills a rectangle of the embedded frame buffer, clipped to it, with one
+// colour (0xAARRGGBB; the alpha is kept only by a pixel format with alpha)
+// and, when withDepth holds, one 24-bit depth: what GXPokeARGB (and
+// GXPokeZ) on each of its pixels would leave, in one clear of the EFB.
+// Pending drawing and pokes land first.
+void gxFillEfb(int x, int y, int w, int h, u32 argb, bool withDepth, u32 z);
 // Converts an external frame buffer of width x height to RGBA bytes.
 void gxXfbToRGBA(const void* xfb, u32 width, u32 height, u8* rgba);
 // The display copy converts into its frame buffer only when the buffer is
@@ -386,10 +392,27 @@ bool gxWritePNG(const char* path, u32 width, u32 height, const u8* rgba);
 // The present hook GXInit installs with hostSetPresentHook.
 void gxPresentFrame(const void* xfb, u32 width, u32 height);
 
+// Where a vertex record in host memory holds each attribute: byte offsets
+// from the record's start, -1 for none. Positions and normals are three f32,
+// texture coordinates two f32, the colour a u32 holding 0xAARRGGBB.
+struct GXHostVertexLayout {
+    u32 stride;
+    s32 pos, nrm, clr, tex0, tex1;
+};
+// Independent triangles from host vertex records and 16-bit indices into
+// them: drawn as GXBegin(GX_TRIANGLES, fmt, ...) with each triangle's three
+// vertices sent in turn through GXPosition3f32, GXNormal3f32, GXColor4u8 and
+// GXTexCoord2f32 would draw them, but each vertex is taken once and the
+// indices go on to an indexed GL draw. The vertex descriptor must list only
+// direct attributes that the records hold, in those types; otherwise, or
+// with an index at or past vertexCount, nothing is drawn (with a debug line).
+void gxTriangles(GXVtxFmt fmt, const void* vertices, u32 vertexCount, const GXHostVertexLayout& layout,
+                 const u16* indices, u32 triangles);
+
 // Counters for tests and the benchmark.
 struct GXHostStats {
     u64 drawCalls;         // GL draw calls issued
-    u64 verticesDrawn;     // vertices handed to GL
+    u64 verticesDrawn;     // vertices of the primitives handed to GL (their indices)
     u64 apiCalls;          // GX calls received (vertex data not counted)
     u64 stateCalls;        // GX calls that changed drawing state
     u64 shaderPrograms;    // programs generated so far

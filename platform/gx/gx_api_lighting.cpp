@@ -32,7 +32,7 @@ void GXSetChanAmbColor(GXChannelID chan, GXColor color) {
     if (chan == GX_COLOR0 || chan == GX_COLOR0A0) { c.r = color.r; c.g = color.g; c.b = color.b; }
     if (chan == GX_ALPHA0 || chan == GX_COLOR0A0) c.a = color.a;
     if (!differs(c, st.amb)) return;
-    uniformChange();
+    uniformChange(U_CHAN_COLORS);
     st.amb = c;
 }
 void GXSetChanMatColor(GXChannelID chan, GXColor color) {
@@ -41,7 +41,7 @@ void GXSetChanMatColor(GXChannelID chan, GXColor color) {
     if (chan == GX_COLOR0 || chan == GX_COLOR0A0) { c.r = color.r; c.g = color.g; c.b = color.b; }
     if (chan == GX_ALPHA0 || chan == GX_COLOR0A0) c.a = color.a;
     if (!differs(c, st.mat)) return;
-    uniformChange();
+    uniformChange(U_CHAN_COLORS);
     st.mat = c;
 }
 void GXInitLightColor(GXLightObj* lt, GXColor color) { lt->color = color; }
@@ -92,6 +92,6 @@ void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
     while (i < 8 && !(u32(light) & (1u << i))) ++i;
     if (i >= 8) return;
     if (!differs(st.lights[i], *lt)) return;
-    uniformChange();
+    uniformChange(U_LIGHTS);
     st.lights[i] = *lt;
 }

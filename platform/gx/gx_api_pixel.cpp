@@ -1,9 +1,10 @@
 // Pixel pipeline: alpha compare, depth compare, blending, colour and alpha
 // write masks, destination alpha, fog and the EFB's pixel format. Alpha
-// compare, fog and the pixel format are part of the generated fragment
-// shader; depth, blending and the masks are GL fixed-function state applied
-// at the draw (gx_draw.cpp); the compare location, logic op and destination
-// alpha are only recorded. Pokes and peeks of EFB pixels are in gx_efb.cpp.
+// compare and the pixel format are part of the generated fragment shader,
+// fog is its uniforms; depth, blending and the masks are GL fixed-function
+// state applied at the draw (gx_draw.cpp); the compare location, logic op and
+// destination alpha are only recorded. Pokes and peeks of EFB pixels are in
+// gx_efb.cpp.
 #include <cstring>
 
 #include "platform/gx/gx_state.h"
@@ -16,8 +17,8 @@ void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, 
         st.alphaRef1 == ref1)
         return;
     if (st.alphaComp0 != comp0 || st.alphaOp != op || st.alphaComp1 != comp1) shaderChange();
-    else uniformChange();
-    ++uniformVersion;
+    else stateChange();
+    if (st.alphaRef0 != ref0 || st.alphaRef1 != ref1) ++uniformVersions[U_ALPHA_REF];
     st.alphaComp0 = u8(comp0); st.alphaRef0 = ref0; st.alphaOp = u8(op); st.alphaComp1 = u8(comp1);
     st.alphaRef1 = ref1;
 }
@@ -62,9 +63,7 @@ void GXSetFog(GXFogType type, f32 startz, f32 endz, f32 nearz, f32 farz, GXColor
     ++stats.apiCalls;
     f32 f[4] = {startz, endz, nearz, farz};
     if (st.fogType == type && !differs(st.fog, f) && !differs(st.fogColor, color)) return;
-    if (st.fogType != type) shaderChange();
-    else uniformChange();
-    ++uniformVersion;
+    uniformChange(U_FOG);
     st.fogType = u8(type);
     memcpy(st.fog, f, sizeof f);
     st.fogColor = color;

@@ -96,10 +96,12 @@ GXFifoObj* GXInit(void* base, u32 size) {
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, clr)));
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex[0])));
         glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex[1])));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo);  // the indices follow each batch's vertices
         glViewport(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT);
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_PROGRAM_POINT_SIZE);
         batch.reserve(1 << 16);
+        batchIndices.reserve(1 << 17);
         imm.bytes.reserve(1 << 16);
         ready = true;
     }
@@ -125,12 +127,13 @@ GXFifoObj* GXInit(void* base, u32 size) {
     {
         HostScope scope;
         batch.clear();
+        batchIndices.clear();
         glBindFramebuffer(GL_FRAMEBUFFER, efbFbo);
         clearRect(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT, GXColor{0, 0, 0, 255}, 0xFFFFFF);
     }
     colorShadow = depthShadow = SHADOW_NONE;
     shaderDirty = true;
-    ++uniformVersion;
+    for (u64& v : uniformVersions) ++v;
     applied.valid = 0;
     hostSetPresentHook(gxPresentFrame);
     return &fifoObj;

@@ -92,20 +92,20 @@ void GXSetTevColor(GXTevRegID reg, GXColor color) {
     ++stats.apiCalls;
     f32 v[4] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
     if (u32(reg) >= 4 || !differs(st.tevReg[reg], v)) return;
-    uniformChange();
+    uniformChange(U_TEV_COLORS);
     memcpy(st.tevReg[reg], v, sizeof v);
 }
 void GXSetTevColorS10(GXTevRegID reg, GXColorS10 color) {
     ++stats.apiCalls;
     f32 v[4] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
     if (u32(reg) >= 4 || !differs(st.tevReg[reg], v)) return;
-    uniformChange();
+    uniformChange(U_TEV_COLORS);
     memcpy(st.tevReg[reg], v, sizeof v);
 }
 void GXSetTevKColor(GXTevKColorID id, GXColor color) {
     ++stats.apiCalls;
     if (u32(id) >= 4 || !differs(st.kcolor[id], color)) return;
-    uniformChange();
+    uniformChange(U_TEV_COLORS);
     st.kcolor[id] = color;
 }
 void GXSetTevKColorSel(GXTevStageID stage, GXTevKColorSel sel) {

@@ -27,8 +27,8 @@ void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32
     TexGen& cur = st.texGen[dst];
     if (cur.func == g.func && cur.src == g.src && cur.mtx == g.mtx) return;
     if (cur.func != g.func || cur.src != g.src) shaderChange();
-    else uniformChange();
-    ++uniformVersion;
+    else stateChange();
+    if (cur.func != g.func || cur.mtx != g.mtx) ++uniformVersions[U_TEXMTX];  // what the matrix uniform holds
     cur = g;
 }
 void GXInitTexObj(GXTexObj* obj, const void* image, u16 width, u16 height, GXTexFmt format, GXTexWrapMode wrapS,

@@ -12,7 +12,7 @@ using namespace gxi;
 void GXSetProjection(const Mtx44 m, GXProjectionType type) {
     ++stats.apiCalls;
     if (!differs(st.proj, *reinterpret_cast<const f32(*)[4][4]>(m)) && st.projType == type) return;
-    uniformChange();
+    uniformChange(U_MATRICES);
     memcpy(st.proj, m, sizeof st.proj);
     st.projType = u8(type);
 }
@@ -20,7 +20,7 @@ void GXLoadPosMtxImm(const Mtx m, u32 id) {
     ++stats.apiCalls;
     if (id % 3 || id / 3 >= 10) return;
     if (!differs(st.posMtx[id / 3], *reinterpret_cast<const f32(*)[3][4]>(m))) return;
-    if (id == st.curMtx) uniformChange();
+    if (id == st.curMtx) uniformChange(U_MATRICES);
     else ++stats.stateCalls;
     memcpy(st.posMtx[id / 3], m, sizeof(Mtx));
 }
@@ -31,7 +31,7 @@ void GXLoadNrmMtxImm(const Mtx m, u32 id) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) n[r][c] = m[r][c];
     if (!differs(st.nrmMtx[id / 3], n)) return;
-    if (id == st.curMtx) uniformChange();
+    if (id == st.curMtx) uniformChange(U_MATRICES);
     else ++stats.stateCalls;
     memcpy(st.nrmMtx[id / 3], n, sizeof n);
 }
@@ -45,14 +45,14 @@ void GXLoadTexMtxImm(const f32 m[][4], u32 id, GXTexMtxType type) {
         for (int c = 0; c < 4; ++c) v[r][c] = m[r][c];
     if (rows == 2) v[2][2] = 1;
     if (!differs(st.texMtx[t], v) && st.texMtxType[t] == type) return;
-    uniformChange();
+    uniformChange(U_TEXMTX);
     memcpy(st.texMtx[t], v, sizeof v);
     st.texMtxType[t] = u8(type);
 }
 void GXSetCurrentMtx(u32 id) {
     ++stats.apiCalls;
     if (id == st.curMtx) return;
-    uniformChange();
+    uniformChange(U_MATRICES);
     st.curMtx = id;
 }
 void GXSetViewport(f32 left, f32 top, f32 wd, f32 ht, f32 nearz, f32 farz) {
@@ -64,7 +64,7 @@ void GXSetViewportJitter(f32 left, f32 top, f32 wd, f32 ht, f32 nearz, f32 farz,
     f32 v[6] = {left, top, wd, ht, nearz, farz};
     f32 jitter = field == 0 ? -0.5f : 0.0f;
     if (!differs(st.vp, v) && st.jitter == jitter) return;
-    uniformChange();
+    uniformChange(U_VIEWPORT);
     memcpy(st.vp, v, sizeof v);
     st.jitter = jitter;
 }
@@ -78,7 +78,7 @@ void GXSetScissor(u32 left, u32 top, u32 wd, u32 ht) {
 void GXSetScissorBoxOffset(s32 xoff, s32 yoff) {
     ++stats.apiCalls;
     if (st.scissorOffset[0] == xoff && st.scissorOffset[1] == yoff) return;
-    uniformChange();
+    uniformChange(U_VIEWPORT);
     st.scissorOffset[0] = xoff;
     st.scissorOffset[1] = yoff;
 }

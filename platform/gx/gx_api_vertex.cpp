@@ -1,9 +1,12 @@
-// Vertex formats and the two ways vertices arrive: immediate mode (GXBegin,
-// then GXPosition..., GXNormal..., GXColor... and GXTexCoord... per vertex)
-// and display lists (GXCallDisplayList). Both come down to the big-endian
-// byte stream the console's graphics processor reads: immediate mode
-// collects the bytes of a primitive and hands them over when the last one
-// arrives; decoding is in gx_vertex_decode.cpp.
+// Vertex formats and the ways vertices arrive: immediate mode (GXBegin,
+// then GXPosition..., GXNormal..., GXColor... and GXTexCoord... per vertex),
+// display lists (GXCallDisplayList), and the host's indexed triangles from
+// vertex records in its own memory (gxTriangles). Display lists, and the
+// immediate-mode values the native path cannot store as they come, are the
+// big-endian byte stream the console's graphics processor reads: immediate
+// mode collects the bytes of a primitive and hands them over when the last
+// one arrives; decoding is in gx_vertex_decode.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -41,9 +44,9 @@ void GXSetArray(GXAttr attr, const void* base, u8 stride) {
 
 namespace {
 // Whether every attribute of the format is direct and of a type the native
-// immediate path stores as it comes; fills imm.steps.
-bool nativeFormat(u32 fmt) {
-    imm.stepCount = 0;
+// paths store as it comes; fills steps with the attributes, in order.
+bool nativeFormat(u32 fmt, u8* steps, int* stepCount) {
+    *stepCount = 0;
     for (u32 a = 0; a < GX_VA_MAX_ATTR; ++a) {
         const u8 d = st.desc[a];
         if (d == GX_NONE) continue;
@@ -56,9 +59,9 @@ bool nativeFormat(u32 fmt) {
         case GX_VA_TEX0: case GX_VA_TEX1: if (f.type != GX_F32 || f.cnt != GX_TEX_ST) return false; break;
         default: return false;
         }
-        imm.steps[imm.stepCount++] = u8(a);
+        steps[(*stepCount)++] = u8(a);
     }
-    return imm.stepCount > 0;
+    return *stepCount > 0;
 }
 }  // namespace
 
@@ -75,7 +78,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16 nverts) {
     imm.count = nverts;
     imm.vtxSize = vertexSize(fmt);
     imm.fill = 0;
-    imm.native = nativeFormat(fmt);
+    imm.native = nativeFormat(fmt, imm.steps, &imm.stepCount);
     imm.step = 0;
     imm.vertex = 0;
     {
@@ -242,6 +245,69 @@ void GXTexCoord2s16(s16 s, s16 t) { imm16(u16(s)); imm16(u16(t)); }
 void GXTexCoord2u16(u16 s, u16 t) { imm16(s); imm16(t); }
 void GXTexCoord2s8(s8 s, s8 t) { imm8(u8(s)); imm8(u8(t)); }
 void GXTexCoord1f32(f32 s) { immF32(s); }
+
+void gxTriangles(GXVtxFmt fmt, const void* vertices, u32 vertexCount, const GXHostVertexLayout& layout,
+                 const u16* indices, u32 triangles) {
+    ++stats.apiCalls;
+    if (imm.active) hostDebugWrite("GX: GXBegin before the previous primitive was complete\n");
+    imm.active = false;
+    if (triangles == 0) return;
+    u8 steps[GX_VA_MAX_ATTR];
+    int stepCount = 0;
+    bool ok = vertices && indices && u32(fmt) < GX_MAX_VTXFMT && nativeFormat(fmt, steps, &stepCount);
+    // The record offset of each attribute the format lists; -1 for the rest.
+    s32 pos = -1, nrm = -1, clr = -1, tex[2] = {-1, -1};
+    for (int k = 0; ok && k < stepCount; ++k) {
+        switch (steps[k]) {
+        case GX_VA_POS: ok = (pos = layout.pos) >= 0; break;
+        case GX_VA_NRM: ok = (nrm = layout.nrm) >= 0; break;
+        case GX_VA_CLR0: ok = (clr = layout.clr) >= 0; break;
+        case GX_VA_TEX0: ok = (tex[0] = layout.tex0) >= 0; break;
+        default: ok = (tex[1] = layout.tex1) >= 0; break;
+        }
+    }
+    if (!ok) {
+        hostDebugWrite("GX: gxTriangles without the attributes the vertex format lists; nothing drawn\n");
+        return;
+    }
+    const u32 n = 3 * triangles;
+    u32 lo = 0xFFFF, hi = 0;
+    for (u32 i = 0; i < n; ++i) {
+        lo = std::min<u32>(lo, indices[i]);
+        hi = std::max<u32>(hi, indices[i]);
+    }
+    if (hi >= vertexCount) {
+        hostDebugWrite("GX: gxTriangles with an index past its vertices; nothing drawn\n");
+        return;
+    }
+    beginPrimitives(PRIM_TRIANGLES);
+    HostScope scope;
+    // The vertices the indices reach, each once, as the immediate calls
+    // would store them.
+    Vertex blank;
+    defaultVertex(&blank);
+    const u32 base = u32(batch.size());
+    batch.resize(base + (hi - lo + 1));
+    Vertex* o = batch.data() + base;
+    const u8* record = static_cast<const u8*>(vertices) + size_t(lo) * layout.stride;
+    for (u32 v = lo; v <= hi; ++v, ++o, record += layout.stride) {
+        *o = blank;
+        if (pos >= 0) memcpy(o->pos, record + pos, sizeof o->pos);
+        if (nrm >= 0) memcpy(o->nrm, record + nrm, sizeof o->nrm);
+        if (clr >= 0) {
+            u32 c;
+            memcpy(&c, record + clr, 4);
+            o->clr[0] = f32(u8(c >> 16)) / 255.0f; o->clr[1] = f32(u8(c >> 8)) / 255.0f;
+            o->clr[2] = f32(u8(c)) / 255.0f; o->clr[3] = f32(u8(c >> 24)) / 255.0f;
+        }
+        if (tex[0] >= 0) memcpy(o->tex[0], record + tex[0], sizeof o->tex[0]);
+        if (tex[1] >= 0) memcpy(o->tex[1], record + tex[1], sizeof o->tex[1]);
+    }
+    const size_t at = batchIndices.size();
+    batchIndices.resize(at + n);
+    u32* out = batchIndices.data() + at;
+    for (u32 i = 0; i < n; ++i) out[i] = base + indices[i] - lo;
+}
 
 void GXCallDisplayList(const void* list, u32 nbytes) {
     ++stats.apiCalls;

@@ -1,8 +1,8 @@
 // The draw of a batch: at the first state change that matters (or a copy,
-// peek or sync) the vertices collected so far go into a vertex ring buffer
-// and out in one GL draw, once the program, its uniforms, the textures and
-// the GL fixed-function state (blending, depth, culling, write masks,
-// scissor) have been brought in line with the GX state. The fixed-function
+// peek or sync) the vertices and indices collected so far go into a ring
+// buffer and out in one indexed GL draw, once the program, the uniforms it
+// lacks, the textures and the GL fixed-function state (blending, depth,
+// culling, write masks, scissor) have been brought in line with the GX state. The fixed-function
 // state applied is remembered, so that state left unchanged costs no GL call.
 #include <algorithm>
 #include <cstring>
@@ -13,8 +13,9 @@
 namespace gxi {
 namespace {
 
-// Where the next batch goes in the vertex ring buffer.
-size_t vboOffset = 0;
+// Where the next batch goes in the ring buffer; always a whole number of
+// vertex records.
+size_t ringOffset = 0;
 
 // ---------------------------------------------------------------------------
 // GL fixed-function state
@@ -99,6 +100,7 @@ void applyFixedState() {
 void flushBatch() {
     if (batch.empty() || !ready) {
         batch.clear();
+        batchIndices.clear();
         return;
     }
     HostScope scope;
@@ -112,35 +114,46 @@ void flushBatch() {
         }
         shaderDirty = false;
     }
-    if (currentProgram->uniformVersion != uniformVersion) uploadUniforms(currentProgram);
+    uploadUniforms(currentProgram);
     applyFixedState();
     bindTextures();
-    // Vertices go into a ring buffer written without synchronisation; the
-    // buffer is orphaned only when it wraps.
-    size_t bytes = batch.size() * sizeof(Vertex);
+    // The vertices and then their indices go into one ring buffer (bound for
+    // both) in one mapping. Ranges not drawn from since the ring last wrapped
+    // are written without synchronisation; the first mapping after a wrap
+    // lets GL wait for draws that may still read the start of the buffer
+    // (the buffer is kept, not orphaned, so that no new storage is made and
+    // touched every time round).
+    const size_t vertexBytes = batch.size() * sizeof(Vertex);
+    const size_t indexBytes = batchIndices.size() * sizeof(u32);
+    const size_t bytes = vertexBytes + indexBytes;
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     if (bytes > vboCapacity) {
         vboCapacity = std::max(bytes, vboCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
-        vboOffset = 0;
-    } else if (vboOffset + bytes > vboCapacity) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity), nullptr, GL_STREAM_DRAW);
-        vboOffset = 0;
+        ringOffset = 0;
+    } else if (ringOffset + bytes > vboCapacity) {
+        ringOffset = 0;
+        access &= ~GLbitfield(GL_MAP_UNSYNCHRONIZED_BIT);
     }
-    void* dst = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(vboOffset), GLsizeiptr(bytes),
-                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    u8* dst = static_cast<u8*>(glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringOffset), GLsizeiptr(bytes), access));
     if (dst) {
-        memcpy(dst, batch.data(), bytes);
+        memcpy(dst, batch.data(), vertexBytes);
+        memcpy(dst + vertexBytes, batchIndices.data(), indexBytes);
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(vboOffset), GLsizeiptr(bytes), batch.data());
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(ringOffset), GLsizeiptr(vertexBytes), batch.data());
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(ringOffset + vertexBytes), GLsizeiptr(indexBytes),
+                        batchIndices.data());
     }
     GLenum mode = batchPrim == PRIM_TRIANGLES ? GL_TRIANGLES : batchPrim == PRIM_LINES ? GL_LINES : GL_POINTS;
-    glDrawArrays(mode, GLint(vboOffset / sizeof(Vertex)), GLsizei(batch.size()));
-    vboOffset += bytes;
+    glDrawElementsBaseVertex(mode, GLsizei(batchIndices.size()), GL_UNSIGNED_INT,
+                             reinterpret_cast<void*>(ringOffset + vertexBytes), GLint(ringOffset / sizeof(Vertex)));
+    ringOffset += (bytes + sizeof(Vertex) - 1) / sizeof(Vertex) * sizeof(Vertex);
     ++stats.drawCalls;
     ++stats.batches;
-    stats.verticesDrawn += batch.size();
+    stats.verticesDrawn += batchIndices.size();
     batch.clear();
+    batchIndices.clear();
 }
 
 }  // namespace gxi

@@ -1,6 +1,7 @@
 // The embedded frame buffer seen from the processor: reads of its colour and
 // depth (GXPeekARGB, GXPeekZ, gxReadEfb, gxReadEfbDepth), pokes (GXPokeARGB,
-// GXPokeZ), the movie player's frames written into it, and clears. The EFB
+// GXPokeZ), fills (gxFillEfb), the movie player's frames written into it,
+// and clears. The EFB
 // itself is a GL framebuffer made by GXInit. Pokes and depth reads go through
 // a CPU copy of it (the shadow), read back from GL when first needed and sent
 // back before GL next draws into or reads from the EFB.
@@ -69,14 +70,16 @@ void finishForRead() {
     syncShadowsToGl();
 }
 
-void clearRect(int x, int y, int w, int h, GXColor c, u32 z) {
+void clearRect(int x, int y, int w, int h, GXColor c, u32 z, bool depth) {
     glScissor(x, y, w, h);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
     bool alpha = efbHasAlpha();
     glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha ? c.a / 255.0f : 1.0f);
-    glClearDepth(double(z & 0xFFFFFF) / 16777215.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(double(z & 0xFFFFFF) / 16777215.0);
+    }
+    glClear(depth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     applied.valid = 0;
 }
 
@@ -104,6 +107,20 @@ void GXPokeZ(u16 x, u16 y, u32 z) {
     z &= 0xFFFFFF;
     shadowDepth[size_t(y) * GX_EFB_WIDTH + x] = (z << 8) | (z >> 16);
     depthShadow = SHADOW_DIRTY;
+}
+void gxFillEfb(int x, int y, int w, int h, u32 argb, bool withDepth, u32 z) {
+    ++stats.apiCalls;
+    if (!ready) return;
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = int(std::min<long>(GX_EFB_WIDTH, long(x) + w));
+    const int y1 = int(std::min<long>(GX_EFB_HEIGHT, long(y) + h));
+    if (x1 <= x0 || y1 <= y0) return;
+    finishForRead();
+    HostScope scope;
+    GlTimer timer;
+    glBindFramebuffer(GL_FRAMEBUFFER, efbFbo);
+    clearRect(x0, y0, x1 - x0, y1 - y0, GXColor{u8(argb >> 16), u8(argb >> 8), u8(argb), u8(argb >> 24)}, z,
+              withDepth);
 }
 // A block of colour straight into the EFB (the movie player's frames): pending
 // drawing and pokes land first, depth and drawing state stay as they are.

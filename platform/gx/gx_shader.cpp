@@ -1,9 +1,10 @@
 // TEV shaders: a GLSL vertex and fragment shader generated from the state
 // that selects them (colour channels and lights, texture coordinate
-// generation, TEV stages, alpha compare, fog, the EFB's pixel format),
-// compiled and linked once per distinct key and cached; and the uniforms
-// (matrices, viewport, lights, colours, TEV registers, fog) uploaded into a
-// program whenever the state they carry has changed since its last upload.
+// generation, TEV stages, alpha compare, the EFB's pixel format), compiled
+// and linked once per distinct key and cached; and the uniforms (matrices,
+// viewport, lights, colours, TEV registers, fog and its type) uploaded into
+// a program group by group, each when the state it carries has changed
+// since the program last had it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,6 @@ uniform vec3 uLightK[8];
 uniform vec4 uAmb;
 uniform vec4 uMat;
 out vec4 vColor;
-out vec3 vTex[8];
 out float vEyeZ;
 )";
 
@@ -83,8 +83,7 @@ void genLightTerm(std::string& s, const ChanCtrl& c, const char* comp, const cha
 }
 
 std::string genVertexShader(const ShaderKey&, const State& k) {
-    std::string s = kVertexHeader;
-    s += "void main() {\n"
+    std::string s = "void main() {\n"
          "  vec3 vp = (uPosMtx * vec4(aPos, 1.0)).xyz;\n"
          "  vec3 n = uNrmMtx * aNrm;\n"
          "  vec4 c = uProj * vec4(vp, 1.0);\n"
@@ -111,11 +110,11 @@ std::string genVertexShader(const ShaderKey&, const State& k) {
         }
         s += "  vColor = vec4(matC, matA);\n";
     }
-    for (int i = 0; i < 8; ++i) {
-        if (i >= k.numTexGens) {
-            s += "  vTex[" + std::to_string(i) + "] = vec3(0.0, 0.0, 1.0);\n";
-            continue;
-        }
+    // Only the coordinates generated are passed on; the fragment shader reads
+    // any other as the constant (0, 0, 1) it would be.
+    std::string outs;
+    for (int i = 0; i < k.numTexGens; ++i) {
+        outs += "out vec3 vTex" + std::to_string(i) + ";\n";
         const TexGen& g = k.texGen[i];
         std::string src;
         switch (g.src) {
@@ -126,10 +125,10 @@ std::string genVertexShader(const ShaderKey&, const State& k) {
         case GX_TG_TEX1: src = "vec4(aTex1, 1.0, 1.0)"; break;
         default: src = "vec4(0.0, 0.0, 1.0, 1.0)"; break;
         }
-        s += "  vTex[" + std::to_string(i) + "] = (uTexMtx[" + std::to_string(i) + "] * " + src + ").xyz;\n";
+        s += "  vTex" + std::to_string(i) + " = (uTexMtx[" + std::to_string(i) + "] * " + src + ").xyz;\n";
     }
     s += "}\n";
-    return s;
+    return kVertexHeader + outs + s;
 }
 
 const char* colourArg(u8 a) {
@@ -173,10 +172,11 @@ const char* compareExpr(u8 comp, int ref) {
 }
 
 std::string genFragmentShader(const State& k) {
-    std::string s = "#version 330 core\nin vec4 vColor;\nin vec3 vTex[8];\nin float vEyeZ;\nout vec4 fragColor;\n"
+    std::string s = "#version 330 core\nin vec4 vColor;\nin float vEyeZ;\nout vec4 fragColor;\n"
                     "uniform vec4 uTevReg[4];\nuniform vec4 uKColor[4];\nuniform float uAlphaRef[2];\n"
-                    "uniform vec3 uFogColor;\nuniform vec4 uFog;\n";
+                    "uniform vec3 uFogColor;\nuniform vec4 uFog;\nuniform int uFogType;\n";
     for (int m = 0; m < 8; ++m) s += "uniform sampler2D uTex" + std::to_string(m) + ";\n";
+    for (int i = 0; i < k.numTexGens; ++i) s += "in vec3 vTex" + std::to_string(i) + ";\n";
     s += "void main() {\n  vec4 r[4] = vec4[4](uTevReg[0], uTevReg[1], uTevReg[2], uTevReg[3]);\n"
          "  vec4 tex; vec4 ras; vec3 kc; float ka; vec3 cres; float ares;\n";
     int lastC = 0, lastA = 0;
@@ -185,7 +185,7 @@ std::string genFragmentShader(const State& k) {
         char buf[1600];
         std::string texExpr = "vec4(1.0)";
         if (t.map < 8) {
-            std::string coord = t.coord < 8 ? "vTex[" + std::to_string(t.coord) + "]" : "vec3(0.0, 0.0, 1.0)";
+            std::string coord = t.coord < k.numTexGens ? "vTex" + std::to_string(t.coord) : "vec3(0.0, 0.0, 1.0)";
             texExpr = "texture(uTex" + std::to_string(t.map) + ", " + coord + ".xy / (" + coord +
                       ".z != 0.0 ? " + coord + ".z : 1.0))";
         }
@@ -216,18 +216,21 @@ std::string genFragmentShader(const State& k) {
     const char* op = k.alphaOp == GX_AOP_AND ? "&&" : k.alphaOp == GX_AOP_OR ? "||" : k.alphaOp == GX_AOP_XOR ? "!=" : "==";
     if (!(k.alphaComp0 == GX_ALWAYS && k.alphaComp1 == GX_ALWAYS && k.alphaOp == GX_AOP_AND))
         s += "  if (!((" + c0 + ") " + op + " (" + c1 + "))) discard;\n";
-    // Fog from the eye distance.
-    if (k.fogType != GX_FOG_NONE) {
-        s += "  float fz = clamp((vEyeZ - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);\n";
-        switch (k.fogType) {
-        case GX_FOG_EXP: s += "  fz = 1.0 - exp2(-8.0 * fz);\n"; break;
-        case GX_FOG_EXP2: s += "  fz = 1.0 - exp2(-8.0 * fz * fz);\n"; break;
-        case GX_FOG_REVEXP: s += "  fz = exp2(-8.0 * (1.0 - fz));\n"; break;
-        case GX_FOG_REVEXP2: s += "  fz = exp2(-8.0 * (1.0 - fz) * (1.0 - fz));\n"; break;
-        default: break;
-        }
-        s += "  outc.rgb = mix(outc.rgb, uFogColor, fz);\n";
-    }
+    // Fog from the eye distance, of the type in uFogType (a uniform, so that
+    // turning fog on and off keeps the program); any other type than these
+    // is linear.
+    char fog[700];
+    snprintf(fog, sizeof fog,
+             "  if (uFogType != %d) {\n"
+             "    float fz = clamp((vEyeZ - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);\n"
+             "    if (uFogType == %d) fz = 1.0 - exp2(-8.0 * fz);\n"
+             "    else if (uFogType == %d) fz = 1.0 - exp2(-8.0 * fz * fz);\n"
+             "    else if (uFogType == %d) fz = exp2(-8.0 * (1.0 - fz));\n"
+             "    else if (uFogType == %d) fz = exp2(-8.0 * (1.0 - fz) * (1.0 - fz));\n"
+             "    outc.rgb = mix(outc.rgb, uFogColor, fz);\n"
+             "  }\n",
+             GX_FOG_NONE, GX_FOG_EXP, GX_FOG_EXP2, GX_FOG_REVEXP, GX_FOG_REVEXP2);
+    s += fog;
     // Pixel format of the EFB.
     if (k.pixFmt == GX_PF_RGB565_Z16) {
         s += "  outc.rgb = floor(outc.rgb * vec3(31.0, 63.0, 31.0) + 0.5) / vec3(31.0, 63.0, 31.0);\n"
@@ -260,7 +263,6 @@ ShaderKey buildKey() {
         k.put(t.kcsel); k.put(t.kasel);
     }
     k.put(st.alphaComp0); k.put(st.alphaOp); k.put(st.alphaComp1);
-    k.put(st.fogType);
     k.put(st.pixFmt);
     return k;
 }
@@ -307,7 +309,7 @@ Program* programForState() {
 #define U(name) p.name = glGetUniformLocation(p.id, #name)
     U(uPosMtx); U(uNrmMtx); U(uProj); U(uVp); U(uDepthMap); U(uTexMtx); U(uLightColor); U(uLightPos);
     U(uLightDir); U(uLightA); U(uLightK); U(uAmb); U(uMat); U(uTevReg); U(uKColor); U(uAlphaRef);
-    U(uFogColor); U(uFog);
+    U(uFogColor); U(uFog); U(uFogType);
 #undef U
     glUseProgram(p.id);
     for (int m = 0; m < 8; ++m) {
@@ -321,67 +323,89 @@ Program* programForState() {
 }
 
 void uploadUniforms(Program* p) {
-    const u32 m = st.curMtx / 3 < 10 ? st.curMtx / 3 : 0;
-    f32 pm[16] = {st.posMtx[m][0][0], st.posMtx[m][0][1], st.posMtx[m][0][2], st.posMtx[m][0][3],
-                  st.posMtx[m][1][0], st.posMtx[m][1][1], st.posMtx[m][1][2], st.posMtx[m][1][3],
-                  st.posMtx[m][2][0], st.posMtx[m][2][1], st.posMtx[m][2][2], st.posMtx[m][2][3],
-                  0, 0, 0, 1};
-    glUniformMatrix4fv(p->uPosMtx, 1, GL_TRUE, pm);
-    glUniformMatrix3fv(p->uNrmMtx, 1, GL_TRUE, &st.nrmMtx[m][0][0]);
-    glUniformMatrix4fv(p->uProj, 1, GL_TRUE, &st.proj[0][0]);
-    // Viewport (and jitter) mapped into clip space over the whole EFB.
-    f32 vx = st.vp[0] - st.scissorOffset[0], vy = st.vp[1] + st.jitter - st.scissorOffset[1];
-    f32 vw = st.vp[2], vh = st.vp[3];
-    f32 vpu[4] = {vw / GX_EFB_WIDTH, (2 * vx + vw) / GX_EFB_WIDTH - 1, -vh / GX_EFB_HEIGHT,
-                  (2 * vy + vh) / GX_EFB_HEIGHT - 1};
-    glUniform4fv(p->uVp, 1, vpu);
-    f32 n = st.vp[4], f = st.vp[5];
-    glUniform2f(p->uDepthMap, 2 * (f - n), 2 * f - 1);
-    f32 tm[8][16];
-    for (int i = 0; i < 8; ++i) {
-        u32 id = st.texGen[i].mtx;
-        f32* o = tm[i];
-        if (id >= GX_TEXMTX0 && id <= GX_TEXMTX9 && (id - GX_TEXMTX0) % 3 == 0) {
-            int t = (id - GX_TEXMTX0) / 3;
-            const f32(*src)[4] = st.texMtx[t];
-            bool is2x4 = st.texGen[i].func == GX_TG_MTX2x4;
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) o[r * 4 + c] = src[r][c];
-            if (is2x4) { o[8] = 0; o[9] = 0; o[10] = 0; o[11] = 1; }
-        } else {
-            static const f32 id3[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-            memcpy(o, id3, sizeof id3);
-            if (st.texGen[i].func == GX_TG_MTX2x4) { o[10] = 0; o[11] = 1; }
+    // True once per group whose version the program does not hold.
+    auto stale = [p](UniformGroup g) {
+        if (p->uploaded[g] == uniformVersions[g]) return false;
+        p->uploaded[g] = uniformVersions[g];
+        return true;
+    };
+    if (stale(U_MATRICES)) {
+        const u32 m = st.curMtx / 3 < 10 ? st.curMtx / 3 : 0;
+        f32 pm[16] = {st.posMtx[m][0][0], st.posMtx[m][0][1], st.posMtx[m][0][2], st.posMtx[m][0][3],
+                      st.posMtx[m][1][0], st.posMtx[m][1][1], st.posMtx[m][1][2], st.posMtx[m][1][3],
+                      st.posMtx[m][2][0], st.posMtx[m][2][1], st.posMtx[m][2][2], st.posMtx[m][2][3],
+                      0, 0, 0, 1};
+        glUniformMatrix4fv(p->uPosMtx, 1, GL_TRUE, pm);
+        glUniformMatrix3fv(p->uNrmMtx, 1, GL_TRUE, &st.nrmMtx[m][0][0]);
+        glUniformMatrix4fv(p->uProj, 1, GL_TRUE, &st.proj[0][0]);
+    }
+    if (stale(U_VIEWPORT)) {
+        // Viewport (and jitter) mapped into clip space over the whole EFB.
+        f32 vx = st.vp[0] - st.scissorOffset[0], vy = st.vp[1] + st.jitter - st.scissorOffset[1];
+        f32 vw = st.vp[2], vh = st.vp[3];
+        f32 vpu[4] = {vw / GX_EFB_WIDTH, (2 * vx + vw) / GX_EFB_WIDTH - 1, -vh / GX_EFB_HEIGHT,
+                      (2 * vy + vh) / GX_EFB_HEIGHT - 1};
+        glUniform4fv(p->uVp, 1, vpu);
+        f32 n = st.vp[4], f = st.vp[5];
+        glUniform2f(p->uDepthMap, 2 * (f - n), 2 * f - 1);
+    }
+    if (stale(U_TEXMTX)) {
+        f32 tm[8][16];
+        for (int i = 0; i < 8; ++i) {
+            u32 id = st.texGen[i].mtx;
+            f32* o = tm[i];
+            if (id >= GX_TEXMTX0 && id <= GX_TEXMTX9 && (id - GX_TEXMTX0) % 3 == 0) {
+                int t = (id - GX_TEXMTX0) / 3;
+                const f32(*src)[4] = st.texMtx[t];
+                bool is2x4 = st.texGen[i].func == GX_TG_MTX2x4;
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 4; ++c) o[r * 4 + c] = src[r][c];
+                if (is2x4) { o[8] = 0; o[9] = 0; o[10] = 0; o[11] = 1; }
+            } else {
+                static const f32 id3[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+                memcpy(o, id3, sizeof id3);
+                if (st.texGen[i].func == GX_TG_MTX2x4) { o[10] = 0; o[11] = 1; }
+            }
+            o[12] = 0; o[13] = 0; o[14] = 0; o[15] = 1;
         }
-        o[12] = 0; o[13] = 0; o[14] = 0; o[15] = 1;
+        glUniformMatrix4fv(p->uTexMtx, 8, GL_TRUE, &tm[0][0]);
     }
-    glUniformMatrix4fv(p->uTexMtx, 8, GL_TRUE, &tm[0][0]);
-    f32 lc[8][4], lp[8][3], ld[8][3], la[8][3], lk[8][3];
-    for (int i = 0; i < 8; ++i) {
-        const GXLightObj& l = st.lights[i];
-        lc[i][0] = l.color.r / 255.0f; lc[i][1] = l.color.g / 255.0f;
-        lc[i][2] = l.color.b / 255.0f; lc[i][3] = l.color.a / 255.0f;
-        memcpy(lp[i], l.pos, 12); memcpy(ld[i], l.dir, 12); memcpy(la[i], l.a, 12); memcpy(lk[i], l.k, 12);
+    if (stale(U_LIGHTS)) {
+        f32 lc[8][4], lp[8][3], ld[8][3], la[8][3], lk[8][3];
+        for (int i = 0; i < 8; ++i) {
+            const GXLightObj& l = st.lights[i];
+            lc[i][0] = l.color.r / 255.0f; lc[i][1] = l.color.g / 255.0f;
+            lc[i][2] = l.color.b / 255.0f; lc[i][3] = l.color.a / 255.0f;
+            memcpy(lp[i], l.pos, 12); memcpy(ld[i], l.dir, 12); memcpy(la[i], l.a, 12); memcpy(lk[i], l.k, 12);
+        }
+        glUniform4fv(p->uLightColor, 8, &lc[0][0]);
+        glUniform3fv(p->uLightPos, 8, &lp[0][0]);
+        glUniform3fv(p->uLightDir, 8, &ld[0][0]);
+        glUniform3fv(p->uLightA, 8, &la[0][0]);
+        glUniform3fv(p->uLightK, 8, &lk[0][0]);
     }
-    glUniform4fv(p->uLightColor, 8, &lc[0][0]);
-    glUniform3fv(p->uLightPos, 8, &lp[0][0]);
-    glUniform3fv(p->uLightDir, 8, &ld[0][0]);
-    glUniform3fv(p->uLightA, 8, &la[0][0]);
-    glUniform3fv(p->uLightK, 8, &lk[0][0]);
-    glUniform4f(p->uAmb, st.amb.r / 255.0f, st.amb.g / 255.0f, st.amb.b / 255.0f, st.amb.a / 255.0f);
-    glUniform4f(p->uMat, st.mat.r / 255.0f, st.mat.g / 255.0f, st.mat.b / 255.0f, st.mat.a / 255.0f);
-    glUniform4fv(p->uTevReg, 4, &st.tevReg[0][0]);
-    f32 kc[4][4];
-    for (int i = 0; i < 4; ++i) {
-        kc[i][0] = st.kcolor[i].r / 255.0f; kc[i][1] = st.kcolor[i].g / 255.0f;
-        kc[i][2] = st.kcolor[i].b / 255.0f; kc[i][3] = st.kcolor[i].a / 255.0f;
+    if (stale(U_CHAN_COLORS)) {
+        glUniform4f(p->uAmb, st.amb.r / 255.0f, st.amb.g / 255.0f, st.amb.b / 255.0f, st.amb.a / 255.0f);
+        glUniform4f(p->uMat, st.mat.r / 255.0f, st.mat.g / 255.0f, st.mat.b / 255.0f, st.mat.a / 255.0f);
     }
-    glUniform4fv(p->uKColor, 4, &kc[0][0]);
-    f32 refs[2] = {f32(st.alphaRef0), f32(st.alphaRef1)};
-    glUniform1fv(p->uAlphaRef, 2, refs);
-    glUniform3f(p->uFogColor, st.fogColor.r / 255.0f, st.fogColor.g / 255.0f, st.fogColor.b / 255.0f);
-    glUniform4fv(p->uFog, 1, st.fog);
-    p->uniformVersion = uniformVersion;
+    if (stale(U_TEV_COLORS)) {
+        glUniform4fv(p->uTevReg, 4, &st.tevReg[0][0]);
+        f32 kc[4][4];
+        for (int i = 0; i < 4; ++i) {
+            kc[i][0] = st.kcolor[i].r / 255.0f; kc[i][1] = st.kcolor[i].g / 255.0f;
+            kc[i][2] = st.kcolor[i].b / 255.0f; kc[i][3] = st.kcolor[i].a / 255.0f;
+        }
+        glUniform4fv(p->uKColor, 4, &kc[0][0]);
+    }
+    if (stale(U_ALPHA_REF)) {
+        f32 refs[2] = {f32(st.alphaRef0), f32(st.alphaRef1)};
+        glUniform1fv(p->uAlphaRef, 2, refs);
+    }
+    if (stale(U_FOG)) {
+        glUniform3f(p->uFogColor, st.fogColor.r / 255.0f, st.fogColor.g / 255.0f, st.fogColor.b / 255.0f);
+        glUniform4fv(p->uFog, 1, st.fog);
+        glUniform1i(p->uFogType, st.fogType);
+    }
 }
 
 }  // namespace gxi

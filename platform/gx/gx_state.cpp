@@ -13,6 +13,7 @@ bool ready = false;
 Immediate imm;
 
 std::vector<Vertex> batch;
+std::vector<u32> batchIndices;
 PrimClass batchPrim = PRIM_TRIANGLES;
 
 GLuint efbFbo = 0, efbColor = 0, efbDepth = 0;
@@ -20,7 +21,7 @@ size_t vboCapacity = 0;
 
 Program* currentProgram = nullptr;
 bool shaderDirty = true;
-u64 uniformVersion = 1;
+u64 uniformVersions[U_GROUPS] = {};
 
 Applied applied;
 

@@ -6,10 +6,14 @@
 // in gx_state.cpp.
 //
 // Drawing is batched: vertices are decoded from their big-endian stream into
-// float records and collected until a state change that matters (or a copy,
-// peek or sync) flushes them in one GL draw. That is why every setter calls
-// stateChange(), uniformChange() or shaderChange() first; they stay inline
-// here because the API calls them all the time.
+// float records, each once, with the indices of the triangles, lines or
+// points they make, and collected until a state change that matters (or a
+// copy, peek or sync) flushes them in one indexed GL draw. That is why every
+// setter calls stateChange(), uniformChange() or shaderChange() first; they
+// stay inline here because the API calls them all the time. The uniforms are
+// kept in groups (matrices, viewport, lights...), each with a version that
+// its setters advance, so that a draw uploads only the groups that changed
+// since the program last had them.
 //
 // The files of the stand-in:
 //   gx_api_setup.cpp      render modes, GXInit, flush and sync, host counters
@@ -177,25 +181,43 @@ struct Immediate {
 };
 extern Immediate imm;
 
-// The batch.
+// The batch: its vertices, each once, and the indices of its primitives
+// into them.
 extern std::vector<Vertex> batch;
+extern std::vector<u32> batchIndices;
 extern PrimClass batchPrim;
 
-// GL objects: the EFB's framebuffer and attachments, and the capacity of the
-// vertex ring buffer (made by GXInit).
+// GL objects: the EFB's framebuffer and attachments, and the capacity of
+// the ring buffer of vertices and indices (made by GXInit).
 extern GLuint efbFbo, efbColor, efbDepth;
 extern size_t vboCapacity;
+
+// The groups of uniforms, each uploaded on its own when it changed.
+enum UniformGroup {
+    U_MATRICES,     // the current position and normal matrices, the projection
+    U_VIEWPORT,     // viewport, jitter and scissor offset; the depth range
+    U_TEXMTX,       // the texture matrices the coordinate generators use
+    U_LIGHTS,       // the eight light objects
+    U_CHAN_COLORS,  // ambient and material colours
+    U_TEV_COLORS,   // TEV registers and constant colours
+    U_ALPHA_REF,    // the alpha compare's references
+    U_FOG,          // fog type, range and colour
+    U_GROUPS
+};
 
 // Shader programs (gx_shader.cpp makes and caches them, one per key).
 struct Program {
     GLuint id = 0;
     GLint uPosMtx, uNrmMtx, uProj, uVp, uDepthMap, uTexMtx, uLightColor, uLightPos, uLightDir, uLightA, uLightK,
-        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog;
-    u64 uniformVersion = ~0ull;
+        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog, uFogType;
+    u64 uploaded[U_GROUPS];  // the version of each group the program holds
+    Program() {
+        for (u64& v : uploaded) v = ~0ull;
+    }
 };
 extern Program* currentProgram;
 extern bool shaderDirty;
-extern u64 uniformVersion;
+extern u64 uniformVersions[U_GROUPS];
 
 // Applied GL fixed-function state, to skip redundant GL calls.
 struct Applied {
@@ -259,6 +281,9 @@ u32 vertexSize(u32 fmtIndex);
 void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize);
 // Decoded vertices of a primitive appended to the batch.
 void emitVertices(u8 prim, const Vertex* verts, u32 count);
+// The batch made ready for primitives of a class: drawn first when it holds
+// another class.
+void beginPrimitives(PrimClass pc);
 // The vertex record before any attribute is read.
 inline void defaultVertex(Vertex* v) {
     v->pos[0] = v->pos[1] = v->pos[2] = 0;
@@ -277,7 +302,7 @@ inline bool validPrimitive(u8 prim) {
 }
 
 // gx_shader.cpp: the program of the current state (generated on first use),
-// and the state's uniforms into a program.
+// and the state's uniforms into a program: the groups it does not hold yet.
 Program* programForState();
 void uploadUniforms(Program* p);
 
@@ -293,7 +318,8 @@ void flushBatch();
 void readColorRect(int x, int y, int w, int h, u8* rgba);
 void syncShadowsToGl();
 void finishForRead();
-void clearRect(int x, int y, int w, int h, GXColor c, u32 z);
+// A rectangle of the EFB set to a colour and, with depth, a depth.
+void clearRect(int x, int y, int w, int h, GXColor c, u32 z, bool depth = true);
 
 inline bool efbHasAlpha() { return st.pixFmt == GX_PF_RGBA6_Z24; }
 
@@ -305,9 +331,9 @@ inline void stateChange() {
     ++stats.stateCalls;
     if (!batch.empty()) flushBatch();
 }
-inline void uniformChange() {
+inline void uniformChange(UniformGroup group) {
     stateChange();
-    ++uniformVersion;
+    ++uniformVersions[group];
 }
 inline void shaderChange() {
     stateChange();

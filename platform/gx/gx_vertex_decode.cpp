@@ -1,7 +1,8 @@
 // Vertex decoding: the vertices of a primitive read out of their big-endian
 // GX stream (immediate-mode bytes or a display list) through the vertex
 // descriptor, the attribute formats and the arrays, into float records that
-// are appended to the batch as independent triangles, lines or points.
+// are appended to the batch, each once, with the indices of the independent
+// triangles, lines or points they make.
 //
 // This is the hot path of drawing: the reading plan of a format is worked
 // out once per primitive, then every vertex goes through it. GXBegin with the
@@ -176,15 +177,16 @@ u32 vertexSize(u32 fmtIndex) {
     return size;
 }
 
-// Decodes a whole primitive of count vertices and appends it to the batch as
-// independent triangles, lines or points.
+void beginPrimitives(PrimClass pc) {
+    if (pc == batchPrim) return;
+    if (!batch.empty()) flushBatch();
+    batchPrim = pc;
+}
+
+// Decodes a whole primitive of count vertices and appends it to the batch.
 void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize) {
     if (count == 0) return;
-    PrimClass pc = primClass(prim);
-    if (pc != batchPrim) {
-        if (!batch.empty()) flushBatch();
-        batchPrim = pc;
-    }
+    beginPrimitives(primClass(prim));
     static std::vector<Vertex> verts;
     {
         HostScope scope;
@@ -200,65 +202,68 @@ void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize
     emitVertices(prim, verts.data(), count);
 }
 
+// The vertices of a primitive go into the batch once, with the indices of
+// the independent triangles, lines or points they make; vertices past the
+// last whole triangle, quad or line are left out.
 void emitVertices(u8 prim, const Vertex* verts, u32 count) {
     if (count == 0) return;
-    PrimClass pc = primClass(prim);
-    if (pc != batchPrim) {
-        if (!batch.empty()) flushBatch();
-        batchPrim = pc;
-    }
-    HostScope scope;
+    beginPrimitives(primClass(prim));
+    u32 used = count, indices = count;
     switch (prim) {
-    case GX_TRIANGLES:
-        for (u32 i = 0; i + 2 < count; i += 3) {
-            batch.push_back(verts[i]);
-            batch.push_back(verts[i + 1]);
-            batch.push_back(verts[i + 2]);
-        }
+    case GX_TRIANGLES: used = indices = count / 3 * 3; break;
+    case GX_TRIANGLESTRIP:
+    case GX_TRIANGLEFAN:
+        used = count < 3 ? 0 : count;
+        indices = 3 * (used ? count - 2 : 0);
         break;
+    case GX_QUADS:
+        used = count / 4 * 4;
+        indices = used / 4 * 6;
+        break;
+    case GX_LINES: used = indices = count / 2 * 2; break;
+    case GX_LINESTRIP:
+        used = count < 2 ? 0 : count;
+        indices = 2 * (used ? count - 1 : 0);
+        break;
+    default: break;
+    }
+    if (!used) return;
+    HostScope scope;
+    const u32 b = u32(batch.size());
+    batch.insert(batch.end(), verts, verts + used);
+    const size_t at = batchIndices.size();
+    batchIndices.resize(at + indices);
+    u32* o = batchIndices.data() + at;
+    switch (prim) {
     case GX_TRIANGLESTRIP:
         for (u32 i = 2; i < count; ++i) {
-            if (i & 1) {
-                batch.push_back(verts[i - 1]);
-                batch.push_back(verts[i - 2]);
-            } else {
-                batch.push_back(verts[i - 2]);
-                batch.push_back(verts[i - 1]);
-            }
-            batch.push_back(verts[i]);
+            // Every other triangle swaps its first two vertices to keep the winding.
+            *o++ = b + i - 2 + (i & 1);
+            *o++ = b + i - 1 - (i & 1);
+            *o++ = b + i;
         }
         break;
     case GX_TRIANGLEFAN:
         for (u32 i = 2; i < count; ++i) {
-            batch.push_back(verts[0]);
-            batch.push_back(verts[i - 1]);
-            batch.push_back(verts[i]);
+            *o++ = b;
+            *o++ = b + i - 1;
+            *o++ = b + i;
         }
         break;
     case GX_QUADS:
-        for (u32 i = 0; i + 3 < count; i += 4) {
-            batch.push_back(verts[i]);
-            batch.push_back(verts[i + 1]);
-            batch.push_back(verts[i + 2]);
-            batch.push_back(verts[i]);
-            batch.push_back(verts[i + 2]);
-            batch.push_back(verts[i + 3]);
-        }
-        break;
-    case GX_LINES:
-        for (u32 i = 0; i + 1 < count; i += 2) {
-            batch.push_back(verts[i]);
-            batch.push_back(verts[i + 1]);
+        for (u32 i = 0; i < used; i += 4) {
+            *o++ = b + i; *o++ = b + i + 1; *o++ = b + i + 2;
+            *o++ = b + i; *o++ = b + i + 2; *o++ = b + i + 3;
         }
         break;
     case GX_LINESTRIP:
         for (u32 i = 1; i < count; ++i) {
-            batch.push_back(verts[i - 1]);
-            batch.push_back(verts[i]);
+            *o++ = b + i - 1;
+            *o++ = b + i;
         }
         break;
-    default:
-        for (u32 i = 0; i < count; ++i) batch.push_back(verts[i]);
+    default:  // triangles, lines and points: each vertex in turn
+        for (u32 i = 0; i < used; ++i) *o++ = b + i;
         break;
     }
 }

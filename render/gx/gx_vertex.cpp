@@ -1,7 +1,9 @@
-// GX back end: vertex formats, the facade's polygon lists, and the packed
-// vertex data of render packets (display lists, indexed 13-byte vertices and
-// bone-weighted vertices skinned on the processor).
+// GX back end: vertex formats, the facade's polygon lists (their vertices
+// and indices handed to the stand-in as they are, for indexed draws), and
+// the packed vertex data of render packets (display lists, indexed 13-byte
+// vertices and bone-weighted vertices skinned on the processor).
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/os/byteorder.h"
@@ -54,6 +56,42 @@ void sendTriangles(GXVtxFmt fmt, const unsigned short* indices, int triangleCoun
         --left;
         if (--inBegin == 0) GXEnd();
     }
+}
+
+// Where the facade's vertex records hold their attributes, for the
+// stand-in's indexed triangles.
+constexpr GXHostVertexLayout kSVertexLayout = {sizeof(SVertex), s32(offsetof(SVertex, x)), s32(offsetof(SVertex, nx)),
+                                               -1, s32(offsetof(SVertex, u)), -1};
+constexpr GXHostVertexLayout kD3DLLayout = {sizeof(SD3DLVertex), s32(offsetof(SD3DLVertex, x)), -1,
+                                            s32(offsetof(SD3DLVertex, color)), s32(offsetof(SD3DLVertex, u)), -1};
+constexpr GXHostVertexLayout kD3DTLLayout = {sizeof(SD3DTLVertex), s32(offsetof(SD3DTLVertex, x)), -1,
+                                             s32(offsetof(SD3DTLVertex, color)), s32(offsetof(SD3DTLVertex, u)), -1};
+
+// Draws the valid triangles of an index list (good of them, see
+// validTriangles) as indexed triangles: the list as it is when every
+// triangle is valid, else the valid ones gathered a block at a time. The
+// picture is the one sendTriangles gives.
+void drawTriangles(GXVtxFmt fmt, const void* vertices, int vertexCount, const GXHostVertexLayout& layout,
+                   const unsigned short* indices, int triangleCount, int good, const bool* vertexOk = nullptr) {
+    if (good <= 0) return;
+    if (good == triangleCount && !vertexOk) {
+        gxTriangles(fmt, vertices, u32(vertexCount), layout, indices, u32(good));
+        return;
+    }
+    constexpr int kBlock = 1024;
+    u16 kept[3 * kBlock];
+    int inBlock = 0;
+    for (int t = 0; t < triangleCount; ++t) {
+        const unsigned short* i = indices + 3 * t;
+        if (i[0] >= vertexCount || i[1] >= vertexCount || i[2] >= vertexCount) continue;
+        if (vertexOk && !(vertexOk[i[0]] && vertexOk[i[1]] && vertexOk[i[2]])) continue;
+        memcpy(kept + 3 * inBlock, i, 3 * sizeof(u16));
+        if (++inBlock == kBlock) {
+            gxTriangles(fmt, vertices, u32(vertexCount), layout, kept, u32(inBlock));
+            inBlock = 0;
+        }
+    }
+    if (inBlock) gxTriangles(fmt, vertices, u32(vertexCount), layout, kept, u32(inBlock));
 }
 
 void orthoProjection(Mtx44 m, float t, float b, float l, float r, float n, float f) {
@@ -182,12 +220,7 @@ int APIDLLpolyList(const SVertex* vertices, int vertexCount, const unsigned shor
     setVertexFormat(0, vertices, nullptr);
     setLightChannels(0);
     int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyList");
-    sendTriangles(GX_VTXFMT0, indices, triangleCount, vertexCount, good, [&](unsigned i) {
-        const SVertex& v = vertices[i];
-        GXPosition3f32(v.x, v.y, v.z);
-        GXNormal3f32(v.nx, v.ny, v.nz);
-        GXTexCoord2f32(v.u, v.v);
-    });
+    drawTriangles(GX_VTXFMT0, vertices, vertexCount, kSVertexLayout, indices, triangleCount, good);
     GXFlush();
     return 1;
 }
@@ -198,12 +231,7 @@ int APIDLLpolyListD3DL(const SD3DLVertex* vertices, int vertexCount, const unsig
     setVertexFormat(1, vertices, nullptr);
     setLightChannels(1);
     int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyListD3DL");
-    sendTriangles(GX_VTXFMT1, indices, triangleCount, vertexCount, good, [&](unsigned i) {
-        const SD3DLVertex& v = vertices[i];
-        GXPosition3f32(v.x, v.y, v.z);
-        GXColor4u8(u8(v.color >> 16), u8(v.color >> 8), u8(v.color), u8(v.color >> 24));
-        GXTexCoord2f32(v.u, v.v);
-    });
+    drawTriangles(GX_VTXFMT1, vertices, vertexCount, kD3DLLayout, indices, triangleCount, good);
     GXFlush();
     return 1;
 }
@@ -220,12 +248,7 @@ int APIDLLpolyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uns
     setVertexFormat(2, vertices, nullptr);
     setLightChannels(2);
     int good = validTriangles(indices, triangleCount, vertexCount, "APIDLLpolyListD3DTL");
-    sendTriangles(GX_VTXFMT2, indices, triangleCount, vertexCount, good, [&](unsigned i) {
-        const SD3DTLVertex& v = vertices[i];
-        GXPosition3f32(v.x, v.y, v.z);
-        GXColor4u8(u8(v.color >> 16), u8(v.color >> 8), u8(v.color), u8(v.color >> 24));
-        GXTexCoord2f32(v.u, v.v);
-    });
+    drawTriangles(GX_VTXFMT2, vertices, vertexCount, kD3DTLLayout, indices, triangleCount, good);
     GXFlush();
     GXSetCurrentMtx(GX_PNMTX0);
     GXSetProjection(projectionMatrix, GX_PERSPECTIVE);
@@ -340,15 +363,8 @@ int APIDLLpolyListGCBoneVertex(const void* block, int vertexCount, const unsigne
                 vertexOk[i[2]])
                 ++good;
         }
-    sendTriangles(
-        GX_VTXFMT0, indices, triangleCount, vertexCount, good,
-        [&](unsigned i) {
-            const SVertex& v = out[i];
-            GXPosition3f32(v.x, v.y, v.z);
-            GXNormal3f32(v.nx, v.ny, v.nz);
-            GXTexCoord2f32(v.u, v.v);
-        },
-        vertexOk);
+    drawTriangles(GX_VTXFMT0, out, vertexCount, kSVertexLayout, indices, triangleCount, good,
+                  badVertices ? vertexOk : nullptr);
     GXFlush();
     return 1;
 }

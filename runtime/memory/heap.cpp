@@ -75,9 +75,9 @@ inline int binOfUnits(u32 k) {
 }
 inline int binOfSize(u32 size) { return binOfUnits((size + 8) / 32); }
 
-// Bins sort by size, then by list position (the larger stamp first).
-HEAP_UNCHECKED inline bool filesBefore(u32 aSize, u64 aStamp, SHeapBlock* b) {
-    return aSize < b->size || (aSize == b->size && aStamp > binLinksOf(b)->stamp);
+// Bins order by size, then by list position (the larger stamp first).
+HEAP_UNCHECKED inline bool filesBefore(SHeapBlock* a, SHeapBlock* b) {
+    return a->size < b->size || (a->size == b->size && binLinksOf(a)->stamp > binLinksOf(b)->stamp);
 }
 
 inline void markBin(SHeapIndex& x, int bin) {
@@ -85,39 +85,114 @@ inline void markBin(SHeapIndex& x, int bin) {
     x.binSummary |= 1ull << (bin >> 6);
 }
 
+// Two heap roots made one: the later becomes the first child of the earlier.
+// b's sibling link is overwritten; a's is left as it is.
+HEAP_UNCHECKED SHeapBlock* meld(SHeapBlock* a, SHeapBlock* b) {
+    if (filesBefore(b, a)) {
+        SHeapBlock* t = a;
+        a = b;
+        b = t;
+    }
+    SHeapBinLinks* la = binLinksOf(a);
+    SHeapBinLinks* lb = binLinksOf(b);
+    lb->up = a;
+    lb->sibling = la->child;
+    if (la->child) binLinksOf(la->child)->up = b;
+    la->child = b;
+    return a;
+}
+
+// A list of siblings made one heap: melded in pairs from the front, then the
+// pairs from the back. The result's up and sibling links are null.
+HEAP_UNCHECKED SHeapBlock* mergeSiblings(SHeapBlock* first) {
+    if (!first) return nullptr;
+    SHeapBlock* pairs = nullptr;  // the melded pairs, the last first, through their sibling links
+    while (first) {
+        SHeapBlock* a = first;
+        SHeapBlock* b = binLinksOf(a)->sibling;
+        first = b ? binLinksOf(b)->sibling : nullptr;
+        if (b) a = meld(a, b);
+        binLinksOf(a)->sibling = pairs;
+        pairs = a;
+    }
+    SHeapBlock* root = pairs;
+    pairs = binLinksOf(root)->sibling;
+    binLinksOf(root)->sibling = nullptr;
+    while (pairs) {
+        SHeapBlock* next = binLinksOf(pairs)->sibling;
+        binLinksOf(pairs)->sibling = nullptr;
+        root = meld(root, pairs);
+        pairs = next;
+    }
+    binLinksOf(root)->up = nullptr;
+    return root;
+}
+
 HEAP_UNCHECKED void binInsert(SHeap* heap, SHeapBlock* b) {
     SHeapIndex& x = heap->index;
     const int bin = binOfSize(b->size);
     SHeapBinLinks* l = binLinksOf(b);
-    // prev and next: the neighbours b goes between. A block just pushed on
-    // the list files first among its size.
-    SHeapBlock* prev = nullptr;
-    SHeapBlock* next = x.bins[bin];
-    while (next && !filesBefore(b->size, l->stamp, next)) {
-        prev = next;
-        next = binLinksOf(next)->next;
+    l->up = l->child = l->sibling = nullptr;
+    if (x.bins[bin]) {
+        x.bins[bin] = meld(x.bins[bin], b);
+    } else {
+        x.bins[bin] = b;
+        markBin(x, bin);
     }
-    l->prev = prev;
-    l->next = next;
-    if (prev) binLinksOf(prev)->next = b;
-    else x.bins[bin] = b;
-    if (next) binLinksOf(next)->prev = b;
-    else x.binTails[bin] = b;
-    markBin(x, bin);
 }
 
 HEAP_UNCHECKED void binRemove(SHeap* heap, SHeapBlock* b) {
     SHeapIndex& x = heap->index;
     SHeapBinLinks* l = binLinksOf(b);
     const int bin = binOfSize(b->size);
-    if (l->prev) binLinksOf(l->prev)->next = l->next;
-    else x.bins[bin] = l->next;
-    if (l->next) binLinksOf(l->next)->prev = l->prev;
-    else x.binTails[bin] = l->prev;
+    SHeapBlock* children = mergeSiblings(l->child);
+    if (!l->up) {
+        x.bins[bin] = children;
+    } else {
+        SHeapBinLinks* up = binLinksOf(l->up);
+        if (up->child == b) up->child = l->sibling;
+        else up->sibling = l->sibling;
+        if (l->sibling) binLinksOf(l->sibling)->up = l->up;
+        if (children) x.bins[bin] = meld(x.bins[bin], children);
+    }
     if (!x.bins[bin]) {
         x.binMap[bin >> 6] &= ~(1ull << (bin & 63));
         if (!x.binMap[bin >> 6]) x.binSummary &= ~(1ull << (bin >> 6));
     }
+}
+
+// The next block of a bin's heap in a walk that goes down to n's children
+// only when `down` is true (the first child, then the next sibling, then
+// back up); null when the walk is over.
+HEAP_UNCHECKED SHeapBlock* walkNext(SHeapBlock* n, bool down) {
+    if (down && binLinksOf(n)->child) return binLinksOf(n)->child;
+    for (;;) {
+        if (binLinksOf(n)->sibling) return binLinksOf(n)->sibling;
+        // Back over the previous siblings to the parent, whose children are done.
+        SHeapBlock* up = binLinksOf(n)->up;
+        while (up && binLinksOf(up)->child != n) {
+            n = up;
+            up = binLinksOf(n)->up;
+        }
+        if (!up) return nullptr;
+        n = up;
+    }
+}
+
+// The first block of a bin, in bin order, with a payload of at least
+// request bytes. A block's descendants all come after it, so the walk leaves
+// the subtree of a block that fits, or that comes after the best so far.
+HEAP_UNCHECKED SHeapBlock* firstFitInBin(SHeapBlock* root, u32 request) {
+    SHeapBlock* best = nullptr;
+    for (SHeapBlock* n = root; n;) {
+        bool down = false;
+        if (!best || filesBefore(n, best)) {
+            if (n->size >= request) best = n;
+            else down = true;
+        }
+        n = walkNext(n, down);
+    }
+    return best;
 }
 
 // First bin from `from` on that holds a block, or -1.
@@ -185,9 +260,8 @@ HEAP_UNCHECKED SHeapBlock* findInIndex(SHeap* heap, u32 request) {
     const int bin = units >= (1u << 26) ? kHeapBins : binOfUnits(units);  // 2^26 units: past any region
     if (bin >= kHeapBins) return nullptr;
     if (bin >= kHeapExactBins) {
-        // A shared bin may hold smaller blocks before the first that fits.
-        for (SHeapBlock* b = x.bins[bin]; b; b = binLinksOf(b)->next)
-            if (b->size >= request) return b;
+        // A shared bin may hold smaller blocks than the first that fits.
+        if (SHeapBlock* b = x.bins[bin] ? firstFitInBin(x.bins[bin], request) : nullptr) return b;
         const int next = nextFilledBin(x, bin + 1);
         return next < 0 ? nullptr : x.bins[next];
     }
@@ -404,24 +478,30 @@ HEAP_UNCHECKED const char* heapIndexProblem(const SHeap* heap) {
         ++listed;
         SHeapBlock* next = linksOf(b)->next;
         if (next && binLinksOf(next)->stamp >= binLinksOf(b)->stamp) return "stamps not in list order";
-        bool found = false;
-        for (SHeapBlock* f = x.bins[binOfSize(b->size)]; f && !found; f = binLinksOf(f)->next) found = f == b;
-        if (!found) return "free block not in its bin";
+        // Up to the root of the heap that holds b: its bin's root.
+        SHeapBlock* root = b;
+        for (size_t steps = 0; binLinksOf(root)->up; ++steps) {
+            if (steps > listed + 1000000) return "bin links loop";
+            root = binLinksOf(root)->up;
+        }
+        if (root != x.bins[binOfSize(b->size)]) return "free block not in its bin";
     }
     for (int w = 0; w < kHeapBinWords; ++w)
         if (((x.binSummary >> w) & 1) != (x.binMap[w] != 0)) return "bin summary wrong";
     for (int bin = 0; bin < kHeapBins; ++bin) {
-        if (!x.bins[bin] && x.binTails[bin]) return "tail of an empty bin";
         const bool marked = (x.binMap[bin >> 6] >> (bin & 63)) & 1;
-        if (marked != (x.bins[bin] != nullptr)) return "bin bitmap wrong";
-        SHeapBlock* prev = nullptr;
-        for (SHeapBlock* f = x.bins[bin]; f; f = binLinksOf(f)->next) {
+        SHeapBlock* root = x.bins[bin];
+        if (marked != (root != nullptr)) return "bin bitmap wrong";
+        if (!root) continue;
+        if (binLinksOf(root)->up || binLinksOf(root)->sibling) return "bin root has a parent or a sibling";
+        for (SHeapBlock* f = root; f; f = walkNext(f, true)) {
             if (++filed > listed) return "bins hold more blocks than the free list";
             if (binOfSize(f->size) != bin) return "block in the wrong bin";
-            if (binLinksOf(f)->prev != prev) return "bin back link wrong";
-            if (!binLinksOf(f)->next && x.binTails[bin] != f) return "bin tail wrong";
-            if (prev && !filesBefore(prev->size, binLinksOf(prev)->stamp, f)) return "bin out of order";
-            prev = f;
+            SHeapBlock* child = binLinksOf(f)->child;
+            for (SHeapBlock* up = f; child; up = child, child = binLinksOf(child)->sibling) {
+                if (binLinksOf(child)->up != up) return "bin back link wrong";
+                if (!filesBefore(f, child)) return "bin out of order";
+            }
         }
     }
     return filed == listed ? nullptr : "bins hold fewer blocks than the free list";

@@ -16,14 +16,18 @@
 // blocks, in the order the choice depends on (most recently freed or split
 // first), but an allocation does not scan it. Every free block is also filed
 // in a size bin (one bin per payload size up to 64 KiB, then 32 bins per
-// power of two), each bin sorted by size and then by list position, with a bitmap
-// of the bins that hold a block. The smallest block that fits, nearest the
-// front of the list among equal sizes, is then the first fitting block of the
-// request's own bin or else the first block of the next bin the bitmap shows:
-// the same block the scan of the list would choose. A block's list position
-// is kept as the stamp of its insertion into the list, since the list only
-// grows at its front. Requests with an alignment above 32 still scan the
-// list, as their fit depends on addresses.
+// power of two), with a bitmap of the bins that hold a block. Each bin is a
+// pairing heap ordered by size and then by list position, so that its root
+// is the bin's first block in that order; filing a block is one comparison
+// with the root whatever its position, and taking one out merges its
+// children. The smallest block that fits, nearest the front of the list
+// among equal sizes, is then the root of the request's own bin (for a bin of
+// one size) or of the next bin the bitmap shows: the same block the scan of
+// the list would choose. A shared bin is searched for its first block that
+// fits, the search leaving every subtree whose root fits or comes after the
+// best so far. A block's list position is kept as the stamp of its insertion
+// into the list, since the list only grows at its front. Requests with an
+// alignment above 32 still scan the list, as their fit depends on addresses.
 //
 // Host rule for operator new: it takes from the game heap only while
 // hostGameHeapAllowed() holds (after OSInit, on the main thread, outside the
@@ -49,12 +53,15 @@ struct SHeapFreeLinks {
 };
 
 // Size-bin links, kept in a free block's payload right after the free-list
-// links (every free payload holds at least 56 bytes).
+// links (every free payload holds at least 56 bytes): the block's place in
+// its bin's pairing heap, as a first child and a next sibling.
 struct SHeapBinLinks {
-    SHeapBlock* prev;
-    SHeapBlock* next;
-    u64 stamp;  // order of insertion into the free list; larger is nearer the front
+    SHeapBlock* up;       // the parent when first child, else the previous sibling; null at the root
+    SHeapBlock* child;    // first child
+    SHeapBlock* sibling;  // next sibling
+    u64 stamp;            // order of insertion into the free list; larger is nearer the front
 };
+static_assert(sizeof(SHeapFreeLinks) + sizeof(SHeapBinLinks) <= 56, "both links fit the smallest payload");
 
 constexpr u32 kHeapAllocatedBit = 0x80000000u;
 constexpr int kHeapAlignment = 32;
@@ -67,8 +74,7 @@ struct SHeapIndex {
     u64 nextStamp;
     u64 binSummary;             // bit w set: binMap[w] is not zero
     u64 binMap[kHeapBinWords];  // bit set: the bin holds a block
-    SHeapBlock* bins[kHeapBins];
-    SHeapBlock* binTails[kHeapBins];
+    SHeapBlock* bins[kHeapBins];  // the root of each bin's heap
     u32 scanFreeList;  // 1: allocations choose by the scan of the free list instead
 };
 static_assert(kHeapBinWords <= 64, "one summary word covers the bin bitmap");

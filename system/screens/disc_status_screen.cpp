@@ -20,20 +20,15 @@ void showDiscStatusScreen(const char* text) {
     CMini3D::setRGB(0);
     CMini3D::setWindow(0, 0, 640, 480);
 
-    // Clear the frame in the frame buffer, then the dark blue box. The 640 x
-    // 480 screen is 512 x 448 there: sy is 448/480 exactly, so that the
-    // bottom row is cleared too.
+    // Clear the frame in the frame buffer (colour and depth), then the dark
+    // blue box (colour only), each in one fill. The 640 x 480 screen is 512 x
+    // 448 there: sy is 448/480 exactly, so that the bottom row is cleared too.
     const float sx = 0.8f, sy = 448.0f / 480.0f;
     const int width = (int)(640 * sx), height = (int)(480 * sy);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            GXPokeARGB((u16)x, (u16)y, 0xFF000000u);
-            GXPokeZ((u16)x, (u16)y, 0xFFFFFFu);
-        }
+    gxFillEfb(0, 0, width, height, 0xFF000000u, true, 0xFFFFFFu);
     const int bx1 = (int)(60 * sx), bx2 = (int)(580 * sx);
     const int by1 = (int)(100 * sy), by2 = (int)(380 * sy);
-    for (int y = by1; y < by2; ++y)
-        for (int x = bx1; x < bx2; ++x) GXPokeARGB((u16)x, (u16)y, 0xFF00007Fu);
+    gxFillEfb(bx1, by1, bx2 - bx1, by2 - by1, 0xFF00007Fu, false, 0);
 
     CROMFont& font = gROMFont;
     if (font.load()) {

@@ -19,14 +19,8 @@ namespace {
 constexpr int kFrameWidth = 512;
 constexpr int kFrameHeight = 448;
 
-void clearFrameDirect() {
-    for (int y = 0; y < kFrameHeight; ++y) {
-        for (int x = 0; x < kFrameWidth; ++x) {
-            GXPokeARGB((u16)x, (u16)y, 0xFF000000u);
-            GXPokeZ((u16)x, (u16)y, 0xFFFFFFu);
-        }
-    }
-}
+// Black at the far depth, in one fill of the frame buffer.
+void clearFrameDirect() { gxFillEfb(0, 0, kFrameWidth, kFrameHeight, 0xFF000000u, true, 0xFFFFFFu); }
 
 // Advance of one glyph at the ROM font's current size and spacing.
 int glyphAdvance(const char* c, const char** next) {

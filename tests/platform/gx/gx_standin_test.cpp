@@ -1,8 +1,10 @@
 // The GX stand-in on its own: texture layouts, drawing conventions, pokes,
-// copies and display lists, drawn headless and read back from the EFB.
+// copies, display lists, the host's indexed triangles and the uniforms each
+// program gets, drawn headless and read back from the EFB.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -259,6 +261,71 @@ TEST(GxDraw, PokesAndPeeksReachTheFrameBuffer) {
     EXPECT_RGB_NEAR(pixel(207, 105), 0, 0, 127, 0);
 }
 
+TEST(GxDraw, AFillLeavesWhatPokingEachPixelLeaves) {
+    struct Case {
+        GXPixelFmt format;
+        bool depth;
+    };
+    const Case cases[] = {
+        {GX_PF_RGB8_Z24, true}, {GX_PF_RGB8_Z24, false}, {GX_PF_RGBA6_Z24, true}, {GX_PF_RGBA6_Z24, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel format " << int(c.format) << (c.depth ? " with depth" : ""));
+        setUpFlatColour();
+        GXSetPixelFmt(c.format, GX_ZC_LINEAR);
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        quad(0, 0, 300, 100, -1.3f, 0x336699FF);  // colour and depth around the two rectangles
+        // Poked on the left, filled on the right, with the same values.
+        const u32 argb = 0x80C02010u, z = 0x345678u;
+        for (u16 y = 10; y < 30; ++y)
+            for (u16 x = 10; x < 40; ++x) {
+                GXPokeARGB(x, y, argb);
+                if (c.depth) GXPokeZ(x, y, z);
+            }
+        gxFillEfb(110, 10, 30, 20, argb, c.depth, z);
+        // Both rectangles with a margin of two pixels.
+        std::vector<u8> poked(34 * 24 * 4), filled(34 * 24 * 4);
+        std::vector<u32> pokedZ(34 * 24), filledZ(34 * 24);
+        gxReadEfb(8, 8, 34, 24, poked.data());
+        gxReadEfb(108, 8, 34, 24, filled.data());
+        gxReadEfbDepth(8, 8, 34, 24, pokedZ.data());
+        gxReadEfbDepth(108, 8, 34, 24, filledZ.data());
+        EXPECT_TRUE(poked == filled);
+        EXPECT_TRUE(pokedZ == filledZ);
+        EXPECT_EQ(filledZ[12 * 34 + 12], c.depth ? z : pokedZ[0]);
+        EXPECT_NE(filled[(12 * 34 + 12) * 4], filled[0]) << "the fill is there";
+    }
+    // Clipped to the EFB.
+    setUpFlatColour();
+    gxFillEfb(GX_EFB_WIDTH - 4, GX_EFB_HEIGHT - 4, 50, 50, 0xFF00FF00u, false, 0);
+    EXPECT_RGB_NEAR(pixel(GX_EFB_WIDTH - 1, GX_EFB_HEIGHT - 1), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(GX_EFB_WIDTH - 5, GX_EFB_HEIGHT - 1), 0, 0, 0, 0);
+}
+
+TEST(GxDraw, EachFogTypeTakesEffectAtTheNextDraw) {
+    setUpFlatColour();
+    // Black quads at eye distance 1.5, white fog from 1 to 2: half way in.
+    struct Case {
+        GXFogType type;
+        double amount;
+    };
+    const Case cases[] = {{GX_FOG_LIN, 0.5},        {GX_FOG_NONE, 0.0},   {GX_FOG_EXP, 1 - 1.0 / 16},
+                          {GX_FOG_EXP2, 1 - 1.0 / 4}, {GX_FOG_NONE, 0.0}, {GX_FOG_REVEXP, 1.0 / 16},
+                          {GX_FOG_REVEXP2, 1.0 / 4},  {GX_FOG_LIN, 0.5}};
+    f32 x = 0;
+    for (const Case& c : cases) {
+        GXSetFog(c.type, 1.0f, 2.0f, 0.1f, 100.0f, GXColor{255, 255, 255, 255});
+        quad(x, 0, x + 10, 10, -1.5f, 0x000000FF);
+        x += 20;
+    }
+    x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fog type " << int(c.type));
+        const double v = 255 * c.amount;
+        EXPECT_RGB_NEAR(pixel(int(x) + 5, 5), v, v, v, 1.5);
+        x += 20;
+    }
+}
+
 TEST(GxDraw, Rgb565PixelFormatRoundsColour) {
     setUpFlatColour();
     GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
@@ -397,6 +464,107 @@ TEST(GxDraw, BoundTexturesFollowChangesAfterInvalidate) {
     GXInvalidateTexAll();
     texQuad(40);
     EXPECT_RGB_NEAR(pixel(50, 10), 0, 0, 255, 0);
+}
+
+// The whole EFB's colour, row by row.
+std::vector<u8> wholeEfb() {
+    std::vector<u8> p(size_t(GX_EFB_WIDTH) * GX_EFB_HEIGHT * 4);
+    gxReadEfb(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT, p.data());
+    return p;
+}
+
+// A vertex record of the host's own layout: colour first, then a gap, then
+// the position.
+struct ColourFirstVertex {
+    u32 argb;
+    u32 unused;
+    f32 x, y, z;
+};
+
+TEST(GxDraw, IndexedTrianglesDrawWhatTheImmediateCallsDraw) {
+    // A row of quads sharing their edges, each corner its own colour, the
+    // second triangle of each wound the other way; the vertices are reached
+    // through indices that share them, skip some and start past the first.
+    std::vector<ColourFirstVertex> verts;
+    for (int i = 0; i < 12; ++i) {
+        const f32 x = 40.0f + 37.5f * f32(i / 2), y = i & 1 ? 300.0f : 40.5f;
+        verts.push_back({0xFF000000u | (u32(i * 20) << 16) | (u32(255 - i * 20) << 8) | u32(i * 7), 0, x, y, -1.5f});
+    }
+    std::vector<u16> shared;
+    for (u16 q = 1; q + 1 < 6; ++q) {  // quads 1..4: vertices 2..11
+        const u16 a = u16(2 * q), b = u16(2 * q + 1), c = u16(2 * q + 2), d = u16(2 * q + 3);
+        shared.insert(shared.end(), {a, c, b, b, d, c});
+    }
+    const std::vector<u16> oneTriangle = {7, 3, 9};
+    const GXHostVertexLayout layout = {sizeof(ColourFirstVertex), s32(offsetof(ColourFirstVertex, x)), -1,
+                                       s32(offsetof(ColourFirstVertex, argb)), -1, -1};
+    struct Case {
+        const char* what;
+        const std::vector<u16>* indices;
+        bool cull;
+    };
+    const Case cases[] = {
+        {"shared vertices", &shared, false},
+        {"shared vertices, back faces culled", &shared, true},
+        {"one triangle out of the middle", &oneTriangle, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const u32 triangles = u32(c.indices->size() / 3);
+        setUpFlatColour();
+        GXSetCullMode(c.cull ? GX_CULL_BACK : GX_CULL_NONE);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, u16(3 * triangles));
+        for (u16 i : *c.indices) {
+            const ColourFirstVertex& v = verts[i];
+            GXPosition3f32(v.x, v.y, v.z);
+            GXColor4u8(u8(v.argb >> 16), u8(v.argb >> 8), u8(v.argb), u8(v.argb >> 24));
+        }
+        const std::vector<u8> immediate = wholeEfb();
+        setUpFlatColour();
+        GXSetCullMode(c.cull ? GX_CULL_BACK : GX_CULL_NONE);
+        gxTriangles(GX_VTXFMT0, verts.data(), u32(verts.size()), layout, c.indices->data(), triangles);
+        EXPECT_TRUE(immediate == wholeEfb());
+        EXPECT_NE(immediate, std::vector<u8>(immediate.size(), 0)) << "something was drawn";
+    }
+
+    // Refused: an index past the vertices, and records without the colour
+    // the format lists. Nothing is drawn.
+    setUpFlatColour();
+    const std::vector<u8> blank = wholeEfb();
+    const u16 past[3] = {0, 1, 12};
+    gxTriangles(GX_VTXFMT0, verts.data(), u32(verts.size()), layout, past, 1);
+    GXHostVertexLayout noColour = layout;
+    noColour.clr = -1;
+    gxTriangles(GX_VTXFMT0, verts.data(), u32(verts.size()), noColour, shared.data(), 2);
+    EXPECT_TRUE(blank == wholeEfb());
+}
+
+TEST(GxShader, AProgramGetsTheUniformsThatChangedWhileAnotherDrew) {
+    setUpFlatColour();
+    // The colour comes from TEV register 0; the alpha compare chooses
+    // between two programs that draw alike.
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_A0);
+    auto useProgram = [](bool second) {
+        GXSetAlphaCompare(second ? GX_GEQUAL : GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    };
+    GXSetTevColor(GX_TEVREG0, GXColor{255, 0, 0, 255});
+    useProgram(false);
+    quad(0, 0, 10, 10, -1.5f, 0xFFFFFFFF);
+    useProgram(true);
+    quad(20, 0, 30, 10, -1.5f, 0xFFFFFFFF);
+    // Colour and matrix change while the second program is current.
+    GXSetTevColor(GX_TEVREG0, GXColor{0, 255, 0, 255});
+    Mtx right = {{1, 0, 0, 100}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(right, GX_PNMTX0);
+    quad(40, 0, 50, 10, -1.5f, 0xFFFFFFFF);
+    useProgram(false);
+    quad(60, 0, 70, 10, -1.5f, 0xFFFFFFFF);
+    EXPECT_RGB_NEAR(pixel(5, 5), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(25, 5), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(145, 5), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(165, 5), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(65, 5), 0, 0, 0, 0);
 }
 
 }  // namespace

@@ -243,21 +243,31 @@ TEST_F(HeapTest, BadReleasesAreFatal) {
     heapFree(&heap, nullptr);  // ignored
 }
 
+// Counts of a run of compareIndexWithScan.
+struct ScanComparison {
+    int failures = 0, aligned = 0, allocations = 0;
+};
+
 // The size index against the scan of the whole free list: two heaps over
 // buffers of the same size and alignment run one long random sequence of
-// allocations (small and large, some with alignments above 32, some that do
-// not fit) and releases, in a pool that runs the heap out of memory again and
-// again. Every result must be the same address in its heap, or null in both,
-// with the same counters and, at the end, the same free list.
-TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
+// allocations (log-uniform sizes up to maxSize and now and then up to 3 MiB,
+// some with alignments above 32, some that do not fit) and releases, in a
+// pool that runs the heap out of memory again and again. Every result must
+// be the same address in its heap, or null in both, with the same counters
+// and, at the end, the same free list.
+ScanComparison compareIndexWithScan(double maxSize) {
+    ScanComparison counts;
     constexpr int kBytes = 4 << 20;
     constexpr int kSlots = 1500;
-    u8* bufScan = static_cast<u8*>(std::aligned_alloc(32, kBytes));
-    u8* bufIndex = static_cast<u8*>(std::aligned_alloc(32, kBytes));
-    ASSERT_TRUE(bufScan && bufIndex);
+    // Aligned past the largest alignment asked for, so that both buffers
+    // give every block the same shift.
+    u8* bufScan = static_cast<u8*>(std::aligned_alloc(1 << 13, kBytes));
+    u8* bufIndex = static_cast<u8*>(std::aligned_alloc(1 << 13, kBytes));
+    EXPECT_TRUE(bufScan && bufIndex);
+    if (!bufScan || !bufIndex) return counts;
     SHeap scan, index;
-    ASSERT_TRUE(initHeapInBuffer(&scan, bufScan, kBytes));
-    ASSERT_TRUE(initHeapInBuffer(&index, bufIndex, kBytes));
+    EXPECT_TRUE(initHeapInBuffer(&scan, bufScan, kBytes));
+    EXPECT_TRUE(initHeapInBuffer(&index, bufIndex, kBytes));
     heapSetFreeListScan(&scan, true);
 
     u64 seed = 0x2545F4914F6CDD1Dull;
@@ -275,7 +285,9 @@ TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
                a.peakBlockCount == b.peakBlockCount;
     };
     std::vector<void*> slotScan(kSlots, nullptr), slotIndex(kSlots, nullptr);
-    int failures = 0, aligned = 0, allocations = 0;
+    int& failures = counts.failures;
+    int& aligned = counts.aligned;
+    int& allocations = counts.allocations;
     for (int step = 0; step < 300000; ++step) {
         const size_t slot = next() % kSlots;
         if (slotScan[slot]) {
@@ -284,33 +296,33 @@ TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
             slotScan[slot] = slotIndex[slot] = nullptr;
         } else {
             const u64 r = next();
-            int size = (int)std::exp((double)(r >> 11) / 9007199254740992.0 * std::log(65536.0));
+            int size = (int)std::exp((double)(r >> 11) / 9007199254740992.0 * std::log(maxSize));
             if (r % 199 == 0) size = 1 + (int)(next() % (3u << 20));  // often more than is left
             int alignment = 8;
             if (r % 41 == 0) alignment = 64 << (next() % 7);
             aligned += alignment > 32;
             void* a = heapAllocAligned(&scan, size, alignment);
             void* b = heapAllocAligned(&index, size, alignment);
-            ASSERT_EQ(offsetIn(scan, a), offsetIn(index, b)) << "step " << step << " size " << size;
+            EXPECT_EQ(offsetIn(scan, a), offsetIn(index, b)) << "step " << step << " size " << size;
+            if (offsetIn(scan, a) != offsetIn(index, b)) return counts;
             failures += a == nullptr;
             allocations += 1;
             slotScan[slot] = a;
             slotIndex[slot] = b;
         }
-        ASSERT_TRUE(sameCounters(scan, index)) << "step " << step;
+        EXPECT_TRUE(sameCounters(scan, index)) << "step " << step;
+        if (!sameCounters(scan, index)) return counts;
         if (step % 20000 == 0) {
-            ASSERT_EQ(heapProblem(index), "") << "step " << step;
+            EXPECT_EQ(heapProblem(index), "") << "step " << step;
+            if (heapProblem(index) != "") return counts;
         }
     }
-    EXPECT_GT(failures, 1000);
-    EXPECT_LT(failures, allocations / 2);
-    EXPECT_GT(aligned, 1000);
     EXPECT_EQ(heapProblem(scan), "");
     EXPECT_EQ(heapProblem(index), "");
     SHeapBlock* fa = scan.freeList;
     SHeapBlock* fb = index.freeList;
     for (; fa && fb; fa = nextFree(fa), fb = nextFree(fb))
-        ASSERT_EQ(offsetIn(scan, fa), offsetIn(index, fb));
+        EXPECT_EQ(offsetIn(scan, fa), offsetIn(index, fb));
     EXPECT_EQ(fa, nullptr);
     EXPECT_EQ(fb, nullptr);
     for (int i = 0; i < kSlots; ++i) {
@@ -321,6 +333,22 @@ TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
     EXPECT_TRUE(sameCounters(scan, index));
     std::free(bufScan);
     std::free(bufIndex);
+    return counts;
+}
+
+TEST(HeapIndex, ChoosesTheBlockTheScanOfTheFreeListChooses) {
+    const ScanComparison c = compareIndexWithScan(65536.0);
+    EXPECT_GT(c.failures, 1000);
+    EXPECT_LT(c.failures, c.allocations / 2);
+    EXPECT_GT(c.aligned, 1000);
+}
+
+// Small requests: bins of one size hold many blocks, and blocks that grow
+// go among newer ones of their new size.
+TEST(HeapIndex, ChoosesTheScansBlockAmongManyFreeBlocksOfOneSize) {
+    const ScanComparison c = compareIndexWithScan(600.0);
+    EXPECT_GT(c.allocations, 100000);
+    EXPECT_GT(c.aligned, 1000);
 }
 
 TEST(HeapBuffer, TooSmallABufferMakesNoHeap) {
