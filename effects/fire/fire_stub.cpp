@@ -8,3 +8,11 @@ CFire* gFire = &ourFire;
 void CFire::reset() {
     // TODO: placeholder
 }
+
+void CFire::createExplosion(const CVector&, float, float, float, int, const CVector&) {
+    // TODO: placeholder
+}
+
+void CFire::roomPartsChanged() {
+    // TODO: placeholder
+}

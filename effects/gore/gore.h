@@ -12,6 +12,8 @@ public:
     void kill();
     // Removes all gore from the level. Cannot fail.
     void reset();
+    // The level's room parts were shown or hidden. Cannot fail.
+    void roomPartsChanged();
     // Reads the gore's part of a mission file, which holds nothing. Cannot
     // fail.
     void load(CInStream& s);

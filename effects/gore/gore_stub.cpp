@@ -21,3 +21,7 @@ void CGore::load(CInStream& s) {
     // TODO: placeholder
     (void)s;
 }
+
+void CGore::roomPartsChanged() {
+    // TODO: placeholder
+}

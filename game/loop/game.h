@@ -14,6 +14,7 @@
 
 struct SControls;
 class CBitFont;
+class CVorakActor;
 
 constexpr int kMessageTextSize = 256;  // messageText: 255 characters and the terminator
 
@@ -57,6 +58,8 @@ public:
     int controllerPort[2] = {-1, -1};
     // 0 no overlay, 1 to 8 a page of the diagnostic overlay.
     int debugDisplayMode = 0;
+    // The character the overlay's character page shows; null for none.
+    CVorakActor* debugActor = nullptr;
     // The difficulty of the game in progress; 2 sets the flag "combatModeHard".
     int difficulty = 2;
     // The value of the condition "isNudityEnabled".

@@ -24,3 +24,14 @@ void CPortalSet::killScene() {
     // TODO: placeholder
     gWater->kill();
 }
+
+void CPortalSet::setAmbientLight(float level, float seconds) {
+    // TODO: placeholder
+    ambientTarget = level;
+    ambientFadeTime = seconds > 0.0f ? seconds : 0.0f;
+    if (seconds <= 0.0f) ambientLight = level;
+}
+
+void CPortalSet::setWaterHeight(float, float) {
+    // TODO: placeholder
+}

@@ -157,6 +157,10 @@ public:
     // Fog targets (a negative value keeps its target); reached at once when
     // seconds <= 0.
     void setFog(int r, int g, int b, float fogNearTarget, float fogFarTarget, float seconds);
+    // The ambient level (0..1) to reach over seconds (at once for <= 0).
+    void setAmbientLight(float level, float seconds);
+    // The water surface's height to reach over seconds (at once for <= 0).
+    void setWaterHeight(float height, float seconds);
     // Frees the fog particles, the sky box and the water surface.
     void killScene();
 

@@ -1,6 +1,8 @@
 // Stand-in bodies of the scene's mesh renderer and view test, until the scene is built.
 #include "world/scene/vorakset.h"
 
+#include "runtime/base/gtfo.h"
+
 #include "render/facade/mini3d.h"
 #include "runtime/math/bbox.h"
 
@@ -15,4 +17,9 @@ void CVorakSet::renderMesh(CMesh** meshes, CMaterial** materials, int count, con
 bool CVorakSet::isBoxVisible(const CBoundingBox3D& box) {
     // TODO: placeholder
     return CMini3D::setClippingWithFog(box.min, box.max) != 0;
+}
+
+void CVorakSet::setSunlight(const CVector&, float) {
+    // TODO: placeholder (obsolete in the game as well)
+    GTFO("Old function CVorakSet::setSunlight called");
 }

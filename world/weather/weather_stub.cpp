@@ -7,3 +7,15 @@ CWeather* gWeather = &ourWeather;
 void CWeather::reset() {
     // TODO: placeholder
 }
+
+void CWeather::setWeather(int) {
+    // TODO: placeholder
+}
+
+void CWeather::cache(int) {
+    // TODO: placeholder
+}
+
+void CWeather::lightningNow(float, int) {
+    // TODO: placeholder
+}
