@@ -226,6 +226,9 @@ int scan(Cmd& c, int want, const char* format, ...) {
 }
 // A pattern ending in %n: matched when every field was stored and n reached.
 #define SCAN(c, want, fmt, ...) (n = -1, scan(c, want, fmt "%n", ##__VA_ARGS__, &n) == (want) && n >= 0)
+// A pattern ending in a conversion: the end of the text ends the scan before
+// a trailing %n, so it is judged by its count alone.
+#define SCANC(c, want, fmt, ...) ((void)n, scan(c, want, fmt, ##__VA_ARGS__) == (want))
 
 void skipBlanks(Cmd& c) {
     while (isBlank((unsigned char)c.text[c.pos])) ++c.pos;
@@ -310,9 +313,9 @@ int cmdDeleteActorGroup(Cmd& c) { return enableGroup(c, false); }
 int cmdWarpTo(Cmd& c) {
     char name[kCommandArgSize], dest[kCommandArgSize];
     int n;
-    if (!SCAN(c, 2, "(%" ARG "[^,], %" ARG "[^,)]", name, dest)) return commandParseError("Error parsing warpTo command parms");
+    if (!SCANC(c, 2, "(%" ARG "[^,], %" ARG "[^,)]", name, dest)) return commandParseError("Error parsing warpTo command parms");
     int ignore = 0;
-    if (c.text[c.pos] == ',' && !SCAN(c, 1, ",%d", &ignore)) return commandParseError("Error parsing warpTo ignore argument");
+    if (c.text[c.pos] == ',' && !SCANC(c, 1, ",%d", &ignore)) return commandParseError("Error parsing warpTo ignore argument");
     if (!take(c, ')')) return commandParseError("Error parsing warpTo parms, expected matching ')'");
     trimSpace(name);
     trimSpace(dest);
@@ -327,13 +330,13 @@ int cmdWarpTo(Cmd& c) {
         orient = a->orient;
     }
     Cmd d{dest, 0, true};
-    if (SCAN(d, 6, "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) && d.pos == len) {
+    if (SCANC(d, 6, "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) && d.pos == len) {
         where.x = v[0], where.y = v[1], where.z = v[2];
         orient = CVector(v[3], v[5], v[4]);
-    } else if ((d.pos = 0, SCAN(d, 4, "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3])) && d.pos == len) {
+    } else if ((d.pos = 0, SCANC(d, 4, "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3])) && d.pos == len) {
         where.x = v[0], where.y = v[1], where.z = v[2];
         orient.y = v[3];
-    } else if ((d.pos = 0, SCAN(d, 3, "%f,%f,%f", &v[0], &v[1], &v[2])) && d.pos == len) {
+    } else if ((d.pos = 0, SCANC(d, 3, "%f,%f,%f", &v[0], &v[1], &v[2])) && d.pos == len) {
         where.x = v[0], where.y = v[1], where.z = v[2];
     } else {
         CVorakActor* to = anyActor(c, dest);
@@ -383,7 +386,7 @@ int cmdControlCharacter(Cmd& c) {
 int cmdDebugCharacter(Cmd& c) {
     char name[kCommandArgSize];
     int n;
-    if (!SCAN(c, 1, "(%" ARG "[^,)]", name) || !take(c, ')'))
+    if (!SCANC(c, 1, "(%" ARG "[^,)]", name) || !take(c, ')'))
         return commandParseError("Error parsing debugCharacter command parms");
     trimSpace(name);
     CVorakActor* a = nullptr;
@@ -736,8 +739,8 @@ int cmdGameFlagOff(Cmd& c) { return flag(c, true, 0); }
 int cmdSetCounter(Cmd& c) {
     char name[kCommandArgSize];
     int n, value = 0;
-    if (!SCAN(c, 1, "( %" ARG "[^,)]", name)) return commandParseError("Error parsing setCounter arguments");
-    if (c.text[c.pos] == ',' && !SCAN(c, 1, ",%d", &value)) return commandParseError("Error parsing setCounter value argument");
+    if (!SCANC(c, 1, "( %" ARG "[^,)]", name)) return commandParseError("Error parsing setCounter arguments");
+    if (c.text[c.pos] == ',' && !SCANC(c, 1, ",%d", &value)) return commandParseError("Error parsing setCounter value argument");
     if (!take(c, ')')) return commandParseError("Error parsing setCounter arguments");
     trimSpace(name);
     if (!fits(name, kEventNameSize)) return nameTooLong("Counter name", name, kEventNameSize);
@@ -800,7 +803,7 @@ int cmdSetCameraModeOrbit(Cmd& c) {
         "Error parsing setCameraModeOrbit offsetHeight",  "Error parsing setCameraModeOrbit maxTransitionDistance",
         "Error parsing setCameraModeOrbit transitionTime", "Error parsing setCameraModeOrbit initialAngle",
         "Error parsing setCameraModeOrbit orbitTime",      "Error parsing setCameraModeOrbit timeFactor"};
-    if (!SCAN(c, 1, "(%" ARG "[^,)]", name) || !SCAN(c, 3, ", %f, %f, %f", &f[0], &f[1], &f[2]))
+    if (!SCANC(c, 1, "(%" ARG "[^,)]", name) || !SCANC(c, 3, ", %f, %f, %f", &f[0], &f[1], &f[2]))
         return commandParseError("Error parsing setCameraModeOrbit parms");
     const char* error = nullptr;
     if (!optionalNumbers(c, opt, 6, kErrors, error)) return commandParseError("%s", error);
@@ -821,7 +824,7 @@ int cmdSetCameraModeLockOn(Cmd& c) {
         "Error parsing setCameraModeLockOn offsetHeight", "Error parsing setCameraModeLockOn angle offset",
         "Error parsing setCameraModeLockOn activeTime", "Error parsing setCameraModeLockOn timeFactorTransition",
         "Error parsing setCameraModeLockOn timeFactor"};
-    if (!SCAN(c, 1, "(%" ARG "[^,)]", name) || !SCAN(c, 2, ", %f, %f", &f[0], &f[1]))
+    if (!SCANC(c, 1, "(%" ARG "[^,)]", name) || !SCANC(c, 2, ", %f, %f", &f[0], &f[1]))
         return commandParseError("Error parsing setCameraModeLockOn parms");
     const char* error = nullptr;
     if (!optionalNumbers(c, opt, 5, kErrors, error)) return commandParseError("%s", error);
@@ -838,7 +841,7 @@ CGameView* optionalView(Cmd& c, const char* parseError) {
     if (c.text[c.pos] != ',') return gMainView;
     char id[kCommandArgSize];
     int n;
-    if (!SCAN(c, 1, ", %" ARG "[^)]", id)) {
+    if (!SCANC(c, 1, ", %" ARG "[^)]", id)) {
         commandParseError("%s", parseError);
         return nullptr;
     }
@@ -852,7 +855,7 @@ int cmdSetCameraModeFollow(Cmd& c) {
     char name[kCommandArgSize];
     float maxDistance = 20.0f, transition = 0.5f, angle = 0.0f, distance = 8.0f;
     int n;
-    if (!SCAN(c, 1, "(%" ARG "[^,)]", name)) return commandParseError("Error parsing setCameraModeFollow parms");
+    if (!SCANC(c, 1, "(%" ARG "[^,)]", name)) return commandParseError("Error parsing setCameraModeFollow parms");
     trimSpace(name);
     bool numbers = false;
     if (c.text[c.pos] == ',' && SCAN(c, 2, ", %f , %f ", &maxDistance, &transition)) {
@@ -936,7 +939,7 @@ int cmdDisplayBitmap(Cmd& c) {
     char file[kCommandArgSize];
     float seconds = 0;
     int n;
-    if (!SCAN(c, 1, "( %" ARG "[^ ,] ", file)) return commandParseError("Error parsing displayBitmap() parms");
+    if (!SCAN(c, 1, "( %" ARG "[^ ,)] ", file)) return commandParseError("Error parsing displayBitmap() parms");
     if (c.text[c.pos] == ',' && !SCAN(c, 1, ", %f ", &seconds)) return commandParseError("Error parsing displayBitmap time argument");
     if (!take(c, ')')) return commandParseError("Can't find matching ) in displayBitmap command");
     if (c.run) gHooks.displayBitmap(file, seconds);
@@ -949,8 +952,8 @@ int cmdPlaySfx(Cmd& c) {
     char sfx[kCommandArgSize], handle[kCommandArgSize];
     handle[0] = 0;
     int n;
-    if (!SCAN(c, 1, "(%" ARG "[^,)]", sfx)) return commandParseError("Error parsing playSfx parms");
-    if (c.text[c.pos] == ',' && !SCAN(c, 1, ",%" ARG "[^)]", handle)) return commandParseError("Error parsing playSfx parms");
+    if (!SCANC(c, 1, "(%" ARG "[^,)]", sfx)) return commandParseError("Error parsing playSfx parms");
+    if (c.text[c.pos] == ',' && !SCANC(c, 1, ",%" ARG "[^)]", handle)) return commandParseError("Error parsing playSfx parms");
     if (!take(c, ')')) return commandParseError("Can't find matching ) in playSfx command");
     trimSpace(sfx);
     trimSpace(handle);
@@ -975,8 +978,8 @@ int cmdKillSfx(Cmd& c) {
     char handle[kCommandArgSize];
     float seconds = 0;
     int n;
-    if (!SCAN(c, 1, "(%" ARG "[^,)]", handle)) return commandParseError("Error parsing killSfx parms");
-    if (c.text[c.pos] == ',' && !SCAN(c, 1, ",%f", &seconds)) return commandParseError("Error parsing killSfx parms");
+    if (!SCANC(c, 1, "(%" ARG "[^,)]", handle)) return commandParseError("Error parsing killSfx parms");
+    if (c.text[c.pos] == ',' && !SCANC(c, 1, ",%f", &seconds)) return commandParseError("Error parsing killSfx parms");
     if (!take(c, ')')) return commandParseError("Can't find matching ) in killSfx command");
     trimSpace(handle);
     if (!c.run) return 1;
@@ -1021,8 +1024,8 @@ int cmdSetMusic(Cmd& c) {
 int cmdSetFog(Cmd& c) {
     int r = 0, g = 0, b = 0, n;
     float fogNear = 0, fogFar = 0, ramp = 0;
-    if (!SCAN(c, 5, "( %d , %d , %d , %f , %f", &r, &g, &b, &fogNear, &fogFar)) return commandParseError("Error parsing setFog arguments");
-    if (c.text[c.pos] == ',' && !SCAN(c, 1, ",%f", &ramp)) return commandParseError("Error parsing setFog rampTime argument");
+    if (!SCANC(c, 5, "( %d , %d , %d , %f , %f", &r, &g, &b, &fogNear, &fogFar)) return commandParseError("Error parsing setFog arguments");
+    if (c.text[c.pos] == ',' && !SCANC(c, 1, ",%f", &ramp)) return commandParseError("Error parsing setFog rampTime argument");
     if (!take(c, ')')) return commandParseError("Error parsing setFog arguments");
     if (c.run) gHooks.setFog(r, g, b, fogNear, fogFar, ramp);
     return 1;
@@ -1062,8 +1065,8 @@ int cmdSetSunlight(Cmd& c) {
 int cmdSetWaterHeight(Cmd& c) {
     float height = 0, seconds = 0;
     int n;
-    if (!SCAN(c, 1, "( %f", &height)) return commandParseError("Error parsing setWaterHeight arguments");
-    if (c.text[c.pos] == ',' && !SCAN(c, 1, ", %f", &seconds)) return commandParseError("Error parsing setWaterHeight arguments");
+    if (!SCANC(c, 1, "( %f", &height)) return commandParseError("Error parsing setWaterHeight arguments");
+    if (c.text[c.pos] == ',' && !SCANC(c, 1, ", %f", &seconds)) return commandParseError("Error parsing setWaterHeight arguments");
     if (!take(c, ')')) return commandParseError("Error parsing setWaterHeight arguments");
     if (c.run) gHooks.setWaterHeight(height, seconds);
     return 1;
