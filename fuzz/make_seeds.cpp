@@ -493,6 +493,7 @@ void animSeeds() {
 void conditionSeeds() {
     seed("conditions", "actors", std::string("isDead(@boss, notAlive) & (isFacing(@a, $, 90) | isInRange({1, 2, 3}, $, 10.5))"));
     seed("conditions", "commands", std::string("door;ALARM ; .dotted;none;setTimer(x, 2)"));
+    seed("conditions", "command_words", std::string("flagOn(a); incCounter(k); setCounter(k, 3); setCameraModeFollow($, 10, 2); playSfx(cueX, h); killCharacter(@c, fall, 1, 2, 3, 90); createExplosion(2, {1,2,3}, 1, generic)"));
     seed("conditions", "meta", std::string("testActorBool(@c, invulnerableFlag) & exists(lift) & isCurrentRoom(hall*)"));
     seed("conditions", "nesting", std::string("((a | b) & !(c && d)) || e"));
     seed("conditions", "rule_and_cmp", std::string("open & !alarm | cmp(kills >= 5)"));

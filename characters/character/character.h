@@ -13,6 +13,8 @@
 class CCharacter;
 class CLipSyncData;
 class CGameView;
+class CMotionController;
+class CXForm;
 
 // What a character knows of its victim.
 struct SVictimInfo {
@@ -54,6 +56,30 @@ public:
     void startTalking(const char* sound, float seconds, CLipSyncData* lipSync, bool positional);
     // Stops the current line and reports its end to the script.
     void shutUp();
+
+    // What the event commands ask of a character.
+    // Takes damage of a type (EDamageType). Cannot fail.
+    virtual void hurtMe(int damageType, float amount);
+    // Dies of a death type, pushed along vector (null: none) at angle
+    // radians (-1: none). Cannot fail.
+    virtual void killMe(int deathType, const CVector* vector, float angle);
+    // Hit points left.
+    virtual float getHealth();
+    // The index of the hand of that name (without case); -1 when none.
+    virtual int findHandByName(const char* name);
+    // The number of carry hands.
+    virtual int getCarryHandCount();
+    // What the hand carries; null for nothing or a hand outside.
+    virtual CVorakActor* getCarriedObject(int hand);
+    // True when the hand has a bone to carry with.
+    virtual bool handHasBone(int hand);
+    // The hand takes the item at once, placed by xform in the hand's frame.
+    virtual void pickupObjectNow(int hand, CVorakActor* item, int flags, const CXForm& xform);
+    // The hand lets go of what it carries at once.
+    virtual void dropObjectNow(int hand, int flags);
+    // The motion controller of the character's skinned model; null without
+    // a model.
+    virtual CMotionController* getMotionController();
 };
 
 constexpr int kMaxHeroes = 2;

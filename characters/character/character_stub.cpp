@@ -84,3 +84,59 @@ void SControls::reset() {
 void CMainCharacter::renderReticle() {
     // TODO: placeholder
 }
+
+void CCharacter::hurtMe(int, float) {
+    // TODO: placeholder
+}
+
+void CCharacter::killMe(int, const CVector*, float) {
+    // TODO: placeholder
+}
+
+float CCharacter::getHealth() {
+    // TODO: placeholder
+    return 0.0f;
+}
+
+int CCharacter::findHandByName(const char*) {
+    // TODO: placeholder
+    return -1;
+}
+
+int CCharacter::getCarryHandCount() {
+    // TODO: placeholder
+    return 0;
+}
+
+CVorakActor* CCharacter::getCarriedObject(int) {
+    // TODO: placeholder
+    return nullptr;
+}
+
+bool CCharacter::handHasBone(int) {
+    // TODO: placeholder
+    return false;
+}
+
+void CCharacter::pickupObjectNow(int, CVorakActor*, int, const CXForm&) {
+    // TODO: placeholder
+}
+
+void CCharacter::dropObjectNow(int, int) {
+    // TODO: placeholder
+}
+
+CMotionController* CCharacter::getMotionController() {
+    // TODO: placeholder
+    return nullptr;
+}
+
+void CMainCharacter::setBossMode(bool on) {
+    // TODO: placeholder
+    heroMode = on ? kHeroModeBoss : kHeroModeNormal;
+}
+
+void CMainCharacter::setFallMode(bool on) {
+    // TODO: placeholder
+    heroMode = on ? kHeroModeFall : kHeroModeNormal;
+}

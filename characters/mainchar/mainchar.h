@@ -40,4 +40,7 @@ public:
     int getCurrentWeaponType();
     // The ammunition of the gun of that type, truncated to an integer.
     int getWeaponAmmoRemaining(int type);
+    // Boss mode and fall mode (the fixed side view) on or off. Cannot fail.
+    void setBossMode(bool on);
+    void setFallMode(bool on);
 };

@@ -15,6 +15,8 @@ public:
     // the views, silent while a quick load restores the pieces' damage. The
     // fourth argument and the vector are not used by kind 1. Cannot fail.
     void createExplosion(CVector* position, float strength, float radius, float, int kind, CVector);
+    // The level's room parts were shown or hidden. Cannot fail.
+    void roomPartsChanged();
 };
 
 extern CFire ourFire;

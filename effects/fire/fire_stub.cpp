@@ -20,3 +20,7 @@ void CFire::createExplosion(CVector* position, float strength, float radius, flo
     (void)radius;
     (void)kind;
 }
+
+void CFire::roomPartsChanged() {
+    // TODO: placeholder
+}

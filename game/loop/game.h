@@ -148,7 +148,9 @@ public:
     int bigHead = 0, bigFeet = 0;          // cheat switches, reset by the loop
     int showCollision = 0, showTriggers = 0;
     int showSubtitles = 1, showBloodDecals = 1, bloodVariant = 0;
-    CVorakActor* debugActor = nullptr;  // the actor of diagnostic page 8
+    // The actor of diagnostic page 8, the character debugCharacter names; null
+    // for none.
+    CVorakActor* debugActor = nullptr;
     float playTime = 0.0f;              // seconds of play (unscaled)
     int blankFrames = 0;                // frames still to be cleared to black
     float gravity = 32.0f;

@@ -16,6 +16,7 @@ class CGlass;
 struct textureStruct;
 
 constexpr int kMaxSceneActors = 2000;
+constexpr int kMaxObjectiveActors = 16;
 constexpr int kSetNameSize = 64;
 constexpr int kMaxNearbyCharacters = 80;
 constexpr float kNoWaterHeight = -999.9f;
@@ -35,6 +36,9 @@ public:
     // The actors of actorList that are characters.
     int characterCount;
     CCharacter* characterList[kMaxSceneActors];
+    // The actors the objective markers point at, in the order added.
+    int objectiveActorCount = 0;
+    CVorakActor* objectiveActors[kMaxObjectiveActors] = {};
     // The loaded set's file name; empty when none is loaded.
     char setFileName[kSetNameSize];
     // The ground type given to a floor hit that carries none.
@@ -58,6 +62,8 @@ public:
     // Whether the box lies in the renderer's current view and within fog
     // range.
     bool isBoxVisible(const CBoundingBox3D& box);
+    // Obsolete: always fatal "Old function CVorakSet::setSunlight called".
+    void setSunlight(const CVector& direction, float intensity);
     // Loads the set's geometry through the portal set; always true, and
     // errorText is never written.
     bool load(const char* setPath, char* errorText);

@@ -1,6 +1,8 @@
 // Stand-in bodies of the scene's mesh renderer and view test, until the scene is built.
 #include "world/scene/vorakset.h"
 
+#include "runtime/base/gtfo.h"
+
 #include "render/facade/mini3d.h"
 #include "runtime/math/bbox.h"
 
@@ -31,4 +33,9 @@ void CVorakSet::process() {
 
 void CVorakSet::processActors() {
     // TODO: placeholder
+}
+
+void CVorakSet::setSunlight(const CVector&, float) {
+    // TODO: placeholder (obsolete in the game as well)
+    GTFO("Old function CVorakSet::setSunlight called");
 }

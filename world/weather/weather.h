@@ -14,6 +14,12 @@ public:
     void reset();
     // One frame of the weather. Cannot fail.
     void process();
+    // Switches to a weather (EWeather: 0 none, 1 rain, 2 snow, 3 prestorm).
+    void setWeather(int type);
+    // Loads what a weather needs before it is switched on.
+    void cache(int type);
+    // A lightning flash of seconds, with thunder when sound is non-zero.
+    void lightningNow(float seconds, int sound);
 };
 
 // The game's brightness, from the preferences.

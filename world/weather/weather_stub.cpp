@@ -14,3 +14,15 @@ void CWeather::reset() {
 void CWeather::process() {
     // TODO: placeholder
 }
+
+void CWeather::setWeather(int) {
+    // TODO: placeholder
+}
+
+void CWeather::cache(int) {
+    // TODO: placeholder
+}
+
+void CWeather::lightningNow(float, int) {
+    // TODO: placeholder
+}
