@@ -3,6 +3,8 @@
 #pragma once
 #include <png.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,4 +20,55 @@ inline bool readPngRgb(const std::string& path, std::vector<unsigned char>* rgb,
     *width = image.width;
     *height = image.height;
     return true;
+}
+
+// A 640 x 480 RGB picture at a quarter of its size (160 x 120), each pixel
+// the rounded mean of its 4 x 4 block: what the reference images hold.
+inline std::vector<unsigned char> quarterSize(const std::vector<unsigned char>& rgb) {
+    std::vector<unsigned char> q(160 * 120 * 3, 0);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) sum += rgb[size_t(((y * 4 + j) * 640 + x * 4 + i) * 3 + c)];
+                q[size_t((y * 160 + x) * 3 + c)] = (unsigned char)((sum + 8) / 16);
+            }
+    return q;
+}
+
+// Compares a quarter-size picture with tests/reference/NAME: it matches when
+// the mean difference is under 1.5 and at most 20 values lie more than 24
+// away. Each check adds an "ok:" or "FAILED:" line to why; a missing
+// reference is written to /tmp/candidate-NAME for review and fails.
+inline bool matchesReference(const std::vector<unsigned char>& got, const char* name, std::string* why) {
+    const std::string path = std::string(QUILLOR_SOURCE_DIR) + "/tests/reference/" + name;
+    std::vector<unsigned char> want;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &want, &w, &h) || w != 160 || h != 120 || got.size() != want.size()) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 160;
+        image.height = 120;
+        image.format = PNG_FORMAT_RGB;
+        const std::string candidate = "/tmp/candidate-" + std::string(name);
+        png_image_write_to_file(&image, candidate.c_str(), 0, got.data(), 0, nullptr);
+        *why += "no reference " + path + "; candidate written to " + candidate + "\n";
+        return false;
+    }
+    long total = 0;
+    int far = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const int d = std::abs(int(want[i]) - int(got[i]));
+        total += d;
+        if (d > 24) ++far;
+    }
+    const double mean = double(total) / double(want.size());
+    char line[200];
+    snprintf(line, sizeof line, "%s: mean difference from the reference (%g)\n", mean < 1.5 ? "ok" : "FAILED", mean);
+    *why += line;
+    snprintf(line, sizeof line, "%s: values more than 24 away from the reference (%d)\n", far <= 20 ? "ok" : "FAILED",
+             far);
+    *why += line;
+    return mean < 1.5 && far <= 20;
 }

@@ -162,40 +162,7 @@ TEST_F(ScreenExtrasFrame, TheSafeAreaFitsTheSamePictureUnderNtscAndPal) {
 // Compares a quarter-size picture with tests/reference/NAME; a missing
 // reference is written to /tmp for review and fails.
 void compareWithReference(Frames* f, const std::vector<unsigned char>& rgb, const char* name) {
-    std::vector<unsigned char> q(160 * 120 * 3);
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 160; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int j = 0; j < 4; ++j)
-                    for (int i = 0; i < 4; ++i) sum += rgb[size_t(((y * 4 + j) * 640 + x * 4 + i) * 3 + c)];
-                q[size_t((y * 160 + x) * 3 + c)] = (unsigned char)((sum + 8) / 16);
-            }
-    const std::string path = std::string(QUILLOR_SOURCE_DIR) + "/tests/reference/" + name;
-    std::vector<unsigned char> want;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &want, &w, &h) || w != 160 || h != 120) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = 160;
-        image.height = 120;
-        image.format = PNG_FORMAT_RGB;
-        const std::string candidate = "/tmp/candidate-" + std::string(name);
-        png_image_write_to_file(&image, candidate.c_str(), 0, q.data(), 0, nullptr);
-        f->why += "no reference " + path + "; candidate written to " + candidate + "\n";
-        f->ok = false;
-        return;
-    }
-    long total = 0;
-    int far = 0;
-    for (size_t i = 0; i < want.size(); ++i) {
-        const int d = std::abs(int(want[i]) - int(q[i]));
-        total += d;
-        if (d > 24) ++far;
-    }
-    f->check(double(total) / double(want.size()) < 1.5, "mean difference from the reference",
-             double(total) / double(want.size()));
-    f->check(far <= 20, "values more than 24 away from the reference", far);
+    if (!matchesReference(quarterSize(rgb), name, &f->why)) f->ok = false;
 }
 
 // The sky of the first frame: dark blue stars added to themselves, a

@@ -49,45 +49,8 @@ void check(bool condition, const char* what, double value) {
     gOk = gOk && condition;
 }
 
-std::vector<unsigned char> quarter(const std::vector<unsigned char>& rgb) {
-    std::vector<unsigned char> q(160 * 120 * 3, 0);
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 160; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int j = 0; j < 4; ++j)
-                    for (int i = 0; i < 4; ++i) sum += rgb[((y * 4 + j) * 640 + x * 4 + i) * 3 + c];
-                q[(y * 160 + x) * 3 + c] = (unsigned char)((sum + 8) / 16);
-            }
-    return q;
-}
-
 void compareWithReference(const std::vector<unsigned char>& got, const char* name) {
-    const std::string path = std::string(QUILLOR_SOURCE_DIR) + "/tests/reference/" + name;
-    std::vector<unsigned char> want;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &want, &w, &h) || w != 160 || h != 120) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = 160;
-        image.height = 120;
-        image.format = PNG_FORMAT_RGB;
-        const std::string candidate = "/tmp/candidate-" + std::string(name);
-        png_image_write_to_file(&image, candidate.c_str(), 0, got.data(), 0, nullptr);
-        gWhy += "no reference " + path + "; candidate written to " + candidate + "\n";
-        gOk = false;
-        return;
-    }
-    long total = 0;
-    int far = 0;
-    for (size_t i = 0; i < want.size(); ++i) {
-        const int d = std::abs(int(want[i]) - int(got[i]));
-        total += d;
-        if (d > 24) ++far;
-    }
-    check(double(total) / double(want.size()) < 1.5, "mean difference from the reference",
-          double(total) / double(want.size()));
-    check(far <= 20, "values more than 24 away from the reference", far);
+    if (!matchesReference(got, name, &gWhy)) gOk = false;
 }
 
 [[noreturn]] void drawDemoHall() {
@@ -133,7 +96,7 @@ void compareWithReference(const std::vector<unsigned char>& got, const char* nam
     if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
         check(false, "a 640 x 480 frame was dumped", 0);
     } else {
-        const std::vector<unsigned char> q = quarter(rgb);
+        const std::vector<unsigned char> q = quarterSize(rgb);
         int lit = 0;
         for (size_t i = 0; i < q.size(); i += 3) lit += q[i] + q[i + 1] + q[i + 2] > 60;
         check(lit > 160 * 120 / 2, "most of the picture is level", lit);
