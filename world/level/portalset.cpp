@@ -345,19 +345,24 @@ void CPortalSet::checkBrushInstances() {
 
 // --- linking and lifecycle ---------------------------------------------------------
 
-void CPortalSet::allocRoomMemory(int count) {
+// Frees the scene's resources and every room, and empties the view lists,
+// which name rooms of the level that goes.
+void CPortalSet::freeRooms() {
     killScene();
     for (int r = 0; r < kMaxPortalRooms; ++r) {
         delete rooms[r];
         rooms[r] = nullptr;
     }
     roomCount = 0;
-    // The view lists name rooms of the level that goes.
     viewRoom = -1;
     visibleRoomCount = 0;
     visibleLightCount = 0;
     potentiallyVisibleRoomCount = 0;
     potentiallyVisibleLightCount = 0;
+}
+
+void CPortalSet::allocRoomMemory(int count) {
+    freeRooms();
     // The doorways join rooms of the level that goes.
     delete[] doorways;
     doorways = nullptr;
@@ -428,17 +433,7 @@ void CPortalSet::computeSceneGraph() {
 }
 
 void CPortalSet::unload() {
-    killScene();
-    for (int r = 0; r < kMaxPortalRooms; ++r) {
-        delete rooms[r];
-        rooms[r] = nullptr;
-    }
-    roomCount = 0;
-    viewRoom = -1;
-    visibleRoomCount = 0;
-    visibleLightCount = 0;
-    potentiallyVisibleRoomCount = 0;
-    potentiallyVisibleLightCount = 0;
+    freeRooms();
     delete[] lights;
     lights = nullptr;
     lightCount = 0;

@@ -313,6 +313,8 @@ public:
     void buildPatrolList(CVector* out, const char* pattern, int max, int typeMask);
 
 private:
+    // Frees the scene's resources and the rooms and empties the view lists.
+    void freeRooms();
     // Cross-block index checks, run once the block they refer to is read.
     void checkRoomLinks(int room);
     void checkRoomLights();
