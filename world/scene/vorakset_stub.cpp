@@ -1,8 +1,5 @@
-// Stand-in bodies of the scene's mesh renderer and view test, until the scene is built.
+// Stand-in bodies of the scene's mesh renderer, until the scene is built.
 #include "world/scene/vorakset.h"
-
-#include "render/facade/mini3d.h"
-#include "runtime/math/bbox.h"
 
 void CVorakSet::renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms) {
     // TODO: placeholder
@@ -10,9 +7,4 @@ void CVorakSet::renderMesh(CMesh** meshes, CMaterial** materials, int count, con
     (void)materials;
     (void)count;
     (void)xforms;
-}
-
-bool CVorakSet::isBoxVisible(const CBoundingBox3D& box) {
-    // TODO: placeholder
-    return CMini3D::setClippingWithFog(box.min, box.max) != 0;
 }

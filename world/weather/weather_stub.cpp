@@ -7,3 +7,16 @@ CWeather* gWeather = &ourWeather;
 void CWeather::reset() {
     // TODO: placeholder
 }
+
+void CWeather::setWeather(int kind) {
+    // TODO: placeholder
+    (void)kind;
+}
+
+void CWeather::cache() {
+    // TODO: placeholder
+}
+
+void CWeather::render() {
+    // TODO: placeholder
+}
