@@ -33,7 +33,10 @@
 #include "world/actor/archive.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
+#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
+#include "frontend/loading/levelindicator.h"
+#include "game/views/gameview.h"
 
 namespace {
 
@@ -190,6 +193,28 @@ void setRubbishCount(int count) { gRubbish->setCount(count); }
 
 }  // namespace
 
+// What the scene reads of the game, its views and the characters.
+void sceneLoadingProgress(const char* message, float) { gLevelIndicator->update(message, 0); }
+int sceneVisionMode() { return gRenderView ? gRenderView->visionMode : 0; }
+int sceneHeroes(CVorakActor** out, int max) {
+    int n = 0;
+    for (int i = 0; i < gHeroCount && i < kMaxHeroes && n < max; ++i) out[n++] = gHeroList[i];
+    return n;
+}
+bool sceneViewRooms(int view, const int** rooms, int* count) {
+    if (view < 0 || view >= gGameViewCount || view >= kMaxGameViews || !gGameViewList[view]) return false;
+    *rooms = gGameViewList[view]->visibleRooms;
+    const int n = gGameViewList[view]->visibleRoomCount;
+    *count = n < 0 ? 0 : (n > kGameViewMaxVisibleRooms ? kGameViewMaxVisibleRooms : n);
+    return true;
+}
+float sceneFrameTime() { return gGame->dt; }
+int sceneDeadState(CVorakActor* actor) {
+    auto* c = static_cast<CCharacter*>(actorCast(actor, CCharacter::registryEntry.nameHash));
+    return c ? c->getDeadState() : 0;
+}
+void sceneRenderSky() { gGame->renderSky(); }
+
 void installSystemHooks() {
     setConsoleHooks({pollSound, pauseSoundsForDiscProblem, shutDownDisplay});
     setGtfoHooks({showFatalScreen});
@@ -203,6 +228,18 @@ void installSystemHooks() {
     setArchiveHooks({loadActorPtr, saveActorPtr, loadSimBox, saveSimBox, loadMotionState, saveMotionState,
                      setDeformableModelName, getDeformableModelName});
     setModelInstanceHooks({renderMesh});
+    {
+        SSceneHooks scene = {};
+        scene.loadingProgress = sceneLoadingProgress;
+        scene.renderViewVisionMode = sceneVisionMode;
+        scene.heroPosition = heroPosition;
+        scene.heroes = sceneHeroes;
+        scene.viewRooms = sceneViewRooms;
+        scene.frameTime = sceneFrameTime;
+        scene.deadState = sceneDeadState;
+        scene.renderSky = sceneRenderSky;
+        setSceneHooks(scene);
+    }
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});
     setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
                            modelPartStatus, modelBoneMatrix});

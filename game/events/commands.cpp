@@ -706,16 +706,16 @@ int cmdSetObjectiveActor(Cmd& c) {
     CVorakSet& s = *gSet;
     int at = -1;
     for (int i = 0; i < s.objectiveActorCount; ++i)
-        if (s.objectiveActors[i] == a) at = i;
+        if (s.objectiveActorList[i] == a) at = i;
     if (on) {
         if (at >= 0) return 1;
         if (s.objectiveActorCount >= kMaxObjectiveActors)
             return commandParseError("Too many objective actors - max is %d", kMaxObjectiveActors);
-        s.objectiveActors[s.objectiveActorCount++] = a;
+        s.objectiveActorList[s.objectiveActorCount++] = a;
     } else {
         int kept = 0;
         for (int i = 0; i < s.objectiveActorCount; ++i)
-            if (s.objectiveActors[i] != a) s.objectiveActors[kept++] = s.objectiveActors[i];
+            if (s.objectiveActorList[i] != a) s.objectiveActorList[kept++] = s.objectiveActorList[i];
         s.objectiveActorCount = kept;
     }
     return 1;

@@ -14,6 +14,7 @@
 #include "platform/os/clib.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/DOSIO.h"
+#include "world/scene/vorakset.h"
 #include "world/weather/weather.h"
 
 namespace {

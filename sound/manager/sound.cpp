@@ -444,10 +444,10 @@ void CSound::processDynamicMusic() {
     if (++checkEvery15 >= 15 && !resetDynamic) {
         checkEvery15 = 0;
         actorCount = 0;
-        int listed = gSet->nearbyCharacterCount < kMaxNearbyCharacters ? gSet->nearbyCharacterCount
-                                                                       : kMaxNearbyCharacters;
+        int listed = gSet->nearCharacterCount < kMaxNearCharacters ? gSet->nearCharacterCount
+                                                                       : kMaxNearCharacters;
         for (int i = 1; i <= 5 && i < listed; ++i)
-            if (gSet->nearbyCharacters[i].distSq < 256.0f) ++actorCount;
+            if (gSet->nearCharacterList[i].distanceSq < 256.0f) ++actorCount;
     }
     // 2. The state's timer. A state ends when its timer reaches its length;
     // every change of state (an end, the boss music ending, a reset, an

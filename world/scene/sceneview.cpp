@@ -1,6 +1,7 @@
 // The scene camera: what the view about to render hands the scene, and how
 // the scene hands it on to the renderer.
 #include "render/facade/mini3d.h"
+#include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -41,6 +42,5 @@ void CVorakSet::setCameraView() {
     CMini3D::setViewPosition(camPos);
     CMini3D::setFocalLength(camFOV);
     CMini3D::setViewOrientation(camOrient);
-    // TODO: placeholder (the renderer's fog flag follows the portal set's
-    // fog switches once the level's fog is built)
+    CMini3D::fogFlag = (gPortalSet->fogEnabled && gPortalSet->fogAllowed) ? 1 : 0;
 }

@@ -1,97 +1,137 @@
-// The scene: the mission's actor table and the mesh renderer through which
-// models draw. The rest of the scene (render passes, process and render
-// lists, lights) is added to this class as it is built.
+// The scene: the level in play as the game sees it. It does not own the
+// level's geometry: it loads it into the portal set (world/level/portalset.h)
+// and forwards the world queries there. What it owns is the per-level view
+// of the actors: the table of every actor of the mission, the characters and
+// water actors picked out of it, the actors seen by the current view (render
+// list), the actors processed this frame (process list), the characters
+// nearest the hero and the objective actors. It also holds the camera and
+// window the frame is drawn with, and the glows and spots the frame queues.
+//
+// Exactly one exists, ourSet, reached through gSet. Where the code lives:
+//   vorakset.cpp     the tables, the set's lifecycle, the glow and spot queues
+//   sceneview.cpp    the camera and window handed to the renderer
+//   scenerender.cpp  the order of the render passes of one view
+//   actorlists.cpp   the process list (simulation distance) and actor drawing
+//   worldqueries.cpp the world queries and the floor and water heights
+//   scenelights.cpp  the lights chosen for each actor
+// The services of the scene's neighbours it calls are in scenepasses.h.
 #pragma once
 #include "runtime/math/matrix.h"
 #include "runtime/math/vector.h"
+#include "world/level/portallight.h"
 
 class CVorakActor;
 class CCharacter;
+class CWaterActor;
 class CCollisionInfo;
 class CMesh;
 class CMaterial;
 class CXForm;
 class CBoundingBox3D;
-class CGlass;
-struct textureStruct;
+struct SDamageInfo;
+struct SPathCell;
+enum EPathPointType : int;
 
 constexpr int kMaxSceneActors = 2000;
-constexpr int kMaxObjectiveActors = 16;
 constexpr int kSetNameSize = 64;
-constexpr int kMaxNearbyCharacters = 80;
+constexpr int kMaxNearCharacters = 80;
+constexpr int kMaxWaterActors = 800;
+constexpr int kMaxObjectiveActors = 16;
+constexpr int kMaxGlows = 20;
+constexpr int kMaxSpots = 10;
 constexpr float kNoWaterHeight = -999.9f;
 
+// What a glow does: drawn and lighting actors, drawn only, lighting only.
+enum EGlowLightWhat : int { kGlowSpriteAndLight = 0, kGlowSpriteOnly = 1, kGlowLightOnly = 2 };
+
+// The pairs of renderStats, in order.
+enum ERenderStat : int {
+    kStatMirrors = 0,
+    kStatGlows,
+    kStatShadows,
+    kStatSpots,
+    kStatActors,
+    kStatOverlay,
+    kRenderStatCount
+};
+
 // A living character near the hero and its squared distance from him.
-struct SNearbyCharacter {
+struct SNearCharacter {
     CCharacter* character;
-    float distSq;
+    float distanceSq;
 };
 
 class CVorakSet {
 public:
+    char setName[kSetNameSize];      // base name of the set: no folder, no extension
+    char setFileName[kSetNameSize];  // setName + ".pst"; empty when none is loaded
     // Every actor of the mission; the mission fills it, the actor destructor
     // removes its own entry.
     int actorCount;
     CVorakActor* actorList[kMaxSceneActors];
-    // The actors of actorList that are characters.
+    // The actors of actorList that are characters, and those that are water.
     int characterCount;
     CCharacter* characterList[kMaxSceneActors];
-    // The actors the objective markers point at, in the order added.
-    int objectiveActorCount = 0;
-    CVorakActor* objectiveActors[kMaxObjectiveActors] = {};
-    // The loaded set's file name; empty when none is loaded.
-    char setFileName[kSetNameSize];
+    // Entry 0 the hero (distance 0), then the living characters nearest him;
+    // rebuilt with the process list, appended to by spawners.
+    int nearCharacterCount;
+    SNearCharacter nearCharacterList[kMaxNearCharacters];
+    int waterActorCount;
+    CWaterActor* waterActorList[kMaxWaterActors];
+    int objectiveActorCount;
+    CVorakActor* objectiveActorList[kMaxObjectiveActors];
+    // Polygons and vertices the passes drew (ERenderStat order); only added to.
+    int renderStats[kRenderStatCount][2];
     // The ground type given to a floor hit that carries none.
     int defaultGroundType = 2;
-    // The mirror pane whose view is being drawn; null otherwise.
-    CGlass* inMirrorView = nullptr;
-    // The living characters near the hero, listed with the process list:
-    // entry 0 is the hero (distance 0); when the list is full a closer
-    // character replaces the farthest.
-    int nearbyCharacterCount;
-    SNearbyCharacter nearbyCharacters[kMaxNearbyCharacters];
+    // The actors visible in the current view, in the portal set's draw order.
+    int renderCount;
+    CVorakActor* renderList[kMaxSceneActors];
+    // The actors processed this frame, by ascending process priority.
+    int processCount;
+    CVorakActor* processList[kMaxSceneActors];
+    CVorakActor* inMirrorView;  // the mirror whose view is drawn; null otherwise
+    int shadowRenderMode;       // non-zero: meshes draw bare geometry
+    int shadowMapCount;         // shadow-map debug tiles of this frame
 
-    // The height of the floor under p: the world's first hit of a probe from
-    // 2 units above p to 98 below it (a ray, or for radius > 0 a falling
-    // square of that half-size), else p.y - 98. info (may be null) supplies
-    // the probe's ignored actors, flags and purpose, and receives the probe
-    // and its hit; a hit without a ground type gets defaultGroundType.
-    float getFloorHeight(const CVector& p, float radius, CCollisionInfo* info);
+    // --- the set and its tables (vorakset.cpp) -------------------------------
+    // Loads the set's geometry through the portal set (the name's folder and
+    // extension dropped, ".pst" added); always true, errorText never written.
+    // A set that cannot be loaded is fatal in the portal set.
+    bool load(const char* setPath, char* errorText);
+    // Empties both names and unloads the portal set. Cannot fail.
+    void unload();
+    // Prepares a loaded set for play: no weather, the level's scene, the
+    // window the whole screen, the lights reset. Cannot fail.
+    void initScene();
+    // Ends play of the set; the lights reset. Cannot fail.
+    void killScene();
+    // Returns the set to its loaded state between missions (the lights, the
+    // queues and the objective actors reset). Cannot fail.
+    void resetState();
+    // The per-frame step: empties the glow and spot queues, then the portal
+    // set's own step. Cannot fail.
+    void process();
+    // Caches the textures of everything the scene draws. Cannot fail.
+    void cacheTextures();
+    // Rebuilds the character and water-actor tables from actorList and
+    // empties the near-character table to the hero's slot. Fatal "Too many
+    // water wators in the set." past 800 water actors.
+    void buildCharacterList();
+    // Obsolete: fatal "Old function CVorakSet::setSunlight called".
+    void setSunlight(CVector direction, float intensity);
     // Removes the first entry equal to actor; the later ones move down.
     void removeActor(CVorakActor* actor);
-    // Whether the box lies in the renderer's current view and within fog
-    // range.
-    bool isBoxVisible(const CBoundingBox3D& box);
-    // Obsolete: always fatal "Old function CVorakSet::setSunlight called".
-    void setSunlight(const CVector& direction, float intensity);
-    // Loads the set's geometry through the portal set; always true, and
-    // errorText is never written.
-    bool load(const char* setPath, char* errorText);
-    // Forgets the loaded set and unloads the portal set. Cannot fail.
-    void unload();
-    // Returns the loaded set to its state before play (a mission restart on
-    // the same set). Cannot fail.
-    void resetState();
-    // Rebuilds the character table from the actor table. Cannot fail.
-    void buildCharacterList();
-    // Queues a projected spot (orient: pitch, heading, bank) for the next
-    // frame; dropped when the queue is full. Cannot fail.
+    // Queues a glow for this frame (lightWhat an EGlowLightWhat); ignored when
+    // 20 are queued, size < 0.01 or pos is not potentially visible.
+    void addGlowNextFrame(CVector* pos, float size, unsigned colour, int lightWhat, int castShadows,
+                          int useWhiteTexture);
+    // Queues a spot (orient: pitch, heading, bank) that does not fall on
+    // owner; ignored when 10 are queued or pos is not potentially visible.
     void addSpotNextFrame(CVector* pos, CVector* orient, float focal, textureStruct* tex, int blend,
                           CVorakActor* owner);
-    // The frame loop's scene steps: prepare the scene for play, release it
-    // after play, run the scene's own step and every active actor's process.
-    // Cannot fail.
-    void initScene();
-    void killScene();
-    void process();
-    void processActors();
-    // Draws count meshes with their materials, each under its transform when
-    // xforms is not null.
-    void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
 
-    // --- the view and the world queries of the game views (sceneview.cpp) ---
-    // The scene camera: position, direction matrix of the angles, focal
-    // length, the visibility point (the eye when null), and the window.
+    // --- the camera (sceneview.cpp) ------------------------------------------
     static CVector camPos;
     static CMatrix camOrient;
     static CVector camVisPos;
@@ -102,16 +142,95 @@ public:
     // Stores the window (left, top, right, bottom in pixels). Cannot fail.
     void setWindow(float left, float top, float right, float bottom);
     // Hands the scene camera to the renderer: near and far planes 0.25 and
-    // 2550, the window, position, focal length, orientation.
+    // 2550, the window, position, focal length, orientation, fog switch.
     void setCameraView();
-    // Renders the scene for the current camera and window.
+
+    // --- the passes (scenerender.cpp) ----------------------------------------
+    // Draws the view (the plain scene or the view's vision mode), then the
+    // brightness boost. Cannot fail.
     void render();
-    // Runs the query against the level and the actors it does not ignore;
-    // true on a hit, with time, point and normal filled.
+    // The plain scene's passes in their fixed order. Cannot fail.
+    void renderScene();
+
+    // --- the actors (actorlists.cpp) -----------------------------------------
+    // Builds the process list and processes it with the frame time (nothing
+    // processes when it is not positive). Cannot fail.
+    void processActors();
+    // The actors within simulation distance, by priority, and the near
+    // characters; start and stop notices to actors entering and leaving range.
+    void buildActorProcessList();
+    // Opaque then transparent drawing of renderList, last entry first.
+    void renderActorList();
+    // The post-HDR drawing of renderList, last entry first.
+    void renderActorListPostHDR();
+
+    // --- the lights (scenelights.cpp) ----------------------------------------
+    // Sets the renderer's lights for drawing actor (null: the default lights).
+    void computeActorDynamicLightList(CVorakActor* actor);
+    // The lights reaching actor, strongest first, at most maxLights kept.
+    void sortOmniLightsOnActor(CVorakActor* actor, int shadowPass, int maxLights);
+
+    // --- the world queries (worldqueries.cpp) --------------------------------
+    // The portal set's collision query; true on a hit, which q then holds.
     bool collisionDetection(CCollisionInfo& q);
-    // The water surface height at p; kNoWaterHeight where there is none.
+    // The portal set's area damage; the count damaged.
+    int damageWorld(CCollisionInfo& q, const SDamageInfo& damage,
+                    bool (*filter)(const CCollisionInfo&, SDamageInfo*, void*), void* context);
+    // The portal set's damage to the actors near q's shape; the count damaged.
+    int damageActors(CCollisionInfo& q, SDamageInfo& damage);
+    // At most max actors near p matching the type expression; their count.
+    int findActorsInVicinity(const CVector& p, float radius, CVorakActor** out, int max, const char* typeExpression);
+    // The portal set's patrol list of the named path points.
+    void buildPatrolList(CVector* out, const char* pattern, int max, int typeMask);
+    // The portal set's nearest path point of the type; null when none.
+    SPathCell* findClosestPathPointOfThisType(const CVector& p, EPathPointType type, int key, float minDist,
+                                              float maxDist, float a, float b);
+    // Whether the box lies in the renderer's current view and fog range.
+    bool isBoxVisible(const CBoundingBox3D& box);
+    // The box's projected height in pixels in the renderer's current view.
+    float calcBoxPixelHeight(const CBoundingBox3D& box);
+    // The height of the floor under p: the world's first hit of a probe from
+    // 2 units above p to 98 below it (a ray, or for radius > 0 a falling
+    // square of that half-size), else p.y - 98. info (may be null) supplies
+    // the probe's ignored actors, flags and purpose, and receives the probe
+    // and its hit; a hit without a ground type gets defaultGroundType.
+    float getFloorHeight(const CVector& p, float radius, CCollisionInfo* info);
+    // The water surface height at p (the level's water, else the first water
+    // actor holding p); kNoWaterHeight where there is none.
     float getWaterHeight(const CVector& p);
+
+    // --- meshes (vorakset_stub.cpp) ------------------------------------------
+    // Draws count meshes with their materials, each under its transform when
+    // xforms is not null.
+    void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
+
+    // --- later passes (posteffects_stub.cpp) ---------------------------------
+    void renderAuraVision();
+    void renderZoomVision();
+    void renderSlowMo();
+    void renderBloodRage();
+    // Draws the view in a mirror; true when it drew.
+    bool renderMirrorView(CVorakActor* glass);
+    void renderShadowPS2();
 };
 
 extern CVorakSet ourSet;
 extern CVorakSet* gSet;  // &ourSet
+
+// The glow queue (this frame's glows) and the spot queue.
+extern int glowCount;
+extern CPortalLight glowList[kMaxGlows];
+extern signed char glowLightWhat[kMaxGlows];
+extern signed char glowCastShadows[kMaxGlows];
+extern signed char glowUseWhiteTexture[kMaxGlows];
+extern int spotCount;
+extern CPortalLight spotList[kMaxSpots];
+extern textureStruct* spotTexList[kMaxSpots];
+extern int spotBlendList[kMaxSpots];
+extern CVorakActor* spotOwnerList[kMaxSpots];
+// 1 between initScene and killScene.
+extern int inScene;
+// The brightness added after each render (0.25 at start).
+extern float gameBrightness;
+// The actor whose process is running; null between actors.
+extern CVorakActor* gSimActor;

@@ -20,10 +20,12 @@ public:
     void cache(int type);
     // A lightning flash of seconds, with thunder when sound is non-zero.
     void lightningNow(float seconds, int sound);
+    // Caches the textures of the weather in force. Cannot fail.
+    void cache();
+    // Draws the weather around the camera. Cannot fail.
+    void render();
 };
 
-// The game's brightness, from the preferences.
-extern float gameBrightness;
 
 extern CWeather ourWeather;
 extern CWeather* gWeather;  // &ourWeather

@@ -1,9 +1,6 @@
 // Stand-in body of the weather, until it is built: there is never any.
 #include "world/weather/weather.h"
 
-// TODO: placeholder
-float gameBrightness = 1.0f;
-
 CWeather ourWeather;
 CWeather* gWeather = &ourWeather;
 
@@ -24,5 +21,13 @@ void CWeather::cache(int) {
 }
 
 void CWeather::lightningNow(float, int) {
+    // TODO: placeholder
+}
+
+void CWeather::cache() {
+    // TODO: placeholder
+}
+
+void CWeather::render() {
     // TODO: placeholder
 }

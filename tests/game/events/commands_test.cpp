@@ -216,7 +216,7 @@ TEST_F(CommandTest, ObjectiveActorsAreAddedOnceAndRemovedInOrder) {
     ASSERT_EQ(gSet->objectiveActorCount, 2);
     EXPECT_EQ(run("setObjectiveActor(guard, none)"), 1);
     ASSERT_EQ(gSet->objectiveActorCount, 1);
-    EXPECT_EQ(gSet->objectiveActors[0], &prop);
+    EXPECT_EQ(gSet->objectiveActorList[0], &prop);
     gSet->objectiveActorCount = kMaxObjectiveActors;
     EXPECT_EQ(run("setObjectiveActor(guard, true)"), 0);
     EXPECT_STREQ(syntaxErrorBuf, "Too many objective actors - max is 16");

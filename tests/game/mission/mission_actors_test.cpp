@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+#include "tests/support/bst_builder.h"
+#include "tests/support/files_fixture.h"
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -158,7 +161,20 @@ TEST_F(MissionActiveList, MoreThan2000EnabledActorsIsFatal) {
 
 // --- readiness ------------------------------------------------------------------------------
 
-class MissionReady : public MissionTest {};
+// Getting ready loads the mission's set: a small level on a scratch disc.
+class MissionReady : public MissionTest {
+protected:
+    ScratchDisc disc;
+    void SetUp() override {
+        MissionTest::SetUp();
+        const bst::Bytes level = bst::write(bst::twoRooms());
+        disc.put("models/testset.bst", std::vector<unsigned char>(level.begin(), level.end()));
+    }
+    void TearDown() override {
+        gSet->unload();
+        MissionTest::TearDown();
+    }
+};
 
 TEST_F(MissionReady, WithoutAHeroNothingIsReadied) {
     Text t;

@@ -96,7 +96,7 @@ protected:
         deltaT = savedDeltaT;
         while (sfxOptionsStackPtr > 0) popSfxOptions();
         sfxOptionsStack[0] = SfxOptions();
-        gSet->nearbyCharacterCount = 0;
+        gSet->nearCharacterCount = 0;
         EXPECT_EQ(lockCount, 0);
     }
     static void resetManager() {
@@ -114,9 +114,9 @@ protected:
     }
     // n characters near the hero (within 16 units) and far ones after them.
     static void charactersNear(int n) {
-        gSet->nearbyCharacterCount = 6;
-        gSet->nearbyCharacters[0] = {nullptr, 0.0f};
-        for (int i = 1; i < 6; ++i) gSet->nearbyCharacters[i] = {nullptr, i <= n ? 100.0f : 400.0f};
+        gSet->nearCharacterCount = 6;
+        gSet->nearCharacterList[0] = {nullptr, 0.0f};
+        for (int i = 1; i < 6; ++i) gSet->nearCharacterList[i] = {nullptr, i <= n ? 100.0f : 400.0f};
     }
     static std::string sampleOf(int handle) {
         SampleInfo info;

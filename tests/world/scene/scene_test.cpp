@@ -1,0 +1,432 @@
+// The scene on the demo level: loading and unloading the set, the order of
+// one view's render passes, the process list by simulation distance, the
+// order actors draw in, the world queries it forwards, and the three lights
+// chosen for an actor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files_fixture.h"
+#include "tests/world/level/level_fixture.h"
+#include "tools/lib/levelwriter.h"
+#include "world/level/pathgraph.h"
+#include "world/level/room.h"
+#include "world/scene/scenelights.h"
+#include "world/scene/scenepasses.h"
+#include "world/scene/vorakset.h"
+
+namespace {
+
+std::vector<unsigned char> demoLevelBytes() {
+    FILE* f = fopen((std::string(QUILLOR_SOURCE_DIR) + "/data/levels/demo.txt").c_str(), "rb");
+    std::string text;
+    if (f) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        fclose(f);
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(level::compileLevel(text, &bytes, &error)) << error;
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+// An actor that records what the scene asks of it into a shared log.
+class SceneActor : public LevelProbe {
+public:
+    std::vector<std::string>* log = nullptr;
+    int processed = 0, started = 0, stopped = 0;
+    void process(float) override { ++processed; }
+    void startProcessing() override { ++started; }
+    void stopProcessing(EStopProcessingReason) override { ++stopped; }
+    bool render() override {
+        if (log) log->push_back(std::string("render ") + name);
+        return true;
+    }
+    bool renderTransparent() override {
+        if (log) log->push_back(std::string("transparent ") + name);
+        return true;
+    }
+};
+
+std::vector<std::string>* gLog = nullptr;
+CVorakActor* gHero = nullptr;
+std::vector<CVorakActor*> gRenderListFake;
+
+void note(const char* what) { gLog->push_back(what); }
+
+// The scene on the demo level loaded from a scratch disc, the hooks and the
+// pass table restored after.
+class SceneTest : public leveltest::LevelTest {
+protected:
+    ScratchDisc disc;
+    SSceneHooks savedHooks;
+    SScenePasses savedPasses;
+    std::vector<std::string> log;
+
+    void SetUp() override {
+        LevelTest::SetUp();
+        savedHooks = sceneHooks();
+        savedPasses = scenePasses();
+        gLog = &log;
+        gHero = nullptr;
+        disc.put("models/demo.bst", demoLevelBytes());
+        char error[256] = "untouched";
+        ASSERT_TRUE(gSet->load("levels\\Demo.mis", error));
+        EXPECT_STREQ(error, "untouched");
+        gSet->actorCount = 0;
+        gSet->renderCount = 0;
+    }
+    void TearDown() override {
+        setSceneHooks(savedHooks);
+        setScenePasses(savedPasses);
+        gSet->actorCount = 0;
+        gSet->renderCount = 0;
+        gSet->processCount = 0;
+        gSet->unload();
+        gLog = nullptr;
+        LevelTest::TearDown();
+    }
+    void add(CVorakActor& a) { gSet->actorList[gSet->actorCount++] = &a; }
+};
+
+using SceneDeathTest = SceneTest;
+
+TEST_F(SceneTest, LoadsTheDemoSetIntoThePortalSetAndUnloadsIt) {
+    EXPECT_STREQ(gSet->setName, "Demo");
+    EXPECT_STREQ(gSet->setFileName, "Demo.pst");
+    EXPECT_EQ(gPortalSet->roomCount, 5);
+    EXPECT_GE(gPortalSet->findRoomByName("garden"), 0);
+    gSet->objectiveActorCount = 3;
+    glowCount = 2;
+    gSet->resetState();
+    EXPECT_EQ(gSet->objectiveActorCount, 0);
+    EXPECT_EQ(glowCount, 0);
+    gSet->unload();
+    EXPECT_STREQ(gSet->setName, "");
+    EXPECT_STREQ(gSet->setFileName, "");
+    EXPECT_EQ(gPortalSet->roomCount, 0);
+}
+
+TEST_F(SceneTest, InitSceneTakesTheWholeScreenWhateverWindowWasLeft) {
+    // The level's own set-up loads its sky box, which this scratch disc does
+    // not hold (the level's tests cover it).
+    gPortalSet->skyBoxModelName[0] = 0;
+    gSet->setWindow(10, 20, 100, 200);
+    gSet->initScene();
+    EXPECT_EQ(inScene, 1);
+    EXPECT_EQ(CVorakSet::camPosX, 0.0f);
+    EXPECT_EQ(CVorakSet::camSizeX, static_cast<float>(PIXX));
+    EXPECT_EQ(CVorakSet::camSizeY, static_cast<float>(PIXY));
+    gSet->killScene();
+    EXPECT_EQ(inScene, 0);
+}
+
+TEST_F(SceneTest, CharacterAndWaterTablesAreRebuiltAndTheNearTableHoldsOnlyTheHerosSlot) {
+    LevelCharacter c;
+    LevelWater w;
+    LevelProbe p;
+    add(p);
+    add(c);
+    add(w);
+    gSet->buildCharacterList();
+    EXPECT_EQ(gSet->characterCount, 1);
+    EXPECT_EQ(gSet->waterActorCount, 1);
+    EXPECT_EQ(reinterpret_cast<CVorakActor*>(gSet->characterList[0]), &c);
+    EXPECT_EQ(gSet->nearCharacterCount, 1);
+    EXPECT_EQ(gSet->nearCharacterList[0].character, nullptr);
+}
+
+TEST_F(SceneDeathTest, ObsoleteSunlightAndTheEightHundredFirstWaterActorAreFatal) {
+    EXPECT_EXIT(gSet->setSunlight(CVector(0, -1, 0), 1.0f), testing::ExitedWithCode(10),
+                "Old function CVorakSet::setSunlight called");
+    static LevelWater waters[kMaxWaterActors + 1];
+    for (LevelWater& w : waters) add(w);
+    EXPECT_EXIT(gSet->buildCharacterList(), testing::ExitedWithCode(10), "Too many water wators in the set.");
+}
+
+// --- the render passes -------------------------------------------------------
+
+SScenePasses recordingPasses() {
+    SScenePasses p = scenePasses();
+    p.computeVis = [](const CVector*) { note("computeVis"); };
+    p.getActorRenderList = [](CVorakActor** out) {
+        note("getActorRenderList");
+        for (size_t i = 0; i < gRenderListFake.size(); ++i) out[i] = gRenderListFake[i];
+        return static_cast<int>(gRenderListFake.size());
+    };
+    p.levelApplyFog = [] { note("applyFog"); };
+    p.levelRender = [](int, bool) { note("level"); };
+    p.levelRenderGlow = [](const CVector&, float, unsigned, int, int) { note("glow"); };
+    p.levelRenderTransparent = [] { note("levelTransparent"); };
+    p.levelRenderSelfIlluminated = [] { note("selfIlluminated"); };
+    p.levelRenderWater = [] { note("water"); };
+    p.levelRenderFog = [] { note("fog"); };
+    p.renderSpot = [](int) { note("spot"); };
+    p.weatherRender = [] { note("weather"); };
+    p.hdrRender = [](float, float, float, float) { note("hdr"); };
+    p.renderAuraVision = [] { note("aura"); };
+    p.renderZoomVision = [] { note("zoom"); };
+    p.renderSlowMo = [] { note("slowmo"); };
+    p.renderBloodRage = [] { note("bloodrage"); };
+    p.renderMirrorView = [](CVorakActor*) {
+        note("mirror");
+        return true;
+    };
+    p.renderShadowPS2 = [] { note("shadows"); };
+    return p;
+}
+
+int gVision = 0;
+
+SSceneHooks recordingHooks() {
+    SSceneHooks h = {};
+    h.renderViewVisionMode = [] { return gVision; };
+    h.renderSky = [] { note("sky"); };
+    h.goreRender = [] { note("gore"); };
+    h.fireRender = [] { note("fire"); };
+    h.rubbishRender = [] { note("rubbish"); };
+    h.fireRenderTransparent = [] { note("fireTransparent"); };
+    h.goreRenderTransparent = [] { note("goreTransparent"); };
+    h.targetFxRender = [] { note("targetFx"); };
+    h.renderEffects = [] { note("effects"); };
+    h.renderEffectsPostHDR = [] { note("effectsPostHDR"); };
+    h.mirrorToDraw = [](CVorakActor*) { return true; };
+    return h;
+}
+
+TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesVisibility) {
+    setScenePasses(recordingPasses());
+    setSceneHooks(recordingHooks());
+    gVision = 0;
+    SceneActor a;
+    snprintf(a.name, sizeof a.name, "a");
+    a.log = &log;
+    gRenderListFake = {&a};
+    CVector at(0, 5, 0);
+    gPortalSet->processStreamingGeometry(0, &at);
+    gSet->addGlowNextFrame(&at, 2.0f, 0xffffff, kGlowSpriteAndLight, 0, 0);
+    gSet->addGlowNextFrame(&at, 2.0f, 0xffffff, kGlowLightOnly, 0, 0);  // lights, never drawn
+    ASSERT_EQ(glowCount, 2);
+    const float brightness = gameBrightness;
+    gameBrightness = 0.0f;
+    gSet->render();
+    gameBrightness = brightness;
+    const std::vector<std::string> expected = {
+        "applyFog", "computeVis", "getActorRenderList", "sky", "level", "glow", "gore", "fire", "rubbish",
+        "render a", "shadows", "levelTransparent", "selfIlluminated", "water", "fog", "fireTransparent",
+        "goreTransparent", "weather", "targetFx", "effects", "hdr", "effectsPostHDR"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(glowCount, 0);
+
+    // A glass pane that draws its mirror view: visibility runs twice.
+    LevelGlass glass;
+    gRenderListFake = {&glass};
+    log.clear();
+    gSet->renderScene();
+    const std::vector<std::string> mirrored = {"applyFog", "computeVis", "getActorRenderList", "sky", "mirror",
+                                               "computeVis", "getActorRenderList", "level"};
+    ASSERT_GE(log.size(), mirrored.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + mirrored.size()), mirrored);
+    gRenderListFake.clear();
+}
+
+TEST_F(SceneTest, EachVisionModeChoosesItsRenderer) {
+    setScenePasses(recordingPasses());
+    setSceneHooks(recordingHooks());
+    gRenderListFake.clear();
+    const struct {
+        int mode;
+        const char* first;
+    } cases[] = {{0, "applyFog"}, {1, "applyFog"}, {2, "aura"},      {3, "zoom"},     {4, "slowmo"},
+                 {5, "applyFog"}, {6, "bloodrage"}, {7, "applyFog"}, {8, "bloodrage"}, {9, "applyFog"},
+                 {-1, "applyFog"}};
+    for (const auto& c : cases) {
+        gVision = c.mode;
+        log.clear();
+        gSet->render();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), c.first) << "vision mode " << c.mode;
+    }
+    gVision = 0;
+}
+
+// --- the actor lists ---------------------------------------------------------
+
+TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
+    SceneActor hero, nearby, far, viewed, nowhere;
+    leveltest::place(hero, CVector(0, 2, 0), 0.5f, "hero");
+    leveltest::place(nearby, CVector(3, 2, 3), 0.5f, "near");
+    leveltest::place(far, CVector(35, 2, 20), 0.5f, "far");
+    leveltest::place(viewed, CVector(0, 2, -40), 0.5f, "viewed");
+    far.simDistance = 1.0f;
+    viewed.simDistance = 1.0f;
+    nowhere.roomCount = 0;
+    nearby.processPriority = 50;
+    for (SceneActor* a : {&hero, &nearby, &far, &viewed, &nowhere}) add(*a);
+    ASSERT_GE(far.roomCount, 1);
+    static int storeRoom;
+    storeRoom = gPortalSet->findRoomByName("store");
+    SSceneHooks h = {};
+    gHero = &hero;
+    h.heroes = [](CVorakActor** out, int) {
+        out[0] = gHero;
+        return 1;
+    };
+    h.viewRooms = [](int view, const int** rooms, int* count) {
+        if (view > 0) return false;
+        *rooms = &storeRoom;
+        *count = 1;
+        return true;
+    };
+    h.frameTime = [] { return 1.0f / 30.0f; };
+    setSceneHooks(h);
+    gSet->processActors();
+    EXPECT_EQ(hero.processed, 1);
+    EXPECT_EQ(nearby.processed, 1);
+    EXPECT_EQ(viewed.processed, 1) << "a room a view sees is simulated";
+    EXPECT_EQ(far.processed, 0);
+    EXPECT_EQ(nowhere.processed, 0);
+    ASSERT_EQ(gSet->processCount, 3);
+    EXPECT_EQ(gSet->processList[0], &nearby) << "lowest priority first";
+
+    // A paused frame still builds the list but processes nothing.
+    h.frameTime = [] { return 0.0f; };
+    setSceneHooks(h);
+    gSet->processActors();
+    EXPECT_EQ(nearby.processed, 1);
+    EXPECT_EQ(gSet->processCount, 3);
+}
+
+TEST_F(SceneTest, TheRenderListDrawsFromItsLastEntryAndHeldWeaponsAreLeftToTheirHolder) {
+    SceneActor a, b, c;
+    snprintf(a.name, sizeof a.name, "a");
+    snprintf(b.name, sizeof b.name, "b");
+    snprintf(c.name, sizeof c.name, "c");
+    for (SceneActor* x : {&a, &b, &c}) x->log = &log;
+    b.renderTransparentFlag = 1;
+    c.renderOpaque = 0;
+    c.renderTransparentFlag = 1;
+    gSet->renderList[0] = &a;
+    gSet->renderList[1] = &b;
+    gSet->renderList[2] = &c;
+    gSet->renderCount = 3;
+    gSet->renderActorList();
+    EXPECT_EQ(log, (std::vector<std::string>{"transparent c", "render b", "transparent b", "render a"}));
+}
+
+// --- the world queries -------------------------------------------------------
+
+TEST_F(SceneTest, WorldQueriesGiveTheLevelsAnswersOnTheDemoLevel) {
+    // Floors: the hall at 0, nothing to find 98 below a point high above.
+    CCollisionInfo info;
+    EXPECT_NEAR(gSet->getFloorHeight(CVector(0, 1, 0), 0.0f, &info), 0.0f, 1e-3f);
+    EXPECT_NEAR(gSet->getFloorHeight(CVector(0, 1, 0), 0.5f, nullptr), 0.0f, 1e-3f);
+    EXPECT_NEAR(gSet->getFloorHeight(CVector(0, 500, 0), 0.0f, nullptr), 402.0f, 1e-3f);
+
+    CCollisionInfo mine, theirs;
+    mine.setupRay(CVector(0, 5, 0), CVector(0, -5, 0));
+    theirs.setupRay(CVector(0, 5, 0), CVector(0, -5, 0));
+    const bool hit = gSet->collisionDetection(mine);
+    EXPECT_EQ(hit, gPortalSet->collisionDetection(theirs));
+    EXPECT_TRUE(hit);
+    EXPECT_FLOAT_EQ(mine.intersectT, theirs.intersectT);
+
+    LevelProbe probe;
+    leveltest::place(probe, CVector(2, 2, 2), 0.5f);
+    CVorakActor* found[4] = {};
+    EXPECT_EQ(gSet->findActorsInVicinity(CVector(2, 2, 2), 3.0f, found, 4, nullptr), 1);
+    EXPECT_EQ(found[0], &probe);
+    EXPECT_EQ(gSet->findActorsInVicinity(CVector(35, 2, 20), 3.0f, found, 4, nullptr), 0);
+
+    SDamageInfo damage = {};
+    damage.amount = 5;
+    CCollisionInfo blast;
+    blast.setupRay(CVector(2, 5, 2), CVector(2, -1, 2));
+    CCollisionInfo blast2 = blast;
+    SDamageInfo damage2 = damage;
+    gSet->damageActors(blast, damage);
+    EXPECT_EQ(probe.hurts.size(), 1u);
+    EXPECT_EQ(gSet->damageWorld(blast2, damage2, nullptr, nullptr), gPortalSet->damageWorld(blast, damage, nullptr, nullptr));
+
+    // The path graph: the hall's middle cell, and the patrol of the hall.
+    SPathCell* cell = gSet->findClosestPathPointOfThisType(CVector(0.5f, 0, 0.5f), static_cast<EPathPointType>(1),
+                                                           0, 0.0f, 100.0f, 0, 0);
+    EXPECT_EQ(cell, gPortalSet->findClosestPathPointOfThisType(CVector(0.5f, 0, 0.5f),
+                                                               static_cast<EPathPointType>(1), 0, 0.0f, 100.0f,
+                                                               0, 0));
+    CVector mineList[4] = {}, theirList[4] = {};
+    gSet->buildPatrolList(mineList, "hall*", 4, -1);
+    gPortalSet->buildPatrolList(theirList, "hall*", 4, -1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mineList[i].x, theirList[i].x);
+}
+
+TEST_F(SceneTest, WaterActorsReportTheirTopFaceWithinTheirReach) {
+    gPortalSet->waterEnabled = 0;
+    LevelWater w;
+    leveltest::place(w, CVector(0, 2, 0), 1.0f);  // box y from 1 to 3
+    add(w);
+    gSet->buildCharacterList();
+    EXPECT_NEAR(gSet->getWaterHeight(CVector(0, 2, 0)), 3.0f, 1e-4f);
+    EXPECT_NEAR(gSet->getWaterHeight(CVector(0, 1 - 99, 0)), 3.0f, 1e-4f);
+    EXPECT_EQ(gSet->getWaterHeight(CVector(0, 1 - 101, 0)), kNoWaterHeight);
+    EXPECT_EQ(gSet->getWaterHeight(CVector(5, 2, 0)), kNoWaterHeight);
+}
+
+// --- lights ------------------------------------------------------------------
+
+TEST_F(SceneTest, AnActorIsLitByItsThreeStrongestLightsAndAFullGlowQueueDropsTheExtra) {
+    SceneActor a;
+    leveltest::place(a, CVector(0, 2, 0), 0.5f);
+    ASSERT_GE(a.centreRoom, 0);
+    CPortalLight lights[5];
+    int indices[5];
+    const float distances[5] = {4, 1, 3, 2, 25};  // the last out of reach
+    for (int i = 0; i < 5; ++i) {
+        lights[i].position = CVector(distances[i], 2, 0);
+        lights[i].farDistance = 10.0f;
+        lights[i].roomCount = 1;
+        lights[i].rooms[0] = a.centreRoom;
+        indices[i] = i;
+    }
+    CPortalLight* savedLights = gPortalSet->lights;
+    int* savedVisible = gPortalSet->potentiallyVisibleLights;
+    const int savedCount = gPortalSet->lightCount, savedVisibleCount = gPortalSet->potentiallyVisibleLightCount;
+    int savedSun[3] = {gPortalSet->sunColour[0], gPortalSet->sunColour[1], gPortalSet->sunColour[2]};
+    gPortalSet->lights = lights;
+    gPortalSet->lightCount = 5;
+    gPortalSet->potentiallyVisibleLights = indices;
+    gPortalSet->potentiallyVisibleLightCount = 5;
+    for (int& c : gPortalSet->sunColour) c = 0;
+    glowCount = 0;
+
+    gSet->sortOmniLightsOnActor(&a, 0, 3);
+    EXPECT_EQ(omniLightCount, 3);
+    EXPECT_EQ(omniLightList[0].light, &lights[1]);
+    EXPECT_EQ(omniLightList[1].light, &lights[3]);
+    EXPECT_EQ(omniLightList[2].light, &lights[2]);
+    EXPECT_NEAR(omniLightList[0].weight, 0.9f, 1e-5f);
+
+    // A sprite-only glow at the actor never lights it outside the shadow pass.
+    CVector at(0, 2, 0);
+    gPortalSet->processStreamingGeometry(0, &at);
+    gSet->addGlowNextFrame(&at, 10.0f, 0xffffff, kGlowSpriteOnly, 0, 0);
+    EXPECT_EQ(glowCount, 1);
+    gSet->sortOmniLightsOnActor(&a, 0, 3);
+    EXPECT_EQ(omniLightList[0].light, &lights[1]);
+    for (int i = 0; i < 30; ++i) gSet->addGlowNextFrame(&at, 10.0f, 0xffffff, kGlowSpriteAndLight, 0, 0);
+    EXPECT_EQ(glowCount, kMaxGlows);
+    gSet->computeActorDynamicLightList(&a);
+    EXPECT_EQ(omniLightCount, 3);
+
+    gPortalSet->lights = savedLights;
+    gPortalSet->lightCount = savedCount;
+    gPortalSet->potentiallyVisibleLights = savedVisible;
+    gPortalSet->potentiallyVisibleLightCount = savedVisibleCount;
+    for (int i = 0; i < 3; ++i) gPortalSet->sunColour[i] = savedSun[i];
+    glowCount = 0;
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// One view's drawing of the level: the choice between the plain scene and a
+// vision mode, the fixed order of the plain scene's passes, and the
+// brightness boost after them. The passes themselves belong to the level,
+// the actors and the later subsystems; they are reached through the pass
+// table (scenepasses.h) so that their order can be watched.
+#include <math.h>
+
+#include "render/facade/mini3d.h"
+#include "render/gx/gx_backend.h"
+#include "runtime/base/screen.h"
+#include "runtime/input/keyboard.h"
+#include "world/actor/actor.h"
+#include "world/actor/actortype.h"
+#include "world/level/portalset.h"
+#include "world/scene/levelpasses.h"
+#include "world/scene/scenelights.h"
+#include "world/scene/scenepasses.h"
+#include "world/scene/vorakset.h"
+#include "world/weather/weather.h"
+
+namespace {
+
+constexpr float kBrightnessScale = 63.0f;
+constexpr int kDebugGlowKey = '6';
+constexpr int kClearDepth = 2;
+
+SScenePasses thePasses = defaultScenePasses();
+
+// The counters of the renderer, to measure what a pass drew.
+struct SCounterMark {
+    int polys = CMini3D::polyCount;
+    int verts = CMini3D::vertexCount;
+    void addTo(int* pair) const {
+        pair[0] += CMini3D::polyCount - polys;
+        pair[1] += CMini3D::vertexCount - verts;
+    }
+};
+
+void computeVisAndRenderList(CVorakSet& set) {
+    thePasses.computeVis(&CVorakSet::camVisPos);
+    const int count = thePasses.getActorRenderList(set.renderList);
+    set.renderCount = count < 0 ? 0 : (count > kMaxSceneActors ? kMaxSceneActors : count);
+}
+
+}  // namespace
+
+SScenePasses defaultScenePasses() {
+    SScenePasses p;
+    p.computeVis = [](const CVector* v) { gPortalSet->computeVis(v); };
+    p.getActorRenderList = [](CVorakActor** out) { return gPortalSet->getActorRenderList(out); };
+    p.levelInitScene = levelInitScene;
+    p.levelProcess = levelProcess;
+    p.levelCache = levelCache;
+    p.levelApplyFog = levelApplyFog;
+    p.levelRender = levelRender;
+    p.levelRenderGlow = levelRenderGlow;
+    p.levelRenderTransparent = levelRenderTransparent;
+    p.levelRenderSelfIlluminated = levelRenderSelfIlluminated;
+    p.levelRenderWater = levelRenderWater;
+    p.levelRenderFog = levelRenderFog;
+    p.renderSpot = levelRenderSpot;
+    p.weatherSetWeather = [](int kind) { gWeather->setWeather(kind); };
+    p.weatherCache = [] { gWeather->cache(); };
+    p.weatherRender = [] { gWeather->render(); };
+    p.hdrCache = hdrCache;
+    p.hdrRender = hdrRender;
+    p.renderAuraVision = [] { gSet->renderAuraVision(); };
+    p.renderZoomVision = [] { gSet->renderZoomVision(); };
+    p.renderSlowMo = [] { gSet->renderSlowMo(); };
+    p.renderBloodRage = [] { gSet->renderBloodRage(); };
+    p.renderMirrorView = [](CVorakActor* glass) { return gSet->renderMirrorView(glass); };
+    p.renderShadowPS2 = [] { gSet->renderShadowPS2(); };
+    return p;
+}
+
+void setScenePasses(const SScenePasses& passes) { thePasses = passes; }
+const SScenePasses& scenePasses() { return thePasses; }
+
+void CVorakSet::render() {
+    const SSceneHooks& hooks = sceneHooks();
+    const int vision = hooks.renderViewVisionMode ? hooks.renderViewVisionMode() : 0;
+    switch (vision) {
+    case 2: thePasses.renderAuraVision(); break;
+    case 3: thePasses.renderZoomVision(); break;
+    case 4: thePasses.renderSlowMo(); break;
+    case 6:
+    case 8: thePasses.renderBloodRage(); break;
+    default: renderScene(); break;
+    }
+    if (gameBrightness > 0.0f) {
+        const unsigned v = static_cast<unsigned>(kBrightnessScale * gameBrightness);
+        const unsigned grey = v > 255 ? 255 : v;
+        brightenScreenGC(0xff000000u | (grey << 16) | (grey << 8) | grey, static_cast<float>(PIXX),
+                         static_cast<float>(PIXY));
+    }
+}
+
+void CVorakSet::renderScene() {
+    const SSceneHooks& hooks = sceneHooks();
+
+    // A debug glow over the hero's shoulder, toggled by debug key 6.
+    static bool debugGlow = false;
+    if (gKey && gKey->debounce(kDebugGlowKey)) debugGlow = !debugGlow;
+    CVector hero;
+    if (debugGlow && hooks.heroPosition && hooks.heroPosition(&hero)) {
+        CVector at = hero + CVector(0.0f, 12.0f, -20.0f);
+        addGlowNextFrame(&at, 40.0f, (208u << 16) | (255u << 8) | 126u, kGlowSpriteAndLight, 1, 0);
+    }
+
+    CMini3D::setAlphaRef(0);
+    shadowMapCount = 0;
+    setCameraView();
+    CMini3D::beginScene();
+    thePasses.levelApplyFog();
+    computeVisAndRenderList(*this);
+    CMini3D::setAmbientLight(gPortalSet->ambientLight);
+    CMini3D::setLightVector(CVector(1.0f, -1.0f, 1.0f), 0);
+    CMini3D::clear(kClearDepth);
+    if (hooks.renderSky) hooks.renderSky();
+
+    // Mirrors; a mirror that drew has moved the visibility, so it is run again.
+    {
+        SCounterMark mark;
+        static const int glassHash = actorNameHash("CGlass");
+        bool drew = false;
+        const int count = renderCount;
+        for (int i = 0; i < count; ++i) {
+            CVorakActor* actor = renderList[i];
+            if (!actorCast(actor, glassHash)) continue;
+            if (!hooks.mirrorToDraw || !hooks.mirrorToDraw(actor)) continue;
+            if (thePasses.renderMirrorView(actor)) drew = true;
+        }
+        if (drew) computeVisAndRenderList(*this);
+        mark.addTo(renderStats[kStatMirrors]);
+    }
+
+    thePasses.levelRender(0, false);
+
+    {
+        SCounterMark mark;
+        for (int g = 0; g < glowCount && g < kMaxGlows; ++g) {
+            if (glowLightWhat[g] == kGlowLightOnly) continue;
+            thePasses.levelRenderGlow(glowList[g].position, glowList[g].farDistance,
+                                      static_cast<unsigned>(glowList[g].colour), 0, glowUseWhiteTexture[g]);
+        }
+        mark.addTo(renderStats[kStatGlows]);
+    }
+
+    computeActorDynamicLightList(nullptr);
+    if (hooks.goreRender) hooks.goreRender();
+    if (hooks.fireRender) hooks.fireRender();
+    if (hooks.rubbishRender) hooks.rubbishRender();
+    renderActorList();
+
+    {
+        SCounterMark mark;
+        CMini3D::endScene();
+        thePasses.renderShadowPS2();
+        CMini3D::beginScene();
+        setCameraView();
+        mark.addTo(renderStats[kStatShadows]);
+    }
+
+    {
+        SCounterMark mark;
+        const float far = CMini3D::fogMax;
+        for (int s = 0; s < spotCount && s < kMaxSpots; ++s) {
+            const float d = (spotList[s].position - camPos).length();
+            if (d > far) continue;
+            CMini3D::setDestBlend(spotBlendList[s]);
+            CMini3D::texture(spotTexList[s], 0);
+            CMini3D::setOpacity(far > 0.0f ? (far - d) / far * spotList[s].opacity : spotList[s].opacity);
+            thePasses.renderSpot(s);
+        }
+        mark.addTo(renderStats[kStatSpots]);
+    }
+
+    setCameraView();
+    computeActorDynamicLightList(nullptr);
+    thePasses.levelRenderTransparent();
+    thePasses.levelRenderSelfIlluminated();
+    CMini3D::setAlphaRef(0);
+    thePasses.levelRenderWater();
+    thePasses.levelRenderFog();
+    if (hooks.fireRenderTransparent) hooks.fireRenderTransparent();
+    if (hooks.goreRenderTransparent) hooks.goreRenderTransparent();
+    thePasses.weatherRender();
+    if (hooks.targetFxRender) hooks.targetFxRender();
+    CMini3D::disableFog();
+    if (hooks.renderEffects) hooks.renderEffects();
+    thePasses.hdrRender(camPosX, camPosY, camSizeX, camSizeY);
+    renderActorListPostHDR();
+    if (hooks.renderEffectsPostHDR) hooks.renderEffectsPostHDR();
+    glowCount = 0;
+}
