@@ -119,8 +119,19 @@ void gxFillEfb(int x, int y, int w, int h, u32 argb, bool withDepth, u32 z) {
     HostScope scope;
     GlTimer timer;
     glBindFramebuffer(GL_FRAMEBUFFER, efbFbo);
-    clearRect(x0, y0, x1 - x0, y1 - y0, GXColor{u8(argb >> 16), u8(argb >> 8), u8(argb), u8(argb >> 24)}, z,
-              withDepth);
+    clearRect(x0, y0, x1 - x0, y1 - y0, GXColor{u8(argb >> 16), u8(argb >> 8), u8(argb), u8(argb >> 24)}, z, false);
+    if (!withDepth) return;
+    // The depth goes in as the pokes put it, row by row into the CPU copy: a
+    // GL depth clear passes the value through a float and may come out a
+    // unit lower.
+    ensureDepthShadow();
+    z &= 0xFFFFFF;
+    const u32 stored = (z << 8) | (z >> 16);
+    for (int row = y0; row < y1; ++row) {
+        u32* line = &shadowDepth[size_t(row) * GX_EFB_WIDTH];
+        std::fill(line + x0, line + x1, stored);
+    }
+    depthShadow = SHADOW_DIRTY;
 }
 // A block of colour straight into the EFB (the movie player's frames): pending
 // drawing and pokes land first, depth and drawing state stay as they are.
