@@ -1,6 +1,7 @@
-// Throughput of the path graph on a level of 400 cells (a 20 x 20 grid 4
-// units apart, each cell joined to its eight neighbours, written in k-d
-// order by the path-graph writer): nearest-cell searches (and the same
+// Throughput of the path graph on levels of 400 cells (a 20 x 20 grid 4
+// units apart) and 1,000 cells (40 x 25), each cell joined to its eight
+// neighbours, written in k-d order by the path-graph writer (the argument
+// of each case is the cell count): nearest-cell searches (and the same
 // answers by looking at every cell, for comparison), the backward route
 // search between far cells, and whole path finds between far points over a
 // level where only straight steps of up to 6 units pass, so that every find
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kSide = 20;
 constexpr float kSpacing = 4.0f;
 constexpr int kPoints = 1024;
 constexpr float kShortStep = 6.0f;
@@ -35,16 +35,18 @@ bool farHits(CCollisionInfo& q) {
     return length > kShortStep;
 }
 
-// Loads the grid and binds the short-step level; puts both back when done.
+// Loads the grid of the given cell count (400: 20 x 20, 1000: 40 x 25)
+// and binds the short-step level; puts both back when done.
 struct GridLevel {
     SPathfindingLevel saved;
     std::vector<CVector> points;
-    std::vector<int> indexOf;  // grid index (j * kSide + i) -> index in the graph
+    std::vector<int> indexOf;  // grid index (j * across + i) -> index in the graph
+    int across, down;
 
-    GridLevel() {
+    explicit GridLevel(int cellCount) : across(cellCount == 1000 ? 40 : 20), down(cellCount / across) {
         std::vector<pathgraph::Cell> cells;
-        for (int j = 0; j < kSide; ++j)
-            for (int i = 0; i < kSide; ++i) {
+        for (int j = 0; j < down; ++j)
+            for (int i = 0; i < across; ++i) {
                 pathgraph::Cell c;
                 c.x = kSpacing * i;
                 c.z = kSpacing * j;
@@ -52,8 +54,8 @@ struct GridLevel {
                 for (int dj = -1; dj <= 1; ++dj)
                     for (int di = -1; di <= 1; ++di) {
                         const int ni = i + di, nj = j + dj;
-                        if ((di || dj) && ni >= 0 && nj >= 0 && ni < kSide && nj < kSide)
-                            c.neighbours.push_back(nj * kSide + ni);
+                        if ((di || dj) && ni >= 0 && nj >= 0 && ni < across && nj < down)
+                            c.neighbours.push_back(nj * across + ni);
                     }
                 cells.push_back(c);
             }
@@ -66,8 +68,12 @@ struct GridLevel {
         saved = pathfindingLevel();
         setPathfindingLevel({&noRoom, &indoors, &notAdjacent, &farHits, &farHits});
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> across(0.0f, kSpacing * (kSide - 1));
-        for (int k = 0; k < kPoints; ++k) points.emplace_back(across(rng), 0.0f, across(rng));
+        std::uniform_real_distribution<float> alongX(0.0f, kSpacing * (across - 1));
+        std::uniform_real_distribution<float> alongZ(0.0f, kSpacing * (down - 1));
+        for (int k = 0; k < kPoints; ++k) {
+            const float x = alongX(rng);
+            points.emplace_back(x, 0.0f, alongZ(rng));
+        }
     }
     ~GridLevel() {
         setPathfindingLevel(saved);
@@ -76,7 +82,7 @@ struct GridLevel {
 };
 
 void BM_NearestCell(benchmark::State& state) {
-    GridLevel level;
+    GridLevel level(int(state.range(0)));
     int k = 0;
     for (auto _ : state) {
         const CVector& p = level.points[k++ % kPoints];
@@ -84,10 +90,10 @@ void BM_NearestCell(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_NearestCell);
+BENCHMARK(BM_NearestCell)->Arg(400)->Arg(1000);
 
 void BM_NearestCellByLookingAtEveryCell(benchmark::State& state) {
-    GridLevel level;
+    GridLevel level(int(state.range(0)));
     int k = 0;
     for (auto _ : state) {
         const CVector& p = level.points[k++ % kPoints];
@@ -104,17 +110,17 @@ void BM_NearestCellByLookingAtEveryCell(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_NearestCellByLookingAtEveryCell);
+BENCHMARK(BM_NearestCellByLookingAtEveryCell)->Arg(400)->Arg(1000);
 
 // From one corner region to the opposite one: most of the graph is visited.
 void BM_RouteSearch(benchmark::State& state) {
-    GridLevel level;
+    GridLevel level(int(state.range(0)));
     CPathfindingQuery q;
     std::mt19937 rng(11);
     std::vector<std::pair<int, int>> pairs;
     for (int k = 0; k < kPoints; ++k) {
-        const int a = int(rng() % 5) * kSide + int(rng() % 5);
-        const int b = (kSide - 1 - int(rng() % 5)) * kSide + (kSide - 1 - int(rng() % 5));
+        const int a = int(rng() % 5) * level.across + int(rng() % 5);
+        const int b = (level.down - 1 - int(rng() % 5)) * level.across + (level.across - 1 - int(rng() % 5));
         pairs.emplace_back(level.indexOf[a], level.indexOf[b]);
     }
     int k = 0;
@@ -124,12 +130,12 @@ void BM_RouteSearch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RouteSearch);
+BENCHMARK(BM_RouteSearch)->Arg(400)->Arg(1000);
 
 // A new start and destination each time (no remembered answer), at least 30
 // units apart; the closest-cell cache fills as it would in play.
 void BM_PathFind(benchmark::State& state) {
-    GridLevel level;
+    GridLevel level(int(state.range(0)));
     std::vector<std::pair<CVector, CVector>> trips;
     for (int k = 0; k + 1 < kPoints; ++k) {
         const CVector& a = level.points[k];
@@ -149,6 +155,6 @@ void BM_PathFind(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["found"] = benchmark::Counter(double(found) / double(state.iterations()));
 }
-BENCHMARK(BM_PathFind);
+BENCHMARK(BM_PathFind)->Arg(400)->Arg(1000);
 
 }  // namespace

@@ -357,6 +357,32 @@ TEST_F(LevelFileDeath, RoomsPastTheirDoorwaysOrGraphNeighboursAreRefusedByName) 
     EXPECT_EXIT(loadLevel(outdoor), testing::ExitedWithCode(10), "Too many graph neighbours in room Hub");
 }
 
+// Only breaker records of version 6 are read; the second of two breakers
+// is checked as well as the first.
+TEST_F(LevelFileDeath, ABreakerRecordOfAnotherVersionIsRefused) {
+    const struct {
+        int first, second;
+        const char* message;
+    } cases[] = {
+        {5, 6, "CBreaker::loadBinary - Bad version 5"},
+        {7, 6, "CBreaker::loadBinary - Bad version 7"},
+        {0, 6, "CBreaker::loadBinary - Bad version 0"},
+        {-6, 6, "CBreaker::loadBinary - Bad version -6"},
+        {6, 30, "CBreaker::loadBinary - Bad version 30"},
+    };
+    for (const auto& c : cases) {
+        bst::Level level = twoRooms();
+        level.breakers.resize(2);
+        level.breakers[0].version = c.first;
+        level.breakers[1].version = c.second;
+        EXPECT_EXIT(loadLevel(level), testing::ExitedWithCode(10), c.message) << c.first << " " << c.second;
+    }
+    bst::Level level = twoRooms();
+    level.breakers.resize(2);
+    loadLevel(level);
+    EXPECT_EQ(set().breakerCount, 2);
+}
+
 TEST_F(LevelFileDeath, AFileThatEndsEarlyIsRefusedWhereverItEnds) {
     bst::Level level = twoRooms();
     level.lights.resize(1);

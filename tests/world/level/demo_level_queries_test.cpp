@@ -340,6 +340,102 @@ TEST_F(DemoLevel, PathFindingLeadsFromRoomToRoomOverThePathGraph) {
     }
 }
 
+// Near points go straight, without the graph; from the store to the garden
+// the mover is sent from cell to cell along the demo graph, each cell
+// listing the one before it, up to the cell nearest the goal, from which
+// it walks straight on.
+TEST_F(DemoLevel, NearPointsGoStraightAndTheLongWayIsSteeredCellByCell) {
+    clearClosestCellCache();
+    const struct {
+        const char* what;
+        CVector from, to;
+        int result;
+    } direct[] = {
+        {"across the store", CVector(5, 0, -33), CVector(-5, 0, -43), kPathFindSteer},
+        {"across the hall", CVector(-8, 0, -8), CVector(8, 0, 8), kPathFindSteer},
+        {"hall into the corridor through the door", CVector(0, 0, 5), CVector(0, 0, -15), kPathFindSteer},
+        {"courtyard into the garden", CVector(15, 0, 35), CVector(45, 0, 35), kPathFindSteer},
+        {"within half a unit", CVector(30, 0, 15), CVector(30.3f, 0, 15.3f), kPathFindArrived},
+    };
+    for (const auto& c : direct) {
+        CPathfindingQuery q;
+        q.start = c.from;
+        q.dest = c.to;
+        EXPECT_EQ(q.pathFind(), c.result) << c.what;
+        EXPECT_EQ(q.next, c.to) << c.what;
+        EXPECT_EQ(q.startCell, -1) << c.what;
+        EXPECT_EQ(q.nextCell, -1) << c.what;
+    }
+
+    // The cells of the demo description by position.
+    const struct {
+        const char* label;
+        CVector at;
+    } demoCells[] = {
+        {"hall_c", CVector(0, 0, 0)},     {"hall_n", CVector(0, 0, 7)},     {"hall_s", CVector(0, 0, -7)},
+        {"hall_e", CVector(7, 0, 0)},     {"hall_w", CVector(-7, 0, 0)},    {"corr_n", CVector(0, 0, -13)},
+        {"corr_m", CVector(0, 0, -20)},   {"corr_s", CVector(0, 0, -27)},   {"store_n", CVector(0, 0, -33)},
+        {"store_c", CVector(0, 0, -38)},  {"store_w", CVector(-5, 0, -42)}, {"yard_s", CVector(0, 0, 14)},
+        {"yard_c", CVector(0, 0, 25)},    {"yard_w", CVector(-12, 0, 25)},  {"yard_e", CVector(14, 0, 30)},
+        {"gdn_w", CVector(25, 0, 25)},    {"gdn_c", CVector(35, 0, 25)},    {"gdn_e", CVector(44, 0, 20)},
+    };
+    auto cellAt = [](const CVector& p) {
+        for (int i = 0; i < pathCellCount; ++i)
+            if (pathCellList[i].pos == p) return i;
+        return -1;
+    };
+    auto labelOf = [&](int cell) -> std::string {
+        for (const auto& d : demoCells)
+            if (pathCellList[cell].pos == d.at) return d.label;
+        return "?";
+    };
+    auto lists = [](int cell, int other) {
+        for (int k = 0; k < pathCellNeighbourCount(pathCellList[cell]); ++k)
+            if (pathCellList[cell].neighbours[k] == other) return true;
+        return false;
+    };
+
+    CPathfindingQuery q;
+    const CVector goal(44, 0, 36);
+    CVector at(5, 0, -33);
+    std::vector<std::string> steered;  // the cells steered toward, each once
+    int lastCell = -1;
+    bool arrived = false;
+    for (int step = 0; step < 400 && !arrived; ++step) {
+        q.start = at;
+        q.dest = goal;
+        const int result = q.pathFind();
+        ASSERT_NE(result, kPathFindFailed) << "at (" << at.x << ", " << at.z << ")";
+        if (result == kPathFindArrived) {
+            arrived = true;
+            break;
+        }
+        if (!(q.next == goal)) {
+            // A graph answer: the point is a cell, the start cell or the one
+            // after it on the way, and each cell lists the one before.
+            const int cell = cellAt(q.next);
+            ASSERT_GE(cell, 0) << "steered off the cells at (" << at.x << ", " << at.z << ")";
+            ASSERT_GE(q.startCell, 0);
+            EXPECT_TRUE(cell == q.startCell ||
+                        (q.nextCell >= 0 && (cell == q.nextCell || cell == pathCellList[q.nextCell].link)));
+            if (cell != lastCell) {
+                if (lastCell >= 0) EXPECT_TRUE(lists(cell, lastCell)) << labelOf(lastCell) << " to " << labelOf(cell);
+                steered.push_back(labelOf(cell));
+                lastCell = cell;
+            }
+        }
+        CVector d = q.next - at;
+        d.y = 0;
+        const float length = d.length();
+        ASSERT_GT(length, 0.0f);
+        at = length > 1.0f ? at + d * (1.0f / length) : CVector(q.next.x, at.y, q.next.z);
+    }
+    EXPECT_TRUE(arrived);
+    const std::vector<std::string> expected = {"store_n", "corr_s", "corr_m", "corr_n", "hall_s", "hall_c", "hall_n",
+                                               "yard_s",  "yard_c", "yard_e", "gdn_w",  "gdn_c",  "gdn_e"};
+    EXPECT_EQ(steered, expected);
+}
+
 // The straight way serves inside one room and fails through a wall; the
 // rooms' answers are the loaded rooms'.
 TEST_F(DemoLevel, TheWalkTestAndTheRoomAnswersAreTheLevels) {

@@ -3,9 +3,13 @@
 // and the query's remembered answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "tests/world/level/path_support.h"
 
@@ -49,6 +53,15 @@ TEST_F(WalkTest, DistanceRoomsAndGeometryDecideInThatOrder) {
         {"2 straight up", o, CVector(0, 2, 0), kOneIndoor, false, false, false, true, 1, 0},
         {"4 straight up", o, CVector(0, 4, 0), kOneIndoor, false, false, false, false, 1, 0},
         {"3 straight down, slightly off", o, CVector(0.005f, -3, 0), kOneIndoor, false, false, false, true, 1, 0},
+        {"3 straight up, the most a step climbs", o, CVector(0, 3, 0), kOneIndoor, false, false, false, true, 1, 0},
+        {"3.1 straight down", o, CVector(0, -3.1f, 0), kOneIndoor, false, false, false, false, 1, 0},
+        {"4 straight up, slightly off on z", o, CVector(0, 4, 0.005f), kOneIndoor, false, false, false, false, 1, 0},
+        {"4 up and 0.01 across: a slope, swept", o, CVector(0.01f, 4, 0), kOneIndoor, false, false, false, true, 1,
+         1},
+        {"8 down and 0.01 across on z: a slope, swept", o, CVector(0, -8, 0.01f), kOneIndoor, false, false, false,
+         true, 1, 1},
+        {"0.19 straight up, through a wall", o, CVector(0, 0.19f, 0), kOneIndoor, true, false, false,
+         true, 0, 0},
         {"a wall across", o, CVector(10, 0, 0), kOneIndoor, true, false, false, false, 1, 0},
         {"a beam overhead stops the cross-section", o, CVector(10, 0, 0), kOneIndoor, false, true, false, false, 1, 1},
         {"a kerb below the cross-section", o, CVector(10, 0, 0), kOneIndoor, false, false, true, true, 1, 1},
@@ -170,6 +183,29 @@ TEST_F(ClosestCell, UnreachableCellsAreSkippedUpToFourTries) {
     EXPECT_EQ(q.findClosestPathCellICanWalkTo(CVector(0, 0, 0), true), -1);
     EXPECT_EQ(level.countOf(kCollisionRay, false), 4);
     for (const SClosestCellCacheSlot& s : closestCellCacheList) EXPECT_EQ(s.key, 0);  // nothing cached
+}
+
+// A cell straight above or below the point is reached only within a step
+// of 3 units, either way; one slightly aside is reached up a slope. A cell
+// out of reach gives way to the next nearest.
+TEST_F(ClosestCell, CellsStraightAboveOrBelowAreReachedWithinAStep) {
+    const struct {
+        CVector offset;
+        bool reached;
+    } cases[] = {
+        {CVector(0, 2.5f, 0), true},   {CVector(0, 3, 0), true},     {CVector(0, -3, 0), true},
+        {CVector(0, 3.2f, 0), false},  {CVector(0, -4, 0), false},   {CVector(0.005f, 4, 0), false},
+        {CVector(0.5f, 4, 0), true},   {CVector(0, -4.5f, 1), true},
+    };
+    const CVector p(1, 0, 1);
+    for (const auto& c : cases)
+        for (bool fromHere : {true, false}) {
+            const std::vector<int> at = loadGraph({cell(p.x + c.offset.x, p.y + c.offset.y, p.z + c.offset.z),
+                                                   cell(p.x + 6, 0, p.z, {}, 0x40, "ASIDE")});
+            CPathfindingQuery q;
+            EXPECT_EQ(q.findClosestPathCellICanWalkTo(p, fromHere), c.reached ? at[0] : at[1])
+                << c.offset.x << " " << c.offset.y << " " << c.offset.z << (fromHere ? " from here" : " to here");
+        }
 }
 
 TEST_F(ClosestCell, TheTestRunsFromThePointOrToItAndByFlightForAirCells) {
@@ -307,6 +343,189 @@ TEST_F(RouteSearch, AFullQueueEndsTheSearchWithAWarning) {
     // The same tree from a leaf of the first level: found long before the
     // queue fills.
     EXPECT_EQ(q.findNextPathCellICanWalkTo(at[1], at[0], nullptr), at[0]);
+}
+
+// The cheapest cost from every cell to `to`, by a plain Dijkstra over the
+// loaded cells that looks at every cell in turn: the mover steps from o to c
+// when c lists o; a step goes through a cell only when it is enabled and
+// usable by the key, except that `from` may be anything. 1e30 where no
+// route leads.
+std::vector<double> cheapestCostsTo(int to, int from, int key) {
+    std::vector<double> cost(size_t(pathCellCount), 1e30);
+    std::vector<bool> done(size_t(pathCellCount), false);
+    cost[size_t(to)] = 0;
+    for (;;) {
+        int c = -1;
+        for (int i = 0; i < pathCellCount; ++i)
+            if (!done[size_t(i)] && cost[size_t(i)] < 1e30 && (c < 0 || cost[size_t(i)] < cost[size_t(c)])) c = i;
+        if (c < 0) return cost;
+        done[size_t(c)] = true;
+        const SPathCell& cell = pathCellList[c];
+        for (int k = 0; k < pathCellNeighbourCount(cell); ++k) {
+            const int o = cell.neighbours[k];
+            const SPathCell& other = pathCellList[o];
+            const bool usable =
+                !(other.flags & kPathPointFlagDisabled) && isPathCellUsableByKey(other.flags, key);
+            if (o != from && !usable) continue;
+            const CVector d = other.pos - cell.pos;
+            const double step = std::sqrt(double(d * d));
+            if (cost[size_t(c)] + step < cost[size_t(o)]) cost[size_t(o)] = cost[size_t(c)] + step;
+        }
+    }
+}
+
+// The route the search has laid: from `from` to the cell it returned, then
+// along the links to `to`. Checks every step against the graph and gives
+// its cost (-1 when it is not a route).
+double routeCost(int from, int next, int to, int key) {
+    double total = 0;
+    int at = from, step = next;
+    for (int guard = 0; guard <= pathCellCount; ++guard) {
+        const SPathCell& cell = pathCellList[step];
+        int k = 0;
+        const int n = pathCellNeighbourCount(cell);
+        while (k < n && cell.neighbours[k] != at) ++k;
+        if (k == n) return -1;  // not a step the graph has
+        if (step != to && ((cell.flags & kPathPointFlagDisabled) || !isPathCellUsableByKey(cell.flags, key)))
+            return -1;
+        const CVector d = cell.pos - pathCellList[at].pos;
+        total += std::sqrt(double(d * d));
+        if (step == to) return total;
+        at = step;
+        step = cell.link;
+    }
+    return -1;  // the links loop
+}
+
+// Random lattices in k-d order, two storeys 2 units apart with cells 2
+// units apart, each cell listing the cells beside, above and below it, so
+// that every step costs the same: with cells switched off, cells the key
+// cannot use and walls (steps dropped one way or both), the route the
+// search lays is as cheap as the cheapest one, and it finds one exactly
+// when one exists.
+TEST_F(RouteSearch, WhereEveryStepCostsTheSameTheRouteIsTheCheapest) {
+    std::mt19937 rng(20240611);
+    const u32 flagChoices[] = {0x40, 0x40, 0x40, 0x40, 0x42, 0x404, 0x48, 0x240};
+    int routes = 0, none = 0;
+    for (int graph = 0; graph < 80; ++graph) {
+        const int w = 2 + int(rng() % 14), h = 2 + int(rng() % 14), storeys = 1 + int(rng() % 2);
+        auto id = [&](int i, int j, int s) { return (s * h + j) * w + i; };
+        Cells cells(size_t(w * h * storeys));
+        for (int s = 0; s < storeys; ++s)
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    pathgraph::Cell& c = cells[size_t(id(i, j, s))];
+                    c.x = 2.0f * i;
+                    c.y = 2.0f * s;
+                    c.z = 2.0f * j;
+                    c.flags = flagChoices[rng() % 8];
+                    const int near[6][3] = {{i - 1, j, s}, {i + 1, j, s}, {i, j - 1, s},
+                                            {i, j + 1, s}, {i, j, s - 1}, {i, j, s + 1}};
+                    for (const auto& n : near)
+                        if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h && n[2] >= 0 && n[2] < storeys &&
+                            rng() % 6 != 0)  // a wall in one direction
+                            c.neighbours.push_back(id(n[0], n[1], n[2]));
+                }
+        loadGraph(cells);
+        for (int i = 0; i < pathCellCount; ++i)
+            if (rng() % 7 == 0) gPortalSet->enablePathPoint(i, false);
+
+        for (int query = 0; query < 20; ++query) {
+            const int from = int(rng() % u32(pathCellCount)), to = int(rng() % u32(pathCellCount));
+            if (from == to) continue;
+            CPathfindingQuery q;
+            q.setPathKey(rng() % 4 == 0 ? 0x48 : 0x40);
+            const std::vector<double> cheapest = cheapestCostsTo(to, from, q.getPathKey());
+            int flags = -1;
+            const int next = q.findNextPathCellICanWalkTo(from, to, &flags);
+            SCOPED_TRACE(testing::Message() << "graph " << graph << " from " << from << " to " << to);
+            if (cheapest[size_t(from)] >= 1e30) {
+                EXPECT_EQ(next, -1);
+                ++none;
+                continue;
+            }
+            ASSERT_GE(next, 0);
+            EXPECT_EQ(flags, int(pathCellList[next].flags));
+            EXPECT_EQ(routeCost(from, next, to, q.getPathKey()), cheapest[size_t(from)]);
+            ++routes;
+        }
+    }
+    // Both outcomes were well represented.
+    EXPECT_GT(routes, 500);
+    EXPECT_GT(none, 100);
+}
+
+// On scattered cells, whose steps differ in length, the route laid is still
+// one the graph has, over cells the key may use, and it is found exactly
+// when one exists; it may cost more than the cheapest (below).
+TEST_F(RouteSearch, OnScatteredCellsTheRouteIsFoundExactlyWhenOneExists) {
+    std::mt19937 rng(777);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    int routes = 0, dearer = 0, none = 0;
+    for (int graph = 0; graph < 60; ++graph) {
+        const int n = 2 + int(rng() % 300);
+        Cells cells = Cells(size_t(n));
+        for (pathgraph::Cell& c : cells) {
+            c.x = uniform(-60, 60);
+            c.y = uniform(-4, 4);
+            c.z = uniform(-60, 60);
+            c.flags = rng() % 8 == 0 ? 0x48 : 0x40;
+        }
+        // Each cell lists up to eight of the cells nearest to it.
+        for (int i = 0; i < n; ++i) {
+            std::vector<std::pair<float, int>> byDistance;
+            for (int j = 0; j < n; ++j) {
+                const float dx = cells[size_t(j)].x - cells[size_t(i)].x, dz = cells[size_t(j)].z - cells[size_t(i)].z;
+                if (j != i) byDistance.emplace_back(dx * dx + dz * dz, j);
+            }
+            std::sort(byDistance.begin(), byDistance.end());
+            const int listed = int(rng() % 9);
+            for (int k = 0; k < listed && k < int(byDistance.size()); ++k)
+                cells[size_t(i)].neighbours.push_back(byDistance[size_t(k)].second);
+        }
+        loadGraph(cells);
+        for (int i = 0; i < pathCellCount; ++i)
+            if (rng() % 8 == 0) gPortalSet->enablePathPoint(i, false);
+        for (int query = 0; query < 20; ++query) {
+            const int from = int(rng() % u32(n)), to = int(rng() % u32(n));
+            if (from == to) continue;
+            CPathfindingQuery q;
+            const std::vector<double> cheapest = cheapestCostsTo(to, from, q.getPathKey());
+            const int next = q.findNextPathCellICanWalkTo(from, to, nullptr);
+            SCOPED_TRACE(testing::Message() << "graph " << graph << " from " << from << " to " << to);
+            if (cheapest[size_t(from)] >= 1e30) {
+                EXPECT_EQ(next, -1);
+                ++none;
+                continue;
+            }
+            ASSERT_GE(next, 0);
+            const double cost = routeCost(from, next, to, q.getPathKey());
+            ASSERT_GE(cost, 0.0);
+            EXPECT_GE(cost, cheapest[size_t(from)] - 1e-3);
+            dearer += cost > cheapest[size_t(from)] + 1e-3;
+            ++routes;
+        }
+    }
+    EXPECT_GT(routes, 200);
+    EXPECT_GT(none, 100);
+    EXPECT_GT(dearer, 0);  // first reach does not always find the cheapest
+}
+
+// A cell keeps the cost and link of the way it was first reached: X is
+// reached from A (1 + 3.16 from D) before B (2 from D, 1 from X) is taken
+// off the queue, and the mover at S is sent by A although by B is cheaper.
+TEST_F(RouteSearch, ACellKeepsTheWayItWasFirstReachedBy) {
+    const std::vector<int> at = loadGraph({cell(0, 0, 0, {1, 2}, 0x40, "D"), cell(1, 0, 0, {3}, 0x40, "A"),
+                                           cell(0, 0, 2, {3}, 0x40, "B"), cell(0, 0, 3, {4}, 0x40, "X"),
+                                           cell(0, 0, 4, {}, 0x40, "S")});
+    CPathfindingQuery q;
+    EXPECT_EQ(q.findNextPathCellICanWalkTo(at[4], at[0], nullptr), at[3]);
+    EXPECT_EQ(pathCellList[at[3]].link, at[1]);
+    EXPECT_EQ(pathCellList[at[1]].link, at[0]);
+    // With A switched off, B's way is taken.
+    gPortalSet->enablePathPoint(at[1], false);
+    EXPECT_EQ(q.findNextPathCellICanWalkTo(at[4], at[0], nullptr), at[3]);
+    EXPECT_EQ(pathCellList[at[3]].link, at[2]);
 }
 
 // --- the query ---------------------------------------------------------------
