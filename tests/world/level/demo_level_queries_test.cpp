@@ -419,7 +419,9 @@ TEST_F(DemoLevel, NearPointsGoStraightAndTheLongWayIsSteeredCellByCell) {
             EXPECT_TRUE(cell == q.startCell ||
                         (q.nextCell >= 0 && (cell == q.nextCell || cell == pathCellList[q.nextCell].link)));
             if (cell != lastCell) {
-                if (lastCell >= 0) EXPECT_TRUE(lists(cell, lastCell)) << labelOf(lastCell) << " to " << labelOf(cell);
+                if (lastCell >= 0) {
+                    EXPECT_TRUE(lists(cell, lastCell)) << labelOf(lastCell) << " to " << labelOf(cell);
+                }
                 steered.push_back(labelOf(cell));
                 lastCell = cell;
             }
