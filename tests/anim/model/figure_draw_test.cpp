@@ -26,24 +26,14 @@
 #include "render/model/material.h"
 #include "render/texture/texture.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/fresh_process_suite.h"
 #include "tests/support/anim_fixture.h"
 #include "tests/support/mini3d_scene.h"
 #include "tests/support/png_frame.h"
 
 namespace {
 
-class FigureDrawTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        saved() = GTEST_FLAG_GET(death_test_style);
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
-    static void TearDownTestSuite() { GTEST_FLAG_SET(death_test_style, saved()); }
-    static std::string& saved() {
-        static std::string style;
-        return style;
-    }
-};
+class FigureDrawTest : public FreshProcessSuite {};
 
 struct Frames {
     std::string dir;

@@ -24,24 +24,14 @@
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
 #include "runtime/math/mathutil.h"
+#include "tests/support/fresh_process_suite.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/png_frame.h"
 #include "tools/lib/texwriter.h"
 
 namespace {
 
-class ScreenExtrasFrame : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        saved() = GTEST_FLAG_GET(death_test_style);
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
-    static void TearDownTestSuite() { GTEST_FLAG_SET(death_test_style, saved()); }
-    static std::string& saved() {
-        static std::string style;
-        return style;
-    }
-};
+class ScreenExtrasFrame : public FreshProcessSuite {};
 
 struct Frames {
     std::string dir;

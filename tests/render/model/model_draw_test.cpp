@@ -21,6 +21,7 @@
 #include "render/model/model.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "tests/support/fresh_process_suite.h"
 #include "tests/support/mini3d_scene.h"
 #include "tests/support/png_frame.h"
 
@@ -73,18 +74,7 @@ float litCentreX(const std::vector<u32>& f) {
 // The back end starts once per process, so each check runs in a process of
 // its own (a death-test child that exits 0 when its frames pass) and says
 // what it saw on standard error.
-class ModelDrawTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        saved() = GTEST_FLAG_GET(death_test_style);
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
-    static void TearDownTestSuite() { GTEST_FLAG_SET(death_test_style, saved()); }
-    static std::string& saved() {
-        static std::string style;
-        return style;
-    }
-};
+class ModelDrawTest : public FreshProcessSuite {};
 
 struct Frames {
     std::string dir;

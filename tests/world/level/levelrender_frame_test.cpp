@@ -21,23 +21,13 @@
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
 #include "world/level/portalset.h"
 
 namespace {
 
-class LevelFrameTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        saved() = GTEST_FLAG_GET(death_test_style);
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
-    static void TearDownTestSuite() { GTEST_FLAG_SET(death_test_style, saved()); }
-    static std::string& saved() {
-        static std::string style;
-        return style;
-    }
-};
+class LevelFrameTest : public FreshProcessSuite {};
 
 std::string gWhy;
 bool gOk = true;
