@@ -68,27 +68,7 @@ bool anyOutdoorRoomVisible() {
     return false;
 }
 
-float dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 int clampChannel(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
-
-// A light's direction and projector matrix from its orientation, as the
-// level load builds them.
-void rebuildLight(CPortalLight& light) {
-    light.direction.genMatrix(light.orientation);
-    const float scale = light.focalLength / 18.0f;
-    for (int r = 0; r < 3; ++r) {
-        light.worldToLight[r][0] = light.direction.m[r][0] * scale;
-        light.worldToLight[r][1] = light.direction.m[r][1] * scale;
-        light.worldToLight[r][2] = light.direction.m[r][2];
-        light.worldToLight[r][3] = 0.0f;
-    }
-    for (int c = 0; c < 3; ++c)
-        light.worldToLight[3][c] = -(light.position.x * light.worldToLight[0][c] +
-                                     light.position.y * light.worldToLight[1][c] +
-                                     light.position.z * light.worldToLight[2][c]);
-    light.worldToLight[3][3] = 1.0f;
-}
 
 }  // namespace
 
@@ -160,7 +140,7 @@ void CPortalSet::renderFog() {
             continue;
         const float t = (p - view).length() / far;
         if (t <= 0.0f || t >= 1.0f) continue;
-        if (dot(p - cam, axis) < 1.0f) continue;
+        if ((p - cam) * axis < 1.0f) continue;
         const unsigned int alpha = (unsigned int)((t < 0.5f ? 2.0f * t : 2.0f * (1.0f - t)) * fogParticleOpacity);
         const unsigned int colour = alpha << 24 | 0xFFFFFF;
         const unsigned short base = (unsigned short)vertices;
@@ -256,7 +236,7 @@ void CPortalSet::process() {
         if (light.omni) continue;
         if (light.spinRate != 0.0f) {
             light.orientation.y = wrapPi(light.orientation.y + light.spinRate * dt);
-            rebuildLight(light);
+            light.computeMatrices();
         }
         if (light.castsSpot)
             gSet->addSpotNextFrame(&light.position, &light.orientation, light.focalLength, &light.texture, 5,
