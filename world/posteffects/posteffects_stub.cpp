@@ -1,6 +1,5 @@
-// Stand-ins of the scene's later passes, until they are built: the HDR pass,
-// the four vision-mode renderers, the mirror views and the shadows. A vision
-// mode draws the plain scene meanwhile; no mirror draws.
+// Stand-ins of the scene's HDR pass and its four vision-mode renderers, until
+// they are built. A vision mode draws the plain scene meanwhile.
 #include "world/scene/levelpasses.h"
 #include "world/scene/vorakset.h"
 
@@ -34,14 +33,4 @@ void CVorakSet::renderSlowMo() {
 void CVorakSet::renderBloodRage() {
     // TODO: placeholder
     renderScene();
-}
-
-bool CVorakSet::renderMirrorView(CVorakActor* glass) {
-    // TODO: placeholder
-    (void)glass;
-    return false;
-}
-
-void CVorakSet::renderShadowPS2() {
-    // TODO: placeholder
 }
