@@ -54,7 +54,8 @@ void drawStreak(float dx, float dy, unsigned grey, bool first) {
     CMini3D::disableBlend();
 }
 
-unsigned randomAddition() { return static_cast<unsigned>(rand() & 7); }
+// 0 to 7 from the game's generator.
+unsigned randomAddition() { return static_cast<unsigned>(randomDraw() & 7); }
 
 unsigned weightGrey(float weight) { return static_cast<unsigned>(255.0f * weight) / 2 + randomAddition(); }
 
