@@ -10,6 +10,7 @@
 #include "render/model/material.h"
 #include "runtime/base/screen.h"
 #include "runtime/math/mathutil.h"
+#include "world/posteffects/rendertextures.h"
 #include "world/scene/levelpasses.h"
 #include "world/scene/vorakset.h"
 
@@ -173,7 +174,7 @@ void CHDR::render(float x, float y, float width, float height) {
     (void)height;
     const int bumpMap = gBumpMapFlag;
     gBumpMapFlag = 0;
-    if (enableHDR && hdrType >= kHDRSoftBlur && hdrType <= kHDREightStar) {
+    if (enableHDR && hdrType >= kHDRSoftBlur && hdrType <= kHDREightStar && renderTexturesAvailable()) {
         brightPass(*this);
         if (hdrType == kHDRSoftBlur) {
             softBlur(streakLength < 0 ? 0 : streakLength);

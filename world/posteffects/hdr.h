@@ -33,7 +33,8 @@ public:
     // Draws the glow (when enableHDR) and the grain (when enableFilmGrain)
     // over the frame drawn so far; the rectangle (the view's window) is not
     // used. The bump-map flag is cleared meanwhile and restored. Cannot fail;
-    // an hdrType outside 0..3 draws no glow shape (the bright pass is cleared).
+    // an hdrType outside 0..3, or a renderer without render textures, draws
+    // no glow at all.
     void render(float x, float y, float width, float height);
     // One grain layer with the facade destination blend given (1 additive,
     // 5 subtractive). Cannot fail.

@@ -7,7 +7,8 @@
 // textures whose older pictures are drawn larger, leaving trails.
 //
 // The re-renders draw into the facade's render textures (slots 0 to 2),
-// which the HDR glow and the back-buffer copy of the plain scene share.
+// which the HDR glow and the back-buffer copy of the plain scene share; a
+// renderer without render textures shows the plain scene (and the veil).
 #include <math.h>
 
 #include "render/facade/mini3d.h"
@@ -15,6 +16,7 @@
 #include "runtime/math/mathutil.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/posteffects/rendertextures.h"
 #include "world/posteffects/visionmodes.h"
 #include "world/level/portalset.h"
 #include "world/scene/scenepasses.h"
@@ -177,6 +179,7 @@ int nextAuraTexture = 0;
 
 void CVorakSet::renderSlowMo() {
     renderScene();
+    if (!renderTexturesAvailable()) return;
     reRender(*this, kSlowMoTexture, false);
     const int vision = visionMode();
     const float w = static_cast<float>(PIXX), h = static_cast<float>(PIXY);
@@ -189,6 +192,7 @@ void CVorakSet::renderSlowMo() {
 
 void CVorakSet::renderZoomVision() {
     renderScene();
+    if (!renderTexturesAvailable()) return;
     reRender(*this, kZoomTexture, false);
     float inner = camFOV - 14.0f;
     if (inner < 1.0f) inner = 1.0f;
@@ -236,6 +240,7 @@ void CVorakSet::renderAuraVision() {
     }
 
     renderScene();
+    if (!renderTexturesAvailable()) return;
 
     nextAuraTexture += 1;
     if (nextAuraTexture >= maxAuraTextures || nextAuraTexture < 0) nextAuraTexture = 0;
