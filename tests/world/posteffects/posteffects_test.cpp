@@ -326,6 +326,21 @@ TEST_F(PostEffectsTest, FilmGrainLightensThenDarkensInRandomlyShiftedTiles) {
     }
 }
 
+// A renderer that cannot draw into textures (here the recording back end
+// without those entries) keeps the plain frame rather than stopping.
+TEST_F(PostEffectsTest, WithoutRenderTexturesTheGlowAndTheOverlaysLeaveThePlainFrame) {
+    pAPIDLLbeginRenderToTexture = nullptr;
+    pAPIDLLendRenderToTexture = nullptr;
+    pAPIDLLselectRenderTexture = nullptr;
+    pAPIDLLcopyBackBufferToRenderTexture = nullptr;
+    gHDR->render(0, 0, 640, 480);
+    gSet->renderZoomVision();
+    gSet->renderSlowMo();
+    gSet->renderAuraVision();
+    EXPECT_TRUE(rec.drawn.empty());
+    EXPECT_EQ(nextAuraTexture, 0);
+}
+
 // --- the vision modes --------------------------------------------------------
 
 int gVision = 0;
