@@ -24,6 +24,7 @@
 #include "runtime/memory/aram.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
+#include "world/level/levelrender.h"
 #include "world/level/portalset.h"
 #include "world/posteffects/hdr.h"
 #include "world/scene/levelpasses.h"
@@ -152,6 +153,11 @@ std::vector<unsigned char> drawDemoView() {
 
 [[noreturn]] void darkCardGainsNothing() {
     startBackEnd();
+    // The grain and the 16 frames of the aura shimmer are on the demo disc (a
+    // missing one would stop here).
+    hdrCache();
+    for (int i = 0; i < kAuraFrames; ++i) CMini3D::texture(&auraTexture[i], 0);
+    check(true, "the grain and aura textures load", kAuraFrames);
     const std::vector<unsigned char> plain = drawCard(false, false);
     const std::vector<unsigned char> glowed = drawCard(false, true);
     check(largestDifference(plain, glowed) == 0, "largest change the glow made to a frame below the threshold",
