@@ -18,7 +18,6 @@
 #include "world/actor/actortype.h"
 #include "world/posteffects/rendertextures.h"
 #include "world/posteffects/visionmodes.h"
-#include "world/level/portalset.h"
 #include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
