@@ -214,6 +214,11 @@ int sceneDeadState(CVorakActor* actor) {
     return c ? c->getDeadState() : 0;
 }
 void sceneRenderSky() { gGame->renderSky(); }
+void sceneCreateDebris(CVector* position, const CVector& velocity, int type, float size, int emitTrail, float life,
+                       unsigned colour, float f, int variant) {
+    gFire->createDebris(position, velocity, static_cast<EDebrisType>(type), size, emitTrail, life, colour, f,
+                        variant);
+}
 
 void installSystemHooks() {
     setConsoleHooks({pollSound, pauseSoundsForDiscProblem, shutDownDisplay});
@@ -238,6 +243,7 @@ void installSystemHooks() {
         scene.frameTime = sceneFrameTime;
         scene.deadState = sceneDeadState;
         scene.renderSky = sceneRenderSky;
+        scene.createDebris = sceneCreateDebris;
         setSceneHooks(scene);
     }
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});

@@ -204,7 +204,7 @@ public:
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
 
-    // --- later passes (posteffects_stub.cpp) ---------------------------------
+    // --- later passes (world/posteffects, world/mirror) ----------------------
     void renderAuraVision();
     void renderZoomVision();
     void renderSlowMo();
@@ -212,6 +212,10 @@ public:
     // Draws the view in a mirror; true when it drew.
     bool renderMirrorView(CVorakActor* glass);
     void renderShadowPS2();
+    // Ends the scene, copies the frame drawn so far into render texture 0
+    // (128 x 128, the half-size copy in texture 2), begins the scene again
+    // with the scene camera and selects texture 0 on stage 0. Cannot fail.
+    void selectBackBufferTexture();
 };
 
 extern CVorakSet ourSet;
