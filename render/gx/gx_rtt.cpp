@@ -20,12 +20,16 @@ void copySquareToSlot(int slot) {
     GXInvalidateTexAll();
 }
 
+// The rows of the frame in the embedded frame buffer: 448 on NTSC and MPAL,
+// 496 on PAL.
+u16 frameRows() { return mode.efbHeight ? u16(mode.efbHeight) : u16(448); }
+
 void copyHalfSizeFrame() {
     if (gGCBigRenderTextureFlag) {
         GXSetTexCopySrc(0, 0, 256, 256);
         GXSetTexCopyDst(256, 256, GX_TF_RGB565, GX_FALSE);
     } else {
-        GXSetTexCopySrc(0, 0, 512, 448);
+        GXSetTexCopySrc(0, 0, 512, frameRows());
         GXSetTexCopyDst(256, 256, GX_TF_RGB565, GX_TRUE);
     }
     GXSetAlphaUpdate(GX_TRUE);
@@ -85,10 +89,12 @@ int APIDLLcopyBackBufferToRenderTexture(int slot) {
     CMini3D::setTextureClamp(7, 7);
     APIDLLbeginRenderToTexture(slot);
     desiredTexture[0] = &renderTextureList[2];
+    // The filled part of slot 2: half the frame's rows of its 256.
+    const float filled = float(frameRows() / 2) / 256.0f;
     SD3DTLVertex v[4] = {
         {0, 0, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, 0},
-        {0, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, 0.875f},
-        {128, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 1, 0.875f},
+        {0, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, filled},
+        {128, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 1, filled},
         {128, 0, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 1, 0},
     };
     const unsigned short indices[6] = {0, 2, 1, 2, 0, 3};
