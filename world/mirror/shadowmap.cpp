@@ -151,7 +151,12 @@ void CVorakSet::renderShadowMap(CVorakActor* actor, CPortalLight* light) {
     CMini3D::setPolyType(kPolyTypeDefault);
     shadowRenderMode = 0;
     light->opacity = 1.0f;
-    if (!drew) return;
+    // The map leaves the renderer looking from the scene camera, so that the
+    // next caster's range is measured from there and not from this light.
+    if (!drew) {
+        setCameraView();
+        return;
+    }
 
     CMini3D::beginScene();
     setCameraView();
@@ -167,6 +172,7 @@ void CVorakSet::renderShadowMap(CVorakActor* actor, CPortalLight* light) {
 
     if (theHooks.debugDisplay && theHooks.debugDisplay() && shadowMapCount < kMaxShadowMapTiles)
         drawDebugTile(*this, *light);
+    setCameraView();
     CMini3D::endScene();
 }
 
