@@ -88,6 +88,12 @@ bool CVorakSet::renderMirrorView(CVorakActor* glass) {
     gPortalSet->clear();
     passes.levelRender(0, false);
 
+    // The main view's list is put back after: the scene walks it while it
+    // runs the mirrors, and another pane further down must still be found.
+    static CVorakActor* mainList[kMaxSceneActors];
+    const int mainCount = renderCount < 0 ? 0 : (renderCount > kMaxSceneActors ? kMaxSceneActors : renderCount);
+    for (int i = 0; i < mainCount; ++i) mainList[i] = renderList[i];
+
     renderCount = 0;
     for (int i = 0; i < actorCount && i < kMaxSceneActors; ++i) {
         CVorakActor* actor = actorList[i];
@@ -95,6 +101,8 @@ bool CVorakSet::renderMirrorView(CVorakActor* glass) {
     }
     renderActorList();
     passes.levelRenderSelfIlluminated();
+    for (int i = 0; i < mainCount; ++i) renderList[i] = mainList[i];
+    renderCount = mainCount;
 
     camVisPos = savedVisPos;
     camPos = savedPos;

@@ -293,13 +293,50 @@ TEST_F(MirrorTest, AMirrorDrawsThePanesRoomThenLeavesTheWindowBlackAtFarDepthWit
     ASSERT_TRUE(gSet->renderMirrorView(&glass));
     // The pane's room only, whatever the main view's render list held.
     EXPECT_EQ(log, (std::vector<std::string>{"computeVis", "level", "render hall", "selfIlluminated"}));
-    ASSERT_EQ(gSet->renderCount, 2);
     ASSERT_FALSE(fake().clears.empty());
     EXPECT_EQ(fake().clears.back().first, 10) << "colour and depth";
     EXPECT_EQ(fake().clears.back().second, 0u) << "black";
     EXPECT_EQ(CMini3D::cullMode, 0);
     EXPECT_EQ(CMini3D::blendFlag, 0);
     glass.removeFromBsp();
+}
+
+std::vector<CVorakActor*> gMainList;
+
+TEST_F(MirrorTest, EachMirrorOfTheMainViewDrawsOnceAFrame) {
+    // The main view sees two panes and an actor; each pane's own view lists
+    // what stands in its room, which must not change the panes the scene
+    // goes on to find.
+    const float pi = 3.14159265f;
+    LevelGlass east, west;
+    placePane(east, CVector(9.9f, 4, 0), CVector(0, -pi / 2, 0));
+    placePane(west, CVector(-9.9f, 4, 0), CVector(0, pi / 2, 0));
+    MirrorActor inHall;
+    leveltest::place(inHall, CVector(2, 2, 0), 0.5f, "hall");
+    add(west);
+    add(inHall);
+    add(east);
+    gMainList = {&east, &inHall, &west};
+    SScenePasses p = scenePasses();
+    p.getActorRenderList = [](CVorakActor** out) {
+        for (size_t i = 0; i < gMainList.size(); ++i) out[i] = gMainList[i];
+        return static_cast<int>(gMainList.size());
+    };
+    setScenePasses(p);
+    SSceneHooks h = sceneHooks();
+    h.mirrorToDraw = [](CVorakActor*) { return true; };
+    setSceneHooks(h);
+    // From the middle of the hall looking north, with a wide lens: both
+    // panes are in view.
+    gSet->setWindow(0, 0, 640, 480);
+    gSet->setView(CVector(0, 4, -9), CVector(0, 0, 0), 4.0f, nullptr);
+    gSet->renderScene();
+    std::vector<CVorakActor*> mirrored;
+    for (const SMirrorSight& s : gSights)
+        if (s.inMirrorView) mirrored.push_back(s.inMirrorView);
+    EXPECT_EQ(mirrored, (std::vector<CVorakActor*>{&east, &west}));
+    east.removeFromBsp();
+    west.removeFromBsp();
 }
 
 TEST_F(MirrorTest, TheBackBufferTextureIsTheFrameSoFarCopiedIntoRenderTextureZero) {
