@@ -88,7 +88,8 @@ void CVorakSet::renderShadowPS2() {
         if (actor->isOfType("CNest")) continue;
         if (actor == hero) {
             sortOmniLightsOnActor(actor, 1, 1);
-            // The map may move the list's lights, not the list itself.
+            // Drawing the caster may sort lights again; the maps use the
+            // lights chosen here.
             const int count = omniLightCount;
             CPortalLight* lights[kMaxOmniLights];
             for (int k = 0; k < count; ++k) lights[k] = omniLightList[k].light;
