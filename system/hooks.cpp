@@ -33,6 +33,8 @@
 #include "world/actor/archive.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
+#include "world/mirror/mirror.h"
+#include "objects/glass/glass.h"
 #include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 #include "frontend/loading/levelindicator.h"
@@ -219,6 +221,25 @@ void sceneCreateDebris(CVector* position, const CVector& velocity, int type, flo
     gFire->createDebris(position, velocity, static_cast<EDebrisType>(type), size, emitTrail, life, colour, f,
                         variant);
 }
+namespace {
+// A pane is mirrored when it is a mirror (the mission's trigger display,
+// which limits mirrors to those reflecting always, is never on here).
+bool sceneMirrorToDraw(CVorakActor* actor) {
+    auto* glass = static_cast<CGlass*>(actorCast(actor, CGlass::registryEntry.nameHash));
+    return glass && glass->mirrorFlag;
+}
+// What the shadow maps ask of the characters and the game.
+int mirrorCarriedActors(CVorakActor* actor, CVorakActor** out, int max) {
+    auto* c = static_cast<CCharacter*>(actorCast(actor, CCharacter::registryEntry.nameHash));
+    if (!c) return 0;
+    int n = 0;
+    const int hands = c->getCarryHandCount();
+    for (int h = 0; h < hands && n < max; ++h)
+        if (CVorakActor* held = c->getCarriedObject(h)) out[n++] = held;
+    return n;
+}
+int mirrorDebugDisplay() { return gGame->debugDisplayMode; }
+}  // namespace
 
 void installSystemHooks() {
     setConsoleHooks({pollSound, pauseSoundsForDiscProblem, shutDownDisplay});
@@ -244,8 +265,10 @@ void installSystemHooks() {
         scene.deadState = sceneDeadState;
         scene.renderSky = sceneRenderSky;
         scene.createDebris = sceneCreateDebris;
+        scene.mirrorToDraw = sceneMirrorToDraw;
         setSceneHooks(scene);
     }
+    setMirrorHooks({mirrorCarriedActors, mirrorDebugDisplay});
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});
     setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
                            modelPartStatus, modelBoneMatrix});

@@ -209,13 +209,33 @@ public:
     void renderZoomVision();
     void renderSlowMo();
     void renderBloodRage();
-    // Draws the view in a mirror; true when it drew.
+
+    // --- mirrors and shadow maps (world/mirror/) -----------------------------
+    // Draws the pane's room from the camera reflected in the glass pane, then
+    // clears the window to black at far depth; false (nothing drawn, camera
+    // untouched) when the camera is not in front of the pane or the pane is
+    // outside the view.
     bool renderMirrorView(CVorakActor* glass);
-    void renderShadowPS2();
-    // Ends the scene, copies the frame drawn so far into render texture 0
-    // (128 x 128, the half-size copy in texture 2), begins the scene again
-    // with the scene camera and selects texture 0 on stage 0. Cannot fail.
+    // Does nothing.
+    void renderReflectionMap();
+    // Ends the scene, copies the frame drawn so far into render texture 0,
+    // begins the scene again with the scene camera and selects that texture
+    // on stage 0. Cannot fail.
     void selectBackBufferTexture();
+    // The shadow maps of the main characters of renderList, between an
+    // endScene and a beginScene. Cannot fail.
+    void renderShadowPS2();
+    // One actor's shadow map from the light (which keeps the near distance,
+    // opacity and, for a point light, the aim it is given), projected over
+    // the level; nothing for an actor out of range, below the camera, dead,
+    // or that drew nothing. Cannot fail.
+    void renderShadowMap(CVorakActor* actor, CPortalLight* light);
+    // Starts drawing a shadow map into render texture slot: white
+    // background, the view at the origin, shadowRenderMode 1. The second
+    // argument is not used. Cannot fail.
+    void beginShadowRenderPS2(int slot, unsigned int unused);
+    // shadowRenderMode: non-zero while a shadow map is drawn.
+    int getShadowRenderMode();
 };
 
 extern CVorakSet ourSet;
