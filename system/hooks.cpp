@@ -214,6 +214,7 @@ int sceneDeadState(CVorakActor* actor) {
     return c ? c->getDeadState() : 0;
 }
 void sceneRenderSky() { gGame->renderSky(); }
+void sceneGenericSpecular(int stage) { gGame->selectGenericSpecularTexture(stage); }
 
 void installSystemHooks() {
     setConsoleHooks({pollSound, pauseSoundsForDiscProblem, shutDownDisplay});
@@ -238,6 +239,7 @@ void installSystemHooks() {
         scene.frameTime = sceneFrameTime;
         scene.deadState = sceneDeadState;
         scene.renderSky = sceneRenderSky;
+        scene.selectGenericSpecularTexture = sceneGenericSpecular;
         setSceneHooks(scene);
     }
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});

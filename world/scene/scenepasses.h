@@ -40,6 +40,8 @@ struct SSceneHooks {
     bool (*mirrorToDraw)(CVorakActor* glass);
     // The character's hit points over its maximum.
     float (*healthFraction)(CVorakActor* character);
+    // The game's generic specular map on a texture stage.
+    void (*selectGenericSpecularTexture)(int stage);
     // The game's and the effects' passes.
     void (*renderSky)();
     void (*targetFxCache)();
