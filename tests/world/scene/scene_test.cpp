@@ -436,6 +436,38 @@ TEST_F(SceneTest, TheNearTableTakesTheEightiethCharacterOnlyInPlaceOfAFartherOne
     for (LevelCharacter& c : others) c.removeFromBsp();
 }
 
+TEST_F(SceneTest, TheQueuesTakeGlowsFromAHundredthOfAUnitAndAtMostTenSpots) {
+    CVector at(0, 2, 0), orient(0, 0, 0);
+    gPortalSet->processStreamingGeometry(0, &at);
+    const struct {
+        float size;
+        int queued;
+    } glows[] = {{0.009f, 0}, {0.01f, 1}, {0.0f, 0}, {-3.0f, 0}, {40.0f, 1}};
+    for (const auto& g : glows) {
+        glowCount = 0;
+        gSet->addGlowNextFrame(&at, g.size, 0xffffff, kGlowSpriteAndLight, 0, 0);
+        EXPECT_EQ(glowCount, g.queued) << g.size;
+    }
+    for (int i = 0; i < kMaxSpots + 3; ++i) gSet->addSpotNextFrame(&at, &orient, 18.0f, nullptr, 5, nullptr);
+    EXPECT_EQ(spotCount, kMaxSpots);
+    // Nothing is queued where no view may look.
+    gSet->process();
+    CVector nowhere(0, 500, 0);
+    gSet->addGlowNextFrame(&nowhere, 1.0f, 0xffffff, kGlowSpriteAndLight, 0, 0);
+    gSet->addSpotNextFrame(&nowhere, &orient, 18.0f, nullptr, 5, nullptr);
+    EXPECT_EQ(glowCount, 0);
+    EXPECT_EQ(spotCount, 0);
+}
+
+TEST_F(SceneTest, TheRenderListHoldsAtMostTwoThousandActors) {
+    static SceneActor crowd[kMaxSceneActors + 1];
+    for (SceneActor& a : crowd) leveltest::place(a, CVector(0, 2, 0), 0.5f, "crowd");
+    look(CVector(-8, 2, 0), CVector(0, 1.5707963f, 0));
+    gPortalSet->computeVis(nullptr);
+    EXPECT_EQ(gPortalSet->getActorRenderList(gSet->renderList), kMaxSceneActors);
+    for (SceneActor& a : crowd) a.removeFromBsp();
+}
+
 // --- the world queries -------------------------------------------------------
 
 TEST_F(SceneTest, WorldQueriesGiveTheLevelsAnswersOnTheDemoLevel) {
