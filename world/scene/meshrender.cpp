@@ -47,9 +47,11 @@ void drawMesh(CMesh* m) {
 void drawVertices(const SVertex* v, int vertexCount, unsigned short* indices, int triangleCount) {
     (gSeam.vertices ? gSeam.vertices : verticesDefault)(v, vertexCount, indices, triangleCount);
 }
+// The packets under the bones; the bones are the caller's for this draw only.
 void drawBones(const CXForm* bones, int boneCount, CRenderPacket** packets, int count) {
     CRenderPacket::setBoneMatrix(bones, boneCount);
     (gSeam.packets ? gSeam.packets : packetsDefault)(packets, count);
+    CRenderPacket::setBoneMatrix(nullptr, 0);
 }
 
 bool isUnlit(const CMaterial* m) { return m && (m->flags & CMaterial::kUnlit); }
@@ -169,7 +171,7 @@ void CVorakSet::renderMesh(textureStruct* tex, SVertex* verts, int vertCount, un
     }
     const int vision = sceneHooks().renderViewVisionMode ? sceneHooks().renderViewVisionMode() : 0;
     if (vision == kAuraVision) {
-        const int keptBlendOn = CMini3D::blendFlag, keptDest = CMini3D::destBlendFlag;
+        const int keptBlendOn = CMini3D::blendFlag;
         const int keptFog = CMini3D::fogFlag, keptLighting = CMini3D::useLighting;
         gPortalSet->selectAuraTexture();
         CMini3D::setMultiTextureBlend(kBlendNone);
@@ -188,7 +190,7 @@ void CVorakSet::renderMesh(textureStruct* tex, SVertex* verts, int vertCount, un
             drawVertices(verts, vertCount, indices, indexCount);
         }
         CMini3D::setMultiTextureBlend(kBlendNone);
-        CMini3D::setDestBlend(keptDest);
+        CMini3D::setDestBlend(0);
         if (keptBlendOn) CMini3D::enableBlend();
         else CMini3D::disableBlend();
         setFogFlag(keptFog);

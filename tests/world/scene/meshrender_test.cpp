@@ -48,6 +48,7 @@ protected:
     SMeshDrawSeam savedSeam;
     SSceneHooks savedHooks;
     STextureEntry* savedSlots = nullptr;
+    int savedSlotTotal = 0, savedSlotUsed = 0;
     int savedSpec = 0, savedInScene = 0;
 
     void SetUp() override {
@@ -59,8 +60,11 @@ protected:
         gVision = 0;
         savedSeam = meshDrawSeam();
         savedHooks = sceneHooks();
-        savedSlots = slotList;
-        slotList = nullptr;  // texture selection does nothing here
+        savedSlots = slotList;  // texture selection does nothing here
+        savedSlotTotal = slotCountTotal;
+        savedSlotUsed = slotCountUsed;
+        slotList = nullptr;
+        slotCountTotal = 0;
         savedSpec = gSpecMapFlag;
         savedInScene = inScene;
         gSpecMapFlag = 0;
@@ -86,6 +90,8 @@ protected:
         setMeshDrawSeam(savedSeam);
         setSceneHooks(savedHooks);
         slotList = savedSlots;
+        slotCountTotal = savedSlotTotal;
+        slotCountUsed = savedSlotUsed;
         gSpecMapFlag = savedSpec;
         inScene = savedInScene;
         gSet->shadowRenderMode = 0;

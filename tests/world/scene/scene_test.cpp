@@ -16,6 +16,7 @@
 #include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 #include "render/facade/mini3d.h"
+#include "render/texture/texture.h"
 
 namespace {
 
@@ -66,9 +67,19 @@ protected:
     SSceneHooks savedHooks;
     SScenePasses savedPasses;
     std::vector<std::string> log;
+    STextureEntry* savedSlots = nullptr;
+    int savedSlotTotal = 0, savedSlotUsed = 0;
 
     void SetUp() override {
         LevelTest::SetUp();
+        // The scratch disc holds no textures: with the texture system down
+        // (an earlier test of this process may have started it) selecting
+        // one does nothing.
+        savedSlots = slotList;
+        savedSlotTotal = slotCountTotal;
+        savedSlotUsed = slotCountUsed;
+        slotList = nullptr;
+        slotCountTotal = 0;
         savedHooks = sceneHooks();
         savedPasses = scenePasses();
         gLog = &log;
@@ -88,6 +99,9 @@ protected:
         gSet->processCount = 0;
         gSet->unload();
         gLog = nullptr;
+        slotList = savedSlots;
+        slotCountTotal = savedSlotTotal;
+        slotCountUsed = savedSlotUsed;
         LevelTest::TearDown();
     }
     void add(CVorakActor& a) { gSet->actorList[gSet->actorCount++] = &a; }
