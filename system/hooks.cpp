@@ -240,6 +240,7 @@ int mirrorCarriedActors(CVorakActor* actor, CVorakActor** out, int max) {
 }
 int mirrorDebugDisplay() { return gGame->debugDisplayMode; }
 }  // namespace
+void sceneGenericSpecular(int stage) { gGame->selectGenericSpecularTexture(stage); }
 
 void installSystemHooks() {
     setConsoleHooks({pollSound, pauseSoundsForDiscProblem, shutDownDisplay});
@@ -266,6 +267,7 @@ void installSystemHooks() {
         scene.renderSky = sceneRenderSky;
         scene.createDebris = sceneCreateDebris;
         scene.mirrorToDraw = sceneMirrorToDraw;
+        scene.selectGenericSpecularTexture = sceneGenericSpecular;
         setSceneHooks(scene);
     }
     setMirrorHooks({mirrorCarriedActors, mirrorDebugDisplay});

@@ -45,6 +45,8 @@ struct SSceneHooks {
     // colour 0xAARRGGBB, an unused float, the type's variant.
     void (*createDebris)(CVector* position, const CVector& velocity, int type, float size, int emitTrail, float life,
                          unsigned colour, float, int variant);
+    // The game's generic specular map on a texture stage.
+    void (*selectGenericSpecularTexture)(int stage);
     // The game's and the effects' passes.
     void (*renderSky)();
     void (*targetFxCache)();
