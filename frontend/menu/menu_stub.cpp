@@ -1,8 +1,9 @@
 // Stand-in body of the front end, until the menus are built.
 #include "frontend/menu/menu.h"
 
+#include "game/loop/game.h"
 #include "render/facade/mini3d.h"
-#include "sound/manager/sound.h"
+#include "runtime/input/controls.h"
 
 // TODO: placeholder (no page opens until the menus are built)
 int gCurrentMenu = 0;
@@ -17,11 +18,19 @@ unsigned int flashMenuColor(unsigned int a, unsigned int b) {
     return a;
 }
 
+// The mission the front end's stand-in starts.
+const char* const kDemoMission = "demo.msn";
+
 void vorakMenu() {
     // TODO: placeholder
-    // The menu music, then one empty frame after another, until the frame
-    // limit or a console reset ends the run.
-    gSound->startMenuMusic(nullptr);
+    // The player's pad is the first one connected (none: the game asks for
+    // one); then a fresh game of the demo mission at once. When the game
+    // ends, one empty frame after another, until the frame limit or a
+    // console reset ends the run.
+    gGame->controllerPort[0] = -1;
+    for (int port = 0; port < PAD_MAX_CONTROLLERS && gGame->controllerPort[0] < 0; ++port)
+        if (gController[port].type != kControllerNone) gGame->controllerPort[0] = port;
+    gGame->newGame(kDemoMission);
     for (;;) {
         CMini3D::beginScene();
         CMini3D::clear(3);
