@@ -2,8 +2,8 @@
 // game screen through the GX stand-in, present) beside the console's budget
 // of 33.3 ms a frame, and the simulation step alone.
 //
-// The first run brings the program up as the entry does (start-up order,
-// legal notice included), then readies the demo mission as a new game does
+// The first run brings the program up as the entry does (disc, screen,
+// start-up order, legal notice included), then readies the demo mission as a new game does
 // and sets its frame loop up, without entering the loop: each iteration is
 // one of its frames.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "game/views/gameview.h"
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
+#include "render/gx/gx_backend.h"
 #include "system/entry.h"
 #include "system/hooks.h"
 
@@ -28,8 +29,11 @@ void startDemoMission() {
     if (demoStarted) return;
     demoStarted = true;
     hostOptions().discDir = QUILLOR_BINARY_DIR "/disc";
-    DVDInit();
     installSystemHooks();
+    // As the entry does: the disc, the screen (which starts the auxiliary
+    // memory afresh, whatever other benchmarks left there), the start-up.
+    DVDInit();
+    setupScreen();
     initGame();
     gGame->controllerPort[0] = 0;
     CGameServices* s = gameServices();
