@@ -21,8 +21,9 @@ namespace {
 
 constexpr int kFrames = 600;
 // The legal notice takes three seconds (about 90 frames), loading and the
-// loop's three black frames a few more; from here on the mission shows.
-constexpr int kFirstMissionFrame = 100;
+// loop's three black frames a few more, and the script's fade from black
+// two seconds (60 frames); from here on the mission shows.
+constexpr int kFirstMissionFrame = 170;
 // About seven seconds into the mission: the hero's camera has settled and
 // the subtitle has gone.
 constexpr int kHeroCameraFrame = 300;

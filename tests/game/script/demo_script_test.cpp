@@ -62,11 +62,12 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
     EXPECT_EQ(gScript->haltState, 0) << "the script stopped on an error";
     // It rests without ending the mission.
     EXPECT_EQ(gScript->scriptEnded, 0);
-    // Each timer of four seconds lasts 120 frames; the next step runs the
-    // frame after it has gone.
-    EXPECT_NEAR(stageFrames[2], 4 * 30, 2);
-    EXPECT_NEAR(stageFrames[3], 8 * 30, 3);
-    EXPECT_NEAR(stageFrames[4], 12 * 30, 4);
+    // Each timer of four seconds lasts 120 frames, the next step running a
+    // frame or two after it has gone; the first one starts after the frame
+    // the fade's black is drawn in.
+    EXPECT_NEAR(stageFrames[2], 1 + 4 * 30, 3);
+    EXPECT_NEAR(stageFrames[3] - stageFrames[2], 4 * 30, 2);
+    EXPECT_NEAR(stageFrames[4] - stageFrames[3], 4 * 30, 2);
     // The camera flies the path from stage 3 and is back on the hero with stage 4.
     EXPECT_EQ(onPathFrom, stageFrames[3]);
     EXPECT_EQ(backFrom, stageFrames[4]);
