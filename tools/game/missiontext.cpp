@@ -63,6 +63,13 @@ bool splitWords(const std::string& line, std::vector<std::string>* words) {
 
 bool isQuoted(const std::string& w) { return w.size() >= 2 && w.front() == '"' && w.back() == '"'; }
 
+// True when the class is the base class or derives from it.
+bool isOfClass(const std::string& className, const CActorType& base) {
+    for (const CActorType* t = findActorTypeByClassName(className.c_str()); t; t = t->parent)
+        if (t == &base) return true;
+    return false;
+}
+
 }  // namespace
 
 bool parseMissionText(const std::string& text, const char* fileName, SMissionText* out, std::string* error) {
@@ -133,7 +140,7 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
             if (n != 1 || !toInt(w[1], &a.selfIlluminated))
                 return fail(error, fileName, line, "selfIlluminated takes a whole number");
         } else if (key == "key") {
-            if (strcmp(a.className.c_str(), "CCameraPathActor") != 0)
+            if (!isOfClass(a.className, CCameraPathActor::registryEntry))
                 return fail(error, fileName, line, "key belongs to a camera path, not to " + a.className);
             if (a.keys.size() >= size_t(kCameraPathMaxKeys))
                 return fail(error, fileName, line, "more than " + std::to_string(kCameraPathMaxKeys) + " keys");
@@ -159,10 +166,8 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
         for (const SMissionActor& a : out->actors)
             if (!a.name.empty() && strcasecmp(a.name.c_str(), out->heroName.c_str()) == 0) hero = &a;
         if (!hero) return fail(error, fileName, heroLine, "no actor named \"" + out->heroName + "\" for the hero");
-        const CActorType* type = findActorTypeByClassName(hero->className.c_str());
-        bool character = false;
-        for (const CActorType* t = type; t && !character; t = t->parent) character = t == &CCharacter::registryEntry;
-        if (!character) return fail(error, fileName, heroLine, "the hero " + hero->name + " is no character");
+        if (!isOfClass(hero->className, CCharacter::registryEntry))
+            return fail(error, fileName, heroLine, "the hero " + hero->name + " is no character");
     }
     return true;
 }
