@@ -79,6 +79,7 @@ add_dependencies(demo_disc demo_disc_movies)
 # ---------------------------------------------------------------------------
 # Textures: every line of data/textures.txt becomes art/NAME.tex.
 file(STRINGS ${CMAKE_SOURCE_DIR}/data/textures.txt QUILLOR_TEXTURE_LINES REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/textures.txt)
 set(QUILLOR_DISC_ART_OUTPUTS)
 foreach(line ${QUILLOR_TEXTURE_LINES})
   string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
@@ -193,6 +194,22 @@ foreach(src ${QUILLOR_MISSION_SOURCES})
 endforeach()
 add_custom_target(demo_disc_missions DEPENDS ${QUILLOR_MISSION_OUTPUTS})
 add_dependencies(demo_disc demo_disc_missions)
+
+# Mission scripts: data/scripts/NAME.txt -> disc/world/NAME.scb, compiled by
+# makescb; the mission of the same root name runs it.
+file(GLOB QUILLOR_SCRIPT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/scripts/*.txt)
+set(QUILLOR_SCRIPT_OUTPUTS)
+foreach(src ${QUILLOR_SCRIPT_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  set(out ${QUILLOR_DISC_DIR}/world/${name}.scb)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR}/world
+    COMMAND makescb ${src} ${out}
+    DEPENDS makescb ${src} VERBATIM)
+  list(APPEND QUILLOR_SCRIPT_OUTPUTS ${out})
+endforeach()
+add_custom_target(demo_disc_scripts DEPENDS ${QUILLOR_SCRIPT_OUTPUTS})
+add_dependencies(demo_disc demo_disc_scripts)
 # Soft bodies: data/softbody/NAME.txt -> disc/models/NAME.sbs and the values
 # files it names (makesbs).
 set(QUILLOR_SOFTBODY_OUTPUTS)

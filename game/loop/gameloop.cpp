@@ -269,6 +269,8 @@ void drawDiagnosticOverlay() {
 void CGame::renderGameScreen() {
     CGameServices* s = gameServices();
     s->resetFrameStatistics(debugDisplayMode == 2);
+    // The main view draws into the whole screen.
+    gMainView->setWindow(0.0f, 0.0f, float(PIXX), float(PIXY));
     s->setFullScreenWindow();
     if (gCurrentMenu == kPageMap) {
         s->clear(1);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "characters/character/character.h"
 #include "runtime/files/stream.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
@@ -62,6 +63,13 @@ bool splitWords(const std::string& line, std::vector<std::string>* words) {
 
 bool isQuoted(const std::string& w) { return w.size() >= 2 && w.front() == '"' && w.back() == '"'; }
 
+// True when the class is the base class or derives from it.
+bool isOfClass(const std::string& className, const CActorType& base) {
+    for (const CActorType* t = findActorTypeByClassName(className.c_str()); t; t = t->parent)
+        if (t == &base) return true;
+    return false;
+}
+
 }  // namespace
 
 bool parseMissionText(const std::string& text, const char* fileName, SMissionText* out, std::string* error) {
@@ -70,6 +78,7 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
     std::string raw;
     int line = 0;
     std::vector<std::string> w;
+    int heroLine = 0;
     while (std::getline(in, raw)) {
         ++line;
         const size_t hash = raw.find('#');
@@ -83,6 +92,13 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
             if (n != 1 || isQuoted(w[1])) return fail(error, fileName, line, key + " takes one word");
             if (w[1].size() > 255) return fail(error, fileName, line, key + " name longer than 255 characters");
             (key == "mission" ? out->rootName : out->setName) = w[1];
+            continue;
+        }
+        if (key == "hero") {
+            if (n != 1 || !isQuoted(w[1])) return fail(error, fileName, line, "hero takes a quoted name");
+            if (heroLine) return fail(error, fileName, line, "a second hero statement");
+            out->heroName = w[1].substr(1, w[1].size() - 2);
+            heroLine = line;
             continue;
         }
         if (key == "actor") {
@@ -123,12 +139,36 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
         } else if (key == "selfIlluminated") {
             if (n != 1 || !toInt(w[1], &a.selfIlluminated))
                 return fail(error, fileName, line, "selfIlluminated takes a whole number");
+        } else if (key == "key") {
+            if (!isOfClass(a.className, CCameraPathActor::registryEntry))
+                return fail(error, fileName, line, "key belongs to a camera path, not to " + a.className);
+            if (a.keys.size() >= size_t(kCameraPathMaxKeys))
+                return fail(error, fileName, line, "more than " + std::to_string(kCameraPathMaxKeys) + " keys");
+            CCameraPath::SKey k;
+            k.setDefault();
+            float* fields[] = {&k.duration,   &k.position.x, &k.position.y, &k.position.z, &k.orient.x, &k.orient.y,
+                               &k.orient.z,   &k.focalLength, &k.tension,   &k.easeIn,     &k.easeOut};
+            bool ok = n == 8 || n == 11;
+            for (size_t i = 0; ok && i < n; ++i) ok = toFloat(w[i + 1], fields[i]);
+            if (!ok)
+                return fail(error, fileName, line,
+                            "key takes duration x y z pitch heading bank focal and optionally tension easeIn easeOut");
+            if (!(k.focalLength > 0.0f)) return fail(error, fileName, line, "a key's focal length must be above 0");
+            a.keys.push_back(k);
         } else {
             return fail(error, fileName, line, "unknown statement " + key);
         }
     }
     if (out->rootName.empty()) return fail(error, fileName, line, "no mission line");
     if (out->setName.empty()) return fail(error, fileName, line, "no set line");
+    if (heroLine) {
+        const SMissionActor* hero = nullptr;
+        for (const SMissionActor& a : out->actors)
+            if (!a.name.empty() && strcasecmp(a.name.c_str(), out->heroName.c_str()) == 0) hero = &a;
+        if (!hero) return fail(error, fileName, heroLine, "no actor named \"" + out->heroName + "\" for the hero");
+        if (!isOfClass(hero->className, CCharacter::registryEntry))
+            return fail(error, fileName, heroLine, "the hero " + hero->name + " is no character");
+    }
     return true;
 }
 
@@ -143,6 +183,15 @@ CVorakActor* buildMissionActor(const SMissionActor& a) {
     actor->enableWord = a.enabled ? kActorEnabled : kActorDisabled;
     snprintf(actor->group, sizeof actor->group, "%s", a.group.c_str());
     actor->selfIlluminated = a.selfIlluminated;
+    if (!a.keys.empty()) {
+        CVorakActor* cast = actorCast(actor, CCameraPathActor::registryEntry.nameHash);
+        if (cast) {
+            CCameraPath& path = static_cast<CCameraPathActor*>(cast)->path;
+            path.count = int(a.keys.size());
+            for (size_t i = 0; i < a.keys.size(); ++i) path.keys[i] = a.keys[i];
+            path.rebuildTables();
+        }
+    }
     return actor;
 }
 
@@ -179,5 +228,8 @@ bool writeMission(const SMissionText& mission, COutStream& out, std::string* err
         actor->save(out);
         deleteActor(actor);
     }
+    out.printf("// hero name\n");
+    if (mission.heroName.empty()) out.printf("\"(none)\"\t\t// gLocalHero\n");
+    else out.printf("\"%s\"\t\t// gLocalHero\n", mission.heroName.c_str());
     return true;
 }

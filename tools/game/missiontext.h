@@ -10,19 +10,26 @@
 //         enabled 0|1
 //         group NAME
 //         selfIlluminated N
+//         key DURATION X Y Z PITCH HEADING BANK FOCAL [TENSION EASEIN EASEOUT]
+//                                   (a camera path's next key; at most 40)
+//     hero "NAME"               the actor that becomes the hero: a character
 //
 // The property lines belong to the last actor and may be left out (the
-// actor's defaults stand). The file written is the mission text the game
-// reads from its "world" folder: the header (mission version 9, actor
-// format 4, root name, set, the type list of every class whose archive the
-// blocks use, the name list) and one archive block per actor, each written
-// by CVorakActor::save. Version 9 carries no hero line.
+// actor's defaults stand; a camera path without key lines keeps its two
+// default keys). The file written is the mission text the game reads from
+// its "world" folder: the header (mission version 10, actor format 4, root
+// name, set, the type list of every class whose archive the blocks use, the
+// name list), one archive block per actor, each written by
+// CVorakActor::save, and the hero line: the hero's name, or "(none)"
+// without a hero statement.
 //
-// A description has no attachments, so no actor references are written.
+// A description has no attachments, so no other actor references are
+// written.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "game/views/camerapath.h"
 #include "runtime/math/vector.h"
 
 class COutStream;
@@ -37,6 +44,7 @@ struct SMissionActor {
     bool enabled = true;
     std::string group;
     int selfIlluminated = 0;
+    std::vector<CCameraPath::SKey> keys;  // a camera path's keys; none: its defaults
     int line = 0;  // of the "actor" statement
 };
 
@@ -44,17 +52,20 @@ struct SMissionText {
     std::string rootName;
     std::string setName;
     std::vector<SMissionActor> actors;
+    std::string heroName;  // empty: no hero
 };
 
 // The mission file's version and actor format.
-constexpr int kMissionFileVersion = 9;
+constexpr int kMissionFileVersion = 10;
 constexpr int kMissionActorFormat = 4;
 
 // Parses a description. False with "FILE:LINE: reason" in *error for an
 // unknown statement, a property before any actor, a malformed or missing
 // value, a class that is not registered or is abstract, a name of 32
-// characters or more, a group of 12 or more, a duplicate actor name, or a
-// missing mission or set line.
+// characters or more, a group of 12 or more, a duplicate actor name, a key
+// line on an actor that is no camera path, a 41st key, a focal length not
+// above 0, a second hero statement, a hero that no actor is or that is no
+// character, or a missing mission or set line.
 bool parseMissionText(const std::string& text, const char* fileName, SMissionText* out, std::string* error);
 
 // A new actor of the description's class with its properties; the caller

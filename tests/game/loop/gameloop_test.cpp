@@ -4,6 +4,7 @@
 // games, the video queue, the mission index and the hero's guns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
 #include "game/views/gameview.h"
+#include "frontend/overlay/overlay.h"
+#include "runtime/base/frametime.h"
+#include "runtime/base/screen.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/menucontrols.h"
 #include "world/actor/actortype.h"
@@ -82,7 +86,11 @@ public:
         lastDt = dt;
     }
     void computeView(CGameView*, float) override { REC("computeView"); }
-    void renderView(CGameView*) override { REC("renderView"); }
+    void renderView(CGameView* view) override {
+        REC("renderView");
+        renderedWindows.push_back({view->window[0], view->window[1], view->window[2], view->window[3]});
+    }
+    std::vector<std::vector<float>> renderedWindows;  // each rendered view's window then
     void drawMessages() override { REC("drawMessages"); }
     void renderScreenWarp() override { REC("renderScreenWarp"); }
     void renderScreenSaver() override { REC("renderScreenSaver"); }
@@ -95,7 +103,11 @@ public:
     void processRubbish(float) override { REC("processRubbish"); }
     void processEffects() override { REC("processEffects"); }
     void resetEffectCache() override { REC("resetEffectCache"); }
-    void createExplosion(const CVector&) override { REC("createExplosion"); }
+    void createExplosion(const CVector& at) override {
+        REC("createExplosion");
+        explosions.push_back({at.x, at.y, at.z});
+    }
+    std::vector<std::vector<float>> explosions;  // where each explosion went off
     void setMenu(int page) override {
         REC("setMenu " + std::to_string(page));
         gCurrentMenu = page;
@@ -264,6 +276,75 @@ TEST_F(GameLoop, AFrameRunsItsStepsInOrderAndTheLoopTearsDown) {
     EXPECT_EQ(gGameViewCount, 1);
     // Set-up: the ambient music of mission index 2.
     EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "setAmbientSound 2"), rec.log.end());
+}
+
+TEST_F(GameLoop, TheSelfDestructCountsDownThenKillsTheHeroInTenExplosions) {
+    CMainCharacter* hero = makeHero();
+    hero->health = 100;
+    hero->location.x = 100;
+    hero->location.y = 1;
+    hero->location.z = 5;
+    const int savedDeltaT = deltaT;
+    deltaT = 16384;  // a quarter of a second a frame
+    gFadeToWhite = 0;
+    destructTimer.reset(false);
+    rec.active = {"startDestructTimer"};
+    auto count = [&](const char* entry) { return int(std::count(rec.log.begin(), rec.log.end(), entry)); };
+
+    // 90 seconds of quarter seconds, after the reset's frame that does not
+    // move the timer; boss music and the HUD's count-down every frame.
+    int frames = 0;
+    while (destructTimer.value != destructTimer.end && frames < 1000) {
+        rec.log.clear();
+        EXPECT_TRUE(ourGame.processGameMenu());
+        ++frames;
+        if (destructTimer.value != destructTimer.end) EXPECT_EQ(count("createExplosion"), 0) << frames;
+    }
+    EXPECT_EQ(frames, 361);
+    EXPECT_EQ(count("setBossDynamicMusic"), 1);
+    EXPECT_EQ(count("endBossDynamicMusic"), 1);
+    EXPECT_EQ(count("overlayCountDown"), 1);
+    // At zero the screen fades to white and the hero dies in ten explosions
+    // around it, 8 apart from x - 20 to x + 12, at heights 2 and 6.
+    EXPECT_EQ(gFadeToWhite, 1);
+    EXPECT_EQ(hero->health, 0.0f);
+    std::vector<std::vector<float>> expected;
+    for (float dy : {2.0f, 6.0f})
+        for (float dx : {-20.0f, -12.0f, -4.0f, 4.0f, 12.0f}) expected.push_back({100 + dx, 1 + dy, 5});
+    EXPECT_EQ(rec.explosions, expected);
+    // A dead hero is not blown up again.
+    rec.log.clear();
+    ourGame.processGameMenu();
+    EXPECT_EQ(count("createExplosion"), 0);
+
+    // Once "endDestructTimer" is raised the count-down is over: the timer
+    // stays, the fade clears and the boss music ends.
+    destructTimer.reset(false);
+    hero->health = 100;
+    rec.active = {"startDestructTimer", "endDestructTimer"};
+    for (int i = 0; i < 3; ++i) {
+        rec.log.clear();
+        ourGame.processGameMenu();
+    }
+    EXPECT_EQ(destructTimer.value, 90.0f);
+    EXPECT_EQ(gFadeToWhite, 0);
+    EXPECT_EQ(count("setBossDynamicMusic"), 0);
+    EXPECT_EQ(count("endBossDynamicMusic"), 1);
+    EXPECT_EQ(count("overlayCountDown"), 1);
+    EXPECT_EQ(hero->health, 100.0f);
+
+    deltaT = savedDeltaT;
+    destructTimer.reset(false);
+    gFadeToWhite = 0;
+}
+
+TEST_F(GameLoop, TheMainViewDrawsIntoTheWholeScreen) {
+    // Whatever window the main view had before, the game screen gives it
+    // the whole screen before it renders.
+    gMainView->setWindow(0, 0, 0, 0);
+    ourGame.renderGameScreen();
+    ASSERT_EQ(rec.renderedWindows.size(), 1u);
+    EXPECT_EQ(rec.renderedWindows[0], (std::vector<float>{0, 0, float(PIXX), float(PIXY)}));
 }
 
 TEST_F(GameLoop, SimulateStopsForPagesAndPassesAZeroFrameTimeThrough) {

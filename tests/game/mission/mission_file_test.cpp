@@ -10,6 +10,7 @@
 
 #include "characters/mainchar/mainchar.h"
 #include "game/events/eventlist.h"
+#include "game/views/camerapath.h"
 #include "render/texture/gxtexstore.h"
 #include "runtime/files/strlist.h"
 #include "tests/game/mission/mission_fixture.h"
@@ -337,21 +338,26 @@ class MissionDisc : public MissionTest {};
 
 TEST_F(MissionDisc, TheDemoMissionLoads) {
     const std::string output = debugOutputOf([] { gSit->load("demo.msn", 0); });
+    EXPECT_EQ(gSit->missionVersion, 10);
     EXPECT_STREQ(gSit->missionName, "demo");
     EXPECT_STREQ(gSit->setName, "demo");
-    EXPECT_EQ(names(), (std::vector<std::string>{"start", "crate", "kiosk", "lamp"}));
-    CVorakActor* kiosk = gSit->findActorByName("KIOSK");
-    ASSERT_NE(kiosk, nullptr);
-    EXPECT_STREQ(kiosk->getClassName(), "CDemoMarker");
-    EXPECT_FLOAT_EQ(kiosk->location.x, -8.5f);
-    EXPECT_FLOAT_EQ(kiosk->location.z, 12.25f);
-    EXPECT_EQ(kiosk->location.index, 3);
-    EXPECT_STREQ(kiosk->group, "props");
-    EXPECT_EQ(kiosk->selfIlluminated, 1);
-    EXPECT_EQ(gSit->findActorByName("lamp")->enableWord, kActorDisabled);
-    EXPECT_EQ(gSit->findActorByName("start")->enableWord, kActorEnabled);
-    // The demo has no hero: it loads, but cannot be readied.
-    EXPECT_NE(output.find("WARNING: Mission has no hero"), std::string::npos) << output;
+    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "flyby"}));
+    // Its hero line names the hero, a CMainCharacter standing in the garden.
+    CVorakActor* hero = gSit->findActorByName("HERO");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_STREQ(hero->getClassName(), "CMainCharacter");
+    EXPECT_EQ(gHeroList[0], hero);
+    EXPECT_EQ(gHeroCount, 1);
+    EXPECT_FLOAT_EQ(hero->location.x, 30.0f);
+    EXPECT_FLOAT_EQ(hero->location.z, 36.0f);
+    EXPECT_EQ(hero->enableWord, kActorEnabled);
+    EXPECT_EQ(output.find("WARNING: Mission has no hero"), std::string::npos) << output;
+    // The camera path the script flies along.
+    CVorakActor* flyby = gSit->findActorByName("flyby");
+    ASSERT_NE(flyby, nullptr);
+    ASSERT_STREQ(flyby->getClassName(), "CCameraPathActor");
+    EXPECT_EQ(static_cast<CCameraPathActor*>(flyby)->path.count, 3);
+    EXPECT_FLOAT_EQ(static_cast<CCameraPathActor*>(flyby)->path.getTotalTime(), 4.0f);
     EXPECT_EQ(gGCTextureHeapSize, -1);
 }
 

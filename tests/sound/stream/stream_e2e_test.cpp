@@ -1,6 +1,8 @@
 // End to end: the front end's music on the demo disc is streamed from the
 // sound pod while the game runs headless, and the WAV of the audio output
-// holds it sample for sample; the same command writes the same WAV.
+// holds it sample for sample; the same command writes the same WAV. The
+// front end's stand-in plays its music when the disc has no demo mission to
+// start, so the run uses a copy of the demo disc without it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -49,8 +51,11 @@ TEST(StreamEndToEnd, TheMenuMusicStreamsFromTheDiscIntoTheWav) {
     char pattern[] = "/tmp/quillor-stream-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    ASSERT_EQ(runGame("--frames 700 --audio-out " + dir + "/a.wav"), 0);
-    ASSERT_EQ(runGame("--frames 700 --audio-out " + dir + "/b.wav"), 0);
+    const std::string disc = dir + "/disc";
+    fs::copy(std::string(QUILLOR_BINARY_DIR) + "/disc", disc, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(disc + "/world/demo.msn"));
+    ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/a.wav"), 0);
+    ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/b.wav"), 0);
     EXPECT_TRUE(fileBytes(dir + "/a.wav") == fileBytes(dir + "/b.wav"));
 
     std::vector<uint8_t> gca = menuMusicOnTheDisc();

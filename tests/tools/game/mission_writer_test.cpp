@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/views/camerapath.h"
 #include "runtime/files/stream.h"
 #include "tools/game/missiontext.h"
 #include "world/actor/actor.h"
@@ -35,6 +36,7 @@ struct ReadMission {
     int version = 0, format = 0;
     std::string root, set;
     std::vector<CVorakActor*> actors;
+    std::string hero;  // the hero line's reference, as written
 
     ~ReadMission() {
         for (CVorakActor* a : actors) deleteActor(a);
@@ -84,7 +86,11 @@ void readMission(const std::string& text, ReadMission* m) {
     ASSERT_GT(s.getLine(line, sizeof line), 0);
     EXPECT_STREQ(line, "// actor data list");
     for (CVorakActor* a : m->actors) a->load(s);
-    EXPECT_EQ(s.getLine(line, sizeof line), -1);  // nothing after the blocks
+    ASSERT_GT(s.getLine(line, sizeof line), 0);
+    EXPECT_STREQ(line, "// hero name");
+    ASSERT_GT(s.getLine(line, sizeof line), 0);
+    m->hero = line;
+    EXPECT_EQ(s.getLine(line, sizeof line), -1);  // nothing after the hero
 }
 
 void expectSameActor(const CVorakActor& got, const CVorakActor& want) {
@@ -103,6 +109,28 @@ void expectSameActor(const CVorakActor& got, const CVorakActor& want) {
     EXPECT_EQ(got.enableWord, want.enableWord);
     EXPECT_STREQ(got.group, want.group);
     EXPECT_EQ(got.selfIlluminated, want.selfIlluminated);
+    const CVorakActor* gotPath = actorCast(const_cast<CVorakActor*>(&got), CCameraPathActor::registryEntry.nameHash);
+    const CVorakActor* wantPath = actorCast(const_cast<CVorakActor*>(&want), CCameraPathActor::registryEntry.nameHash);
+    ASSERT_EQ(gotPath != nullptr, wantPath != nullptr);
+    if (!gotPath) return;
+    const CCameraPath& g = static_cast<const CCameraPathActor*>(gotPath)->path;
+    const CCameraPath& w = static_cast<const CCameraPathActor*>(wantPath)->path;
+    ASSERT_EQ(g.count, w.count);
+    for (int i = 0; i < g.count; ++i) {
+        SCOPED_TRACE(i);
+        const CCameraPath::SKey &a = g.keys[i], &b = w.keys[i];
+        near(a.duration, b.duration);
+        near(a.position.x, b.position.x);
+        near(a.position.y, b.position.y);
+        near(a.position.z, b.position.z);
+        near(a.orient.x, b.orient.x);
+        near(a.orient.y, b.orient.y);
+        near(a.orient.z, b.orient.z);
+        near(a.focalLength, b.focalLength);
+        near(a.tension, b.tension);
+        near(a.easeIn, b.easeIn);
+        near(a.easeOut, b.easeOut);
+    }
 }
 
 void expectMatchesDescription(const ReadMission& m, const SMissionText& d) {
@@ -110,6 +138,7 @@ void expectMatchesDescription(const ReadMission& m, const SMissionText& d) {
     EXPECT_EQ(m.format, kMissionActorFormat);
     EXPECT_EQ(m.root, d.rootName);
     EXPECT_EQ(m.set, d.setName);
+    EXPECT_EQ(m.hero, "\"" + (d.heroName.empty() ? std::string("(none)") : d.heroName) + "\"\t\t// gLocalHero");
     ASSERT_EQ(m.actors.size(), d.actors.size());
     for (size_t i = 0; i < d.actors.size(); ++i) {
         CVorakActor* want = buildMissionActor(d.actors[i]);
@@ -131,14 +160,11 @@ TEST(MissionWriter, TheDemoDiscsMissionReadsBackAsItsDescription) {
     ReadMission m;
     readMission(file, &m);
     expectMatchesDescription(m, demo);
-    // The demo has a disabled actor and a self-illuminated one.
-    bool disabled = false, lit = false;
-    for (CVorakActor* a : m.actors) {
-        disabled = disabled || a->enableWord == kActorDisabled;
-        lit = lit || a->selfIlluminated != 0;
-    }
-    EXPECT_TRUE(disabled);
-    EXPECT_TRUE(lit);
+    // The demo names its hero, and its camera path has keys of its own.
+    EXPECT_FALSE(demo.heroName.empty());
+    bool keyed = false;
+    for (const SMissionActor& a : demo.actors) keyed = keyed || a.keys.size() > 2;
+    EXPECT_TRUE(keyed);
 }
 
 TEST(MissionWriter, AwkwardValuesSurviveTheRoundTrip) {
@@ -151,7 +177,10 @@ TEST(MissionWriter, AwkwardValuesSurviveTheRoundTrip) {
         "  group abcdefghijk\n"             // the longest group
         "  selfIlluminated -2\n"
         "actor CDemoMarker \"\"\r\n"         // an empty name, a CR line end
-        "  enabled 0\n";
+        "  enabled 0\n"
+        "actor CCameraPathActor \"path\"\n"
+        "  key 0.5 1 2 3 0.1 -0.2 0.3 18\n"  // the shaping values left at 0
+        "  key 0 -1e-3 4 5 0 3 0 96 0.5 1.5 -2\n";
     SMissionText d;
     std::string error;
     ASSERT_TRUE(parseMissionText(text, "edge.txt", &d, &error)) << error;
@@ -160,10 +189,33 @@ TEST(MissionWriter, AwkwardValuesSurviveTheRoundTrip) {
     ReadMission m;
     readMission(std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater())), &m);
     expectMatchesDescription(m, d);
-    ASSERT_EQ(m.actors.size(), 2u);
+    ASSERT_EQ(m.actors.size(), 3u);
     EXPECT_NEAR(m.actors[0]->orient.x, 4.0f - 6.2831853f, 1e-5f);
     EXPECT_NEAR(m.actors[0]->orient.y, -3.5f + 6.2831853f, 1e-5f);
     EXPECT_STREQ(m.actors[1]->name, "");
+    EXPECT_EQ(m.hero, "\"(none)\"\t\t// gLocalHero");  // no hero statement
+    const CCameraPath& path = static_cast<CCameraPathActor*>(m.actors[2])->path;
+    ASSERT_EQ(path.count, 2);
+    EXPECT_FLOAT_EQ(path.keys[1].easeOut, -2.0f);
+    EXPECT_FLOAT_EQ(path.getTotalTime(), 0.5f);
+}
+
+TEST(MissionWriter, TheHeroLineNamesTheHeroTheGameMakes) {
+    const char* text =
+        "mission m\nset s\n"
+        "hero \"Hank\"\n"  // before its actor, and in another case
+        "actor CMainCharacter \"hank\"\n"
+        "  location 1 2 3 4\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "h.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    ReadMission m;
+    readMission(std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater())), &m);
+    EXPECT_EQ(m.version, 10);
+    EXPECT_EQ(m.hero, "\"Hank\"\t\t// gLocalHero");
+    expectMatchesDescription(m, d);
 }
 
 TEST(MissionWriter, BadDescriptionsAreReportedByLine) {
@@ -192,6 +244,22 @@ TEST(MissionWriter, BadDescriptionsAreReportedByLine) {
         {actor + "group abcdefghijkl\n", "x.txt:4: group longer than 11"},
         {actor + "selfIlluminated yes\n", "x.txt:4: selfIlluminated takes a whole number"},
         {actor + "attach \"b\"\n", "x.txt:4: unknown statement attach"},
+        {actor + "key 1 0 0 0 0 0 0 24\n", "x.txt:4: key belongs to a camera path, not to CDemoMarker"},
+        {head + "actor CCameraPathActor \"p\"\nkey 1 0 0 0 0 0 0\n",
+         "x.txt:4: key takes duration x y z pitch heading bank focal and optionally tension easeIn easeOut"},
+        {head + "actor CCameraPathActor \"p\"\nkey 1 0 0 0 0 0 0 24 0 0\n",
+         "x.txt:4: key takes duration x y z pitch heading bank focal and optionally tension easeIn easeOut"},
+        {head + "actor CCameraPathActor \"p\"\nkey 1 0 0 0 0 0 0 0\n", "x.txt:4: a key's focal length must be above 0"},
+        {head + "actor CCameraPathActor \"p\"\n" + [] {
+             std::string keys;
+             for (int i = 0; i < 41; ++i) keys += "key 1 0 0 0 0 0 0 24\n";
+             return keys;
+         }(),
+         "x.txt:44: more than 40 keys"},
+        {head + "hero hank\n", "x.txt:3: hero takes a quoted name"},
+        {head + "hero \"a\"\nhero \"a\"\n", "x.txt:4: a second hero statement"},
+        {head + "hero \"nobody\"\n", "x.txt:3: no actor named \"nobody\" for the hero"},
+        {actor + "hero \"a\"\n", "x.txt:4: the hero a is no character"},
     };
     for (const Case& c : cases) {
         SMissionText d;

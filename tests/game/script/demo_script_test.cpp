@@ -1,0 +1,96 @@
+// The demo disc's script (data/scripts/demo.txt, compiled by makescb into
+// world/demo.scb): readying the demo mission loads it and runs its init
+// section, and frame by frame it runs its timed steps: the subtitle's time,
+// the camera's flight along the path "flyby" and its return to the hero.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "characters/character/character.h"
+#include "game/events/eventlist.h"
+#include "game/loop/game.h"
+#include "game/script/script.h"
+#include "game/views/camerapath.h"
+#include "game/views/gameview.h"
+#include "tests/game/mission/mission_fixture.h"
+#include "world/scene/vorakset.h"
+
+namespace {
+
+using missiontest::MissionTest;
+
+class DemoScript : public MissionTest {
+protected:
+    void TearDown() override {
+        gMainView->reset(nullptr);
+        gScript->freeMemory();
+        gSet->unload();
+        gGame->dt = gGame->realDt = 1.0f / 30.0f;
+        MissionTest::TearDown();
+    }
+};
+
+TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
+    gSit->load("demo.msn", 0);
+    gSit->reset();
+    ASSERT_GT(gScript->lineCount, 0) << "world/demo.scb was not loaded";
+    // The init section has run: stage 1.
+    EXPECT_EQ(gEventList->getCounter("demoStage"), 1);
+    CVorakActor* flyby = gSit->findActorByName("flyby");
+    ASSERT_NE(flyby, nullptr);
+
+    // The loop's frames as far as the script, the event list and the main
+    // view go, at 30 frames a second; the frame at which each stage began.
+    gMainView->reset(gHeroList[0]);
+    const float dt = 1.0f / 30.0f;
+    gGame->dt = gGame->realDt = dt;
+    std::vector<int> stageFrames(5, -1);
+    stageFrames[1] = 0;
+    int onPathFrom = -1, backFrom = -1;
+    for (int frame = 1; frame <= 15 * 30; ++frame) {
+        gScript->process();
+        gEventList->process();
+        gMainView->processView(dt);
+        const int stage = gEventList->getCounter("demoStage");
+        ASSERT_GE(stage, 1);
+        ASSERT_LE(stage, 4);
+        if (stageFrames[stage] < 0) stageFrames[stage] = frame;
+        if (onPathFrom < 0 && gMainView->cinematicMode == kCinematicPath) onPathFrom = frame;
+        if (onPathFrom >= 0 && backFrom < 0 && gMainView->cinematicMode == kCinematicNone) backFrom = frame;
+        if (gMainView->cinematicMode == kCinematicPath) EXPECT_EQ(gMainView->cinematicTarget, flyby);
+    }
+    EXPECT_EQ(gScript->haltState, 0) << "the script stopped on an error";
+    // It rests without ending the mission.
+    EXPECT_EQ(gScript->scriptEnded, 0);
+    // Each timer of four seconds lasts 120 frames, the next step running a
+    // frame or two after it has gone; the first one starts after the frame
+    // the fade's black is drawn in.
+    EXPECT_NEAR(stageFrames[2], 1 + 4 * 30, 3);
+    EXPECT_NEAR(stageFrames[3] - stageFrames[2], 4 * 30, 2);
+    EXPECT_NEAR(stageFrames[4] - stageFrames[3], 4 * 30, 2);
+    // The camera flies the path from stage 3 and is back on the hero with stage 4.
+    EXPECT_EQ(onPathFrom, stageFrames[3]);
+    EXPECT_EQ(backFrom, stageFrames[4]);
+    // The path's time ran with the frames and stopped at its end.
+    EXPECT_FLOAT_EQ(gMainView->pathTime, static_cast<CCameraPathActor*>(flyby)->path.getTotalTime());
+}
+
+TEST_F(DemoScript, EveryLinePassesTheCheckingPass) {
+    gSit->load("demo.msn", 0);
+    gSit->reset();
+    ASSERT_GT(gScript->lineCount, 0);
+    // Each line stepped once without effects, as the level's caching does;
+    // an error would leave its text.
+    CScript::syntaxCheckMode = 1;
+    for (int i = 0; i < gScript->lineCount; ++i) {
+        gScript->nextCmd = i;
+        float budget = 0.25f;
+        const int result = gScript->singleStep(budget);
+        EXPECT_GE(result, 0) << "line " << gScript->lines[i].lineNumber << ": " << gScript->lines[i].text << ": "
+                             << CScript::syntaxError;
+    }
+    CScript::syntaxCheckMode = 0;
+    gScript->restart();
+}
+
+}  // namespace

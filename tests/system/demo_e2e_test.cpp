@@ -1,0 +1,134 @@
+// End to end: build/quillor, headless, starts the demo mission after the
+// legal notice and shows the level through the hero's camera, then the
+// script's flight along the camera path; the run fits a 24 MiB arena and
+// presents the same frames whatever the arena, byte for byte.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 600;
+// The legal notice takes three seconds (about 90 frames), loading and the
+// loop's three black frames a few more, and the script's fade from black
+// two seconds (60 frames); from here on the mission shows.
+constexpr int kFirstMissionFrame = 170;
+// About seven seconds into the mission: the hero's camera has settled and
+// the subtitle has gone.
+constexpr int kHeroCameraFrame = 300;
+// About three seconds into the script's flight along the path "flyby".
+constexpr int kCameraPathFrame = 420;
+
+struct GameRun {
+    int status = -1;
+    std::string err;
+};
+
+GameRun runGame(const std::string& args, const std::string& scratch) {
+    const std::string err = scratch + "/stderr.txt";
+    const std::string cmd = std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
+    GameRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+}
+
+std::string frameName(const std::string& dir, int frame) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", frame);
+    return dir + name;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A frame at quarter size; empty when it cannot be read.
+std::vector<unsigned char> quarterFrame(const std::string& path) {
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
+    return quarterSize(rgb);
+}
+
+// A frame shows something when most of its quarter-size pixels are lit
+// and they are not all one colour.
+bool showsAPicture(const std::vector<unsigned char>& q) {
+    int lit = 0, lo = 255 * 3, hi = 0;
+    for (size_t i = 0; i + 2 < q.size(); i += 3) {
+        const int v = q[i] + q[i + 1] + q[i + 2];
+        lit += v > 30;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return lit > 160 * 120 / 2 && hi - lo > 60;
+}
+
+class DemoEndToEnd : public testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/quillor-demo-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directories(dir + "/a");
+        fs::create_directories(dir + "/b");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
+    const std::string frames = " --frames " + std::to_string(kFrames) + " --dump-frames ";
+    const GameRun a = runGame("--debug-output" + frames + dir + "/a", dir);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    // The front end's stand-in starts the demo mission after the notice.
+    const size_t notice = a.err.find("start-up: displayLicenseMessage\n");
+    const size_t mission = a.err.find("GAME: starting mission 'demo'\n");
+    ASSERT_NE(mission, std::string::npos) << a.err;
+    EXPECT_LT(notice, mission);
+    EXPECT_NE(a.err.find("SCRIPT: Loaded 'demo.scb' OK\n"), std::string::npos);
+
+    // Every frame from the mission's start on shows the level.
+    for (int f = kFirstMissionFrame; f <= kFrames; ++f) {
+        const std::vector<unsigned char> q = quarterFrame(frameName(dir + "/a", f));
+        ASSERT_FALSE(q.empty()) << "frame " << f << " was not dumped";
+        ASSERT_TRUE(showsAPicture(q)) << "frame " << f << " is blank";
+    }
+    std::string why;
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kHeroCameraFrame)), "demo_hero_camera.png", &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kCameraPathFrame)), "demo_camera_path.png", &why))
+        << why;
+
+    // In a 24 MiB arena the run is the same, frame for frame and byte for byte.
+    const GameRun b = runGame("--arena-mb 24" + frames + dir + "/b", dir);
+    ASSERT_EQ(b.status, 0) << b.err;
+    for (int f = 1; f <= kFrames; ++f) {
+        const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+        ASSERT_FALSE(fa.empty()) << f;
+        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+    }
+    EXPECT_FALSE(fs::exists(frameName(dir + "/b", kFrames + 1)));
+}
+
+}  // namespace
