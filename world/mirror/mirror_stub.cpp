@@ -11,3 +11,12 @@ bool CVorakSet::renderMirrorView(CVorakActor* glass) {
 void CVorakSet::renderShadowPS2() {
     // TODO: placeholder
 }
+
+void CVorakSet::selectBackBufferTexture() {
+    // TODO: placeholder
+}
+
+int CVorakSet::getShadowRenderMode() {
+    // TODO: placeholder
+    return 0;
+}

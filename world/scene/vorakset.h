@@ -30,6 +30,7 @@ class CXForm;
 class CBoundingBox3D;
 struct SDamageInfo;
 struct SPathCell;
+struct SVertex;
 enum EPathPointType : int;
 
 constexpr int kMaxSceneActors = 2000;
@@ -203,6 +204,9 @@ public:
     // Draws count meshes with their materials, each under its transform when
     // xforms is not null.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
+    // The level's light at a vertex as 0xAARRGGBB, alpha the renderer's
+    // current opacity (gOpacity).
+    unsigned lightVertex(SVertex* v);
 
     // --- later passes (posteffects_stub.cpp) ---------------------------------
     void renderAuraVision();
@@ -212,6 +216,11 @@ public:
     // Draws the view in a mirror; true when it drew.
     bool renderMirrorView(CVorakActor* glass);
     void renderShadowPS2();
+    // Copies the frame drawn so far into the back-buffer texture and selects
+    // it. Cannot fail.
+    void selectBackBufferTexture();
+    // Non-zero while a shadow map is being drawn.
+    int getShadowRenderMode();
 };
 
 extern CVorakSet ourSet;
