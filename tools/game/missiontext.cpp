@@ -62,6 +62,19 @@ bool splitWords(const std::string& line, std::vector<std::string>* words) {
 
 bool isQuoted(const std::string& w) { return w.size() >= 2 && w.front() == '"' && w.back() == '"'; }
 
+// In a written actor block, the value of the first line described as
+// `description` becomes `value` (its indentation kept); false when no line
+// is so described.
+bool replaceArchivedValue(std::string* block, const std::string& description, const std::string& value) {
+    const std::string tail = "    // " + description + "\n";
+    const size_t at = block->find(tail);
+    if (at == std::string::npos) return false;
+    size_t first = block->rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+    while (first < at && ((*block)[first] == ' ' || (*block)[first] == '\t')) ++first;
+    block->replace(first, at - first, value);
+    return true;
+}
+
 }  // namespace
 
 bool parseMissionText(const std::string& text, const char* fileName, SMissionText* out, std::string* error) {
@@ -120,6 +133,11 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
             if (w[1].size() >= size_t(kActorGroupSize))
                 return fail(error, fileName, line, "group longer than " + std::to_string(kActorGroupSize - 1));
             a.group = w[1];
+        } else if (key == "property") {
+            if (n < 2) return fail(error, fileName, line, "property takes a name and a value");
+            std::string value = w[2];
+            for (size_t k = 3; k < w.size(); ++k) value += " " + w[k];
+            a.properties.emplace_back(w[1], value);
         } else if (key == "selfIlluminated") {
             if (n != 1 || !toInt(w[1], &a.selfIlluminated))
                 return fail(error, fileName, line, "selfIlluminated takes a whole number");
@@ -176,8 +194,16 @@ bool writeMission(const SMissionText& mission, COutStream& out, std::string* err
             *error = "cannot create an actor of class " + a.className;
             return false;
         }
-        actor->save(out);
+        COutStreamMemory block;
+        actor->save(block);
         deleteActor(actor);
+        std::string text(reinterpret_cast<const char*>(block.getBuffer()), size_t(block.tell()));
+        for (const auto& [description, value] : a.properties)
+            if (!replaceArchivedValue(&text, description, value)) {
+                *error = "actor \"" + a.name + "\" of class " + a.className + " has no property " + description;
+                return false;
+            }
+        out.write(text.data(), int(text.size()));
     }
     return true;
 }

@@ -10,9 +10,12 @@
 //         enabled 0|1
 //         group NAME
 //         selfIlluminated N
+//         property NAME VALUE...        any property of the class's archive,
+//                                       VALUE in the archive's own text form
 //
 // The property lines belong to the last actor and may be left out (the
-// actor's defaults stand). The file written is the mission text the game
+// actor's defaults stand). A "property" line replaces the value of the
+// archive line that NAME describes in the actor's written block. The file written is the mission text the game
 // reads from its "world" folder: the header (mission version 9, actor
 // format 4, root name, set, the type list of every class whose archive the
 // blocks use, the name list) and one archive block per actor, each written
@@ -21,6 +24,7 @@
 // A description has no attachments, so no actor references are written.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/math/vector.h"
@@ -37,6 +41,8 @@ struct SMissionActor {
     bool enabled = true;
     std::string group;
     int selfIlluminated = 0;
+    // "property" lines: the archive's description and the value text.
+    std::vector<std::pair<std::string, std::string>> properties;
     int line = 0;  // of the "actor" statement
 };
 
@@ -62,5 +68,6 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
 CVorakActor* buildMissionActor(const SMissionActor& a);
 
 // Writes the whole mission file. Each class takes its current archive
-// version. False with a message when an actor cannot be built.
+// version. False with a message when an actor cannot be built or a
+// "property" line names no property of its class's archive.
 bool writeMission(const SMissionText& mission, COutStream& out, std::string* error);

@@ -20,6 +20,7 @@
 #include "tools/game/missiontext.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/water/wateractor.h"
 
 namespace {
 
@@ -166,6 +167,37 @@ TEST(MissionWriter, AwkwardValuesSurviveTheRoundTrip) {
     EXPECT_STREQ(m.actors[1]->name, "");
 }
 
+TEST(MissionWriter, PropertyLinesSetTheClasssOwnArchivedValues) {
+    const char* text =
+        "mission pools\nset s\n"
+        "actor CWaterActor \"basin\"\n"
+        "  location 1 0.25 2\n"
+        "  property size 12,0.2,8\n"
+        "  property maxWaterX 13\n"
+        "  property moveUpEvent \"FLOOD ROOM\"\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "pools.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    ReadMission m;
+    readMission(std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater())), &m);
+    expectMatchesDescription(m, d);
+    auto* pool = static_cast<CWaterActor*>(actorCast(m.actors[0], CWaterActor::registryEntry.nameHash));
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->size.x, 12.0f);
+    EXPECT_EQ(pool->size.z, 8.0f);
+    EXPECT_EQ(pool->maxWaterX, 13);
+    EXPECT_EQ(pool->maxWaterZ, 8) << "the default stands";
+    EXPECT_STREQ(pool->moveUpEvent, "FLOOD ROOM");
+
+    // A name the class's archive does not describe is refused.
+    ASSERT_TRUE(parseMissionText(std::string(text) + "  property depth 3\n", "pools.txt", &d, &error)) << error;
+    COutStreamMemory refused;
+    EXPECT_FALSE(writeMission(d, refused, &error));
+    EXPECT_EQ(error, "actor \"basin\" of class CWaterActor has no property depth");
+}
+
 TEST(MissionWriter, BadDescriptionsAreReportedByLine) {
     const std::string head = "mission m\nset s\n";
     const std::string actor = head + "actor CDemoMarker \"a\"\n";
@@ -192,6 +224,7 @@ TEST(MissionWriter, BadDescriptionsAreReportedByLine) {
         {actor + "group abcdefghijkl\n", "x.txt:4: group longer than 11"},
         {actor + "selfIlluminated yes\n", "x.txt:4: selfIlluminated takes a whole number"},
         {actor + "attach \"b\"\n", "x.txt:4: unknown statement attach"},
+        {actor + "property size\n", "x.txt:4: property takes a name and a value"},
     };
     for (const Case& c : cases) {
         SMissionText d;

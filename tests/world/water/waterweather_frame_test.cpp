@@ -120,7 +120,8 @@ int bluePixels(const std::vector<unsigned char>& q, int y0, int y1) {
 
 [[noreturn]] void drawPool() {
     startBackEnd();
-    // A basin of 12 x 8 in the courtyard, a little above the paving.
+    // The demo mission's basin: 12 x 8 in the courtyard, a little above the
+    // paving.
     CWaterActor pool;
     snprintf(pool.name, sizeof pool.name, "basin");
     const CVector at(0.0f, 0.3f, 22.0f);
