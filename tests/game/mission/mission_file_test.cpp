@@ -339,7 +339,10 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     const std::string output = debugOutputOf([] { gSit->load("demo.msn", 0); });
     EXPECT_STREQ(gSit->missionName, "demo");
     EXPECT_STREQ(gSit->setName, "demo");
-    EXPECT_EQ(names(), (std::vector<std::string>{"start", "crate", "kiosk", "lamp"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"start", "crate", "kiosk", "lamp", "basin"}));
+    CVorakActor* basin = gSit->findActorByName("basin");
+    ASSERT_NE(basin, nullptr);
+    EXPECT_STREQ(basin->getClassName(), "CWaterActor");
     CVorakActor* kiosk = gSit->findActorByName("KIOSK");
     ASSERT_NE(kiosk, nullptr);
     EXPECT_STREQ(kiosk->getClassName(), "CDemoMarker");
