@@ -71,7 +71,9 @@ TEST_F(WaterTest, WakesLandInTheirWrappedCellAndRaiseTheReportedHeight) {
         float x;
         int column;
     } cases[] = {{-1.0f, 0}, {-2.5f, 127}, {1.9f, 0}, {2.0f, 1}, {255.0f, 127}, {256.0f, 0}, {-256.5f, 0}, {-257.0f, 0},
-                 {-258.0f, 127}};
+                 {-258.0f, 127},
+                 // Far past the int range the cell stops at its ends.
+                 {1e12f, 127}, {-1e12f, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         for (int z = 0; z < kWaterGridSize; ++z)

@@ -5,11 +5,13 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "render/facade/mini3d.h"
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
+#include "world/scene/scenepasses.h"
 #include "world/water/wateractor.h"
 
 namespace {
@@ -208,6 +210,60 @@ TEST_F(WaterActorTest, WithBothEventsActiveThePoolFalls) {
     EXPECT_EQ(pool.state, kWaterActorDown);
     EXPECT_EQ(pool.param, 0.0f);
     EXPECT_EQ(pool.location.y, pool.baseY);
+}
+
+int gVisionMode = 0;
+int visionMode() { return gVisionMode; }
+
+TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
+    // A pool 10 ahead of the camera, which looks along +x.
+    struct Case {
+        int refractive, vision;
+        float opacity;
+        std::vector<int> blended;  // per list drawn: blending on
+    } cases[] = {{1, 0, 0.5f, {0, 1}}, {1, 2, 0.5f, {1}}, {0, 0, 0.5f, {1}}, {0, 0, 1.0f, {0}}, {1, 0, 1.0f, {0, 0}}};
+    const SSceneHooks saved = sceneHooks();
+    SSceneHooks hooks = saved;
+    hooks.renderViewVisionMode = visionMode;
+    setSceneHooks(hooks);
+    CMini3D::fogMax = 5000.0f;
+    bindFake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "refractive " << c.refractive << ", vision " << c.vision << ", opacity "
+                                        << c.opacity);
+        CWaterActor pool;
+        const CVector at(5.0f, -1.0f, 0.0f);
+        pool.setPos(&at, nullptr);
+        pool.size = CVector(4.0f, 0.1f, 4.0f);
+        pool.isRefractive = c.refractive;
+        pool.opacity = c.opacity;
+        setUp(pool);
+        gVisionMode = c.vision;
+        fake().polyListFlags.clear();
+        ++gFrameNumber;
+        EXPECT_TRUE(pool.renderTransparent());
+        ASSERT_EQ(fake().polyListFlags.size(), c.blended.size());
+        for (size_t i = 0; i < c.blended.size(); ++i)
+            EXPECT_EQ((fake().polyListFlags[i] & 0x122) != 0, c.blended[i] != 0) << "list " << i;
+    }
+    // Behind the camera it is not seen and draws nothing.
+    CWaterActor behind;
+    const CVector back(-20.0f, 0.0f, 0.0f);
+    behind.setPos(&back, nullptr);
+    behind.size = CVector(4.0f, 0.1f, 4.0f);
+    setUp(behind);
+    fake().polyListFlags.clear();
+    gFrameNumber += 2;
+    EXPECT_FALSE(behind.renderTransparent());
+    EXPECT_TRUE(fake().polyListFlags.empty());
+    setSceneHooks(saved);
+}
+
+TEST_F(WaterActorTest, APoolNotSetUpNeitherMovesNorDraws) {
+    CWaterActor pool;
+    seenFrame(pool);
+    EXPECT_FALSE(pool.renderTransparent());
+    EXPECT_EQ(pool.heightGrid, nullptr);
 }
 
 TEST_F(WaterActorTest, AStateOutsideTheFourIsFatalAtTheFirstSeenFrame) {

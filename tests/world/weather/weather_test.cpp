@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/facade/mini3d.h"
@@ -184,6 +185,12 @@ TEST_F(WeatherTest, AFlashStartsAtItsGreyAndFadesOverItsOwnSeconds) {
     weather().process();
     EXPECT_EQ(weather().flashOn, 0) << "gone after 0.7 s";
     EXPECT_EQ(weather().flashLevel, 0.0f);
+    // A level past 1 is white; one below 0 black.
+    for (const auto& [level, colour] : {std::pair<float, unsigned>{2.0f, 0xFFFFFFFFu}, {-0.5f, 0xFF000000u}}) {
+        weather().lightningNow(level, 0);
+        weather().render();
+        EXPECT_EQ(static_cast<const SD3DTLVertex*>(CMini3D::tempVertexBuffer)[0].color, colour) << level;
+    }
 }
 
 TEST_F(WeatherTest, NoLightningFlashEndsAStrikesFlashOnTheNextFrameButNotItsBoltOrThunder) {
