@@ -33,10 +33,11 @@ int patchFaceCount = 0;
 
 int wrap(int cell) { return cell & kGridMask; }
 
-// v truncated toward zero; values past the int range (and NaN) stop at its
-// ends, so that a far-off point still lands in some cell.
+// v truncated toward zero; values past the int range stop at its ends, so
+// that a far-off point still lands in some cell (NaN in cell 0).
 int truncate(float v) {
-    if (!(v > -2147483520.0f)) return v > 0 ? 2147483647 : -2147483647 - 1;
+    if (v != v) return 0;
+    if (v <= -2147483520.0f) return -2147483647 - 1;
     if (v >= 2147483520.0f) return 2147483647;
     return static_cast<int>(v);
 }
@@ -160,8 +161,11 @@ void CWater::simulate() {
     if (height < kWaterNoHeight || waterNotVisible || !heightRows[0]) return;
     CVector hero;
     if (sceneHooks().heroPosition && sceneHooks().heroPosition(&hero)) {
-        centreX = truncate(hero.x / cellSize);
-        centreZ = truncate(hero.z / cellSize);
+        // The rows and columns around the centre are counted from it, so it
+        // keeps well inside the int range however far off the hero is.
+        const int reach = 1 << 30;
+        centreX = truncate(limit(float(-reach), hero.x / cellSize, float(reach)));
+        centreZ = truncate(limit(float(-reach), hero.z / cellSize, float(reach)));
     }
     for (int z = 0; z < kWaterGridSize; ++z)
         for (int x = 0; x < kWaterGridSize; ++x) {

@@ -2,11 +2,13 @@
 // the wave height it reports, and when it is simulated and drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "render/facade/mini3d.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
+#include "world/scene/scenepasses.h"
 #include "world/water/water.h"
 
 namespace {
@@ -114,6 +116,35 @@ TEST_F(WaterTest, WavesSpreadAroundTheHeroAndStopBelowTheCutOff) {
     bindFake();
     water().render();
     EXPECT_TRUE(fake().polyListCounts.empty());
+}
+
+CVector gHero;
+bool heroAt(CVector* out) {
+    *out = gHero;
+    return true;
+}
+
+TEST_F(WaterTest, TheGridCentresOnTheHeroWhereverHeStands) {
+    water().init();
+    const SSceneHooks saved = sceneHooks();
+    SSceneHooks hooks = saved;
+    hooks.heroPosition = heroAt;
+    setSceneHooks(hooks);
+    struct Case {
+        CVector hero;
+        int x, z;
+    } cases[] = {{CVector(5.0f, 0.0f, -7.0f), 2, -3},
+                 {CVector(1e12f, 0.0f, -1e12f), 1 << 30, -(1 << 30)},
+                 {CVector(std::nanf(""), 0.0f, 0.0f), 0, 0}};
+    for (const Case& c : cases) {
+        gHero = c.hero;
+        water().simulate();
+        EXPECT_EQ(water().centreX, c.x);
+        EXPECT_EQ(water().centreZ, c.z);
+        bindFake();
+        water().render();  // the patches around it are counted from the centre
+    }
+    setSceneHooks(saved);
 }
 
 TEST_F(WaterTest, OnlyPatchesInViewAreDrawnBesideTheFarMesh) {
