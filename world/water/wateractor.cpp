@@ -31,6 +31,9 @@ SWaterActorHooks theHooks = {};
 
 bool eventActive(const char* condition) { return theHooks.isActive && theHooks.isActive(condition); }
 
+// A colour channel of the archive, held to 0..255.
+unsigned channel(int c) { return c < 0 ? 0u : c > 255 ? 255u : unsigned(c); }
+
 template <class T>
 void release(T*& p) {
     delete[] p;
@@ -209,10 +212,10 @@ void CWaterActor::colorMe() {
             probe.nx = 0.0f, probe.ny = 1.0f, probe.nz = 0.0f;
             probe.u = probe.v = 0.0f;
             const unsigned light = gSet->lightVertex(&probe);
-            const unsigned r = unsigned(waterR) * ((light >> 16) & 0xFF) / 255u;
-            const unsigned g = unsigned(waterG) * ((light >> 8) & 0xFF) / 255u;
-            const unsigned b = unsigned(waterB) * (light & 0xFF) / 255u;
-            v.color = (alpha << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+            const unsigned r = channel(waterR) * ((light >> 16) & 0xFF) / 255u;
+            const unsigned g = channel(waterG) * ((light >> 8) & 0xFF) / 255u;
+            const unsigned b = channel(waterB) * (light & 0xFF) / 255u;
+            v.color = (alpha << 24) | (r << 16) | (g << 8) | b;
             v.specular = 0;
             v.u = lx / tileScale;
             v.v = lz / tileScale;

@@ -45,7 +45,7 @@ public:
     int maxWaterZ;        // grid points along z
     float tileScale;      // world units a texture repeat
     int isRefractive;     // non-zero: the refraction layer is drawn
-    int waterR, waterG, waterB;  // colour 0..255
+    int waterR, waterG, waterB;  // colour 0..255 (drawn held to that range)
     int vertexCount;
     SD3DLVertex* vertexBuffer;      // the textured layer, 32-byte aligned
     SD3DLVertex* refractionBuffer;  // the refraction layer, when refractive
