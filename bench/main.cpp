@@ -7,6 +7,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
 #include "platform/os/os.h"
+#include "system/hooks.h"
 
 int main(int argc, char** argv) {
     const char* hostArgs[] = {"quillor_bench", "--headless", "--arena-mb", "256"};
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "host set-up failed: %s\n", error.c_str());
         return 2;
     }
+    // The layers are wired as the program wires them (the texture store's
+    // auxiliary memory among them), before any benchmark starts the back end.
+    installSystemHooks();
     // The console is up and the demo disc (beside the executable) in the drive.
     OSInit();
     DVDInit();

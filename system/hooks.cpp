@@ -33,6 +33,8 @@
 #include "world/actor/archive.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
+#include "world/mirror/mirror.h"
+#include "objects/glass/glass.h"
 #include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 #include "world/water/wateractor.h"
@@ -224,6 +226,31 @@ int sceneDeadState(CVorakActor* actor) {
     return c ? c->getDeadState() : 0;
 }
 void sceneRenderSky() { gGame->renderSky(); }
+void sceneCreateDebris(CVector* position, const CVector& velocity, int type, float size, int emitTrail, float life,
+                       unsigned colour, float f, int variant) {
+    gFire->createDebris(position, velocity, static_cast<EDebrisType>(type), size, emitTrail, life, colour, f,
+                        variant);
+}
+namespace {
+// A pane is mirrored when it is a mirror (the mission's trigger display,
+// which limits mirrors to those reflecting always, is never on here).
+bool sceneMirrorToDraw(CVorakActor* actor) {
+    auto* glass = static_cast<CGlass*>(actorCast(actor, CGlass::registryEntry.nameHash));
+    return glass && glass->mirrorFlag;
+}
+// What the shadow maps ask of the characters and the game.
+int mirrorCarriedActors(CVorakActor* actor, CVorakActor** out, int max) {
+    auto* c = static_cast<CCharacter*>(actorCast(actor, CCharacter::registryEntry.nameHash));
+    if (!c) return 0;
+    int n = 0;
+    const int hands = c->getCarryHandCount();
+    for (int h = 0; h < hands && n < max; ++h)
+        if (CVorakActor* held = c->getCarriedObject(h)) out[n++] = held;
+    return n;
+}
+int mirrorDebugDisplay() { return gGame->debugDisplayMode; }
+}  // namespace
+void sceneGenericSpecular(int stage) { gGame->selectGenericSpecularTexture(stage); }
 
 void installSystemHooks() {
     setConsoleHooks({pollSound, pauseSoundsForDiscProblem, shutDownDisplay});
@@ -248,8 +275,12 @@ void installSystemHooks() {
         scene.frameTime = sceneFrameTime;
         scene.deadState = sceneDeadState;
         scene.renderSky = sceneRenderSky;
+        scene.createDebris = sceneCreateDebris;
+        scene.mirrorToDraw = sceneMirrorToDraw;
+        scene.selectGenericSpecularTexture = sceneGenericSpecular;
         setSceneHooks(scene);
     }
+    setMirrorHooks({mirrorCarriedActors, mirrorDebugDisplay});
     setSoundHooks({heroPosition, heroGun, currentMissionIndex, restartEventSounds});
     setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
                            modelPartStatus, modelBoneMatrix});

@@ -12,6 +12,7 @@
 #include "runtime/base/gtfo.h"
 #include "runtime/files/DOSIO.h"
 #include "runtime/memory/heap.h"
+#include "world/scene/vorakset.h"
 
 CDeformableModel* deformableModelList[kDeformableModelManagerSize];
 
@@ -275,13 +276,7 @@ float CDeformableModel::approxRayTrace(CVector* start, CVector* delta, const CXF
 
 void renderBoneMesh(CMaterial* material, const CXForm* boneMatrices, int boneCount, CBonePacket** list,
                     int count) {
-    const int lighting = CMini3D::useLighting;
-    material->select();
-    CMini3D::setLightEnable((material->flags & CMaterial::kUnlit) ? 0 : lighting);
-    CRenderPacket::setBoneMatrix(boneMatrices, boneCount);
-    for (int i = 0; i < count; ++i) list[i]->render();
-    CRenderPacket::setBoneMatrix(nullptr, 0);
-    CMini3D::setLightEnable(lighting);
+    gSet->renderBoneMesh(material, boneMatrices, boneCount, list, count);
 }
 
 void CDeformableModel::render(int lod, const CXForm* boneMatrices, const bool* partShown,

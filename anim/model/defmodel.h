@@ -143,8 +143,8 @@ extern CDeformableModel* deformableModelList[kDeformableModelManagerSize];
 // skeleton and its materials cached again. Fatal when the manager is full,
 // when the file cannot be opened or when memory runs out.
 CDeformableModel* getDeformableModel(const char* name);
-// The skinned-mesh renderer: draws packets under bone matrices with a
-// material, lit unless the material is unlit.
+// The skinned-mesh renderer: the scene's (CVorakSet::renderBoneMesh), which
+// draws the packets under the bone matrices with the material.
 void renderBoneMesh(CMaterial* material, const CXForm* boneMatrices, int boneCount, CBonePacket** packets,
                     int count);
 // The memory reports of the debug keys and screen.

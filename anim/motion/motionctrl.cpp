@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "game/events/eventlist.h"
+#include "render/facade/mini3d.h"
 #include "render/font/font.h"
 #include "runtime/base/gtfo.h"
+#include "world/actor/actor.h"
+#include "world/scene/vorakset.h"
 
 int motionDebugFlag = 0;
 
@@ -415,4 +418,17 @@ void CMotionController::debug(int x, int y) const {
                  double(tweenSourceFrame));
         f.drawText(text, x, y, white, black);
     }
+}
+
+void CMotionController::debug(CVorakActor* actor) const {
+    if (!motionDebugFlag || !actor || !gDebugFont) return;
+    if (gSet && gSet->shadowRenderMode) return;
+    const float top[3] = {0.0f, actor->boundingBox.max.y, 0.0f};
+    STVertex v;
+    CMini3D::rotatePoint(top, &v);
+    if (v.outcode != 0) return;
+    const CBitFont& f = *gDebugFont;
+    const int x = int(v.sx) - 35, y = int(v.sy) - 33;
+    f.drawText(actor->name, x, y, 0xFFFFFFFFu, 0xFF000000u);
+    debug(x, y + int(float(f.lineHeight) * f.scale));
 }

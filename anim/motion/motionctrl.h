@@ -13,6 +13,8 @@
 #include "platform/os/types.h"
 #include "runtime/files/stream.h"
 
+class CVorakActor;
+
 class CMotionController {
 public:
     static constexpr int kMotionNameSize = 32;
@@ -102,6 +104,12 @@ public:
 
     // Debug text at a screen position, with the debug font.
     void debug(int x, int y) const;
+    // While motionDebugFlag is set, outside the shadow pass: the actor's name
+    // and the lines above, from 35 pixels left of and 33 above where the top
+    // of its bounding box over its origin lands on the screen. Called inside
+    // the actor's instance transform, so the point is in the actor's frame.
+    // Nothing when that point is off the screen.
+    void debug(CVorakActor* actor) const;
 
 protected:
     // Plays a stretch of one motion without a tween; returns a signal id or

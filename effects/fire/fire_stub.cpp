@@ -21,6 +21,19 @@ void CFire::createExplosion(CVector* position, float strength, float radius, flo
     (void)kind;
 }
 
+void CFire::createDebris(CVector* position, const CVector& velocity, EDebrisType type, float size, int emitTrail,
+                         float life, unsigned colour, float, int variant) {
+    // TODO: placeholder
+    (void)position;
+    (void)velocity;
+    (void)type;
+    (void)size;
+    (void)emitTrail;
+    (void)life;
+    (void)colour;
+    (void)variant;
+}
+
 void CFire::roomPartsChanged() {
     // TODO: placeholder
 }

@@ -9,6 +9,26 @@ int curRenderTextureSlot = 0;
 int gGCBigRenderTextureFlag = 0;
 
 namespace {
+constexpr u16 kFrameWidth = 512;
+constexpr u16 kSquareSize = 128;
+constexpr u16 kHalfSizeTexture = 256;
+
+// Rows of the frame in the embedded frame buffer: 448 on NTSC and MPAL, 496
+// on PAL (448 before the video is up).
+u16 frameRows() { return mode.efbHeight ? mode.efbHeight : u16(448); }
+
+// Slot 2 holds either the half-size frame (256 x 256) or, rendered into, a
+// 128 x 128 square: its texture object describes what was copied last, so
+// that a square drawn into it is sampled as the square it is.
+void describeSlot2(u16 size) {
+    CTexture& t = renderTextureList[2];
+    if (!t.texObj || t.width == size) return;
+    GXInitTexObj(t.texObj, t.mainPixels, size, size, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(t.texObj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    t.width = size;
+    t.height = size;
+}
+
 void copySquareToSlot(int slot) {
     GXFlush();
     GXSetTexCopySrc(512, u16(128 * slot), 128, 128);
@@ -18,15 +38,19 @@ void copySquareToSlot(int slot) {
     GXCopyTex(renderTextureList[slot].mainPixels, GX_FALSE);
     GXPixModeSync();
     GXInvalidateTexAll();
+    if (slot == 2) describeSlot2(kSquareSize);
 }
 
+// The whole frame at half size into slot 2 (its top frameRows() / 2 rows),
+// or with the big flag its top-left 256 x 256 pixels unscaled.
 void copyHalfSizeFrame() {
+    describeSlot2(kHalfSizeTexture);
     if (gGCBigRenderTextureFlag) {
-        GXSetTexCopySrc(0, 0, 256, 256);
-        GXSetTexCopyDst(256, 256, GX_TF_RGB565, GX_FALSE);
+        GXSetTexCopySrc(0, 0, kHalfSizeTexture, kHalfSizeTexture);
+        GXSetTexCopyDst(kHalfSizeTexture, kHalfSizeTexture, GX_TF_RGB565, GX_FALSE);
     } else {
-        GXSetTexCopySrc(0, 0, 512, 448);
-        GXSetTexCopyDst(256, 256, GX_TF_RGB565, GX_TRUE);
+        GXSetTexCopySrc(0, 0, kFrameWidth, frameRows());
+        GXSetTexCopyDst(kHalfSizeTexture, kHalfSizeTexture, GX_TF_RGB565, GX_TRUE);
     }
     GXSetAlphaUpdate(GX_TRUE);
     GXSetColorUpdate(GX_TRUE);
@@ -85,10 +109,12 @@ int APIDLLcopyBackBufferToRenderTexture(int slot) {
     CMini3D::setTextureClamp(7, 7);
     APIDLLbeginRenderToTexture(slot);
     desiredTexture[0] = &renderTextureList[2];
+    // The filled rows of slot 2: 224 of 256 (0.875), or 248 on PAL.
+    const float filled = float(frameRows() / 2) / float(kHalfSizeTexture);
     SD3DTLVertex v[4] = {
         {0, 0, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, 0},
-        {0, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, 0.875f},
-        {128, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 1, 0.875f},
+        {0, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, filled},
+        {128, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 1, filled},
         {128, 0, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 1, 0},
     };
     const unsigned short indices[6] = {0, 2, 1, 2, 0, 3};

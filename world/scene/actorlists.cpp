@@ -114,19 +114,25 @@ void CVorakSet::buildActorProcessList() {
     for (int a = 0; a < count; ++a) {
         CVorakActor* actor = actorList[a];
         if (!actor || actor->neverProcess) continue;
+        // The range is decided over all the actor's rooms first, so an actor
+        // in several rooms gets one notice, never a stop from an early room
+        // out of range followed by processing through a later one.
         const int roomCount = actor->roomCount < kActorMaxRooms ? actor->roomCount : kActorMaxRooms;
-        for (int r = 0; r < roomCount; ++r) {
+        if (roomCount <= 0) continue;
+        bool inRange = false;
+        for (int r = 0; r < roomCount && !inRange; ++r) {
             const int room = actor->rooms[r];
             const bool valid = room >= 0 && room < gPortalSet->roomCount && gPortalSet->rooms[room];
             const float distance = valid ? gPortalSet->rooms[room]->simulationDistance : kFarSimulationDistance;
-            if (distance <= actor->simDistance) {
-                if (!actor->processedLastFrame()) actor->startProcessing();
-                processList[processCount++] = actor;
-                addNearCharacter(*this, actor, hero);
-                break;
-            }
-            if (actor->processedLastFrame()) actor->stopProcessing(static_cast<EStopProcessingReason>(2));
+            inRange = distance <= actor->simDistance;
         }
+        if (!inRange) {
+            if (actor->processedLastFrame()) actor->stopProcessing(static_cast<EStopProcessingReason>(2));
+            continue;
+        }
+        if (!actor->processedLastFrame()) actor->startProcessing();
+        processList[processCount++] = actor;
+        addNearCharacter(*this, actor, hero);
     }
     qsort(processList, static_cast<size_t>(processCount), sizeof processList[0], actorSortByProcessPriority);
 }

@@ -8,6 +8,7 @@
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
 #include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
@@ -64,6 +65,39 @@ void considerLight(CVorakActor* actor, const CVector& p, CPortalLight* light) {
     omniLightList[omniLightCount++] = {d, w, light};
 }
 
+// Exchange sort of the list, strongest first; equal weights keep their order.
+void sortStrongestFirst() {
+    for (int i = 0; i < omniLightCount; ++i)
+        for (int j = i + 1; j < omniLightCount; ++j)
+            if (omniLightList[j].weight > omniLightList[i].weight) {
+                const SOmniLight t = omniLightList[i];
+                omniLightList[i] = omniLightList[j];
+                omniLightList[j] = t;
+            }
+}
+
+// Whether a ray from a to b, through the level alone, hits nothing.
+bool clearLine(const CVector& a, const CVector& b) {
+    CCollisionInfo q;
+    q.setupRay(a, b);
+    q.stopAtFirstHit = true;
+    q.purpose = 0;
+    q.ignoreAllActors();
+    return !gPortalSet->collisionDetection(q);
+}
+
+void setColouredLight(int k, const CVector& dir, float weight, int colour) {
+    CMini3D::setLightVector(dir, k);
+    const float w = weight / 255.0f;
+    CMini3D::setLightColor(w * ((colour >> 16) & 255), w * ((colour >> 8) & 255), w * (colour & 255), k);
+}
+
+CVector unitFrom(const CVector& from, const CVector& to) {
+    CVector dir = to - from;
+    const float len = dir.length();
+    return len > 0.0f ? dir * (1.0f / len) : CVector(0.0f, 0.0f, 0.0f);
+}
+
 }  // namespace
 
 void CVorakSet::sortOmniLightsOnActor(CVorakActor* actor, int shadowPass, int maxLights) {
@@ -90,14 +124,7 @@ void CVorakSet::sortOmniLightsOnActor(CVorakActor* actor, int shadowPass, int ma
         moonLight.colour = sun[0] * 65536 + sun[1] * 256 + sun[2];
         considerLight(actor, p, &moonLight);
     }
-    // Exchange sort, strongest first; equal weights keep their order.
-    for (int i = 0; i < omniLightCount; ++i)
-        for (int j = i + 1; j < omniLightCount; ++j)
-            if (omniLightList[j].weight > omniLightList[i].weight) {
-                const SOmniLight t = omniLightList[i];
-                omniLightList[i] = omniLightList[j];
-                omniLightList[j] = t;
-            }
+    sortStrongestFirst();
     if (maxLights < 0) maxLights = 0;
     if (omniLightCount > maxLights) omniLightCount = maxLights;
 }
@@ -129,8 +156,8 @@ void CVorakSet::computeActorDynamicLightList(CVorakActor* actor) {
     dynamicLightCount = 0;
     for (int s = 0; s < spotCount && s < kMaxSpots; ++s) {
         if (spotOwnerList[s] == actor) continue;
-        // The spot's cone test comes with the spot lights' own volume test;
-        // until then every spot is taken to reach the actor's sphere.
+        CVector centre = actor->boundsCentre;
+        if (!spotList[s].isSphereVisible(&centre, actor->boundingRadius)) continue;
         if (dynamicLightCount >= kMaxDynamicLights) break;
         dynamicLightList[dynamicLightCount] = &spotList[s];
         dynamicLightTexture[dynamicLightCount] = spotTexList[s];
@@ -142,15 +169,60 @@ void CVorakSet::computeActorDynamicLightList(CVorakActor* actor) {
     const int lit = omniLightCount < kMaxActorLights ? omniLightCount : kMaxActorLights;
     for (int k = 0; k < lit; ++k) {
         const CPortalLight* light = omniLightList[k].light;
-        CVector dir = p - light->position;
-        const float len = dir.length();
-        dir = len > 0.0f ? dir * (1.0f / len) : CVector(0.0f, 0.0f, 0.0f);
-        CMini3D::setLightVector(dir, k);
-        const float w = omniLightList[k].weight / 255.0f;
-        CMini3D::setLightColor(w * ((light->colour >> 16) & 255), w * ((light->colour >> 8) & 255),
-                               w * (light->colour & 255), k);
+        setColouredLight(k, unitFrom(light->position, p), omniLightList[k].weight, light->colour);
     }
     lightsOff(lit);
+    CMini3D::setAmbientLight(gPortalSet->ambientLight);
+    CMini3D::setLightEnable(1);
+}
+
+void CVorakSet::findOmniLightsOnPoint(SOmniLightInfo* info, CVector& point, float radius, int room,
+                                      bool testOcclusion) {
+    dynamicLightCount = 0;
+    omniLightCount = 0;
+    for (int i = 0; i < gPortalSet->lightCount && omniLightCount < kMaxOmniLights; ++i) {
+        CPortalLight* light = &gPortalSet->lights[i];
+        if (!lightSeesRoom(*light, room) || light->omni != 1 || !light->enabled) continue;
+        const float range = light->farDistance;
+        if (range <= 0.0f) continue;
+        const float d = (light->position - point).length();
+        if (d > range + radius) continue;
+        const float w = (range - d) / range;
+        if (!(w > 0.0f)) continue;
+        if (testOcclusion && !clearLine(point, light->position)) continue;
+        omniLightList[omniLightCount++] = {d, w, light};
+    }
+    sortStrongestFirst();
+    if (!info) return;
+    info->count = omniLightCount < kMaxActorLights ? omniLightCount : kMaxActorLights;
+    for (int k = 0; k < kMaxActorLights; ++k) {
+        info->light[k] = k < omniLightCount ? omniLightList[k].light : nullptr;
+        info->weight[k] = k < omniLightCount ? omniLightList[k].weight : 0.0f;
+    }
+}
+
+void CVorakSet::setOmniLightsFromInfo(SOmniLightInfo* info, CVector& point, CVorakActor* actor, int testSun) {
+    (void)actor;
+    int count = info ? info->count : 0;
+    if (count < 0) count = 0;
+    if (count > kMaxActorLights) count = kMaxActorLights;
+    omniLightCount = count;
+    for (int k = 0; k < count; ++k) {
+        const CPortalLight* light = info->light[k];
+        if (!light) {
+            lightsOff(k);
+            count = k;
+            break;
+        }
+        setColouredLight(k, unitFrom(light->position, point), info->weight[k], light->colour);
+    }
+    lightsOff(count);
+    const int* sun = gPortalSet->sunColour;
+    if ((sun[0] || sun[1] || sun[2]) &&
+        (!testSun || clearLine(point, point - gPortalSet->sunDirection * 1000.0f))) {
+        CMini3D::setLightVector(gPortalSet->sunDirection, 2);
+        CMini3D::setLightColor(sun[0] / 255.0f, sun[1] / 255.0f, sun[2] / 255.0f, 2);
+    }
     CMini3D::setAmbientLight(gPortalSet->ambientLight);
     CMini3D::setLightEnable(1);
 }

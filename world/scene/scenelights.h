@@ -10,6 +10,13 @@ constexpr int kMaxOmniLights = 512;
 constexpr int kMaxDynamicLights = 128;
 constexpr int kMaxActorLights = 3;
 
+// The result of a point search: the strongest lights and their weights.
+struct SOmniLightInfo {
+    int count;  // 0 to 3
+    CPortalLight* light[kMaxActorLights];
+    float weight[kMaxActorLights];
+};
+
 struct SOmniLight {
     float distance;
     float weight;

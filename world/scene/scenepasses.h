@@ -40,6 +40,13 @@ struct SSceneHooks {
     bool (*mirrorToDraw)(CVorakActor* glass);
     // The character's hit points over its maximum.
     float (*healthFraction)(CVorakActor* character);
+    // One debris particle of the combat effects (the fire's createDebris):
+    // position, velocity, debris type, size, trail switch, life in seconds,
+    // colour 0xAARRGGBB, an unused float, the type's variant.
+    void (*createDebris)(CVector* position, const CVector& velocity, int type, float size, int emitTrail, float life,
+                         unsigned colour, float, int variant);
+    // The game's generic specular map on a texture stage.
+    void (*selectGenericSpecularTexture)(int stage);
     // The game's and the effects' passes.
     void (*renderSky)();
     void (*targetFxCache)();

@@ -170,10 +170,12 @@ void CVorakSet::addSpotNextFrame(CVector* pos, CVector* orient, float focal, tex
     CPortalLight& spot = spotList[spotCount];
     spot.position = *pos;
     spot.orientation = orient ? *orient : CVector(0.0f, 0.0f, 0.0f);
-    spot.direction.genMatrix(spot.orientation);
     spot.focalLength = focal;
     spot.farDistance = 255.0f;
     spot.nearDistance = 1.0f;
+    // direction from the angles, and the projector matrix the cone test of
+    // the actors' lights reads (never the one of the slot's last spot).
+    spot.computeMatrices();
     spot.omni = 0;
     spot.enabled = 1;
     spot.opacity = 1.0f;

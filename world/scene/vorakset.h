@@ -13,7 +13,8 @@
 //   scenerender.cpp  the order of the render passes of one view
 //   actorlists.cpp   the process list (simulation distance) and actor drawing
 //   worldqueries.cpp the world queries and the floor and water heights
-//   scenelights.cpp  the lights chosen for each actor
+//   scenelights.cpp  the lights chosen for each actor and for a point
+//   meshrender.cpp   the mesh renderer actors and effects draw through
 // The services of the scene's neighbours it calls are in scenepasses.h.
 #pragma once
 #include "runtime/math/matrix.h"
@@ -26,11 +27,15 @@ class CWaterActor;
 class CCollisionInfo;
 class CMesh;
 class CMaterial;
+class CModel;
+class CBonePacket;
+struct SVertex;
+struct SD3DTLVertex;
+struct SOmniLightInfo;
 class CXForm;
 class CBoundingBox3D;
 struct SDamageInfo;
 struct SPathCell;
-struct SVertex;
 enum EPathPointType : int;
 
 constexpr int kMaxSceneActors = 2000;
@@ -170,6 +175,14 @@ public:
     void computeActorDynamicLightList(CVorakActor* actor);
     // The lights reaching actor, strongest first, at most maxLights kept.
     void sortOmniLightsOnActor(CVorakActor* actor, int shadowPass, int maxLights);
+    // The (at most three) strongest enabled omni lights of room reaching the
+    // sphere at point, each with a clear line to it when testOcclusion; info
+    // receives them (unused entries null). Cannot fail.
+    void findOmniLightsOnPoint(SOmniLightInfo* info, CVector& point, float radius, int room, bool testOcclusion);
+    // Sets the renderer's lights from a point search: its lights toward
+    // point, the others off, the sun on light 2 (when testSun, only with a
+    // clear line toward it), the level ambient. Cannot fail.
+    void setOmniLightsFromInfo(SOmniLightInfo* info, CVector& point, CVorakActor* actor, int testSun);
 
     // --- the world queries (worldqueries.cpp) --------------------------------
     // The portal set's collision query; true on a hit, which q then holds.
@@ -200,26 +213,66 @@ public:
     // actor holding p); kNoWaterHeight where there is none.
     float getWaterHeight(const CVector& p);
 
-    // --- meshes (vorakset_stub.cpp) ------------------------------------------
-    // Draws count meshes with their materials, each under its transform when
-    // xforms is not null.
+    // --- meshes (meshrender.cpp) ---------------------------------------------
+    // Draws count meshes with their materials (a material shared by
+    // consecutive meshes selected once, an unlit one drawn without lighting),
+    // each under its transform when xforms is not null, then the specular
+    // pass with the first material's map; bare geometry while a shadow map
+    // is drawn. Cannot fail.
     void renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
-    // The level's light at a vertex as 0xAARRGGBB, alpha the renderer's
-    // current opacity (gOpacity).
+    // One mesh with its material, no transform.
+    void renderMesh(CMesh* mesh, CMaterial* material);
+    // Every part of a static model with its material, no transforms. Fatal
+    // "CVorakSet::renderMesh - CModel has too many parts" past 100 parts.
+    void renderMesh(const CModel* model);
+    // An indexed vertex list with one texture (aura vision adds the glows),
+    // then each spot falling on the actor being drawn. Fatal
+    // "CVorakSet::renderMesh - Called from shadow mode!" while the renderer
+    // draws a shadow.
+    void renderMesh(textureStruct* tex, SVertex* verts, int vertCount, unsigned short* indices, int indexCount);
+    // A skinned mesh's packets under the bone transforms with the material:
+    // lit or unlit in a scene with the specular pass, or the two-pass look of
+    // a model shown outside a scene. Cannot fail.
+    void renderBoneMesh(CMaterial* material, const CXForm* bones, int boneCount, CBonePacket** packets,
+                        int packetCount);
+    // The level's light at the vertex as 0xAARRGGBB, alpha the renderer's
+    // opacity, each channel at most 255. Cannot fail.
     unsigned lightVertex(SVertex* v);
+    // The 128 x 128 screen quad of shadow-map debug tile index (0 to 12);
+    // fatal "CVorakSet::setupVertex - No debug tile %d" for another index.
+    void setupVertex(SD3DTLVertex* quad, int index);
 
-    // --- later passes (posteffects_stub.cpp) ---------------------------------
+    // --- later passes (world/posteffects, world/mirror) ----------------------
     void renderAuraVision();
     void renderZoomVision();
     void renderSlowMo();
     void renderBloodRage();
-    // Draws the view in a mirror; true when it drew.
+
+    // --- mirrors and shadow maps (world/mirror/) -----------------------------
+    // Draws the pane's room from the camera reflected in the glass pane, then
+    // clears the window to black at far depth; false (nothing drawn, camera
+    // untouched) when the camera is not in front of the pane or the pane is
+    // outside the view.
     bool renderMirrorView(CVorakActor* glass);
-    void renderShadowPS2();
-    // Copies the frame drawn so far into the back-buffer texture and selects
-    // it. Cannot fail.
+    // Does nothing.
+    void renderReflectionMap();
+    // Ends the scene, copies the frame drawn so far into render texture 0,
+    // begins the scene again with the scene camera and selects that texture
+    // on stage 0. Cannot fail.
     void selectBackBufferTexture();
-    // Non-zero while a shadow map is being drawn.
+    // The shadow maps of the main characters of renderList, between an
+    // endScene and a beginScene. Cannot fail.
+    void renderShadowPS2();
+    // One actor's shadow map from the light (which keeps the near distance,
+    // opacity and, for a point light, the aim it is given), projected over
+    // the level; nothing for an actor out of range, below the camera, dead,
+    // or that drew nothing. Cannot fail.
+    void renderShadowMap(CVorakActor* actor, CPortalLight* light);
+    // Starts drawing a shadow map into render texture slot: white
+    // background, the view at the origin, shadowRenderMode 1. The second
+    // argument is not used. Cannot fail.
+    void beginShadowRenderPS2(int slot, unsigned int unused);
+    // shadowRenderMode: non-zero while a shadow map is drawn.
     int getShadowRenderMode();
 };
 

@@ -142,7 +142,9 @@ int litInRows(const std::vector<unsigned char>& q, int y0, int y1) {
     inst.setToMotion();
     const int meshes = CMini3D::meshCount;
     const std::vector<unsigned char> standing = drawFrame(&f, inst, 0.0f);
-    f.check(CMini3D::meshCount - meshes == 9, "nine parts drawn", CMini3D::meshCount - meshes);
+    // Outside a scene the scene's skinned-mesh renderer draws each packet in
+    // two passes.
+    f.check(CMini3D::meshCount - meshes == 2 * 9, "nine parts drawn twice", CMini3D::meshCount - meshes);
     compareWithReference(&f, standing, "figure_standing.png");
     // Mid-stride from the side: the legs apart, the feet lifted.
     inst.skipToMotion("walk", 4.0f);
@@ -186,11 +188,11 @@ TEST_F(FigureDrawTest, StandingAndMidStride) {
     inst.setModelPtr(animtest::loadModel(m, "capped.dfm"));
     int before = CMini3D::meshCount;
     const int whole = litInRows(drawFrame(&f, inst, 0.0f), 0, 120);
-    f.check(CMini3D::meshCount - before == 2, "body and limb, no cap", CMini3D::meshCount - before);
+    f.check(CMini3D::meshCount - before == 2 * 2, "body and limb, no cap", CMini3D::meshCount - before);
     inst.dismemberIntoPart(nullptr, 1);
     before = CMini3D::meshCount;
     const int cut = litInRows(drawFrame(&f, inst, 0.0f), 0, 120);
-    f.check(CMini3D::meshCount - before == 2, "body and cap", CMini3D::meshCount - before);
+    f.check(CMini3D::meshCount - before == 2 * 2, "body and cap", CMini3D::meshCount - before);
     f.check(cut > 0 && cut < whole * 4 / 5, "the limb is gone from the picture", double(cut) / whole);
     finish(&f);
 }

@@ -173,6 +173,48 @@ TEST_F(GameText, AnUnmappedButtonShowsQuestionMarksInTheTextsOwnFontAndColour) {
     expectPieces(layout("@@jetPackButton@@@@mapButton@@", 640), {text(0, "???"), text(0, "???")});
 }
 
+// The pad buttons no tag's default mapping reaches, and what has no icon.
+TEST_F(GameText, PadButtonsAndSticksOutsideTheTagTable) {
+    struct Case {
+        const char* what;
+        int padButton;     // for fillInPhysicalButtonElement, or -2 for the move axis below
+        int moveAxisWord;  // the pad axis the move axis reads
+        int logicalAxis;
+        int rect[4];  // all 0: the text "???"
+        int width, height;
+    } cases[] = {
+        {"pad left", kPadLeft, 0, 0, {54, 137, 98, 171}, 44, 34},
+        {"pad right", kPadRight, 0, 0, {64, 137, 108, 171}, 44, 34},
+        {"no button", -1, 0, 0, {0, 0, 0, 0}, 30, 12},
+        {"a button past pad down", kPadButtonIconCount, 0, 0, {0, 0, 0, 0}, 30, 12},
+        {"a trigger axis", -2, kPadAxisTriggerL, kLogicalAxisMove, {0, 0, 0, 0}, 30, 12},
+        {"a logical axis past the seven", -2, kPadAxisStickX, kLogicalAxisCount, {0, 0, 0, 0}, 30, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SGameTextElement e{};
+        if (c.padButton != -2) {
+            EXPECT_TRUE(parser.fillInPhysicalButtonElement(c.padButton, &e));
+        } else {
+            ourGame.moveAxis = c.moveAxisWord;
+            EXPECT_TRUE(parser.fillInAxisElement(ELogicalAxis(c.logicalAxis), &e));
+        }
+        if (c.rect[2] == 0) {
+            ASSERT_EQ(e.kind, kGameTextKindText);
+            EXPECT_STREQ(e.run.text, "???");
+            EXPECT_EQ(e.run.font, &font);
+        } else {
+            ASSERT_EQ(e.kind, kGameTextKindIcon);
+            EXPECT_FLOAT_EQ(e.icon.u0 * 256, c.rect[0]);
+            EXPECT_FLOAT_EQ(e.icon.v0 * 256, c.rect[1]);
+            EXPECT_FLOAT_EQ(e.icon.u1 * 256, c.rect[2]);
+            EXPECT_FLOAT_EQ(e.icon.v1 * 256, c.rect[3]);
+        }
+        EXPECT_EQ(e.width, c.width);
+        EXPECT_EQ(e.height, c.height);
+    }
+}
+
 TEST_F(GameText, BlanksAroundATagNameAreAccepted) {
     expectPieces(layout("Fire@@ \tattackButton  @@!", 640), {text(0, "Fire"), icon(0, 163, 128, 217, 164), text(0, "!")});
 }

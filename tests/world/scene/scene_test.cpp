@@ -15,6 +15,8 @@
 #include "world/scene/scenelights.h"
 #include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
+#include "render/facade/mini3d.h"
+#include "render/texture/texture.h"
 
 namespace {
 
@@ -65,9 +67,19 @@ protected:
     SSceneHooks savedHooks;
     SScenePasses savedPasses;
     std::vector<std::string> log;
+    STextureEntry* savedSlots = nullptr;
+    int savedSlotTotal = 0, savedSlotUsed = 0;
 
     void SetUp() override {
         LevelTest::SetUp();
+        // The scratch disc holds no textures: with the texture system down
+        // (an earlier test of this process may have started it) selecting
+        // one does nothing.
+        savedSlots = slotList;
+        savedSlotTotal = slotCountTotal;
+        savedSlotUsed = slotCountUsed;
+        slotList = nullptr;
+        slotCountTotal = 0;
         savedHooks = sceneHooks();
         savedPasses = scenePasses();
         gLog = &log;
@@ -87,6 +99,9 @@ protected:
         gSet->processCount = 0;
         gSet->unload();
         gLog = nullptr;
+        slotList = savedSlots;
+        slotCountTotal = savedSlotTotal;
+        slotCountUsed = savedSlotUsed;
         LevelTest::TearDown();
     }
     void add(CVorakActor& a) { gSet->actorList[gSet->actorCount++] = &a; }
@@ -317,6 +332,156 @@ TEST_F(SceneTest, TheRenderListDrawsFromItsLastEntryAndHeldWeaponsAreLeftToTheir
     EXPECT_EQ(log, (std::vector<std::string>{"transparent c", "render b", "transparent b", "render a"}));
 }
 
+TEST_F(SceneTest, AnActorInSeveralRoomsGetsOneNoticeDecidedOverAllItsRooms) {
+    // Across the doorway between the hall and the corridor: filed in both.
+    SceneActor across;
+    leveltest::place(across, CVector(0, 2, -10), 1.0f, "across");
+    across.simDistance = 1.0f;
+    ASSERT_EQ(across.roomCount, 2);
+    add(across);
+    static int seen;
+    static bool viewing;
+    SSceneHooks h = {};
+    h.heroes = [](CVorakActor**, int) { return 0; };
+    h.viewRooms = [](int view, const int** rooms, int* count) {
+        if (view > 0 || !viewing) return false;
+        *rooms = &seen;
+        *count = 1;
+        return true;
+    };
+    setSceneHooks(h);
+    const struct {
+        const char* what;
+        bool processedLastFrame;
+        bool viewed;  // the later of its rooms is seen by a view
+        int started, stopped, processCount;
+    } cases[] = {
+        {"coming into range through its later room", false, true, 1, 0, 1},
+        {"staying in range through its later room", true, true, 0, 0, 1},
+        {"leaving the range of all its rooms", true, false, 0, 1, 0},
+        {"staying out of range", false, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        across.started = across.stopped = 0;
+        across.lastFrameProcessed = c.processedLastFrame ? u32(gFrameNumber) : u32(gFrameNumber) - 5;
+        seen = across.rooms[1];
+        viewing = c.viewed;
+        gSet->buildActorProcessList();
+        EXPECT_EQ(across.started, c.started);
+        EXPECT_EQ(across.stopped, c.stopped);
+        EXPECT_EQ(gSet->processCount, c.processCount);
+    }
+}
+
+TEST_F(SceneTest, WithoutAHeroOnlyViewedRoomsAndTheFarthestReachingActorsProcess) {
+    SceneActor ordinary, wide, viewed;
+    leveltest::place(ordinary, CVector(0, 2, 0), 0.5f, "ordinary");
+    leveltest::place(wide, CVector(2, 2, 0), 0.5f, "wide");
+    leveltest::place(viewed, CVector(0, 2, -40), 0.5f, "viewed");
+    ordinary.simDistance = 8999.0f;
+    wide.simDistance = 9000.0f;
+    viewed.simDistance = 1.0f;
+    for (SceneActor* a : {&ordinary, &wide, &viewed}) add(*a);
+    static int storeRoom;
+    storeRoom = gPortalSet->findRoomByName("store");
+    SSceneHooks h = {};
+    h.heroes = [](CVorakActor**, int) { return 0; };
+    h.viewRooms = [](int view, const int** rooms, int* count) {
+        if (view > 0) return false;
+        *rooms = &storeRoom;
+        *count = 1;
+        return true;
+    };
+    h.frameTime = [] { return 1.0f / 30.0f; };
+    setSceneHooks(h);
+    gSet->processActors();
+    EXPECT_EQ(ordinary.processed, 0);
+    EXPECT_EQ(wide.processed, 1) << "rooms keep the reset distance 9000";
+    EXPECT_EQ(viewed.processed, 1);
+    EXPECT_EQ(gSet->nearCharacterList[0].character, nullptr);
+    EXPECT_EQ(gSet->nearCharacterCount, 0);
+}
+
+TEST_F(SceneTest, TheNearTableTakesTheEightiethCharacterOnlyInPlaceOfAFartherOne) {
+    static LevelCharacter hero, others[kMaxNearCharacters - 1], extra;
+    leveltest::place(hero, CVector(0, 2, 0), 0.4f, "hero");
+    add(hero);
+    for (int i = 0; i < kMaxNearCharacters - 1; ++i) {
+        // 79 characters at distances 1 to 7.9 from the hero, inside the hall.
+        const float d = 1.0f + 0.1f * float(i % 70) + (i >= 70 ? 0.05f : 0.0f);
+        leveltest::place(others[i], CVector(i % 2 ? d : -d, 2, 0), 0.4f, "other");
+        add(others[i]);
+    }
+    add(extra);
+    gHero = &hero;
+    SSceneHooks h = {};
+    h.heroes = [](CVorakActor** out, int) {
+        out[0] = gHero;
+        return 1;
+    };
+    setSceneHooks(h);
+    // The farthest of the 79 is others[69] at 7.9 (squared 62.41).
+    const struct {
+        const char* what;
+        CVector at;
+        bool taken;
+    } cases[] = {{"nearer than the farthest", CVector(0, 2, 3), true},
+                 {"farther than the farthest", CVector(0, 2, 9), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        leveltest::place(extra, c.at, 0.4f, "extra");
+        gSet->buildActorProcessList();
+        ASSERT_EQ(gSet->processCount, kMaxNearCharacters + 1);
+        EXPECT_EQ(gSet->nearCharacterCount, kMaxNearCharacters);
+        EXPECT_EQ(reinterpret_cast<CVorakActor*>(gSet->nearCharacterList[0].character), &hero);
+        bool extraIn = false, farthestIn = false;
+        for (int i = 1; i < kMaxNearCharacters; ++i) {
+            CVorakActor* a = reinterpret_cast<CVorakActor*>(gSet->nearCharacterList[i].character);
+            extraIn = extraIn || a == &extra;
+            farthestIn = farthestIn || a == &others[69];
+        }
+        EXPECT_EQ(extraIn, c.taken);
+        EXPECT_EQ(farthestIn, !c.taken);
+        if (c.taken) EXPECT_NEAR(gSet->nearCharacterList[70].distanceSq, 9.0f, 1e-4f) << "in the farthest's slot";
+    }
+    gSet->actorCount = 0;
+    for (LevelCharacter* c : {&hero, &extra}) c->removeFromBsp();
+    for (LevelCharacter& c : others) c.removeFromBsp();
+}
+
+TEST_F(SceneTest, TheQueuesTakeGlowsFromAHundredthOfAUnitAndAtMostTenSpots) {
+    CVector at(0, 2, 0), orient(0, 0, 0);
+    gPortalSet->processStreamingGeometry(0, &at);
+    const struct {
+        float size;
+        int queued;
+    } glows[] = {{0.009f, 0}, {0.01f, 1}, {0.0f, 0}, {-3.0f, 0}, {40.0f, 1}};
+    for (const auto& g : glows) {
+        glowCount = 0;
+        gSet->addGlowNextFrame(&at, g.size, 0xffffff, kGlowSpriteAndLight, 0, 0);
+        EXPECT_EQ(glowCount, g.queued) << g.size;
+    }
+    for (int i = 0; i < kMaxSpots + 3; ++i) gSet->addSpotNextFrame(&at, &orient, 18.0f, nullptr, 5, nullptr);
+    EXPECT_EQ(spotCount, kMaxSpots);
+    // Nothing is queued where no view may look.
+    gSet->process();
+    CVector nowhere(0, 500, 0);
+    gSet->addGlowNextFrame(&nowhere, 1.0f, 0xffffff, kGlowSpriteAndLight, 0, 0);
+    gSet->addSpotNextFrame(&nowhere, &orient, 18.0f, nullptr, 5, nullptr);
+    EXPECT_EQ(glowCount, 0);
+    EXPECT_EQ(spotCount, 0);
+}
+
+TEST_F(SceneTest, TheRenderListHoldsAtMostTwoThousandActors) {
+    static SceneActor crowd[kMaxSceneActors + 1];
+    for (SceneActor& a : crowd) leveltest::place(a, CVector(0, 2, 0), 0.5f, "crowd");
+    look(CVector(-8, 2, 0), CVector(0, 1.5707963f, 0));
+    gPortalSet->computeVis(nullptr);
+    EXPECT_EQ(gPortalSet->getActorRenderList(gSet->renderList), kMaxSceneActors);
+    for (SceneActor& a : crowd) a.removeFromBsp();
+}
+
 // --- the world queries -------------------------------------------------------
 
 TEST_F(SceneTest, WorldQueriesGiveTheLevelsAnswersOnTheDemoLevel) {
@@ -427,6 +592,132 @@ TEST_F(SceneTest, AnActorIsLitByItsThreeStrongestLightsAndAFullGlowQueueDropsThe
     gPortalSet->potentiallyVisibleLightCount = savedVisibleCount;
     for (int i = 0; i < 3; ++i) gPortalSet->sunColour[i] = savedSun[i];
     glowCount = 0;
+}
+
+TEST_F(SceneTest, ASpotLightsTheActorsInItsConeButNeverItsOwner) {
+    SceneActor owner, ahead, behind;
+    leveltest::place(owner, CVector(0, 2, 0), 0.5f, "owner");
+    leveltest::place(ahead, CVector(0, 2, 5), 0.5f, "ahead");
+    leveltest::place(behind, CVector(0, 2, -5), 0.5f, "behind");
+    CVector at(0, 2, 0), facing(0, 0, 0);  // facing +z
+    gPortalSet->processStreamingGeometry(0, &at);
+    // The slot's last spot pointed elsewhere: the new one's own cone counts.
+    CVector away(0, 3.14159f, 0);
+    gSet->addSpotNextFrame(&at, &away, 18.0f, nullptr, 5, &owner);
+    gSet->process();
+    gSet->addSpotNextFrame(&at, &facing, 18.0f, nullptr, 5, &owner);
+    ASSERT_EQ(spotCount, 1);
+    gSet->computeActorDynamicLightList(&ahead);
+    EXPECT_EQ(dynamicLightCount, 1);
+    EXPECT_EQ(dynamicLightList[0], &spotList[0]);
+    EXPECT_EQ(dynamicLightBlend[0], 5);
+    gSet->computeActorDynamicLightList(&behind);
+    EXPECT_EQ(dynamicLightCount, 0) << "behind the projector";
+    gSet->computeActorDynamicLightList(&owner);
+    EXPECT_EQ(dynamicLightCount, 0) << "the owner";
+    spotCount = 0;
+}
+
+TEST_F(SceneTest, APointSearchFindsTheThreeStrongestLightsOfItsRoomAndTheRendererGetsThem) {
+    const int hall = gPortalSet->findRoomByName("hall");
+    ASSERT_GE(hall, 0);
+    CPortalLight lights[6];
+    const struct {
+        float x;
+        int room;
+        int omni, enabled;
+    } setup[6] = {{4, hall, 1, 1}, {1, hall, 1, 1}, {3, hall, 1, 1}, {2, hall, 1, 1}, {0.5f, hall + 1, 1, 1},
+                  {0.5f, hall, 0, 1}};
+    for (int i = 0; i < 6; ++i) {
+        lights[i].position = CVector(setup[i].x, 2, 0);
+        lights[i].farDistance = 10.0f;
+        lights[i].omni = setup[i].omni;
+        lights[i].enabled = setup[i].enabled;
+        lights[i].colour = 0xFF8000;
+        lights[i].roomCount = 1;
+        lights[i].rooms[0] = setup[i].room;
+    }
+    CPortalLight* savedLights = gPortalSet->lights;
+    const int savedCount = gPortalSet->lightCount;
+    int savedSun[3] = {gPortalSet->sunColour[0], gPortalSet->sunColour[1], gPortalSet->sunColour[2]};
+    gPortalSet->lights = lights;
+    gPortalSet->lightCount = 6;
+
+    SOmniLightInfo info = {};
+    CVector p(0, 2, 0);
+    gSet->findOmniLightsOnPoint(&info, p, 0.5f, hall, false);
+    EXPECT_EQ(info.count, 3);
+    EXPECT_EQ(info.light[0], &lights[1]);
+    EXPECT_EQ(info.light[1], &lights[3]);
+    EXPECT_EQ(info.light[2], &lights[2]);
+    EXPECT_NEAR(info.weight[0], 0.9f, 1e-5f);
+
+    // The lights toward the point, the sun on light 2 when there is one.
+    for (int& c : gPortalSet->sunColour) c = 0;
+    gSet->setOmniLightsFromInfo(&info, p, nullptr, 0);
+    float r, g, b;
+    CMini3D::getLightColor(&r, &g, &b, 0);
+    EXPECT_NEAR(r, 0.9f, 1e-5f);
+    EXPECT_NEAR(g, 0.9f * 128 / 255, 1e-5f);
+    EXPECT_NEAR(b, 0.0f, 1e-6f);
+    EXPECT_EQ(CMini3D::useLighting, 1);
+    gPortalSet->sunColour[0] = 255;
+    gPortalSet->sunColour[1] = gPortalSet->sunColour[2] = 51;
+    gSet->setOmniLightsFromInfo(&info, p, nullptr, 0);
+    CMini3D::getLightColor(&r, &g, &b, 2);
+    EXPECT_NEAR(r, 1.0f, 1e-6f);
+    EXPECT_NEAR(g, 0.2f, 1e-6f);
+
+    // Out of every light's reach: nothing, and the renderer's lights off.
+    CVector far(30, 2, 0);
+    gSet->findOmniLightsOnPoint(&info, far, 0.5f, hall, false);
+    EXPECT_EQ(info.count, 0);
+    for (int& c : gPortalSet->sunColour) c = 0;
+    gSet->setOmniLightsFromInfo(&info, far, nullptr, 0);
+    for (int k = 0; k < 3; ++k) {
+        CMini3D::getLightColor(&r, &g, &b, k);
+        EXPECT_EQ(r + g + b, 0.0f) << k;
+    }
+
+    // A wall between the point and the light hides it when occlusion counts:
+    // a light in the corridor, seen from the hall's far side.
+    lights[0].position = CVector(0, 3, -14);
+    lights[0].farDistance = 40.0f;
+    gPortalSet->lightCount = 1;
+    CVector hidden(8, 3, -8);
+    gSet->findOmniLightsOnPoint(&info, hidden, 0.1f, hall, false);
+    EXPECT_EQ(info.count, 1);
+    gSet->findOmniLightsOnPoint(&info, hidden, 0.1f, hall, true);
+    EXPECT_EQ(info.count, 0);
+
+    gPortalSet->lights = savedLights;
+    gPortalSet->lightCount = savedCount;
+    for (int i = 0; i < 3; ++i) gPortalSet->sunColour[i] = savedSun[i];
+}
+
+TEST_F(SceneTest, AVertexTakesTheLevelsLightWithTheRenderersOpacity) {
+    const int savedOpacity = gOpacity;
+    gOpacity = 128;
+    SVertex v = {};
+    v.x = 0;
+    v.y = 1;
+    v.z = 0;
+    v.ny = 1;
+    float r, g, b;
+    gPortalSet->getLightOnVertex(&v, &r, &g, &b);
+    const unsigned c = gSet->lightVertex(&v);
+    EXPECT_EQ(c >> 24, 128u);
+    EXPECT_EQ((c >> 16) & 255, unsigned(r));
+    EXPECT_EQ((c >> 8) & 255, unsigned(g));
+    EXPECT_EQ(c & 255, unsigned(b));
+    // Outside every room the level's light is not clamped: a bright ambient
+    // stays within its own channel.
+    const float ambient = gPortalSet->ambientLight;
+    gPortalSet->ambientLight = 2.0f;
+    v.x = 500;
+    EXPECT_EQ(gSet->lightVertex(&v), 0x80FFFFFFu);
+    gPortalSet->ambientLight = ambient;
+    gOpacity = savedOpacity;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
 #include "world/scene/scenepasses.h"
+#include "world/scene/vorakset.h"
 #include "world/water/wateractor.h"
 
 namespace {
@@ -226,6 +227,16 @@ TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
     SSceneHooks hooks = saved;
     hooks.renderViewVisionMode = visionMode;
     setSceneHooks(hooks);
+    // The scene's camera is the fixture's view, as the back-buffer copy of
+    // the refraction layer puts the scene's camera back.
+    const CVector savedPos = CVorakSet::camPos;
+    const CMatrix savedOrient = CVorakSet::camOrient;
+    const float savedFov = CVorakSet::camFOV;
+    const float savedWindow[4] = {CVorakSet::camPosX, CVorakSet::camPosY, CVorakSet::camSizeX, CVorakSet::camSizeY};
+    gSet->setWindow(0, 0, 640, 480);
+    gSet->setView(CVector(-5, 0, 0), CVector(0, 1.5707963f, 0), 18.0f, nullptr);
+    gSet->setCameraView();
+    CMini3D::setOrigin(CVector(0, 0, 0));
     CMini3D::fogMax = 5000.0f;
     bindFake();
     for (const Case& c : cases) {
@@ -257,6 +268,11 @@ TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
     EXPECT_FALSE(behind.renderTransparent());
     EXPECT_TRUE(fake().polyListFlags.empty());
     setSceneHooks(saved);
+    CVorakSet::camPos = savedPos;
+    CVorakSet::camOrient = savedOrient;
+    CVorakSet::camFOV = savedFov;
+    CVorakSet::camPosX = savedWindow[0], CVorakSet::camPosY = savedWindow[1];
+    CVorakSet::camSizeX = savedWindow[2], CVorakSet::camSizeY = savedWindow[3];
 }
 
 TEST_F(WaterActorTest, APoolNotSetUpNeitherMovesNorDraws) {

@@ -1,0 +1,91 @@
+// The cost of the HDR glow over a frame of the demo level, headless through
+// the GX back end: the scene seen from the hall's south end drawn, finished
+// (GXDrawDone) and presented, once without the glow and once with it, in
+// turn, so that both see the same machine load. The iteration time is the
+// frame with the glow; the counters give both frame times and their ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <string>
+
+#include "platform/dvd/dvd.h"
+#include "platform/gx/gx.h"
+#include "platform/host/host.h"
+#include "render/facade/mini3d.h"
+#include "render/texture/texture.h"
+#include "runtime/memory/aram.h"
+#include "system/hooks.h"
+#include "world/posteffects/hdr.h"
+#include "world/scene/scenepasses.h"
+#include "world/scene/vorakset.h"
+
+namespace {
+
+// The demo disc of this build: build/disc beside the benchmark's folder.
+bool mountDemoDisc() {
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return false;
+    std::string dir(exe, size_t(n));
+    dir = dir.substr(0, dir.rfind('/'));
+    dir = dir.substr(0, dir.rfind('/')) + "/disc";
+    hostOptions().discDir = dir;
+    DVDInit();
+    return true;
+}
+
+bool setUp() {
+    static bool ready = false;
+    if (ready) return true;
+    if (!mountDemoDisc()) return false;
+    installSystemHooks();  // the texture store's ARAM heap among them
+    initTexture(1024);
+    if (!gScratchMemory) initScratchMemory();
+    if (!CMini3D::init() || CMini3D::setAcceleration() != 1) return false;
+    char error[64] = "";
+    gSet->load("levels\\demo.mis", error);
+    SSceneHooks hooks = sceneHooks();
+    hooks.renderSky = nullptr;  // the star sky's art is not on the demo disc
+    setSceneHooks(hooks);
+    gSet->setWindow(0, 0, 640, 480);
+    gSet->setView(CVector(3.0f, 4.0f, -8.0f), CVector(0.1f, -0.25f, 0.0f), 18.0f, nullptr);
+    ready = true;
+    return true;
+}
+
+double frameSeconds(bool hdr) {
+    gHDR->enableHDR = hdr ? 1 : 0;
+    const auto start = std::chrono::steady_clock::now();
+    CMini3D::beginScene();
+    CMini3D::clear(3);
+    gSet->render();
+    CMini3D::endScene();
+    GXDrawDone();
+    CMini3D::toggle();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_HDRPassOverDemoFrame(benchmark::State& state) {
+    if (!setUp()) {
+        state.SkipWithError("the GX back end or the demo disc is missing");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) frameSeconds(i & 1);  // textures and shaders in place
+    double plain = 0, glowed = 0;
+    for (auto _ : state) {
+        plain += frameSeconds(false);
+        const double t = frameSeconds(true);
+        glowed += t;
+        state.SetIterationTime(t);
+    }
+    gHDR->enableHDR = 1;
+    const double frames = double(state.iterations());
+    state.counters["frame ms"] = plain / frames * 1000.0;
+    state.counters["frame+HDR ms"] = glowed / frames * 1000.0;
+    state.counters["ratio"] = plain > 0 ? glowed / plain : 0;
+}
+BENCHMARK(BM_HDRPassOverDemoFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,84 @@
+// One frame of the demo level, headless: the scene's per-frame step and the
+// actors' process list, then the whole scene drawn through the GX back end
+// and the GL stand-in (pass order, draw lists, glows, fog, brightness) and
+// presented, from the camera in the corridor that looks through two
+// doorways into the hall and the courtyard. The time of a frame is reported
+// in milliseconds beside the console's budget of 33.3 ms (a frame every
+// second video retrace). The game's star sky stands in by the level's own
+// background, as in the scene's frame tests: the demo disc lacks its
+// textures.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/dvd/dvd.h"
+#include "platform/host/host.h"
+#include "render/facade/mini3d.h"
+#include "render/texture/texture.h"
+#include "runtime/memory/aram.h"
+#include "world/level/portalset.h"
+#include "world/scene/scenepasses.h"
+#include "world/scene/vorakset.h"
+
+namespace {
+
+constexpr double kBudgetMs = 1000.0 / 30.0;
+
+bool startScene() {
+    static bool started = false, ok = false;
+    if (started) return ok;
+    started = true;
+    // The demo disc is built beside the game, one folder above this program.
+    if (!std::filesystem::exists(hostOptions().discDir + "/models")) {
+        hostOptions().discDir =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "disc").string();
+        DVDInit();
+    }
+    initTexture(1024);
+    if (!gScratchMemory) initScratchMemory();
+    ok = CMini3D::init() && CMini3D::setAcceleration() == 1;
+    if (!ok) return false;
+    SSceneHooks hooks = sceneHooks();
+    hooks.loadingProgress = nullptr;
+    hooks.frameTime = [] { return 1.0f / 30.0f; };
+    hooks.renderSky = [] {
+        CMini3D::clear(41);
+        gPortalSet->clear();
+    };
+    setSceneHooks(hooks);
+    char error[64] = "";
+    gSet->load("levels\\demo.msn", error);
+    gSet->initScene();
+    return ok;
+}
+
+void BM_SceneFrameDemoLevel(benchmark::State& state) {
+    if (!startScene()) {
+        state.SkipWithError("the GX back end did not start");
+        return;
+    }
+    CVector eye(0.0f, 3.5f, -26.0f);
+    const CVector orient(0.05f, 0.0f, 0.0f);
+    int polygons = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        gPortalSet->processStreamingGeometry(0, &eye);
+        gSet->process();
+        gSet->processActors();
+        gSet->setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+        gSet->setView(eye, orient, 18.0f, nullptr);
+        const int before = CMini3D::polyCount;
+        gSet->render();
+        polygons = CMini3D::polyCount - before;
+        CMini3D::endScene();
+        CMini3D::toggle();
+    }
+    const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["frame_ms"] = total / double(state.iterations() ? state.iterations() : 1);
+    state.counters["budget_ms"] = kBudgetMs;
+    state.counters["polygons"] = polygons;
+}
+BENCHMARK(BM_SceneFrameDemoLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

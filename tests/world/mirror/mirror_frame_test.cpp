@@ -1,0 +1,151 @@
+// Frames of the demo level's hall through the GX back end with a mirror pane
+// on its east wall and the hero's figure standing in it: the reflected view
+// as the mirror pass draws it, and the finished frame with the figure's
+// shadow map projected from the hall light. Both are compared at a quarter
+// of their size with reviewed reference images; the shadow is also checked
+// against the same frame drawn without the shadow pass, and the window the
+// mirror pass leaves behind is read back. They run in a fresh process, as
+// the back end starts once per process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/host/host.h"
+#include "platform/vi/vi.h"
+#include "render/gx/gx_backend.h"
+#include "tests/support/fresh_process_suite.h"
+#include "tests/support/mirror_scene.h"
+#include "tests/support/png_frame.h"
+
+namespace {
+
+class MirrorFrameTest : public FreshProcessSuite {};
+
+std::string gWhy;
+bool gOk = true;
+
+void check(bool condition, const char* what, double value) {
+    char line[200];
+    snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
+    gWhy += line;
+    gOk = gOk && condition;
+}
+
+std::string gDir;
+
+// Presents the frame drawn so far and reads it back once the video has shown
+// it: the quarter-size picture of the newest dumped frame (empty when none).
+// Every dumped frame is removed after.
+std::vector<unsigned char> presentAndRead() {
+    CMini3D::toggle();
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    std::string newest;
+    for (const auto& e : std::filesystem::directory_iterator(gDir)) {
+        const std::string n = e.path().string();
+        if (e.path().filename().string().rfind("frame-", 0) == 0 && n > newest) newest = n;
+    }
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    const bool read = !newest.empty() && readPngRgb(newest, &rgb, &w, &h) && w == 640 && h == 480;
+    for (const auto& e : std::filesystem::directory_iterator(gDir)) std::filesystem::remove(e.path());
+    return read ? quarterSize(rgb) : std::vector<unsigned char>();
+}
+
+SScenePasses gReal;
+std::vector<unsigned char> gMirrorView;
+bool gMirrorDrew = false, gWindowChecked = false;
+
+// The end of the mirror view: the reflected picture is presented before the
+// pass clears the window.
+void selfIlluminatedThenPresent() {
+    gReal.levelRenderSelfIlluminated();
+    if (!gSet->inMirrorView) return;
+    CMini3D::endScene();
+    gMirrorView = presentAndRead();
+    CMini3D::beginScene();
+    gMirrorDrew = true;
+}
+
+// The level geometry of the main view: first the window the mirror left.
+void levelAfterTheMirror(int pass, bool mirror) {
+    if (gMirrorDrew && !gWindowChecked && !gSet->inMirrorView) {
+        gWindowChecked = true;
+        int lit = 0, near = 0;
+        for (int y = 8; y < 448; y += 40)
+            for (int x = 8; x < 512; x += 40) {
+                u8 rgba[4];
+                u32 depth = 0;
+                gxReadEfb(x, y, 1, 1, rgba);
+                gxReadEfbDepth(x, y, 1, 1, &depth);
+                lit += rgba[0] + rgba[1] + rgba[2] > 0;
+                near += depth < 0xFFFFF0u;
+            }
+        check(lit == 0, "the window is black after the mirror", lit);
+        check(near == 0, "and at far depth", near);
+        check(CMini3D::cullMode == 0, "back faces culled again", CMini3D::cullMode);
+    }
+    gReal.levelRender(pass, mirror);
+}
+
+[[noreturn]] void drawMirrorAndShadow() {
+    gDir = (std::filesystem::temp_directory_path() / ("mirror-frame-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(gDir);
+    hostOptions().dumpFramesDir = gDir;
+    static mirrorscene::Scene scene;
+    check(mirrorscene::setUp(&scene), "GX back end started", 1);
+    check(scene.hero.centreRoom >= 0 && scene.hero.centreRoom == scene.mirror.centreRoom,
+          "the figure and the pane in the hall", scene.mirror.centreRoom);
+
+    gReal = scenePasses();
+    SScenePasses seams = gReal;
+    seams.levelRenderSelfIlluminated = selfIlluminatedThenPresent;
+    seams.levelRender = levelAfterTheMirror;
+    setScenePasses(seams);
+    mirrorscene::drawFrame();
+    const std::vector<unsigned char> withShadow = presentAndRead();
+    check(gMirrorDrew && gWindowChecked, "the mirror drew", gMirrorDrew);
+
+    // The same frame without mirrors and without the shadow pass.
+    mirrorscene::mirrorsOn = false;
+    SScenePasses noShadow = gReal;
+    noShadow.renderShadowPS2 = [] {};
+    setScenePasses(noShadow);
+    mirrorscene::drawFrame();
+    const std::vector<unsigned char> without = presentAndRead();
+
+    if (gMirrorView.empty() || withShadow.empty() || without.empty()) {
+        check(false, "640 x 480 frames were dumped", 0);
+    } else {
+        int lit = 0;
+        for (size_t i = 0; i < gMirrorView.size(); i += 3) lit += gMirrorView[i] + gMirrorView[i + 1] + gMirrorView[i + 2] > 60;
+        check(lit > 160 * 120 / 2, "most of the reflected view is level", lit);
+        int darker = 0, brighter = 0;
+        for (size_t i = 0; i < without.size(); i += 3) {
+            const int a = withShadow[i] + withShadow[i + 1] + withShadow[i + 2];
+            const int b = without[i] + without[i + 1] + without[i + 2];
+            darker += a < b - 30;
+            brighter += a > b + 30;
+        }
+        check(darker > 40, "the shadow darkens the floor", darker);
+        check(brighter == 0, "and brightens nothing", brighter);
+        if (!matchesReference(gMirrorView, "mirror_view_demo_hall.png", &gWhy)) gOk = false;
+        if (!matchesReference(withShadow, "shadow_demo_hall.png", &gWhy)) gOk = false;
+    }
+    std::filesystem::remove_all(gDir);
+    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    fflush(stderr);
+    _exit(gOk ? 0 : 1);
+}
+
+}  // namespace
+
+TEST_F(MirrorFrameTest, TheMirrorViewAndTheHerosShadowMatchTheirReferenceImages) {
+    EXPECT_EXIT(drawMirrorAndShadow(), testing::ExitedWithCode(0), "frames checked");
+}
