@@ -35,6 +35,7 @@
 #include "tools/lib/texwriter.h"
 #include "tools/lib/thpwriter.h"
 #include "tools/lib/vcrwriter.h"
+#include "world/water/wateractor.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -387,6 +388,47 @@ void archiveSeeds() {
     CVorakActor::fileVersion = savedVersion;
 }
 
+// Water actor blocks written by the archive at each version it reads (8, 9,
+// 11 and 12), behind the water actor's version byte: a refractive pool that
+// rises on an event, then a grid of the largest size its indices reach.
+void waterActorSeeds() {
+    fuzz::setUp();
+    const int savedBase = CVorakActor::fileVersion;
+    const int savedWater = CWaterActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    for (int version : {12, 11, 9, 8}) {
+        CWaterActor::fileVersion = version;
+        CWaterActor pool;
+        snprintf(pool.name, sizeof pool.name, "tank%d", version);
+        const CVector at(2, 0.5f, -3), orient(0, 0.5f, 0);
+        pool.setPos(&at, &orient);
+        pool.size = CVector(12, 0.2f, 8);
+        pool.maxWaterX = 13;
+        pool.maxWaterZ = 9;
+        pool.opacity = 0.8f;
+        pool.dampen = 0.995f;
+        pool.tileScale = 3;
+        pool.isRefractive = 1;
+        pool.waterR = 200;
+        pool.heightDelta = 2;
+        pool.timeToMoveUp = 0.5f;
+        snprintf(pool.moveUpEvent, sizeof pool.moveUpEvent, "FLOOD");
+        snprintf(pool.moveDownEvent, sizeof pool.moveDownEvent, "DRAIN");
+        pool.param = 0.25f;
+        pool.state = kWaterActorRising;
+        seed("wateractor", "pool_v" + std::to_string(version) + ".txt", versioned(version, blockOf(pool)));
+    }
+    CWaterActor::fileVersion = 12;
+    CWaterActor big;
+    snprintf(big.name, sizeof big.name, "lake");
+    big.maxWaterX = 256;
+    big.maxWaterZ = 256;
+    big.size = CVector(500, 0, 500);
+    seed("wateractor", "lake_v12.txt", versioned(12, blockOf(big)));
+    CVorakActor::fileVersion = savedBase;
+    CWaterActor::fileVersion = savedWater;
+}
+
 // Mission files of each version: the header and name list as the loader
 // reads them, each actor block written by the archive (references through
 // the mission's own writer), and for version 10 the hero's reference.
@@ -727,6 +769,7 @@ int main(int argc, char** argv) {
     movieSeeds();
     soundSeeds();
     archiveSeeds();
+    waterActorSeeds();
     missionSeeds();
     animSeeds();
     conditionSeeds();

@@ -37,6 +37,8 @@
 #include "objects/glass/glass.h"
 #include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
+#include "world/water/wateractor.h"
+#include "world/weather/weather.h"
 #include "frontend/loading/levelindicator.h"
 #include "game/views/gameview.h"
 
@@ -191,6 +193,14 @@ bool movingSphereHitsLevelTriangle(const CVector& start, float radius, const CVe
 }
 
 int renderVisionMode() { return gRenderView ? gRenderView->visionMode : 0; }
+
+// The weather's and the pools' conditions, the weather's sound loops and the
+// mission's set name for its wind loop.
+bool conditionActive(const char* condition) { return gEventList->isActive(condition) != 0; }
+int startLoopSfx(void* owner, const char* sfx) { return gSound->startSfx(owner, sfx); }
+bool sfxPlaying(int handle) { return gSound->isSfxActive(handle); }
+void cacheSfxSample(const char* pattern) { gSound->cacheSample(pattern); }
+const char* missionSetName() { return gSit->setName; }
 void setRubbishCount(int count) { gRubbish->setCount(count); }
 
 }  // namespace
@@ -275,6 +285,8 @@ void installSystemHooks() {
     setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
                            modelPartStatus, modelBoneMatrix});
     setSoftBodyLevelHooks({findLevelTrisInSphere, movingSphereHitsLevelTriangle});
+    setWaterActorHooks({conditionActive});
+    setWeatherHooks({conditionActive, startLoopSfx, sfxPlaying, cacheSfxSample, missionSetName});
     SPortalSetHooks portalSet = portalSetHooks();
     portalSet.raiseEvent = raiseEvent;
     portalSet.startSfxAt = startSfxAt;

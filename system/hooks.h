@@ -9,7 +9,8 @@
 // check's sound calls and the reset's display shutdown, the fatal and
 // disc-status screens, the ARAM heaps, the sound device around a movie, the
 // game values that rumble and the slew camera read, the actors' calls into
-// the event list, mission and sound manager, the archive's actor references
+// the event list, mission and sound manager, the pools' and the weather's
+// conditions, sounds and set name, the archive's actor references
 // and nested states, the scene's mesh renderer for model instances, and the
 // soft body's level queries. Safe to call again.
 void installSystemHooks();

@@ -68,6 +68,17 @@ bool isOfClass(const std::string& className, const CActorType& base) {
     for (const CActorType* t = findActorTypeByClassName(className.c_str()); t; t = t->parent)
         if (t == &base) return true;
     return false;
+// In a written actor block, the value of the first line described as
+// `description` becomes `value` (its indentation kept); false when no line
+// is so described.
+bool replaceArchivedValue(std::string* block, const std::string& description, const std::string& value) {
+    const std::string tail = "    // " + description + "\n";
+    const size_t at = block->find(tail);
+    if (at == std::string::npos) return false;
+    size_t first = block->rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+    while (first < at && ((*block)[first] == ' ' || (*block)[first] == '\t')) ++first;
+    block->replace(first, at - first, value);
+    return true;
 }
 
 }  // namespace
@@ -136,6 +147,11 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
             if (w[1].size() >= size_t(kActorGroupSize))
                 return fail(error, fileName, line, "group longer than " + std::to_string(kActorGroupSize - 1));
             a.group = w[1];
+        } else if (key == "property") {
+            if (n < 2) return fail(error, fileName, line, "property takes a name and a value");
+            std::string value = w[2];
+            for (size_t k = 3; k < w.size(); ++k) value += " " + w[k];
+            a.properties.emplace_back(w[1], value);
         } else if (key == "selfIlluminated") {
             if (n != 1 || !toInt(w[1], &a.selfIlluminated))
                 return fail(error, fileName, line, "selfIlluminated takes a whole number");
@@ -225,8 +241,16 @@ bool writeMission(const SMissionText& mission, COutStream& out, std::string* err
             *error = "cannot create an actor of class " + a.className;
             return false;
         }
-        actor->save(out);
+        COutStreamMemory block;
+        actor->save(block);
         deleteActor(actor);
+        std::string text(reinterpret_cast<const char*>(block.getBuffer()), size_t(block.tell()));
+        for (const auto& [description, value] : a.properties)
+            if (!replaceArchivedValue(&text, description, value)) {
+                *error = "actor \"" + a.name + "\" of class " + a.className + " has no property " + description;
+                return false;
+            }
+        out.write(text.data(), int(text.size()));
     }
     out.printf("// hero name\n");
     if (mission.heroName.empty()) out.printf("\"(none)\"\t\t// gLocalHero\n");

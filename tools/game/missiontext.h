@@ -12,21 +12,25 @@
 //         selfIlluminated N
 //         key DURATION X Y Z PITCH HEADING BANK FOCAL [TENSION EASEIN EASEOUT]
 //                                   (a camera path's next key; at most 40)
+//         property NAME VALUE...    any property of the class's archive,
+//                                   VALUE in the archive's own text form
 //     hero "NAME"               the actor that becomes the hero: a character
 //
 // The property lines belong to the last actor and may be left out (the
 // actor's defaults stand; a camera path without key lines keeps its two
-// default keys). The file written is the mission text the game reads from
-// its "world" folder: the header (mission version 10, actor format 4, root
-// name, set, the type list of every class whose archive the blocks use, the
-// name list), one archive block per actor, each written by
-// CVorakActor::save, and the hero line: the hero's name, or "(none)"
-// without a hero statement.
+// default keys). A "property" line replaces the value of the archive line
+// that NAME describes in the actor's written block. The file written is the
+// mission text the game reads from its "world" folder: the header (mission
+// version 10, actor format 4, root name, set, the type list of every class
+// whose archive the blocks use, the name list), one archive block per actor,
+// each written by CVorakActor::save, and the hero line: the hero's name, or
+// "(none)" without a hero statement.
 //
 // A description has no attachments, so no other actor references are
 // written.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/views/camerapath.h"
@@ -45,6 +49,8 @@ struct SMissionActor {
     std::string group;
     int selfIlluminated = 0;
     std::vector<CCameraPath::SKey> keys;  // a camera path's keys; none: its defaults
+    // "property" lines: the archive's description and the value text.
+    std::vector<std::pair<std::string, std::string>> properties;
     int line = 0;  // of the "actor" statement
 };
 
@@ -73,5 +79,6 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
 CVorakActor* buildMissionActor(const SMissionActor& a);
 
 // Writes the whole mission file. Each class takes its current archive
-// version. False with a message when an actor cannot be built.
+// version. False with a message when an actor cannot be built or a
+// "property" line names no property of its class's archive.
 bool writeMission(const SMissionText& mission, COutStream& out, std::string* error);

@@ -341,7 +341,7 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     EXPECT_EQ(gSit->missionVersion, 10);
     EXPECT_STREQ(gSit->missionName, "demo");
     EXPECT_STREQ(gSit->setName, "demo");
-    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "flyby"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "flyby", "basin"}));
     // Its hero line names the hero, a CMainCharacter standing in the garden.
     CVorakActor* hero = gSit->findActorByName("HERO");
     ASSERT_NE(hero, nullptr);
@@ -358,6 +358,10 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     ASSERT_STREQ(flyby->getClassName(), "CCameraPathActor");
     EXPECT_EQ(static_cast<CCameraPathActor*>(flyby)->path.count, 3);
     EXPECT_FLOAT_EQ(static_cast<CCameraPathActor*>(flyby)->path.getTotalTime(), 4.0f);
+    // The basin of water in the courtyard.
+    CVorakActor* basin = gSit->findActorByName("basin");
+    ASSERT_NE(basin, nullptr);
+    EXPECT_STREQ(basin->getClassName(), "CWaterActor");
     EXPECT_EQ(gGCTextureHeapSize, -1);
 }
 

@@ -21,6 +21,7 @@
 #include "tools/game/missiontext.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/water/wateractor.h"
 
 namespace {
 
@@ -218,6 +219,37 @@ TEST(MissionWriter, TheHeroLineNamesTheHeroTheGameMakes) {
     expectMatchesDescription(m, d);
 }
 
+TEST(MissionWriter, PropertyLinesSetTheClasssOwnArchivedValues) {
+    const char* text =
+        "mission pools\nset s\n"
+        "actor CWaterActor \"basin\"\n"
+        "  location 1 0.25 2\n"
+        "  property size 12,0.2,8\n"
+        "  property maxWaterX 13\n"
+        "  property moveUpEvent \"FLOOD ROOM\"\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "pools.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    ReadMission m;
+    readMission(std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater())), &m);
+    expectMatchesDescription(m, d);
+    auto* pool = static_cast<CWaterActor*>(actorCast(m.actors[0], CWaterActor::registryEntry.nameHash));
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->size.x, 12.0f);
+    EXPECT_EQ(pool->size.z, 8.0f);
+    EXPECT_EQ(pool->maxWaterX, 13);
+    EXPECT_EQ(pool->maxWaterZ, 8) << "the default stands";
+    EXPECT_STREQ(pool->moveUpEvent, "FLOOD ROOM");
+
+    // A name the class's archive does not describe is refused.
+    ASSERT_TRUE(parseMissionText(std::string(text) + "  property depth 3\n", "pools.txt", &d, &error)) << error;
+    COutStreamMemory refused;
+    EXPECT_FALSE(writeMission(d, refused, &error));
+    EXPECT_EQ(error, "actor \"basin\" of class CWaterActor has no property depth");
+}
+
 TEST(MissionWriter, BadDescriptionsAreReportedByLine) {
     const std::string head = "mission m\nset s\n";
     const std::string actor = head + "actor CDemoMarker \"a\"\n";
@@ -260,6 +292,7 @@ TEST(MissionWriter, BadDescriptionsAreReportedByLine) {
         {head + "hero \"a\"\nhero \"a\"\n", "x.txt:4: a second hero statement"},
         {head + "hero \"nobody\"\n", "x.txt:3: no actor named \"nobody\" for the hero"},
         {actor + "hero \"a\"\n", "x.txt:4: the hero a is no character"},
+        {actor + "property size\n", "x.txt:4: property takes a name and a value"},
     };
     for (const Case& c : cases) {
         SMissionText d;
