@@ -68,6 +68,8 @@ bool isOfClass(const std::string& className, const CActorType& base) {
     for (const CActorType* t = findActorTypeByClassName(className.c_str()); t; t = t->parent)
         if (t == &base) return true;
     return false;
+}
+
 // In a written actor block, the value of the first line described as
 // `description` becomes `value` (its indentation kept); false when no line
 // is so described.
