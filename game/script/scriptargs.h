@@ -19,15 +19,18 @@ constexpr int kScriptArgSize = 512;
 #define SCRIPT_ARG "511"
 
 // Scans text with the stream's scanf: the count of fields stored (a trailing
-// %n is not counted).
+// %n is not counted). scanUsed is then how many characters the scan took
+// (blanks that the pattern skipped included, which the stream's %n leaves
+// out, so %n only tells that the pattern was read to its end).
 int scanText(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
+extern int scanUsed;
 
 // Scans CScript::parms with a pattern that the macro ends with "%n": true
 // when all `want` fields were stored and the pattern was read to its end;
 // parms then moves past what was read. Needs an int n in scope.
 #define SCRIPT_SCAN(want, fmt, ...)                                                        \
     (n = -1, scriptargs::scanText(CScript::parms, fmt "%n", ##__VA_ARGS__, &n) == (want) && n >= 0 && \
-                 (CScript::parms += n, true))
+                 (CScript::parms += scriptargs::scanUsed, true))
 
 // The error text of a failing command; false.
 bool fail(const char* format, ...) __attribute__((format(printf, 1, 2)));

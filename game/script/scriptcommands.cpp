@@ -35,12 +35,15 @@ using namespace scriptargs;
 
 // --- the shared argument helpers ---------------------------------------------------
 
+int scriptargs::scanUsed = 0;
+
 int scriptargs::scanText(const char* text, const char* format, ...) {
     CInStreamMemory in(text, int(strlen(text)));
     va_list args;
     va_start(args, format);
     const int stored = in.vscanf(format, args);
     va_end(args);
+    scanUsed = in.tell();
     return stored;
 }
 
@@ -143,10 +146,10 @@ bool parseSayArgs(CScript& s, SSayArgs& a) {
     int n = -1;
     if (scanText(a.arg, "%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^,], %n", a.speaker, a.sound, &n) != 2 || n < 0)
         return fail("Error parsing speaker and wav arguments");
+    a.text = a.arg + scanUsed;
     trimSpace(a.speaker);
     trimSpace(a.sound);
     if (!fits(a.sound, kSoundNameSize)) return tooLong("Sound name", a.sound, kSoundNameSize);
-    a.text = a.arg + n;
     while (*a.text == ' ' || *a.text == '\t') ++a.text;
     return true;
 }
@@ -211,7 +214,7 @@ bool doCmd_timedDisplay() {
     float seconds = 0;
     int n = -1;
     if (scanText(arg, "%f,%n", &seconds, &n) != 1 || n < 0) return fail("Error parsing time value");
-    const char* text = arg + n;
+    const char* text = arg + scanUsed;
     if (!fits(text, kMessageTextSize)) return tooLong("Message text", text, kMessageTextSize);
     if (CScript::executeCommand) gGame->displayMessage(text, seconds, 0.6f, 1);
     return true;
@@ -531,7 +534,7 @@ bool CScript::doCmd_dbConversation() {
 bool CScript::doCmd_setSayTimeOverride() {
     int n = -1;
     if (scanText(parms, " (%n", &n) != 0 || n < 0) return error("Error parsing setSayTimeOverride parameters.");
-    parms += n;
+    parms += scanUsed;
     skipBlanks();
     float seconds = -1;
     if (!take(')') && !SCRIPT_SCAN(1, "%f )", &seconds)) return error("Error parsing setSayTimeOverride parameters.");
