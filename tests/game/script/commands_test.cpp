@@ -80,6 +80,7 @@ struct StateCase {
     std::function<void(ScriptCommandTest&)> before;
     std::function<void()> check;
     int result = 1;
+    int checkResult = 1;  // of the checking pass
 };
 std::ostream& operator<<(std::ostream& os, const StateCase& c) { return os << '"' << c.line << '"'; }
 
@@ -169,7 +170,7 @@ const StateCase kStateCases[] = {
      [] { EXPECT_FLOAT_EQ(gGuard->health, 20.0f); }},
     {"setActorVariable(@who, crate)", nothing, [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), gCrate); }},
     {"setActorVariable(@who, nobody)", [](ScriptCommandTest&) { gEventList->setActorVariable("@who", gCrate); },
-     [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), nullptr); }},
+     [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), nullptr); }, 1, -1},
     {"getTriggerActor(@who, zone)",
      [](ScriptCommandTest&) { gZone->triggeredBy = gGuard; },
      [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), gGuard); }},
@@ -209,7 +210,7 @@ const StateCase kStateCases[] = {
          EXPECT_STREQ(gPendingLoadGameState.missionName, "02_next");
          EXPECT_EQ(gScript->scriptEnded, 1);
      },
-     0},
+     0, 0},
     // The hero dying: the line waits.
     {"chainToMission(02_next)",
      [](ScriptCommandTest&) {
@@ -221,7 +222,7 @@ const StateCase kStateCases[] = {
          EXPECT_EQ(gScript->scriptEnded, 0);
          EXPECT_EQ(gScript->nextCmd, 0);
      },
-     0},
+     0, 0},
     // Another actor turns itself, by one frame's share of its rate (90
     // degrees a second in frames of 0.1 second) or at once without one.
     {"turnToFace(crate, post, 90)", nothing,
@@ -248,6 +249,9 @@ TEST_P(ScriptStateTable, ChangesWhatItShould) {
     gZone = &zone;
     useLines(std::string(c.line) + "\nend\n:skip\nend\n");
     c.before(*this);
+    // The checking pass takes the line and orders nothing.
+    EXPECT_EQ(stepLoaded(true), c.checkResult) << errorText();
+    EXPECT_EQ(gOrders, "");
     EXPECT_EQ(stepLoaded(), c.result) << errorText() << "\n" << out;
     EXPECT_EQ(out.find("EVENT: **WARNING**"), std::string::npos) << out;
     c.check();
