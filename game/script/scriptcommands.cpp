@@ -140,8 +140,7 @@ struct SSayArgs {
     char sound[kScriptArgSize];
     const char* text;
 };
-bool parseSayArgs(CScript& s, SSayArgs& a) {
-    (void)s;
+bool parseSayArgs(SSayArgs& a) {
     if (const char* e = gScript->parseParenArg(a.arg, sizeof a.arg)) return fail("%s", e);
     int n = -1;
     if (scanText(a.arg, "%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^,], %n", a.speaker, a.sound, &n) != 2 || n < 0)
@@ -468,7 +467,7 @@ bool doCmd_cacheVcrFile() {
 
 bool CScript::doCmd_say() {
     SSayArgs a;
-    if (!parseSayArgs(*this, a)) return false;
+    if (!parseSayArgs(a)) return false;
     if (cmdTimer < 0) {
         const float seconds = saySomething(a.speaker, a.sound, a.text, true, false);
         if (seconds < 0) return false;
@@ -483,7 +482,7 @@ bool CScript::doCmd_say() {
 
 bool CScript::doCmd_startSay() {
     SSayArgs a;
-    if (!parseSayArgs(*this, a)) return false;
+    if (!parseSayArgs(a)) return false;
     return saySomething(a.speaker, a.sound, a.text, true, false) >= 0;
 }
 
