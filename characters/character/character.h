@@ -15,6 +15,9 @@ class CLipSyncData;
 class CGameView;
 class CMotionController;
 class CXForm;
+class CDoor;
+class CBodyPart;
+class CDeformableModelInstance;
 
 // What a character knows of its victim.
 struct SVictimInfo {
@@ -80,7 +83,41 @@ public:
     // The motion controller of the character's skinned model; null without
     // a model.
     virtual CMotionController* getMotionController();
+
+    // What the script orders a character to do.
+    // The blood type of its wounds and severed parts (EBloodType).
+    int bloodType = 0;
+    // The loop count of the gesture last started.
+    int gestureLoopCount = 0;
+    // The skinned model instance; null without a model.
+    virtual CDeformableModelInstance* getModelInstance();
+    // Walks to destination with the two values of the order; a null
+    // destination cancels the walk. Cannot fail.
+    virtual void setScriptWalkDest(CVorakActor* destination, float a, float b);
+    // Turns to face the target. Cannot fail.
+    virtual void setScriptTurnToFace(CVorakActor* target);
+    // Gives up the scripted walk after seconds. Cannot fail.
+    virtual void setScriptWalkTimer(float seconds);
+    // Goes and opens the door; scriptDoorOpened is true once it is open.
+    virtual void setScriptOpenDoor(CDoor* door);
+    virtual bool scriptDoorOpened();
+    // Looks at the actor; null: at nothing. Cannot fail.
+    virtual void scriptLookAtSomething(CVorakActor* target);
+    // The victim the script chooses: a character, null for none, or
+    // kScriptNoVictim. Cannot fail.
+    virtual void scriptSetVictim(CCharacter* victim);
+    // The mouth shape and an eye's state, each with a weight. Cannot fail.
+    virtual void setMouth(int shape, float weight);
+    virtual void setEye(int eye, int state, float weight);
+    // Starts a gesture; false when the character has no such gesture.
+    virtual bool startGesture(const char* name);
+    // Cuts a part of its model (0..99) into the body part. Cannot fail.
+    virtual void dismemberIntoPart(CBodyPart* bodyPart, int partIndex, int flags, bool hide);
 };
+
+// The script's "disable" victim: distinct from null and from every character,
+// never dereferenced.
+extern CCharacter* const kScriptNoVictim;
 
 constexpr int kMaxHeroes = 2;
 // Entry 0 is the hero; null when there is none.

@@ -140,3 +140,59 @@ void CMainCharacter::setFallMode(bool on) {
     // TODO: placeholder
     heroMode = on ? kHeroModeFall : kHeroModeNormal;
 }
+
+namespace {
+char noVictimTag;
+}  // namespace
+CCharacter* const kScriptNoVictim = reinterpret_cast<CCharacter*>(&noVictimTag);
+
+CDeformableModelInstance* CCharacter::getModelInstance() {
+    // TODO: placeholder
+    return nullptr;
+}
+
+void CCharacter::setScriptWalkDest(CVorakActor*, float, float) {
+    // TODO: placeholder
+}
+
+void CCharacter::setScriptTurnToFace(CVorakActor*) {
+    // TODO: placeholder
+}
+
+void CCharacter::setScriptWalkTimer(float) {
+    // TODO: placeholder
+}
+
+void CCharacter::setScriptOpenDoor(CDoor*) {
+    // TODO: placeholder
+}
+
+bool CCharacter::scriptDoorOpened() {
+    // TODO: placeholder
+    return true;
+}
+
+void CCharacter::scriptLookAtSomething(CVorakActor*) {
+    // TODO: placeholder
+}
+
+void CCharacter::scriptSetVictim(CCharacter*) {
+    // TODO: placeholder
+}
+
+void CCharacter::setMouth(int, float) {
+    // TODO: placeholder
+}
+
+void CCharacter::setEye(int, int, float) {
+    // TODO: placeholder
+}
+
+bool CCharacter::startGesture(const char*) {
+    // TODO: placeholder
+    return false;
+}
+
+void CCharacter::dismemberIntoPart(CBodyPart*, int, int, bool) {
+    // TODO: placeholder
+}

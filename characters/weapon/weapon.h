@@ -6,6 +6,7 @@
 constexpr float kUnlimitedAmmo = -999999.0f;
 
 class CWeapon : public CVorakActor {
+    ACTOR_TYPE_DECLARE()
 public:
     float level = 0;
     float ammoCount = 0;  // kUnlimitedAmmo: never runs dry

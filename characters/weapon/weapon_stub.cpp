@@ -2,6 +2,9 @@
 // level and ammunition and fires nothing.
 #include "characters/weapon/weapon.h"
 
+// TODO: placeholder
+ACTOR_TYPE_DEFINE_ABSTRACT(CWeapon, CVorakActor, 1);
+
 void CWeapon::fire() {
     // TODO: placeholder
 }

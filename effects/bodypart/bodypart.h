@@ -4,10 +4,21 @@
 #pragma once
 
 class CDeformableModelInstance;
+class CVector;
+class CVorakActor;
 
 class CBodyPart {
 public:
     // Copies one part of the instance's model, posed by the instance's bone
     // matrices, into this body part. Cannot fail.
     void dismemberIntoMe(CDeformableModelInstance& instance, int part);
+    // Completes the body part once every part has been cut into it. Cannot
+    // fail.
+    void finalize();
 };
+
+// A new severed body part at a position and orientation, moving at velocity
+// (null: none), of the owner's blood type (EBloodType); null when none could
+// be made.
+CBodyPart* createBodyPart(const CVector& position, const CVector& orientation, const CVector* velocity,
+                          const CVorakActor* owner, int bloodType);

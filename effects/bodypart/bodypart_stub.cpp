@@ -4,3 +4,13 @@
 void CBodyPart::dismemberIntoMe(CDeformableModelInstance&, int) {
     // TODO: placeholder
 }
+
+void CBodyPart::finalize() {
+    // TODO: placeholder
+}
+
+CBodyPart* createBodyPart(const CVector&, const CVector&, const CVector*, const CVorakActor*, int) {
+    // TODO: placeholder (one stand-in part serves every cut)
+    static CBodyPart part;
+    return &part;
+}

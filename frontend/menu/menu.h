@@ -33,6 +33,8 @@ extern int loadFromQuickLoad;
 void processLevelUnlock(const char* mission);
 // Plays the credits and returns. Cannot fail.
 void rollCredits();
-// One frame of the end-game credits over the game, and their end.
+// The start of the end-game credits over the game, one frame of them, and
+// their end.
+void startRollCreditsSpecial();
 void rollCreditsSpecial();
 void endRollCreditsSpecial();

@@ -80,6 +80,10 @@ void rollCredits() {
     // TODO: placeholder
 }
 
+void startRollCreditsSpecial() {
+    // TODO: placeholder
+}
+
 void rollCreditsSpecial() {
     // TODO: placeholder
 }

@@ -2,8 +2,15 @@
 // bars, the count-down and the messages.
 #pragma once
 
+class CCharacter;
+
 class COverlay {
 public:
+    // Adds the character's health bar unless it is shown (at most 3); the
+    // integer is not used. Removes it again, later bars moving up. Neither
+    // can fail.
+    void addHealthBar(CCharacter* character, int unused);
+    void removeHealthBar(CCharacter* character);
     // Empties the health-bar list (a mission reset or a freed mission).
     // Cannot fail.
     void resetObjectives();

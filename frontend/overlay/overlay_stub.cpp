@@ -28,3 +28,14 @@ void COverlay::cueCountDownTimer(float seconds) {
     // TODO: placeholder
     (void)seconds;
 }
+
+void COverlay::addHealthBar(CCharacter* character, int unused) {
+    // TODO: placeholder
+    (void)character;
+    (void)unused;
+}
+
+void COverlay::removeHealthBar(CCharacter* character) {
+    // TODO: placeholder
+    (void)character;
+}

@@ -108,6 +108,7 @@ void CVorakMission::init() {
     memset(missionName, 0, sizeof missionName);
     memset(missionNameCopy, 0, sizeof missionNameCopy);
     fallOutHeight = kMissionNoFallOutHeight;
+    description[0] = 0;
     actorList = nullptr;
     listDirty = 1;
     nameIndexCount = -1;
@@ -586,6 +587,7 @@ void CVorakMission::freeMemory() {
     missionName[0] = 0;
     missionNameCopy[0] = 0;
     fallOutHeight = kMissionNoFallOutHeight;
+    description[0] = 0;
     listDirty = 1;
 }
 

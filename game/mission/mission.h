@@ -43,6 +43,9 @@ class COutStream;
 class CStrList;
 
 constexpr int kMissionNameSize = 256;
+// The mission's description (a dialogue text or the mission's name): 399
+// characters.
+constexpr int kMissionDescriptionSize = 400;
 constexpr int kMissionOldestVersion = 7;
 constexpr int kMissionCurrentVersion = 10;
 constexpr int kMissionActorFormatVersion = 4;
@@ -62,6 +65,8 @@ public:
     char missionNameCopy[kMissionNameSize];  // a copy nothing reads
     // Characters below this height have fallen out of the level.
     float fallOutHeight;
+    // Set by the script; emptied with the mission.
+    char description[kMissionDescriptionSize];
     CVorakActor* actorList;  // every actor, in file order (their mission links)
     u8 listDirty;            // the scene's active list must be rebuilt
     int nameIndexCount;      // -1 while the index is out of date

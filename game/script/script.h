@@ -8,7 +8,7 @@
 // door being opened) leaves its line to run again at the next frame and ends
 // the frame's stepping. The interpreter handles blocks ("{", "}"), labels
 // (":name"), if/else, goto, gosub/return and the checking pass itself; the
-// commands are in game/script/scriptcommands_stub.cpp and the words it
+// commands are in game/script/scriptcommands*.cpp and the words it
 // forwards go whole to the event list. render draws the fade, the letterbox
 // bars, the current message (the subtitle) and the in-script menu.
 //
@@ -197,7 +197,7 @@ public:
     void addObjective(const char* tag);
     void removeObjective(const char* tag);
 
-    // --- commands (game/script/scriptcommands_stub.cpp) -------------------------
+    // --- commands (game/script/scriptcommands.cpp) ------------------------------
     bool doCmd_dbConversation();
     bool doCmd_dbSay();
     bool doCmd_dbStartSay();
@@ -245,7 +245,7 @@ private:
 extern CScript mrScript;
 extern CScript* gScript;  // &mrScript
 
-// The free command functions (game/script/scriptcommands_stub.cpp).
+// The free command functions (game/script/scriptcommands*.cpp).
 bool doCmd_addCharacterHealthBar();
 bool doCmd_allowEnemyAttack();
 bool doCmd_allowHeroControls();

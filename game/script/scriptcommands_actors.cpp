@@ -1,0 +1,467 @@
+// The script's commands that order characters (walks, turns, looks, doors,
+// victims, mouth, eyes, gestures, health, the hero, dismemberment, weapons)
+// and other actors (turning, actor variables, attachments, platforms), and
+// the HUD's health bars. An actor named through an "@" variable that is not
+// bound, or "$" without a hero, makes a command read its arguments and do
+// nothing.
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "anim/model/defmodel.h"
+#include "anim/model/instance.h"
+#include "anim/motion/motion.h"
+#include "anim/motion/motionctrl.h"
+#include "characters/character/character.h"
+#include "characters/weapon/weapon.h"
+#include "effects/bodypart/bodypart.h"
+#include "frontend/overlay/overlay.h"
+#include "game/events/eventlist.h"
+#include "game/loop/game.h"
+#include "game/script/scriptargs.h"
+#include "game/views/gameview.h"
+#include "objects/door/door.h"
+#include "objects/platform/platform.h"
+#include "objects/trigger/trigger.h"
+#include "platform/os/clib.h"
+#include "runtime/math/mathutil.h"
+#include "runtime/math/matrix.h"
+#include "world/actor/actor.h"
+#include "world/actor/actortype.h"
+#include "world/scene/vorakset.h"
+
+using namespace scriptargs;
+
+namespace {
+
+constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
+constexpr float kNoTurnLimit = 1e30f;
+
+CCharacter* asCharacter(CVorakActor* a) { return static_cast<CCharacter*>(a); }
+
+// A character argument given in parentheses (text of 100 or 200).
+bool characterInParens(int size, CVorakActor*& out) {
+    char name[200];
+    if (const char* e = gScript->parseParenArg(name, size)) return fail("%s", e);
+    return actorArg(name, CCharacter::registryEntry, out);
+}
+
+// Two actor arguments read with "(%[^,], %[^)])": the first of class first,
+// the second of class second.
+bool twoActors(const char* parseError, const CActorType& first, const CActorType& second, CVorakActor*& a,
+               CVorakActor*& b) {
+    char one[kScriptArgSize], two[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^)])", one, two)) return fail("%s", parseError);
+    trimSpace(one);
+    trimSpace(two);
+    return actorArg(one, first, a) && actorArg(two, second, b);
+}
+
+// The model name a character's messages give.
+const char* modelNameOf(CCharacter* c) {
+    CDeformableModelInstance* instance = c->getModelInstance();
+    return instance ? instance->modelName : "(none)";
+}
+
+}  // namespace
+
+// --- the HUD ---------------------------------------------------------------------------------
+
+bool doCmd_addCharacterHealthBar() {
+    CVorakActor* a;
+    if (!characterInParens(100, a)) return false;
+    if (a && CScript::executeCommand) gOverlay->addHealthBar(asCharacter(a), 1);
+    else if (a && CScript::syntaxCheckMode != 0) gOverlay->addHealthBar(asCharacter(a), 2);
+    return true;
+}
+
+bool doCmd_removeCharacterHealthBar() {
+    CVorakActor* a;
+    if (!characterInParens(100, a)) return false;
+    if (a && (CScript::executeCommand || CScript::syntaxCheckMode != 0)) gOverlay->removeHealthBar(asCharacter(a));
+    return true;
+}
+
+// --- walking, turning, looking -----------------------------------------------------------------
+
+bool doCmd_walkTo() {
+    char walker[kScriptArgSize], destination[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^,)] ", walker, destination))
+        return fail("Error parsing walkTo command parms");
+    trimSpace(walker);
+    trimSpace(destination);
+    float first = 0, second = 1e10f;
+    if (*CScript::parms == ',' && !SCRIPT_SCAN(1, ",%f ", &first)) return fail("Error parsing walkTo command parms");
+    if (*CScript::parms == ',' && !SCRIPT_SCAN(1, ",%f ", &second)) return fail("Error parsing walkTo command parms");
+    if (!take(')')) return fail("Missing closing parenthesis on walkTo parms");
+    CVorakActor *who, *where;
+    if (!actorArg(walker, CCharacter::registryEntry, who) || !actorArg(destination, CVorakActor::registryEntry, where))
+        return false;
+    if (CScript::executeCommand) asCharacter(who)->setScriptWalkDest(where, first, second);
+    return true;
+}
+
+bool doCmd_cancelWalkTo() {
+    char name[200];
+    if (const char* e = gScript->parseParenArg(name, sizeof name)) return fail("%s", e);
+    if (stricmp(name, "all") == 0) {
+        if (!CScript::executeCommand) return true;
+        for (int i = 0; i < gSet->actorCount; ++i) {
+            CVorakActor* c = actorCast(gSet->actorList[i], CCharacter::registryEntry.nameHash);
+            if (c) asCharacter(c)->setScriptWalkDest(nullptr, 0, 0);
+        }
+        return true;
+    }
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (CScript::executeCommand) asCharacter(a)->setScriptWalkDest(nullptr, 0, 0);
+    return true;
+}
+
+bool doCmd_setWalkTimeout() {
+    char name[kScriptArgSize];
+    float seconds = 0;
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %f)", name, &seconds)) return fail("Error parsing setWalkTimeout parms");
+    trimSpace(name);
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (CScript::executeCommand) asCharacter(a)->setScriptWalkTimer(seconds);
+    return true;
+}
+
+bool doCmd_turnToFace() {
+    char turner[kScriptArgSize], target[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^,)]", turner, target))
+        return fail("Error parsing turnToFace command parms");
+    trimSpace(turner);
+    trimSpace(target);
+    float rate = -1;
+    const bool limited = *CScript::parms == ',';
+    if (limited && (!SCRIPT_SCAN(1, ",%f ", &rate) || rate < 0)) return fail("Error parsing turnToFace command parms");
+    if (!take(')')) return fail("Error parsing turnToFace command parms");
+    CVorakActor *who, *what;
+    if (!actorArg(turner, CVorakActor::registryEntry, who) || !actorArg(target, CVorakActor::registryEntry, what))
+        return false;
+    CVorakActor* character = actorCast(who, CCharacter::registryEntry.nameHash);
+    if (character && limited) return fail("turnToFace maxDegPerSec parm not allowed for characters");
+    if (!CScript::executeCommand) return true;
+    if (character) {
+        asCharacter(character)->setScriptTurnToFace(what);
+        return true;
+    }
+    // Any other actor turns itself, by at most one frame's share of the rate.
+    const CVector want = delta2Orient(what->boundsCentre - who->location.pos());
+    const float limit = limited ? rate * gGame->dt * kDegreesToRadians : kNoTurnLimit;
+    CVector orient = who->orient;
+    orient.x += clampAngularDisplacement(want.x - orient.x, limit);
+    orient.y += clampAngularDisplacement(want.y - orient.y, limit);
+    orient.z += clampAngularDisplacement(want.z - orient.z, limit);
+    who->warpTo(who->location.pos(), orient);
+    return true;
+}
+
+bool doCmd_snapToFace() {
+    CVorakActor *who, *what;
+    if (!twoActors("Error snaping snapToFace command parms", CVorakActor::registryEntry, CVorakActor::registryEntry,
+                   who, what))
+        return false;
+    if (!CScript::executeCommand) return true;
+    who->orient.y = delta2Orient(what->location.pos() - who->location.pos()).y;
+    who->computeDirMat();
+    return true;
+}
+
+bool doCmd_lookAt() {
+    char looker[kScriptArgSize], target[kScriptArgSize] = {};
+    int n;
+    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^,)]", looker)) return fail("Error parsing lookAt command parms");
+    trimSpace(looker);
+    const bool hasTarget = *CScript::parms == ',';
+    if (hasTarget && !SCRIPT_SCAN(1, ", %" SCRIPT_ARG "[^)]", target)) return fail("Error parsing lookAt command parms");
+    trimSpace(target);
+    if (!take(')')) return fail("Missing closing ')' in lookAt command");
+    CVorakActor *who, *what = nullptr;
+    if (!actorArg(looker, CCharacter::registryEntry, who)) return false;
+    if (hasTarget && !actorArg(target, CVorakActor::registryEntry, what)) return false;
+    if (CScript::executeCommand) asCharacter(who)->scriptLookAtSomething(what);
+    return true;
+}
+
+bool doCmd_setVictim() {
+    char name[kScriptArgSize], victimName[kScriptArgSize] = {};
+    int n;
+    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^,)]", name)) return fail("Error parsing setVictim command parms");
+    trimSpace(name);
+    const bool hasVictim = *CScript::parms == ',';
+    if (hasVictim && !SCRIPT_SCAN(1, ", %" SCRIPT_ARG "[^)]", victimName))
+        return fail("Error parsing setVictim command parms");
+    trimSpace(victimName);
+    if (!take(')')) return fail("Missing closing ')' in setVictim command");
+    CVorakActor* who;
+    if (!actorArg(name, CCharacter::registryEntry, who)) return false;
+    CCharacter* victim = nullptr;
+    if (hasVictim && stricmp(victimName, "disable") == 0) {
+        victim = kScriptNoVictim;
+    } else if (hasVictim) {
+        CVorakActor* v;
+        if (!actorArg(victimName, CCharacter::registryEntry, v)) return false;
+        victim = asCharacter(v);
+    }
+    if (CScript::executeCommand) asCharacter(who)->scriptSetVictim(victim);
+    return true;
+}
+
+// --- face, gestures, health ------------------------------------------------------------------
+
+bool doCmd_setMouth() {
+    char name[kScriptArgSize];
+    int shape = 0, n;
+    float weight = 0;
+    if (!SCRIPT_SCAN(3, "(%" SCRIPT_ARG "[^,], %d, %f)", name, &shape, &weight)) return fail("Error parsing setMouth parms");
+    trimSpace(name);
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (CScript::executeCommand) asCharacter(a)->setMouth(shape, weight);
+    return true;
+}
+
+bool doCmd_setEyes() {
+    char name[kScriptArgSize];
+    int left = 0, right = 0, n;
+    float weight = 0;
+    if (!SCRIPT_SCAN(4, "(%" SCRIPT_ARG "[^,], %d, %d, %f)", name, &left, &right, &weight))
+        return fail("Error parsing setEyes parms");
+    trimSpace(name);
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (CScript::executeCommand) {
+        asCharacter(a)->setEye(0, left, weight);
+        asCharacter(a)->setEye(1, right, weight);
+    }
+    return true;
+}
+
+bool doCmd_gesture() {
+    char name[kScriptArgSize], gesture[kScriptArgSize];
+    int loops = 0, n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^,)]", name, gesture))
+        return fail("Error parsing gesture command parms");
+    trimSpace(name);
+    trimSpace(gesture);
+    if (*CScript::parms == ',' && !SCRIPT_SCAN(1, ", %d ", &loops)) return fail("Error parsing gesture loop parms");
+    if (!take(')')) return fail("Error parsing gesture command parms - eating last paren");
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (!a) return true;
+    CCharacter* c = asCharacter(a);
+    if (CScript::syntaxCheckMode != 0) {
+        CMotionController* motion = c->getMotionController();
+        const CMotionList* list = motion ? motion->getMotionListPtr() : nullptr;
+        if (!list || list->findMotionByName(gesture, false) < 0)
+            return fail("Gesture name %s is not valid for actor %s, model %s", gesture, c->name, modelNameOf(c));
+        return true;
+    }
+    if (!CScript::executeCommand) return true;
+    if (!c->startGesture(gesture))
+        return fail("Gesture name %s is not valid for actor %s, model %s", gesture, c->name, modelNameOf(c));
+    c->gestureLoopCount = loops;
+    return true;
+}
+
+bool doCmd_setCharacterHealth() {
+    char name[kScriptArgSize];
+    float fraction = 0;
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %f)", name, &fraction)) return fail("Error parsing setCharacterHealth parms");
+    trimSpace(name);
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (CScript::executeCommand) asCharacter(a)->health = fraction * asCharacter(a)->maxHealth;
+    return true;
+}
+
+bool doCmd_setHero() {
+    char name[100];
+    if (const char* e = gScript->parseParenArg(name, sizeof name)) return fail("%s", e);
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) {
+        // The hero of a mission that has not made it yet.
+        if (CScript::syntaxCheckMode != 0 && stricmp(name, "maincharacter0") == 0) return true;
+        return false;
+    }
+    if (!CScript::executeCommand) return true;
+    CCharacter* hero = asCharacter(a);
+    if (CCharacter* old = gHeroList[0]) {
+        old->gameView = nullptr;
+        if (old->controllerPort == 0) old->controllerPort = -1;
+    }
+    setHero(hero, 0);
+    gMainView->reset(hero);
+    hero->gameView = gMainView;
+    hero->controllerPort = 0;
+    return true;
+}
+
+// --- dismemberment, doors, weapons ---------------------------------------------------------------
+
+bool doCmd_dismember() {
+    char name[kScriptArgSize], parts[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^,)]", name, parts))
+        return fail("Error parsing dismember command parms");
+    trimSpace(name);
+    CVorakActor* a;
+    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    CCharacter* c = asCharacter(a);
+    // Each named part once; a model has at most kMaxParts.
+    int cut[CDeformableModel::kMaxParts];
+    int cutCount = 0;
+    const CDeformableModelInstance* instance = c ? c->getModelInstance() : nullptr;
+    const CDeformableModel* model = instance ? instance->model : nullptr;
+    // The part names are separated by blanks.
+    for (const char* p = parts;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        const size_t length = strcspn(p, " \t),");
+        if (length == 0) break;
+        char part[kScriptArgSize];
+        memcpy(part, p, length);
+        part[length] = 0;
+        p += length;
+        if (!c) continue;
+        const int index = model ? model->findPartByName(part, 0) : -1;
+        if (index < 0 || index >= CDeformableModel::kMaxParts)
+            return fail("Character %s model %s does not have a part '%s'", c->name, modelNameOf(c), part);
+        bool listed = false;
+        for (int i = 0; i < cutCount; ++i) listed |= cut[i] == index;
+        if (!listed) cut[cutCount++] = index;
+    }
+    CVector velocity(0, 0, 0);
+    float spread = 0;
+    const bool moving = *CScript::parms == ',';
+    if (moving && !SCRIPT_SCAN(4, ",%f ,%f ,%f ,%f ", &velocity.x, &velocity.y, &velocity.z, &spread))
+        return fail("Error parsing dismember command parms");
+    if (!take(')')) return fail("Error parsing dismember command parms near '%s'", CScript::parms);
+    if (!CScript::executeCommand) return true;
+    if (moving && spread > 0) {
+        const float limit = spread * kDegreesToRadians;
+        const float pitch = fRand(-limit, limit);
+        const float heading = fRand(-limit, limit);
+        CMatrix turn;
+        turn.genMatrix(CVector(pitch, heading, 0));
+        velocity = turn.xformB2I(velocity);
+    }
+    CBodyPart* bodyPart = createBodyPart(c->location.pos(), c->orient, moving ? &velocity : nullptr, c, c->bloodType);
+    if (!bodyPart) return true;
+    for (int i = 0; i < cutCount; ++i) c->dismemberIntoPart(bodyPart, cut[i], 0, true);
+    bodyPart->finalize();
+    return true;
+}
+
+bool doCmd_openDoor() {
+    CVorakActor *who, *door;
+    if (!twoActors("Error parsing openDoor command parms", CCharacter::registryEntry, CDoor::registryEntry, who, door))
+        return false;
+    if (!CScript::executeCommand) return true;
+    CCharacter* c = asCharacter(who);
+    if (gScript->cmdTimer < 0) {
+        c->setScriptOpenDoor(static_cast<CDoor*>(door));
+        gScript->cmdTimer = 1;  // the order is given
+        CScript::cmdResult = 0;
+    } else if (!c->scriptDoorOpened()) {
+        CScript::cmdResult = 0;
+    }
+    return true;
+}
+
+bool doCmd_fireweapon() {
+    char name[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^)])", name)) return fail("Error parsing fireWeapon parameters.");
+    trimSpace(name);
+    CVorakActor* a;
+    if (!actorArg(name, CWeapon::registryEntry, a)) return false;
+    if (CScript::executeCommand) static_cast<CWeapon*>(a)->fire();
+    return true;
+}
+
+// --- actor variables, attachments, platforms ----------------------------------------------------------
+
+bool doCmd_setActorVariable() {
+    char variable[kScriptArgSize], name[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^)])", variable, name))
+        return fail("Error parsing setActorVariable command parms");
+    trimSpace(variable);
+    trimSpace(name);
+    if (!actorVariableName(variable)) return false;
+    const bool executing = CScript::executeCommand != 0;
+    CVorakActor* a = gScript->parseActor(name, CVorakActor::registryEntry.nameHash, CVorakActor::registryEntry.className);
+    // A checking pass refuses an actor named directly that does not exist.
+    if (!executing) return a || CScript::parsedActorVariable;
+    // During play an actor that does not resolve unbinds the variable.
+    CScript::executeCommand = 1;
+    gEventList->setActorVariable(variable, a);
+    return true;
+}
+
+bool doCmd_getTriggerActor() {
+    char variable[kScriptArgSize], name[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %" SCRIPT_ARG "[^)])", variable, name))
+        return fail("Error parsing getTriggerActor command parms");
+    trimSpace(variable);
+    trimSpace(name);
+    if (!actorVariableName(variable)) return false;
+    CVorakActor* a;
+    if (!actorArg(name, CTrigger::registryEntry, a)) return false;
+    if (CScript::executeCommand) gEventList->setActorVariable(variable, static_cast<CTrigger*>(a)->triggeredBy);
+    return true;
+}
+
+bool doCmd_attachActorToActor() {
+    CVorakActor *child, *holder;
+    if (!twoActors("Error parsing attachActorToActor command parms", CVorakActor::registryEntry,
+                   CVorakActor::registryEntry, child, holder))
+        return false;
+    if (CScript::executeCommand) holder->attachActor(child);
+    return true;
+}
+
+bool doCmd_attachActorToPlatform() {
+    CVorakActor *child, *platform;
+    if (!twoActors("Error parsing attachActorToPlatform command parms", CVorakActor::registryEntry,
+                   CPlatform::registryEntry, child, platform))
+        return false;
+    if (CScript::executeCommand) platform->attachActor(child);
+    return true;
+}
+
+bool doCmd_detachActorFromActor() {
+    char name[kScriptArgSize];
+    int n;
+    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^)])", name)) return fail("Error parsing detachActorFromActor command parms");
+    trimSpace(name);
+    CVorakActor* a;
+    if (!actorArg(name, CVorakActor::registryEntry, a)) return false;
+    if (CScript::executeCommand) a->detachMe();
+    return true;
+}
+
+bool doCmd_movePlatform() {
+    char name[kScriptArgSize];
+    float position = 0, rate = 0;
+    int n;
+    if (!SCRIPT_SCAN(3, "(%" SCRIPT_ARG "[^,], %f , %f )", name, &position, &rate))
+        return fail("Error parsing movePlatform command parms");
+    trimSpace(name);
+    if (!(position >= 0 && position <= 1)) return fail("Paramater must be in range 0.0 .. 1.0");
+    if (!(rate > 0)) return fail("Invalid movement rate %f", double(rate));
+    CVorakActor* a;
+    if (!actorArg(name, CPlatform::registryEntry, a)) return false;
+    if (CScript::executeCommand) static_cast<CPlatform*>(a)->startMoving(position, rate);
+    return true;
+}
