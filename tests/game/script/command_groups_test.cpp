@@ -46,7 +46,7 @@ const char kDemoScript[] =
     "letterbox(true)\n"
     "setSkipLabel(afterIntro)\n"
     "fade(255, 0, 0, 0, 0.5)\n"
-    "setCameraModeFollow(kiosk, 20, 0.5)\n"
+    "setCameraModeFollow(basin, 20, 0.5)\n"
     "shakeCamera(1, 0.25)\n"
     "say(none, 0.3, Welcome to the hall.)\n"
     "dbTimedDisplay(welcome, 0.8)\n"
@@ -55,8 +55,8 @@ const char kDemoScript[] =
     "fade(0, 0, 0, 0, 0.2)\n"
     "letterbox(false)\n"
     "// the hero's orders and a turning prop\n"
-    "walkTo($, kiosk)\n"
-    "turnToFace(crate, kiosk, 45)\n"
+    "walkTo($, basin)\n"
+    "turnToFace(flyby, basin, 45)\n"
     "// a timer and a counter\n"
     "setTimer(demoTimer, 0.5)\n"
     "waitFor(!demoTimer)\n"
@@ -65,7 +65,7 @@ const char kDemoScript[] =
     "if (cmp(visits == 2))\n"
     "{\n"
     "  display(Two visits)\n"
-    "  addObjective(find_kiosk)\n"
+    "  addObjective(find_basin)\n"
     "}\n"
     "else\n"
     "  gtfo(the counter did not count)\n"
@@ -78,7 +78,7 @@ const char kDemoScript[] =
 
 const char kDemoDialogue[] =
     "welcome, none, Welcome, traveller, to the demo.\n"
-    "find_kiosk, , Find the kiosk\n";
+    "find_basin, , Find the basin\n";
 
 class DemoScriptTest : public ScriptTest {
 protected:
@@ -94,8 +94,10 @@ protected:
         debugOutputOf([] { gSit->load("demo.msn", 0); });
         char setError[256] = "";
         ASSERT_TRUE(gSet->load("levels\\Demo.mis", setError)) << setError;
-        ASSERT_NE(gSit->findActorByName("kiosk"), nullptr);
-        CVorakActor* start = gSit->findActorByName("start");
+        ASSERT_NE(gSit->findActorByName("basin"), nullptr);
+        ASSERT_NE(gSit->findActorByName("flyby"), nullptr);
+        // The script's hero stands where the mission's hero starts.
+        CVorakActor* start = gSit->findActorByName("hero");
         ASSERT_NE(start, nullptr);
         place(hero, "hero", start->location.pos());
         makeHero(hero);
@@ -150,7 +152,7 @@ TEST_F(DemoScriptTest, RunsToItsEndOnTheDemoMissionWithoutAnError) {
     EXPECT_EQ(gEventList->getCounter("visits"), 2);
     EXPECT_EQ(gEventList->findTimerEvent("demoTimer"), -1);
     ASSERT_EQ(gScript->objectiveCount, 1);
-    EXPECT_STREQ(gScript->objectives[0], "find_kiosk");
+    EXPECT_STREQ(gScript->objectives[0], "find_basin");
     EXPECT_STREQ(gScript->currentMessage, "Two visits");
     EXPECT_STREQ(ourGame.messageText, "The demo hall");
     EXPECT_FLOAT_EQ(gScript->fadeTarget[3], 0.0f);

@@ -47,10 +47,20 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
     std::vector<int> stageFrames(5, -1);
     stageFrames[1] = 0;
     int onPathFrom = -1, backFrom = -1;
+    int blackFrames = 0, clearFrom = -1, subtitleFrom = -1, subtitleUntil = -1;
     for (int frame = 1; frame <= 15 * 30; ++frame) {
         gScript->process();
         gEventList->process();
         gMainView->processView(dt);
+        // The fade's target and its seconds (the drawing moves towards it).
+        if (gScript->fadeTarget[3] == 1.0f && gScript->fadeTimeLeft == 0.0f) ++blackFrames;
+        if (blackFrames > 0 && clearFrom < 0 && gScript->fadeTarget[3] == 0.0f) {
+            clearFrom = frame;
+            EXPECT_FLOAT_EQ(gScript->fadeTimeLeft, 2.0f);
+        }
+        const bool subtitle = std::string(gScript->currentMessage) == "Welcome to the demo garden.";
+        if (subtitle && subtitleFrom < 0) subtitleFrom = frame;
+        if (!subtitle && subtitleFrom >= 0 && subtitleUntil < 0) subtitleUntil = frame;
         const int stage = gEventList->getCounter("demoStage");
         ASSERT_GE(stage, 1);
         ASSERT_LE(stage, 4);
@@ -71,6 +81,12 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
     // The camera flies the path from stage 3 and is back on the hero with stage 4.
     EXPECT_EQ(onPathFrom, stageFrames[3]);
     EXPECT_EQ(backFrom, stageFrames[4]);
+    // The fade in: black at once for a frame, then clearing over two seconds.
+    EXPECT_EQ(blackFrames, 1);
+    EXPECT_EQ(clearFrom, 2);
+    // The subtitle shows from the start until the first timer has gone.
+    EXPECT_LE(subtitleFrom, 2);
+    EXPECT_EQ(subtitleUntil, stageFrames[2]);
     // The path's time ran with the frames and stopped at its end.
     EXPECT_FLOAT_EQ(gMainView->pathTime, static_cast<CCameraPathActor*>(flyby)->path.getTotalTime());
 }
