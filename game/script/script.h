@@ -225,6 +225,7 @@ public:
     bool doCmd_setIniInt();
     bool doCmd_startSpecialCredits();
     bool doCmd_endSpecialCredits();
+    bool specialCredits(bool on);  // the two credit commands
 
 private:
     // The step's statements.

@@ -406,22 +406,18 @@ bool CScript::doCmd_queueVideo() {
     return true;
 }
 
-bool CScript::doCmd_startSpecialCredits() {
-    int n;
-    if (!SCRIPT_SCAN(0, " ( )")) return error("Error parsing rollCredits command");
-    if (executeCommand) {
-        startRollCreditsSpecial();
-        gGame->creditsSpecialOn = 1;
-    }
-    return true;
-}
+// Both credit commands take empty brackets and share their parse error.
+bool CScript::doCmd_startSpecialCredits() { return specialCredits(true); }
 
-bool CScript::doCmd_endSpecialCredits() {
+bool CScript::doCmd_endSpecialCredits() { return specialCredits(false); }
+
+bool CScript::specialCredits(bool on) {
     int n;
     if (!SCRIPT_SCAN(0, " ( )")) return error("Error parsing rollCredits command");
     if (executeCommand) {
-        endRollCreditsSpecial();
-        gGame->creditsSpecialOn = 0;
+        if (on) startRollCreditsSpecial();
+        else endRollCreditsSpecial();
+        gGame->creditsSpecialOn = on ? 1 : 0;
     }
     return true;
 }

@@ -8,6 +8,20 @@
 #include <string>
 #include <vector>
 
+// The findings of a frame test: each check adds an "ok:" or "FAILED:" line
+// with its value, and ok holds while every check has passed. Frame tests run
+// in a fresh process and print the lines at its end.
+struct FrameReport {
+    std::string why;
+    bool ok = true;
+    void check(bool condition, const char* what, double value) {
+        char line[200];
+        snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
+        why += line;
+        ok = ok && condition;
+    }
+};
+
 // Reads the image at path into rgb (three bytes a pixel, rows top down) and
 // its size; false when the file is missing or not a PNG.
 inline bool readPngRgb(const std::string& path, std::vector<unsigned char>* rgb, unsigned* width, unsigned* height) {

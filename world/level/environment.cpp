@@ -49,16 +49,7 @@ void billboardAxes(CVector* a, CVector* b) {
 }
 
 SD3DLVertex vertexAt(const CVector& p, unsigned int colour, float u, float v) {
-    SD3DLVertex out;
-    out.x = p.x;
-    out.y = p.y;
-    out.z = p.z;
-    out.reserved = 0;
-    out.color = colour;
-    out.specular = 0;
-    out.u = u;
-    out.v = v;
-    return out;
+    return SD3DLVertex{p.x, p.y, p.z, 0, colour, 0, u, v};
 }
 
 bool anyOutdoorRoomVisible() {

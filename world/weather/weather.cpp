@@ -91,16 +91,7 @@ void placeParticles() {
 }
 
 SD3DLVertex litVertex(const CVector& p, unsigned colour, float u, float v) {
-    SD3DLVertex out;
-    out.x = p.x;
-    out.y = p.y;
-    out.z = p.z;
-    out.reserved = 0;
-    out.color = colour;
-    out.specular = 0;
-    out.u = u;
-    out.v = v;
-    return out;
+    return SD3DLVertex{p.x, p.y, p.z, 0, colour, 0, u, v};
 }
 
 // Columns of the direction matrix of an orientation: right, up, forward.

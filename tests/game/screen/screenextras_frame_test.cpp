@@ -33,16 +33,8 @@ namespace {
 
 class ScreenExtrasFrame : public FreshProcessSuite {};
 
-struct Frames {
+struct Frames : FrameReport {
     std::string dir;
-    std::string why;
-    bool ok = true;
-    void check(bool condition, const char* what, double value) {
-        char line[200];
-        snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
-        why += line;
-        ok = ok && condition;
-    }
 };
 
 // A texture file of one colour per quadrant band, for telling the layers

@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/vi/vi.h"
 #include "tests/support/fresh_process_suite.h"
+#include "tests/support/png_frame.h"
 #include "tests/support/gx_backend_support.h"
 
 using namespace gxtest;
@@ -53,15 +54,11 @@ TEST(GxRenderTextureSlots, ASquareRenderedIntoSlotTwoIsSampledAsThatSquare) {
 
 class GxRenderTexturePal : public FreshProcessSuite {};
 
-std::string gWhy;
-bool gOk = true;
+FrameReport gReport;
+std::string& gWhy = gReport.why;
+bool& gOk = gReport.ok;
 
-void check(bool condition, const char* what, double value) {
-    char line[200];
-    snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
-    gWhy += line;
-    gOk = gOk && condition;
-}
+void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
 
 bool isRgb(const std::vector<u8>& p, int r, int g, int b) {
     return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;

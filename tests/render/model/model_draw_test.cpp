@@ -76,17 +76,8 @@ float litCentreX(const std::vector<u32>& f) {
 // what it saw on standard error.
 class ModelDrawTest : public FreshProcessSuite {};
 
-struct Frames {
+struct Frames : FrameReport {
     std::string dir;
-    std::string why;
-    bool ok = true;
-
-    void check(bool condition, const char* what, float value) {
-        char line[160];
-        snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, double(value));
-        why += line;
-        ok = ok && condition;
-    }
 };
 
 // Brings up the arena, the disc, the texture cache, the facade and the GX

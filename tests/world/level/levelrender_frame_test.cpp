@@ -29,15 +29,11 @@ namespace {
 
 class LevelFrameTest : public FreshProcessSuite {};
 
-std::string gWhy;
-bool gOk = true;
+FrameReport gReport;
+std::string& gWhy = gReport.why;
+bool& gOk = gReport.ok;
 
-void check(bool condition, const char* what, double value) {
-    char line[200];
-    snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
-    gWhy += line;
-    gOk = gOk && condition;
-}
+void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
 
 void compareWithReference(const std::vector<unsigned char>& got, const char* name) {
     if (!matchesReference(got, name, &gWhy)) gOk = false;

@@ -20,21 +20,18 @@
 #include "render/gx/gx_backend.h"
 #include "render/texture/texture.h"
 #include "tests/support/fresh_process_suite.h"
+#include "tests/support/png_frame.h"
 #include "world/scene/vorakset.h"
 
 namespace {
 
 class BackBufferPalTest : public FreshProcessSuite {};
 
-std::string gWhy;
-bool gOk = true;
+FrameReport gReport;
+std::string& gWhy = gReport.why;
+bool& gOk = gReport.ok;
 
-void check(bool condition, const char* what, double value) {
-    char line[200];
-    snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
-    gWhy += line;
-    gOk = gOk && condition;
-}
+void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
 
 // Red, green and blue of a texel of a render texture.
 struct SRgb {

@@ -35,16 +35,12 @@ namespace {
 
 class PostEffectsFrameTest : public FreshProcessSuite {};
 
-std::string gWhy;
-bool gOk = true;
+FrameReport gReport;
+std::string& gWhy = gReport.why;
+bool& gOk = gReport.ok;
 std::string gDir;
 
-void check(bool condition, const char* what, double value) {
-    char line[200];
-    snprintf(line, sizeof line, "%s: %s (%g)\n", condition ? "ok" : "FAILED", what, value);
-    gWhy += line;
-    gOk = gOk && condition;
-}
+void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
 
 [[noreturn]] void finish() {
     std::filesystem::remove_all(gDir);
