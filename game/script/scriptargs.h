@@ -40,6 +40,9 @@ bool fits(const char* text, int size);
 void copyField(char* field, int size, const char* text);
 // "<what> "<text>..." is too long, (max <size - 1> chars)"; false.
 bool tooLong(const char* what, const char* text, int size);
+// The bracketed argument at parms into buffer (of bufferSize); false with the
+// parse error, or with tooLong(what) when it does not fit a field of size.
+bool fieldArg(char* buffer, int bufferSize, const char* what, int size);
 // Skips blanks at parms.
 void skipBlanks();
 // Takes the character at parms (blanks before it are not skipped); false

@@ -68,6 +68,11 @@ bool scriptargs::tooLong(const char* what, const char* text, int size) {
     return fail("%s \"%.40s...\" is too long, (max %d chars)", what, text, size - 1);
 }
 
+bool scriptargs::fieldArg(char* buffer, int bufferSize, const char* what, int size) {
+    if (const char* e = gScript->parseParenArg(buffer, bufferSize)) return fail("%s", e);
+    return fits(buffer, size) || tooLong(what, buffer, size);
+}
+
 void scriptargs::skipBlanks() {
     while (*CScript::parms == ' ' || *CScript::parms == '\t') ++CScript::parms;
 }
@@ -352,8 +357,7 @@ bool CScript::doCmd_setDeathAltitude() {
 
 bool doCmd_setSwitchmap() {
     char name[200];
-    if (const char* e = gScript->parseParenArg(name, sizeof name)) return fail("%s", e);
-    if (!fits(name, kSwitchmapNameSize)) return tooLong("Switchmap name", name, kSwitchmapNameSize);
+    if (!fieldArg(name, sizeof name, "Switchmap name", kSwitchmapNameSize)) return false;
     if (CScript::executeCommand) gSit->setSwitchmap(name);
     return true;
 }
@@ -373,16 +377,14 @@ bool CScript::doCmd_setMissionDescription() {
 
 bool doCmd_setAmbientSound() {
     char name[100];
-    if (const char* e = gScript->parseParenArg(name, sizeof name)) return fail("%s", e);
-    if (!fits(name, kSoundTrackNameSize)) return tooLong("Ambient sound name", name, kSoundTrackNameSize);
+    if (!fieldArg(name, sizeof name, "Ambient sound name", kSoundTrackNameSize)) return false;
     if (CScript::executeCommand) gSound->setAmbientSound(name);
     return true;
 }
 
 bool CScript::doCmd_chainToMission() {
     char name[200];
-    if (const char* e = parseParenArg(name, sizeof name)) return error("%s", e);
-    if (!fits(name, kSaveMissionNameSize)) return tooLong("Mission name", name, kSaveMissionNameSize);
+    if (!fieldArg(name, sizeof name, "Mission name", kSaveMissionNameSize)) return false;
     if (executeCommand && (!gHeroList[0] || gHeroList[0]->getDeadState() == 0)) {
         gGame->chainToNextMission(name);
         scriptEnded = 1;
@@ -588,8 +590,7 @@ bool CScript::doCmd_menuAddItem() {
 
 bool CScript::doCmd_menuRun() {
     char title[256];
-    if (const char* e = parseParenArg(title, sizeof title)) return error("%s", e);
-    if (!fits(title, kScriptTagSize)) return tooLong("Menu title tag", title, kScriptTagSize);
+    if (!fieldArg(title, sizeof title, "Menu title tag", kScriptTagSize)) return false;
     if (syntaxCheckMode != 0 && dbFind(title) < 0) return error("Bogus db tag '%s'", title);
     if (!executeCommand || menuItemCount <= 0) return true;
     cmdResult = 0;
