@@ -25,6 +25,10 @@ bool gxWritePNG(const char* path, u32 width, u32 height, const u8* rgba) {
     png_init_io(png, f);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Frames are written every presented frame: the fastest zlib level and
+    // one fixed filter keep that cheap (the pixels are the same either way).
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     for (u32 y = 0; y < height; ++y) png_write_row(png, rgba + size_t(y) * width * 4);
     png_write_end(png, nullptr);
