@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
         if ((kind == "localized") != localized) continue;
         // Whole ADPCM packets of 56 samples, as the sample table expects.
         long packets = long(seconds * rate / 56.0 + 0.5);
-        seconds = double((packets < 1 ? 1 : packets) * 56) / rate;
+        if (packets < 1) packets = 1;
+        // Half a sample over, so that the synthesiser's truncated count is
+        // the whole packets however the division rounds.
+        seconds = (double(packets * 56) + 0.5) / rate;
         soundwriter::Adpcm a =
             soundwriter::encodeAdpcm(soundwriter::synthTone(hz, seconds, rate, 0.5, loop ? 0.0 : 0.01, loop != 0));
         if (!writeFile(out / (name + ".gca"), soundwriter::writeGca(a, rate)) ||

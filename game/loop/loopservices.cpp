@@ -80,6 +80,9 @@ void CGameServices::renderScreenWarp() { gGame->renderScreenWarp(0, 0, PIXX / 16
 void CGameServices::renderScreenSaver() { gGame->renderScreenSaver(); }
 void CGameServices::displayBitmap(const char* file, float seconds) { gGame->displayBitmap(file, seconds); }
 void CGameServices::cacheGameTextures() {
+    // The set's first: its level, target marker, weather (which picks the
+    // set's wind loop) and HDR grain.
+    gSet->cacheTextures();
     CMini3D::cache2DTextures();
     CBitFont* fonts[] = {gMediumFont, gThemeFont, gDebugFont, gTitleFont};
     for (CBitFont* f : fonts)

@@ -1,7 +1,9 @@
 // End to end: build/quillor, headless, starts the demo mission after the
 // legal notice and shows the level through the hero's camera, then the
-// script's flight along the camera path; the run fits a 24 MiB arena and
-// presents the same frames whatever the arena, byte for byte.
+// script's flight along the camera path, with the mission's ambient music
+// and the set's wind in the sound output; the run fits a 24 MiB arena and
+// presents the same frames and the same sound whatever the arena, byte for
+// byte.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/png_frame.h"
+#include "tests/support/stream_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +32,8 @@ constexpr int kFirstMissionFrame = 170;
 constexpr int kHeroCameraFrame = 300;
 // About three seconds into the script's flight along the path "flyby".
 constexpr int kCameraPathFrame = 420;
+// The sound output's rate.
+constexpr long kWavRate = 48000;
 
 struct GameRun {
     int status = -1;
@@ -97,7 +102,7 @@ protected:
 
 TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
     const std::string frames = " --frames " + std::to_string(kFrames) + " --dump-frames ";
-    const GameRun a = runGame("--debug-output" + frames + dir + "/a", dir);
+    const GameRun a = runGame("--debug-output --audio-out " + dir + "/a.wav" + frames + dir + "/a", dir);
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
     // The front end's stand-in starts the demo mission after the notice.
@@ -106,6 +111,24 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
     ASSERT_NE(mission, std::string::npos) << a.err;
     EXPECT_LT(notice, mission);
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'demo.scb' OK\n"), std::string::npos);
+    // Every sound the mission and its weather start is on the disc.
+    EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("matching 'music_AMB"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("matching 'wind_demo"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("not a multiple of packet size"), std::string::npos) << a.err;
+
+    // The mission is heard: from its first seconds to the end of the run
+    // every half second of the output holds sound (the music and the wind
+    // loop never pause together).
+    u32 rate = 0;
+    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    EXPECT_EQ(rate, u32(kWavRate));
+    ASSERT_GT(long(left.size()), 10 * kWavRate) << "the sound output is shorter than ten seconds";
+    for (long at = kWavRate; at + kWavRate / 2 <= long(left.size()); at += kWavRate / 2) {
+        double sum = 0;
+        for (long i = at; i < at + kWavRate / 2; ++i) sum += double(left[size_t(i)]) * left[size_t(i)];
+        EXPECT_GT(sum / (kWavRate / 2), 500.0 * 500.0) << "silence at " << double(at) / kWavRate << " s";
+    }
 
     // Every frame from the mission's start on shows the level.
     for (int f = kFirstMissionFrame; f <= kFrames; ++f) {
@@ -121,7 +144,7 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
         << why;
 
     // In a 24 MiB arena the run is the same, frame for frame and byte for byte.
-    const GameRun b = runGame("--arena-mb 24" + frames + dir + "/b", dir);
+    const GameRun b = runGame("--arena-mb 24 --audio-out " + dir + "/b.wav" + frames + dir + "/b", dir);
     ASSERT_EQ(b.status, 0) << b.err;
     for (int f = 1; f <= kFrames; ++f) {
         const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
@@ -129,6 +152,7 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }
     EXPECT_FALSE(fs::exists(frameName(dir + "/b", kFrames + 1)));
+    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
 }
 
 }  // namespace

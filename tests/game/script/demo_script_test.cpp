@@ -1,7 +1,8 @@
 // The demo disc's script (data/scripts/demo.txt, compiled by makescb into
 // world/demo.scb): readying the demo mission loads it and runs its init
 // section, and frame by frame it runs its timed steps: the subtitle's time,
-// the camera's flight along the path "flyby" and its return to the hero.
+// the camera's flight along the path "flyby", its return to the hero and the
+// rain that sets in some seconds later.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,6 +13,8 @@
 #include "game/script/script.h"
 #include "game/views/camerapath.h"
 #include "game/views/gameview.h"
+#include "runtime/memory/aram.h"
+#include "world/weather/weather.h"
 #include "tests/game/mission/mission_fixture.h"
 #include "world/scene/vorakset.h"
 
@@ -21,8 +24,14 @@ using missiontest::MissionTest;
 
 class DemoScript : public MissionTest {
 protected:
+    void SetUp() override {
+        MissionTest::SetUp();
+        // The rain places its drops on the floor through scratch queries.
+        if (!gScratchMemory) initScratchMemory();
+    }
     void TearDown() override {
         gMainView->reset(nullptr);
+        gWeather->reset();
         gScript->freeMemory();
         gSet->unload();
         gGame->dt = gGame->realDt = 1.0f / 30.0f;
@@ -44,11 +53,13 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
     gMainView->reset(gHeroList[0]);
     const float dt = 1.0f / 30.0f;
     gGame->dt = gGame->realDt = dt;
-    std::vector<int> stageFrames(5, -1);
+    std::vector<int> stageFrames(6, -1);
     stageFrames[1] = 0;
     int onPathFrom = -1, backFrom = -1;
     int blackFrames = 0, clearFrom = -1, subtitleFrom = -1, subtitleUntil = -1;
-    for (int frame = 1; frame <= 15 * 30; ++frame) {
+    int rainFrom = -1;
+    ASSERT_EQ(gWeather->type, kWeatherNone);
+    for (int frame = 1; frame <= 25 * 30; ++frame) {
         gScript->process();
         gEventList->process();
         gMainView->processView(dt);
@@ -63,11 +74,17 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
         if (!subtitle && subtitleFrom >= 0 && subtitleUntil < 0) subtitleUntil = frame;
         const int stage = gEventList->getCounter("demoStage");
         ASSERT_GE(stage, 1);
-        ASSERT_LE(stage, 4);
+        ASSERT_LE(stage, 5);
         if (stageFrames[stage] < 0) stageFrames[stage] = frame;
+        if (rainFrom < 0 && gWeather->type != kWeatherNone) {
+            rainFrom = frame;
+            EXPECT_EQ(gWeather->type, kWeatherRain);
+        }
         if (onPathFrom < 0 && gMainView->cinematicMode == kCinematicPath) onPathFrom = frame;
         if (onPathFrom >= 0 && backFrom < 0 && gMainView->cinematicMode == kCinematicNone) backFrom = frame;
-        if (gMainView->cinematicMode == kCinematicPath) EXPECT_EQ(gMainView->cinematicTarget, flyby);
+        if (gMainView->cinematicMode == kCinematicPath) {
+            EXPECT_EQ(gMainView->cinematicTarget, flyby);
+        }
     }
     EXPECT_EQ(gScript->haltState, 0) << "the script stopped on an error";
     // It rests without ending the mission.
@@ -78,6 +95,11 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
     EXPECT_NEAR(stageFrames[2], 1 + 4 * 30, 3);
     EXPECT_NEAR(stageFrames[3] - stageFrames[2], 4 * 30, 2);
     EXPECT_NEAR(stageFrames[4] - stageFrames[3], 4 * 30, 2);
+    // Eight seconds after the camera is back on the hero, rain sets in with
+    // the last stage, and stays.
+    EXPECT_NEAR(stageFrames[5] - stageFrames[4], 8 * 30, 2);
+    EXPECT_EQ(rainFrom, stageFrames[5]);
+    EXPECT_EQ(gWeather->type, kWeatherRain);
     // The camera flies the path from stage 3 and is back on the hero with stage 4.
     EXPECT_EQ(onPathFrom, stageFrames[3]);
     EXPECT_EQ(backFrom, stageFrames[4]);

@@ -1,6 +1,7 @@
 // The demo disc's sounds: the two sample lists in the sound pods describe
-// the one-shots, the loop, the streamed music and the localized sound, and
-// they play.
+// the one-shots, the loops, the streamed music (the front end's and the demo
+// mission's ambient track), the weather's sounds and the localized sound,
+// and they play.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "runtime/files/pod.h"
 #include "runtime/memory/aram.h"
 #include "sound/engine/soundengine.h"
+#include "sound/manager/sound.h"
 #include "tests/support/sound_fixture.h"
 
 namespace {
@@ -20,9 +22,12 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     freeSampleTable();
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
-    ASSERT_EQ(getSampleTableCount(), 5);
-    const char* names[] = {"amb_hum", "door_thud", "music_splash-44", "ui_click", "voice_hello"};
-    for (int i = 0; i < 5; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[i]);
+    const char* names[] = {"amb_hum",        "door_thud",       "light-thunder1", "light-thunder2",
+                           "music_AMB_L02",  "music_splash-44", "rain",           "ui_click",
+                           "voice_hello",    "wind_demo"};
+    const int count = int(sizeof names / sizeof names[0]);
+    ASSERT_EQ(getSampleTableCount(), count);
+    for (int i = 0; i < count; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[i]);
     SampleInfo hum;
     strcpy(hum.name, "AMB_HUM.wav");
     ASSERT_TRUE(getSampleInfo(hum));
@@ -39,6 +44,30 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     EXPECT_EQ(music.cacheControl, 2);
     EXPECT_EQ(music.loopType(), 1);
     EXPECT_EQ(music.length, 320040);  // ten seconds at 32 kHz in whole packets of 56
+    // So is the demo mission's ambient track, the one its mission index picks.
+    SampleInfo ambient;
+    strcpy(ambient.name, "music_AMB_L02.wav");
+    ASSERT_TRUE(getSampleInfo(ambient));
+    EXPECT_EQ(ambient.cacheControl, 2);
+    EXPECT_EQ(ambient.loopType(), 1);
+    EXPECT_EQ(ambient.length, 384048);  // twelve seconds in whole packets of 56
+    // The weather's loops stay in memory and loop; its thunder claps are
+    // one-shots of one family.
+    for (const char* loop : {"rain.wav", "wind_demo.wav"}) {
+        SampleInfo info;
+        strcpy(info.name, loop);
+        ASSERT_TRUE(getSampleInfo(info)) << loop;
+        EXPECT_EQ(info.loopType(), 1) << loop;
+        EXPECT_NE(info.cacheControl, 2) << loop;
+    }
+    for (const char* clap : {"light-thunder1.wav", "light-thunder2.wav"}) {
+        SampleInfo info;
+        strcpy(info.name, clap);
+        ASSERT_TRUE(getSampleInfo(info)) << clap;
+        EXPECT_EQ(info.loopType(), 0) << clap;
+    }
+    // The weather's thunder string picks among both.
+    EXPECT_EQ(gSound->findMatchingWavs("light-thunder?.wav"), 2);
 
     bringUpSampleStore();
     initSound();
