@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,13 +97,20 @@ protected:
         dir = pattern;
         fs::create_directories(dir + "/a");
         fs::create_directories(dir + "/b");
+        fs::create_directories(dir + "/b-err");
     }
     void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
     const std::string frames = " --frames " + std::to_string(kFrames) + " --dump-frames ";
+    // The second run, in a 24 MiB arena, goes on beside the first (each
+    // process is a whole game of its own).
+    std::future<GameRun> second = std::async(std::launch::async, [&] {
+        return runGame("--arena-mb 24 --audio-out " + dir + "/b.wav" + frames + dir + "/b", dir + "/b-err");
+    });
     const GameRun a = runGame("--debug-output --audio-out " + dir + "/a.wav" + frames + dir + "/a", dir);
+    const GameRun b = second.get();
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
     // The front end's stand-in starts the demo mission after the notice.
@@ -144,7 +152,6 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
         << why;
 
     // In a 24 MiB arena the run is the same, frame for frame and byte for byte.
-    const GameRun b = runGame("--arena-mb 24 --audio-out " + dir + "/b.wav" + frames + dir + "/b", dir);
     ASSERT_EQ(b.status, 0) << b.err;
     for (int f = 1; f <= kFrames; ++f) {
         const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
