@@ -122,6 +122,7 @@ struct SLine {
     const char* sound;
     const char* text;
     char missing[kScriptTagSize + 32];
+    char tag[kScriptArgSize];  // the tag as the command gave it
 };
 void lookUpLine(CScript& s, const char* tag, SLine& line) {
     const int record = s.dbFind(tag);
@@ -135,6 +136,17 @@ void lookUpLine(CScript& s, const char* tag, SLine& line) {
     line.speaker = "$";
     line.sound = tag;
     line.text = line.missing;
+}
+
+// The dialogue line of the bracketed tag at parms (the line's sound may
+// point into line.tag); false with the parse error or the tag's own.
+bool dialogueLineArg(CScript& s, const char* parseError, SLine& line) {
+    int n;
+    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^)])", line.tag)) return fail("%s", parseError);
+    trimSpace(line.tag);
+    if (!dialogueTag(line.tag)) return false;
+    lookUpLine(s, line.tag, line);
+    return true;
 }
 
 // The arguments of say and startSay: speaker, sound name and the text, which
@@ -485,13 +497,8 @@ bool CScript::doCmd_startSay() {
 }
 
 bool CScript::doCmd_dbSay() {
-    char tag[kScriptArgSize];
-    int n;
-    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^)])", tag)) return error("Error parsing dbSay arguments");
-    trimSpace(tag);
-    if (!dialogueTag(tag)) return false;
     SLine line;
-    lookUpLine(*this, tag, line);
+    if (!dialogueLineArg(*this, "Error parsing dbSay arguments", line)) return false;
     if (cmdTimer < 0) {
         const float seconds = saySomething(line.speaker, line.sound, line.text, true, false);
         if (seconds < 0) return false;
@@ -507,24 +514,14 @@ bool CScript::doCmd_dbSay() {
 }
 
 bool CScript::doCmd_dbStartSay() {
-    char tag[kScriptArgSize];
-    int n;
-    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^)])", tag)) return error("Error parsing dbSay arguments");
-    trimSpace(tag);
-    if (!dialogueTag(tag)) return false;
     SLine line;
-    lookUpLine(*this, tag, line);
+    if (!dialogueLineArg(*this, "Error parsing dbSay arguments", line)) return false;
     return saySomething(line.speaker, line.sound, line.text, true, false) >= 0;
 }
 
 bool CScript::doCmd_dbConversation() {
-    char tag[kScriptArgSize];
-    int n;
-    if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^)])", tag)) return error("Error parsing dbConversation arguments");
-    trimSpace(tag);
-    if (!dialogueTag(tag)) return false;
     SLine line;
-    lookUpLine(*this, tag, line);
+    if (!dialogueLineArg(*this, "Error parsing dbConversation arguments", line)) return false;
     return saySomething(line.speaker, line.sound, line.text, false, true) >= 0;
 }
 
