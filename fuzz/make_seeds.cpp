@@ -721,6 +721,15 @@ void scbSeeds() {
     seed("scb", "check.scb",
          compiledScript(":a\n:a\n:b-c\nbogus\nsyntaxCheckOff\nalso bogus\nsyntaxCheckOn\nreturn\n"
                         "flagOn(x)\nrollCredits ( )\nwait(1)\nend\n"));
+    // The script's own commands and some it forwards, each with its
+    // arguments, and one name past its field.
+    seed("scb", "commands.scb",
+         compiledScript("fade(255, 0, 0, 0, 0.5)\ndisplay(Hello)\ntimedDisplay(1.5,The hall)\nletterbox(true)\n"
+                        "setSkipLabel(after)\nsetTimeFactor(0.5, 1)\nsay(none, 0.3, A line.)\ndbSay(tag)\n"
+                        "setAmbientSound(amb)\nqueueVideo(intro.thp)\nsetCameraModeFollow(crate, 20, 0.5)\n"
+                        "walkTo($, crate)\nturnToFace(crate, $, 45)\nsetTimer(t, 0.5)\nincCounter(c)\n"
+                        "getIniInt(key, counter)\ncacheVcrFile(demo.vcr)\nmenuAddItem(tag, cmd)\nmenuRun()\n"
+                        ":after\nsetSwitchmap(" + std::string(300, 'm') + ")\nchainToMission(next.msn)\nend\n"));
     seed("scb", "empty.scb", compiledScript(""));
     seed("scb", "version2.scb", scb::writeScript({{1, "end"}}, 2));
     Bytes unterminated = scb::writeScript({{1, "end"}, {2, "end"}});
