@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ struct FrameReport {
         ok = ok && condition;
     }
 };
+
+// The path of the last frame --dump-frames wrote into dir (the highest
+// "frame-" number); empty when there is none.
+inline std::string newestFrame(const std::string& dir) {
+    std::string newest;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string n = e.path().string();
+        if (e.path().filename().string().rfind("frame-", 0) == 0 && n > newest) newest = n;
+    }
+    return newest;
+}
 
 // Reads the image at path into rgb (three bytes a pixel, rows top down) and
 // its size; false when the file is missing or not a PNG.

@@ -53,16 +53,6 @@ bool startDrawing(Frames* f) {
     return true;
 }
 
-std::string newestFrame(const std::string& dir) {
-    std::string best;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("frame-", 0) == 0 && name > std::filesystem::path(best).filename().string())
-            best = e.path().string();
-    }
-    return best;
-}
-
 // Draws the instance turned by heading about the origin; returns the
 // presented picture at a quarter of its size (160 x 120, RGB).
 std::vector<unsigned char> drawFrame(Frames* f, CDeformableModelInstance& inst, float heading) {

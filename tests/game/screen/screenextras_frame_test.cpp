@@ -67,9 +67,7 @@ std::vector<unsigned char> present(Frames* f) {
     CMini3D::toggle();
     VIWaitForRetrace();
     std::vector<unsigned char> rgb;
-    std::string newest;
-    for (const auto& e : std::filesystem::directory_iterator(f->dir))
-        if (e.path().filename().string() > std::filesystem::path(newest).filename().string()) newest = e.path().string();
+    const std::string newest = newestFrame(f->dir);
     unsigned w = 0, h = 0;
     if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
         f->check(false, "a 640 x 480 frame was dumped", 0);

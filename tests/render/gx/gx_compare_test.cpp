@@ -42,16 +42,6 @@ bool readPng(const std::string& path, std::vector<u32>* out, u32* w, u32* h) {
 }
 
 // The newest frame-NNNNN.png of a folder.
-std::string newestFrame(const std::string& dir) {
-    std::string best;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind("frame-", 0) == 0 && name > std::filesystem::path(best).filename().string())
-            best = e.path().string();
-    }
-    return best;
-}
-
 // The dumped GX frame brought to the virtual screen: the back end draws the
 // 640 x 480 screen into the `lines` rows of its frame buffer, which the video
 // output shows between two equal overscan bands. Row y of the virtual screen

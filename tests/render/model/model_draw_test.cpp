@@ -38,16 +38,6 @@ bool readPng(const std::string& path, std::vector<u32>* out) {
     return true;
 }
 
-std::string newestFrame(const std::string& dir) {
-    std::string best;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind("frame-", 0) == 0 && name > std::filesystem::path(best).filename().string())
-            best = e.path().string();
-    }
-    return best;
-}
-
 bool lit(u32 p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 60; }
 
 // Share of lit pixels in a rectangle of the frame.

@@ -65,11 +65,7 @@ void startBackEnd() {
 std::vector<unsigned char> present() {
     CMini3D::toggle();
     VIWaitForRetrace();
-    std::string newest;
-    for (const auto& e : std::filesystem::directory_iterator(gDir)) {
-        const std::string n = e.path().string();
-        if (e.path().filename().string().rfind("frame-", 0) == 0 && n > newest) newest = n;
-    }
+    const std::string newest = newestFrame(gDir);
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
     if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {

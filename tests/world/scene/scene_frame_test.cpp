@@ -42,15 +42,6 @@ bool& gOk = gReport.ok;
 
 void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
 
-std::string newestFrame(const std::string& dir) {
-    std::string newest;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string n = e.path().string();
-        if (e.path().filename().string().rfind("frame-", 0) == 0 && n > newest) newest = n;
-    }
-    return newest;
-}
-
 struct SView {
     const char* reference;
     CVector eye;
