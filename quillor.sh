@@ -56,9 +56,10 @@ fuzz_smoke() {
   return $failed
 }
 
+# QUILLOR_WERROR=1 (as CI sets it) makes every compiler warning an error.
 build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DQUILLOR_WERROR="${QUILLOR_WERROR:-0}" "$@" >/dev/null
   cmake --build "$dir"
 }
 
@@ -92,7 +93,7 @@ case "$cmd" in
   fuzz)
     install_packages
     install_packages "${FUZZ_PACKAGES[@]}"
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLOR_FUZZ=ON >/dev/null
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLOR_FUZZ=ON -DQUILLOR_WERROR="${QUILLOR_WERROR:-0}" >/dev/null
     cmake --build build-fuzz --target fuzz_all
     fuzz_smoke "${1:-15}"
     ;;

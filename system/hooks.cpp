@@ -53,7 +53,7 @@ void pauseSoundsForDiscProblem(bool pause) {
 
 void shutDownDisplay() { die(); }
 
-void reopenSoundDevice(int device) { openSoundDeviceGamecube(device); }
+void reopenSoundDevice(int device) { openSoundDeviceConsole(device); }
 
 float gameTimeFactor() { return gGame->timeFactor; }
 int gameControllerPort() { return gGame->controllerPort[0]; }
@@ -257,7 +257,7 @@ void installSystemHooks() {
     setGtfoHooks({showFatalScreen});
     setDiscReadHooks({showDiscStatusScreen});
     setAramHooks({initAudioHeap, initTextureHeap});
-    setMovieHooks({closeSoundDeviceGamecube, reopenSoundDevice});
+    setMovieHooks({closeSoundDeviceConsole, reopenSoundDevice});
     setRumbleHooks({gameTimeFactor, gameControllerPort});
     setSlewHooks({gameFrameTime});
     setActorHooks({lookupActorVariable, setActorVariable, raiseEvent, enableActor, killAllSfxFor, startSfxAt,

@@ -32,14 +32,14 @@ const char* formatName(u32 code) {
     case 8: return "paletted (32-bit palette)";
     case 9: return "PS2 paletted (32-bit palette)";
     case 10: return "PS2 paletted (4-bit palette)";
-    case 11: return "GameCube compressed";
+    case 11: return "Console compressed";
     case 12: return "XBOX DXT1";
     case 13: return "XBOX 8-bit image (256 colors)";
     case 14: return "XBOX 8-bit image, 32-bit palette, (256 colors)";
     case 15: return "XBOX true color image";
-    case 17: return "GameCube 32-bit";
-    case 18: return "GameCube paletted";
-    case 19: return "GameCube paletted (32-bit palette)";
+    case 17: return "Console 32-bit";
+    case 18: return "Console paletted";
+    case 19: return "Console paletted (32-bit palette)";
     default: return nullptr;
     }
 }

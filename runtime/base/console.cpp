@@ -41,7 +41,7 @@ void resetButtonPressedCallback() {
     if (OSGetResetSwitchState()) resetPressed = 1;
 }
 
-void gameCubeReset() {
+void consoleReset() {
     killControls();
     if (hooks.shutDownDisplay) hooks.shutDownDisplay();
     OSResetSystem(DVDCheckDisk() ? OS_RESET_RESTART : OS_RESET_HOTRESET, 0, FALSE);
@@ -54,7 +54,7 @@ void checkTheDamnResetButton() {
     }
     // A press during a card transfer stays latched until the transfer ends; a
     // press while the fatal drive text is up is never acted on.
-    if (resetPressed && cardReadWriteInProgress == 0 && dvdErrorOccured != -1) gameCubeReset();
+    if (resetPressed && cardReadWriteInProgress == 0 && dvdErrorOccured != -1) consoleReset();
 }
 
 void idleCheck() {

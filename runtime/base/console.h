@@ -19,7 +19,7 @@ enum EPlatform {
     kPlatformMac = 2,
     kPlatformPS2 = 3,
     kPlatformXbox = 4,
-    kPlatformGameCube = 5,
+    kPlatformConsole = 5,
 };
 
 // Set when the reset switch is seen down; cleared only by the reset itself.
@@ -51,7 +51,7 @@ void resetButtonPressedCallback();
 void checkTheDamnResetButton();
 // Stops the controllers, shuts the display down and resets: kind 0 (restart)
 // with a disc in the drive, kind 1 (console menu) without one.
-[[noreturn]] void gameCubeReset();
+[[noreturn]] void consoleReset();
 // Once per presented frame: sound pausing while a disc problem is shown,
 // sound polling, pad polling, reset button.
 void idleCheck();

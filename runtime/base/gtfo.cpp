@@ -66,7 +66,7 @@ void reallyGTFO(const char* format, ...) {
         else second[0] = 0;
         va_end(args);
         writeReport(second, stripFolders(gtfoSourceFile), gtfoSourceLine);
-        gameCubeReset();
+        consoleReset();
     }
     gtfoCalled = 1;
 
@@ -96,7 +96,7 @@ void reallyGTFO(const char* format, ...) {
         drawingScreen = false;
     }
 
-    gameCubeReset();
+    consoleReset();
 }
 
 void setGtfoHooks(const SGtfoHooks& installed) { hooks = installed; }

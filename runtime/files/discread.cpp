@@ -40,17 +40,17 @@ const char* const kWrongDisc[4] = {
 };
 // retry: English, French, Spanish, Italian
 const char* const kRetry[4] = {
-    "The Game Disc could not be read.\nPlease read the Nintendo GameCube\x99\nInstruction Booklet for more information.",
-    "Le disque ne peut pas \xEAtre lu.\nR\351f\xE9rez-vous au manuel d'instructions\nde la Nintendo GameCube\x99\npour plus de renseignements.",
-    "No se puede leer el disco.\nConsulta el manual de instrucciones de\nNintendo GameCube\x99 para obtener\nm\xE1s informaci\xF3n.",
-    "Impossibile leggere il disco.\nConsulta il manuale d'istruzioni\nNintendo GameCube\x99 per\nulteriori informazioni.",
+    "The Game Disc could not be read.\nPlease read the console's\nInstruction Booklet for more information.",
+    "Le disque ne peut pas \xEAtre lu.\nR\351f\xE9rez-vous au manuel d'instructions\nde la console\npour plus de renseignements.",
+    "No se puede leer el disco.\nConsulta el manual de instrucciones de\nla consola para obtener\nm\xE1s informaci\xF3n.",
+    "Impossibile leggere il disco.\nConsulta il manuale d'istruzioni\ndella console per\nulteriori informazioni.",
 };
 // fatal error: English, French, Spanish, Italian
 const char* const kFatal[4] = {
-    "An error has occurred.\nTurn the power off and refer to the\nNintendo GameCube\x99 Instruction Booklet\nfor further instructions.",
-    "Une erreur s'est produite.\nArr\xEAtez la console et r\351f\xE9rez-vous au\nmanuel d'instructions de la Nintendo GameCube\x99\npour plus de renseignements.",
-    "Se ha producido un error.\nApaga la consola y consulta el\nmanual de instrucciones de Nintendo GameCube\x99\npara obtener m\xE1s informaci\xF3n.",
-    "Si \xE8 verificato un errore.\nSpegni la console e consulta il\nmanuale d'istruzioni Nintendo GameCube\x99\nper ulteriori informazioni.",
+    "An error has occurred.\nTurn the power off and refer to the\nconsole's Instruction Booklet\nfor further instructions.",
+    "Une erreur s'est produite.\nArr\xEAtez la console et r\351f\xE9rez-vous au\nmanuel d'instructions de la console\npour plus de renseignements.",
+    "Se ha producido un error.\nApaga la consola y consulta el\nmanual de instrucciones de la consola\npara obtener m\xE1s informaci\xF3n.",
+    "Si \xE8 verificato un errore.\nSpegni la console e consulta il\nmanuale d'istruzioni della console\nper ulteriori informazioni.",
 };
 
 const char* const* textsFor(int state) {

@@ -46,7 +46,7 @@ const char* getPlatformCode(int platform) {
         case kPlatformMac: return "MAC";
         case kPlatformPS2: return "PS2";
         case kPlatformXbox: return "XBX";
-        case kPlatformGameCube: return "VIZ";
+        case kPlatformConsole: return "VIZ";
         default: return "???";
     }
 }

@@ -28,7 +28,7 @@ void mountLocalized(CPod* pod, const char* platform, const char* language, const
 }  // namespace
 
 void CVorakPod::mountDefaultPodFiles() {
-    const char* platform = getPlatformCode(kPlatformGameCube);
+    const char* platform = getPlatformCode(kPlatformConsole);
     const char* language = getLanguageCode(getCurrentLanguage());
     char name[256];
     char reason[kPodErrorTextSize];

@@ -73,7 +73,7 @@ void aramAsyncCopyCallback(ARQRequest*) {
     lockBuf = nullptr;
 }
 
-class GamecubeSoundDevice : public SoundDevice {
+class ConsoleSoundDevice : public SoundDevice {
 public:
     bool close() override;
     bool start() override { return isOpen != 0; }
@@ -108,6 +108,7 @@ public:
     bool isSfxActive(SfxSlot& slot) override;
 
     virtual bool open();
+    using SoundDevice::setMasterReverb;  // the engine's (int, float, int) form stays callable
     virtual void setMasterReverb(float, float, float) {}
     virtual void unlockSample(int handle, int start, int count, const SampleInfo& info);
     virtual void pause(bool on);
@@ -119,7 +120,7 @@ public:
     int isOpen = 0;
 };
 
-GamecubeSoundDevice gcSoundDevice;
+ConsoleSoundDevice gcSoundDevice;
 
 void soundCallback() {
     MIXUpdateSettings();
@@ -128,7 +129,7 @@ void soundCallback() {
 
 AXVPB* axOf(const CGCVoice& v) { return v.artSound.axvpb; }
 
-void GamecubeSoundDevice::releaseVoice(CGCVoice& v) {
+void ConsoleSoundDevice::releaseVoice(CGCVoice& v) {
     int idx = v.sampleIndex;
     soundDebugPrintf("SOUND: CGCVoice::kill(%s) - ", idx >= 0 && idx < kSampleRecords ? sampleList[idx].name : "");
     BOOL level = OSDisableInterrupts();
@@ -146,12 +147,12 @@ void GamecubeSoundDevice::releaseVoice(CGCVoice& v) {
     soundDebugPrintf("DONE!\n");
 }
 
-void GamecubeSoundDevice::releaseAll() {
+void ConsoleSoundDevice::releaseAll() {
     for (int i = 0; i < kSampleRecords; ++i) freeSample(i + 1);
     for (CGCVoice& v : voiceList) releaseVoice(v);
 }
 
-bool GamecubeSoundDevice::open() {
+bool ConsoleSoundDevice::open() {
     if (isOpen) return true;
     releaseAll();
     AIReset();
@@ -169,7 +170,7 @@ bool GamecubeSoundDevice::open() {
     return true;
 }
 
-bool GamecubeSoundDevice::close() {
+bool ConsoleSoundDevice::close() {
     releaseAll();
     if (isOpen) {
         AXQuit();
@@ -180,12 +181,12 @@ bool GamecubeSoundDevice::close() {
     return true;
 }
 
-bool GamecubeSoundDevice::stop() {
+bool ConsoleSoundDevice::stop() {
     for (CGCVoice& v : voiceList) releaseVoice(v);
     return true;
 }
 
-bool GamecubeSoundDevice::setMode(int, int channels, int, int* mixLength) {
+bool ConsoleSoundDevice::setMode(int, int channels, int, int* mixLength) {
     if (channels == 3) { AXSetMode(AX_MODE_SURROUND); MIXSetSoundMode(MIX_SOUND_MODE_STEREO); }
     else if (channels == 2) { AXSetMode(AX_MODE_STEREO); MIXSetSoundMode(MIX_SOUND_MODE_STEREO); }
     else { AXSetMode(AX_MODE_STEREO); MIXSetSoundMode(MIX_SOUND_MODE_MONO); }
@@ -221,7 +222,7 @@ GCSoundTable* loadSPT(const char* name) {
     return t;
 }
 
-int GamecubeSoundDevice::allocateSample(const SampleInfo& info) {
+int ConsoleSoundDevice::allocateSample(const SampleInfo& info) {
     if (!isOpen) return 0;
     int idx = -1;
     for (int i = 0; i < kSampleRecords; ++i)
@@ -266,7 +267,7 @@ int GamecubeSoundDevice::allocateSample(const SampleInfo& info) {
     return idx + 1;
 }
 
-void GamecubeSoundDevice::freeSample(int handle) {
+void ConsoleSoundDevice::freeSample(int handle) {
     if (!isOpen || handle < 1 || handle > kSampleRecords) return;
     GCSampleEntry& rec = sampleList[handle - 1];
     if (rec.aramAddr && gcAudioHeapReady) gcAudioHeap.freeMemory(rec.aramAddr);
@@ -277,7 +278,7 @@ void GamecubeSoundDevice::freeSample(int handle) {
     rec.name[0] = 0;
 }
 
-void* GamecubeSoundDevice::lockSample(int handle, int start, int count, const SampleInfo& info) {
+void* ConsoleSoundDevice::lockSample(int handle, int start, int count, const SampleInfo& info) {
     if (handle < 1 || handle > kSampleRecords || lockBuf) return nullptr;
     unsigned base = sampleList[handle - 1].aramAddr;
     unsigned s = base + (unsigned)info.samplesToBytes(start, 0);
@@ -295,7 +296,7 @@ void* GamecubeSoundDevice::lockSample(int handle, int start, int count, const Sa
     return buf + offset;
 }
 
-int GamecubeSoundDevice::beginUnlockSample(int handle, int, int, const SampleInfo&) {
+int ConsoleSoundDevice::beginUnlockSample(int handle, int, int, const SampleInfo&) {
     if (!lockBuf) return -1;
     if (handle < 1 || handle > kSampleRecords) {
         ourFree(lockBuf);
@@ -308,7 +309,7 @@ int GamecubeSoundDevice::beginUnlockSample(int handle, int, int, const SampleInf
     return 0;
 }
 
-void GamecubeSoundDevice::unlockSample(int handle, int, int, const SampleInfo&) {
+void ConsoleSoundDevice::unlockSample(int handle, int, int, const SampleInfo&) {
     if (!lockBuf) return;
     if (handle >= 1 && handle <= kSampleRecords)
         mainMemToAramSync(lockStartAddr, lockBuf, lockEndAddr - lockStartAddr);
@@ -329,7 +330,7 @@ void CGCVoice::droppedVoice(void* axVoice) {
     }
 }
 
-int GamecubeSoundDevice::allocateSfx(int sampleHandle) {
+int ConsoleSoundDevice::allocateSfx(int sampleHandle) {
     if (!isOpen || sampleHandle < 1 || sampleHandle > kSampleRecords) return 0;
     if (!sampleList[sampleHandle - 1].soundTable) return 0;
     int idx = -1;
@@ -358,7 +359,7 @@ int GamecubeSoundDevice::allocateSfx(int sampleHandle) {
     return idx + 1;
 }
 
-void GamecubeSoundDevice::update3D(CGCVoice& v) {
+void ConsoleSoundDevice::update3D(CGCVoice& v) {
     float h = 0.0f, p = 0.0f, dist = 0.0f;
     if (!(v.flags & 1u)) {
         CVector d = earPos - v.pos;
@@ -377,7 +378,7 @@ void GamecubeSoundDevice::update3D(CGCVoice& v) {
     OSRestoreInterrupts(level);
 }
 
-void GamecubeSoundDevice::applyPendingOptions() {
+void ConsoleSoundDevice::applyPendingOptions() {
     for (CGCVoice& v : voiceList)
         if (axOf(v) && v.soundEntry) update3D(v);
 }
@@ -387,8 +388,8 @@ CGCVoice& voiceFor(const SfxSlot& slot, const char* message) {
     return voiceList[slot.hwVoice - 1];
 }
 
-bool GamecubeSoundDevice::setSfxOpt(SfxSlot& slot, int bits) {
-    CGCVoice& v = voiceFor(slot, "GamecubeSoundDevice::setSfxOpt - invalid handle");
+bool ConsoleSoundDevice::setSfxOpt(SfxSlot& slot, int bits) {
+    CGCVoice& v = voiceFor(slot, "ConsoleSoundDevice::setSfxOpt - invalid handle");
     v.flags = ((slot.flags & kSfxFlagLoop) ? 2u : 0u) | ((slot.flags & kSfxFlagNonSpatialized) ? 1u : 0u);
     if ((bits & kSfxOptPos) && axOf(v) && v.soundEntry) {
         v.pos = CVector(slot.pos[0], slot.pos[1], slot.pos[2]);
@@ -423,8 +424,8 @@ bool GamecubeSoundDevice::setSfxOpt(SfxSlot& slot, int bits) {
     return true;
 }
 
-int GamecubeSoundDevice::getSfxPlaybackPos(SfxSlot& slot) {
-    CGCVoice& v = voiceFor(slot, "GamecubeSoundDevice::getSfxPlaybackPos - invalid handle");
+int ConsoleSoundDevice::getSfxPlaybackPos(SfxSlot& slot) {
+    CGCVoice& v = voiceFor(slot, "ConsoleSoundDevice::getSfxPlaybackPos - invalid handle");
     BOOL level = OSDisableInterrupts();
     int pos = -1;
     AXVPB* ax = axOf(v);
@@ -437,8 +438,8 @@ int GamecubeSoundDevice::getSfxPlaybackPos(SfxSlot& slot) {
     return pos;
 }
 
-bool GamecubeSoundDevice::startSfx(SfxSlot& slot) {
-    if (slot.hwVoice < 1 || slot.hwVoice > kVoiceCount) GTFO("GamecubeSoundDevice::startSfx - invalid handle");
+bool ConsoleSoundDevice::startSfx(SfxSlot& slot) {
+    if (slot.hwVoice < 1 || slot.hwVoice > kVoiceCount) GTFO("ConsoleSoundDevice::startSfx - invalid handle");
     CGCVoice& v = voiceList[slot.hwVoice - 1];
     if (!setSfxOpt(slot, -1)) return false;
     AXVPB* ax = axOf(v);
@@ -451,18 +452,18 @@ bool GamecubeSoundDevice::startSfx(SfxSlot& slot) {
     return true;
 }
 
-void GamecubeSoundDevice::killSfx(SfxSlot& slot) {
+void ConsoleSoundDevice::killSfx(SfxSlot& slot) {
     if (slot.hwVoice < 1 || slot.hwVoice > kVoiceCount) GTFO("GCSoundDevice::killSfx - invalid handle");
     releaseVoice(voiceList[slot.hwVoice - 1]);
 }
 
-bool GamecubeSoundDevice::isSfxActive(SfxSlot& slot) {
-    if (slot.hwVoice < 1 || slot.hwVoice > kVoiceCount) GTFO("GamecubeSoundDevice::isSfxActive - invalid handle");
+bool ConsoleSoundDevice::isSfxActive(SfxSlot& slot) {
+    if (slot.hwVoice < 1 || slot.hwVoice > kVoiceCount) GTFO("ConsoleSoundDevice::isSfxActive - invalid handle");
     AXVPB* ax = axOf(voiceList[slot.hwVoice - 1]);
     return ax && ax->state == AX_PB_STATE_RUN;
 }
 
-void GamecubeSoundDevice::pause(bool on) {
+void ConsoleSoundDevice::pause(bool on) {
     if (!isOpen) return;
     for (CGCVoice& v : voiceList) {
         AXVPB* ax = axOf(v);
@@ -493,7 +494,7 @@ void initAudioHeap() {
     }
 }
 
-SoundDevice* openSoundDeviceGamecube(int index) {
+SoundDevice* openSoundDeviceConsole(int index) {
     gcSoundDevice.releaseAll();
     if (gcSoundDevice.isOpen) {
         AXQuit();
@@ -506,15 +507,15 @@ SoundDevice* openSoundDeviceGamecube(int index) {
     return &gcSoundDevice;
 }
 
-int closeSoundDeviceGamecube() {
+int closeSoundDeviceConsole() {
     gcSoundDevice.close();
     return currentDeviceIndex;
 }
 
-bool getSoundDeviceInfoGamecube(int index, SoundDeviceInfo& out) {
+bool getSoundDeviceInfoConsole(int index, SoundDeviceInfo& out) {
     if (index > 0) return false;
     memset(&out, 0, sizeof out);
-    snprintf(out.name, sizeof out.name, "Gamecube Sound Device");
+    snprintf(out.name, sizeof out.name, "Console Sound Device");
     out.type = 5;
     out.index = index;
     out.accel = 2;

@@ -41,10 +41,10 @@ public:
 void pauseAllSounds(bool pause);
 // Stops and frees every voice and sample, ends the audio libraries and
 // returns the index of the device that was open.
-int closeSoundDeviceGamecube();
+int closeSoundDeviceConsole();
 // Restarts the audio libraries and the sound callback and returns the
 // console device, remembering the index. Cannot fail.
-SoundDevice* openSoundDeviceGamecube(int index);
+SoundDevice* openSoundDeviceConsole(int index);
 // Takes 4,194,304 bytes of auxiliary memory as the sample store (called by
 // the auxiliary-memory set-up) and clears every sample record; without the
 // memory the store stays empty and every sample allocation fails.

@@ -37,7 +37,7 @@ void enumerateDevices() {
     lockSound();
     deviceCount = 0;
     SoundDeviceInfo info;
-    for (int i = 0; getSoundDeviceInfoGamecube(i, info); ++i)
+    for (int i = 0; getSoundDeviceInfoConsole(i, info); ++i)
         if (deviceCount < 1) deviceList[deviceCount++] = info;
     unlockSound();
 }
@@ -181,7 +181,7 @@ bool openSoundDevice() {
     selectSoundDevice();
     if (selectedDeviceIndex < 0) return false;
     SoundDevice* d = nullptr;
-    if (deviceList[selectedDeviceIndex].type == 5) d = openSoundDeviceGamecube(deviceList[selectedDeviceIndex].index);
+    if (deviceList[selectedDeviceIndex].type == 5) d = openSoundDeviceConsole(deviceList[selectedDeviceIndex].index);
     if (!d) return false;
     soundDevicePtr = d;
     soundAccelMode = d->getAccelType();

@@ -202,7 +202,7 @@ void soundMemoryUsageReport(COutStream& out);
 // "SOUND: **ERROR** " + message + "\n" to the debug output; not fatal.
 void SOUND_ERROR(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The device layer's enumeration and open function (the console device).
-bool getSoundDeviceInfoGamecube(int index, SoundDeviceInfo& out);
+bool getSoundDeviceInfoConsole(int index, SoundDeviceInfo& out);
 
 // Sound effects. Handles: slot index in bits 0..5, the uid above; 0 none.
 int startSfx(const char* name);

@@ -298,7 +298,7 @@ TEST_F(GameLoop, TheSelfDestructCountsDownThenKillsTheHeroInTenExplosions) {
         rec.log.clear();
         EXPECT_TRUE(ourGame.processGameMenu());
         ++frames;
-        if (destructTimer.value != destructTimer.end) EXPECT_EQ(count("createExplosion"), 0) << frames;
+        if (destructTimer.value != destructTimer.end) { EXPECT_EQ(count("createExplosion"), 0) << frames; }
     }
     EXPECT_EQ(frames, 361);
     EXPECT_EQ(count("setBossDynamicMusic"), 1);

@@ -155,7 +155,7 @@ TEST_F(ResetTest, TheDisplayShutsDownJustBeforeTheReset) {
             SConsoleHooks hooks = consoleHooks();
             hooks.shutDownDisplay = [] { fputs("display shut down\n", stderr); };
             setConsoleHooks(hooks);
-            gameCubeReset();
+            consoleReset();
         },
         testing::ExitedWithCode(10), "display shut down\n(.|\n)*RESET kind=0");
 }
@@ -166,15 +166,15 @@ TEST_F(ResetTest, WithoutADisplayHookTheResetStillHappens) {
             SConsoleHooks hooks = consoleHooks();
             hooks.shutDownDisplay = nullptr;
             setConsoleHooks(hooks);
-            gameCubeReset();
+            consoleReset();
         },
         testing::ExitedWithCode(10), "RESET kind=0");
 }
 
-TEST_F(ResetTest, GameCubeResetResetsUnconditionally) {
+TEST_F(ResetTest, ConsoleResetResetsUnconditionally) {
     cardReadWriteInProgress = 1;
     dvdErrorOccured = -1;
-    EXPECT_EXIT(gameCubeReset(), testing::ExitedWithCode(10), "RESET kind=0");
+    EXPECT_EXIT(consoleReset(), testing::ExitedWithCode(10), "RESET kind=0");
 }
 
 // --- Idle check ---------------------------------------------------------------------

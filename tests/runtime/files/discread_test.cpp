@@ -157,9 +157,9 @@ TEST(FilesDiscStatus, TextsOfEveryStateAndLanguage) {
         {DVD_STATE_NO_DISK, 2, "Ins\xE9rez le disque\nQuillor."},
         {DVD_STATE_WRONG_DISK, 1, "This is not the\nQuillor Game Disc.\nPlease insert the\nQuillor Game Disc."},
         {DVD_STATE_WRONG_DISK, 4, "\xC9ste no es el disco\nde Quillor.\nColoca el disco\nde Quillor."},
-        {DVD_STATE_RETRY, 2, "Le disque ne peut pas \xEAtre lu.\nR\xE9" "f\xE9rez-vous au manuel d'instructions\nde la Nintendo GameCube\x99\npour plus de renseignements."},
-        {DVD_STATE_FATAL_ERROR, 3, "Si \xE8 verificato un errore.\nSpegni la console e consulta il\nmanuale d'istruzioni Nintendo GameCube\x99\nper ulteriori informazioni."},
-        {DVD_STATE_FATAL_ERROR, 1, "An error has occurred.\nTurn the power off and refer to the\nNintendo GameCube\x99 Instruction Booklet\nfor further instructions."},
+        {DVD_STATE_RETRY, 2, "Le disque ne peut pas \xEAtre lu.\nR\xE9" "f\xE9rez-vous au manuel d'instructions\nde la console\npour plus de renseignements."},
+        {DVD_STATE_FATAL_ERROR, 3, "Si \xE8 verificato un errore.\nSpegni la console e consulta il\nmanuale d'istruzioni della console\nper ulteriori informazioni."},
+        {DVD_STATE_FATAL_ERROR, 1, "An error has occurred.\nTurn the power off and refer to the\nconsole's Instruction Booklet\nfor further instructions."},
         {DVD_STATE_BUSY, 1, ""},
     };
     for (const Case& c : cases) {

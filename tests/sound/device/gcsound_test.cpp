@@ -129,13 +129,13 @@ TEST_F(DeviceTest, ADroppedVoiceEndsItsSoundAtTheNextPoll) {
 TEST_F(DeviceTest, TheMoviePlayersCloseLeavesTheEngineAbleToCleanUp) {
     int a = startSfxNonSpatialized("hum");
     render(1);
-    int index = closeSoundDeviceGamecube();  // behind the engine's back
+    int index = closeSoundDeviceConsole();  // behind the engine's back
     EXPECT_EQ(index, 0);
     // The engine still holds the voice and the sample handles: killing and
     // freeing them on cleared records is harmless.
     EXPECT_TRUE(killSfx(a) || !isSfxActive(a));
     emptySampleCache();
-    openSoundDeviceGamecube(index);
+    openSoundDeviceConsole(index);
     EXPECT_TRUE(touchSample("hum", kTouchCache));
     EXPECT_NE(startSfxNonSpatialized("hum"), 0);
 }

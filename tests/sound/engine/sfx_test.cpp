@@ -26,11 +26,11 @@ TEST(SoundLock, NestsTo99AndIsFatalBeyondOrBelow) {
 
 TEST(SoundDevices, OneConsoleDeviceIsListedAndChosen) {
     SoundDeviceInfo info;
-    EXPECT_FALSE(getSoundDeviceInfoGamecube(1, info));
+    EXPECT_FALSE(getSoundDeviceInfoConsole(1, info));
     EXPECT_EQ(getSoundDeviceCount(), 1);
     EXPECT_EQ(defaultSoundDeviceIndex(), 0);
     getSoundDeviceInfo(0, info);
-    EXPECT_STREQ(info.name, "Gamecube Sound Device");
+    EXPECT_STREQ(info.name, "Console Sound Device");
     EXPECT_EQ(info.type, 5);
     EXPECT_EQ(info.accel, 2);
     EXPECT_EXIT(getSoundDeviceInfo(1, info), testing::ExitedWithCode(10), "getSoundDeviceInfo - invalid index");

@@ -240,7 +240,7 @@ TEST_F(PostEffectsTest, TheSoftGlowIsABrightPassAHorizontalAndAVerticalBlurAndOn
         EXPECT_NEAR(v.vertices[0].y, 1.5f * offsets[i], 1e-4f);
         EXPECT_EQ(blended(h), i > 0);
         EXPECT_EQ(blended(v), i > 0);
-        if (i > 0) EXPECT_EQ(h.destBlend, 1);
+        if (i > 0) { EXPECT_EQ(h.destBlend, 1); }
         const unsigned c = i == 0 ? 127u + 5u : unsigned(255.0f * (1.0f - float(std::abs(offsets[i])) / 5.0f)) / 2 + 5;
         EXPECT_EQ(greyOf(h), i == 0 ? 0u : c);
         EXPECT_EQ(greyOf(v), c);

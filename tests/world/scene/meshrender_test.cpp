@@ -226,7 +226,7 @@ TEST_F(MeshRenderTest, SkinnedMeshesDrawInTheirPassesInAndOutsideAScene) {
         EXPECT_EQ(mtbs, c.mtbs);
         EXPECT_EQ(lighting, c.lighting);
         EXPECT_EQ(gGenericSpecular, c.generic);
-        if (mtbs.size() > 1 && mtbs.back() == 11) EXPECT_EQ(draws.back().dest, 1);
+        if (mtbs.size() > 1 && mtbs.back() == 11) { EXPECT_EQ(draws.back().dest, 1); }
         EXPECT_EQ(CMini3D::mtb, 0);
         EXPECT_EQ(CMini3D::useLighting, 1);
         EXPECT_EQ(CMini3D::destBlendFlag, 0);

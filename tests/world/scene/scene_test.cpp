@@ -443,7 +443,9 @@ TEST_F(SceneTest, TheNearTableTakesTheEightiethCharacterOnlyInPlaceOfAFartherOne
         }
         EXPECT_EQ(extraIn, c.taken);
         EXPECT_EQ(farthestIn, !c.taken);
-        if (c.taken) EXPECT_NEAR(gSet->nearCharacterList[70].distanceSq, 9.0f, 1e-4f) << "in the farthest's slot";
+        if (c.taken) {
+            EXPECT_NEAR(gSet->nearCharacterList[70].distanceSq, 9.0f, 1e-4f) << "in the farthest's slot";
+        }
     }
     gSet->actorCount = 0;
     for (LevelCharacter* c : {&hero, &extra}) c->removeFromBsp();
