@@ -4,11 +4,12 @@
 Every #include "..." of the tree is matched against the folders its own
 folder may see. The layers, lowest first:
 
-    platform < runtime < render < world < the game's subsystems < system
+    platform < runtime < render < world < anim < sound < game
+             < {characters, effects, enemies, objects} < frontend < system
 
-A layer reaches upward only through hooks that system/ (the composition
-root) installs, never by including a higher layer's header. The subsystems
-above world/ may include each other's public headers; a header named
+The four in braces are peers and may include each other. A layer reaches
+upward only through its one import record, which system/ (the composition
+root) installs, never by including a higher layer's header. A header named
 *_internal.h is private to its own top folder. The tools include only
 their own library and the stand-in's byte order and types, except the
 writers in tools/game/, which run the game's own code (they link the game
@@ -23,16 +24,18 @@ import os
 import re
 import sys
 
-GAME = ["game", "sound", "anim", "characters", "effects", "enemies", "objects", "frontend"]
+# The layers, lowest first; the folders of one entry are peers.
+LAYERS = [["platform"], ["runtime"], ["render"], ["world"], ["anim"], ["sound"], ["game"],
+          ["characters", "effects", "enemies", "objects"], ["frontend"], ["system"]]
+
+
+def _below_and_peers(i):
+    return {folder for layer in LAYERS[:i + 1] for folder in layer}
+
 
 # folder -> the top folders whose headers it may include
 ALLOWED = {
-    "platform": {"platform"},
-    "runtime": {"platform", "runtime"},
-    "render": {"platform", "runtime", "render"},
-    "world": {"platform", "runtime", "render", "world"},
-    **{g: {"platform", "runtime", "render", "world", *GAME} for g in GAME},
-    "system": {"platform", "runtime", "render", "world", *GAME, "system"},
+    **{folder: _below_and_peers(i) for i, layer in enumerate(LAYERS) for folder in layer},
     "tools": {"tools"},
     "tests": None,  # everything
     "bench": None,
@@ -55,6 +58,69 @@ EXCEPTIONS = {
     ("runtime/debug/edtools.cpp", "render/facade/mini3d.h"),
     # The actor archive reads and writes the texts of the event list's rule lists in place.
     ("world/actor/archive.cpp", "game/events/rulelist.h"),
+    # TEMPORARY (the structure work removes these):
+    ("anim/model/instance.cpp", "effects/bodypart/bodypart.h"),
+    ("anim/motion/motionctrl.cpp", "game/events/eventlist.h"),
+    ("game/controls/playercontrols.cpp", "characters/character/character.h"),
+    ("game/controls/playercontrols.cpp", "frontend/menu/menu.h"),
+    ("game/events/commands.cpp", "characters/character/character.h"),
+    ("game/events/commands.cpp", "characters/mainchar/mainchar.h"),
+    ("game/events/commands.cpp", "effects/fire/fire.h"),
+    ("game/events/commands.cpp", "effects/gore/gore.h"),
+    ("game/events/commands.cpp", "objects/alarm/alarm.h"),
+    ("game/events/commands.cpp", "objects/door/door.h"),
+    ("game/events/commands.cpp", "objects/lever/lever.h"),
+    ("game/events/commands.cpp", "objects/spawn/spawn.h"),
+    ("game/events/conditions.cpp", "characters/character/character.h"),
+    ("game/events/conditions.cpp", "characters/mainchar/mainchar.h"),
+    ("game/events/conditions.cpp", "objects/glass/glass.h"),
+    ("game/events/eventlist.cpp", "frontend/save/savegame.h"),
+    ("game/loop/gameloop.cpp", "characters/character/character.h"),
+    ("game/loop/gameloop.cpp", "frontend/menu/menu.h"),
+    ("game/loop/gameloop.cpp", "frontend/overlay/overlay.h"),
+    ("game/loop/gameloop.cpp", "frontend/save/savegame.h"),
+    ("game/loop/gamestart.cpp", "characters/mainchar/mainchar.h"),
+    ("game/loop/gamestart.cpp", "characters/weapon/weapon.h"),
+    ("game/loop/gamestart.cpp", "frontend/menu/menu.h"),
+    ("game/loop/gamestart.cpp", "frontend/save/savegame.h"),
+    ("game/loop/loopservices.cpp", "effects/fire/fire.h"),
+    ("game/loop/loopservices.cpp", "effects/gore/gore.h"),
+    ("game/loop/loopservices.cpp", "effects/particles/particles.h"),
+    ("game/loop/loopservices.cpp", "frontend/levelmap/levelmap.h"),
+    ("game/loop/loopservices.cpp", "frontend/loading/levelindicator.h"),
+    ("game/loop/loopservices.cpp", "frontend/menu/menu.h"),
+    ("game/loop/loopservices.cpp", "frontend/overlay/overlay.h"),
+    ("game/loop/loopservices.cpp", "frontend/save/savegame.h"),
+    ("game/loop/loopservices.cpp", "frontend/score/score.h"),
+    ("game/mission/mission.cpp", "characters/character/character.h"),
+    ("game/mission/mission.cpp", "effects/fire/fire.h"),
+    ("game/mission/mission.cpp", "effects/gore/gore.h"),
+    ("game/mission/mission.cpp", "effects/particles/particles.h"),
+    ("game/mission/mission.cpp", "frontend/loading/levelindicator.h"),
+    ("game/mission/mission.cpp", "frontend/overlay/overlay.h"),
+    ("game/screen/screenextras.cpp", "frontend/menu/menu.h"),
+    ("game/script/dialogue.cpp", "characters/character/character.h"),
+    ("game/script/script.cpp", "characters/character/character.h"),
+    ("game/script/script.cpp", "frontend/menu/menu.h"),
+    ("game/script/scriptcommands.cpp", "characters/character/character.h"),
+    ("game/script/scriptcommands.cpp", "frontend/menu/menu.h"),
+    ("game/script/scriptcommands.cpp", "frontend/save/savegame.h"),
+    ("game/script/scriptcommands_actors.cpp", "characters/character/character.h"),
+    ("game/script/scriptcommands_actors.cpp", "characters/weapon/weapon.h"),
+    ("game/script/scriptcommands_actors.cpp", "effects/bodypart/bodypart.h"),
+    ("game/script/scriptcommands_actors.cpp", "frontend/overlay/overlay.h"),
+    ("game/script/scriptcommands_actors.cpp", "objects/door/door.h"),
+    ("game/script/scriptcommands_actors.cpp", "objects/platform/platform.h"),
+    ("game/script/scriptcommands_actors.cpp", "objects/trigger/trigger.h"),
+    ("game/vcr/vcr.cpp", "characters/character/controlrecord.h"),
+    ("game/views/camera.cpp", "characters/character/character.h"),
+    ("game/views/camera.cpp", "characters/mainchar/mainchar.h"),
+    ("game/views/camera.cpp", "objects/elevator/elevator.h"),
+    ("game/views/gameview.cpp", "characters/character/character.h"),
+    ("game/views/viewrender.cpp", "characters/character/character.h"),
+    ("game/views/viewrender.cpp", "characters/mainchar/mainchar.h"),
+    ("sound/manager/sound.cpp", "game/views/gameview.h"),
+    ("sound/manager/sound.cpp", "game/loop/game.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
