@@ -31,6 +31,7 @@ void CGame::initFrameTime() {
     frameUnits = deltaT = kInitialFrameUnits;
     dt = realDt = 1.0f / 30.0f;
     videoDeltaT = realDt;
+    frameSeconds = dt;
 }
 
 void CGame::computeFrameTime(int) {
@@ -68,6 +69,8 @@ void CGame::computeFrameTime(int) {
     dt = (float)units / (float)kFrameUnitsPerSecond;
     CMaterial::currentTime += dt;
     deltaT = units;
+    frameSeconds = dt;
+    frameTimeFactor = effectiveTimeFactor;
 }
 
 void CGame::setTimeFactor(float factor, float seconds) {
@@ -75,12 +78,12 @@ void CGame::setTimeFactor(float factor, float seconds) {
     if (seconds > 0.0f) {
         timeFactorTweenLeft = seconds;
     } else {
-        timeFactor = effectiveTimeFactor = factor;
+        timeFactor = effectiveTimeFactor = frameTimeFactor = factor;
         timeFactorTweenLeft = 0.0f;
     }
 }
 
 void CGame::resetTimeFactor() {
-    timeFactorTarget = timeFactor = effectiveTimeFactor = 1.0f;
+    timeFactorTarget = timeFactor = effectiveTimeFactor = frameTimeFactor = 1.0f;
     timeFactorTweenLeft = 0.0f;
 }

@@ -7,3 +7,7 @@
 extern int deltaT;
 // The time of the presented frame in seconds, before the time factor.
 extern float videoDeltaT;
+// The game's frame time in seconds, after the time factor: deltaT / 65536.
+extern float frameSeconds;
+// The time factor in force: 1 at normal speed, below 1 in slow motion.
+extern float frameTimeFactor;
