@@ -7,16 +7,15 @@
 #include <new>
 
 #include "platform/os/clib.h"
+#include "render/imports/renderimports.h"
 #include "runtime/base/gtfo.h"
 
 namespace {
 
-SModelInstanceHooks gHooks;
-
 // The shared lists handed to the mesh renderer.
-CMesh* gMeshList[kModelInstanceMaxDrawnParts];
-CMaterial* gMaterialList[kModelInstanceMaxDrawnParts];
-const CXForm* gTransformList[kModelInstanceMaxDrawnParts];
+CMesh* meshList[kModelInstanceMaxDrawnParts];
+CMaterial* materialList[kModelInstanceMaxDrawnParts];
+const CXForm* transformList[kModelInstanceMaxDrawnParts];
 
 // The model of a name as the model manager resolves it: a loaded one (its
 // materials cached again), else loaded and registered; null with the reason
@@ -47,9 +46,6 @@ CModel* resolveModel(const char* name, char* errorText, CStrList& list) {
 }
 
 }  // namespace
-
-void setModelInstanceHooks(const SModelInstanceHooks& hooks) { gHooks = hooks; }
-const SModelInstanceHooks& modelInstanceHooks() { return gHooks; }
 
 CModelInstance::CModelInstance()
     : partStatus(nullptr), boxDirty(true), matricesInvalid(true), frame(0.0f), matrices(nullptr), modelPtr(nullptr) {
@@ -211,11 +207,10 @@ void CModelInstance::render(CMaterial* replacement) const {
             if (index >= modelPtr->materialCount) index = modelPtr->partMaterial[0];
             material = index < modelPtr->materialCount ? &modelPtr->materials[index] : nullptr;
         }
-        gMeshList[count] = modelPtr->parts[i];
-        gMaterialList[count] = material;
-        gTransformList[count] = matrices ? &matrices[i] : nullptr;
+        meshList[count] = modelPtr->parts[i];
+        materialList[count] = material;
+        transformList[count] = matrices ? &matrices[i] : nullptr;
         ++count;
     }
-    if (count > 0 && gHooks.renderMesh)
-        gHooks.renderMesh(gMeshList, gMaterialList, count, matrices ? gTransformList : nullptr);
+    if (count > 0) renderImports().renderMesh(meshList, materialList, count, matrices ? transformList : nullptr);
 }

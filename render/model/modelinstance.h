@@ -5,14 +5,13 @@
 // model with the part transforms there, and the box of the shown parts.
 // Transforms and box are computed lazily, after the frame or a part changed;
 // drawing allocates nothing and hands the shown parts to the scene's mesh
-// renderer through SModelInstanceHooks.
+// renderer (the renderer's import record, render/imports/renderimports.h).
 #pragma once
 #include "render/model/model.h"
 #include "runtime/files/strlist.h"
 #include "runtime/math/bbox.h"
 #include "runtime/math/xform.h"
 
-class CMesh;
 class CMaterial;
 
 // Render parts an instance hands to the mesh renderer at most per draw; the
@@ -74,11 +73,3 @@ private:
     void requireModel() const;
     int totalParts() const;
 };
-
-// The scene's mesh renderer, which the composition root installs; null draws
-// nothing.
-struct SModelInstanceHooks {
-    void (*renderMesh)(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms);
-};
-void setModelInstanceHooks(const SModelInstanceHooks& hooks);
-const SModelInstanceHooks& modelInstanceHooks();

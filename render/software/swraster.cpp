@@ -25,8 +25,8 @@ int CMini3D::edgePtr, CMini3D::ymin, CMini3D::ymax;
 
 namespace {
 
-u32 gSoftColour[kSoftwareWidth * kSoftwareHeight];
-u32 gSoftDepth[kSoftwareWidth * kSoftwareHeight];
+u32 softColour[kSoftwareWidth * kSoftwareHeight];
+u32 softDepth[kSoftwareWidth * kSoftwareHeight];
 
 constexpr s32 kUsedEdge = INT_MIN;   // y0 of an edge that has been drawn
 
@@ -110,15 +110,15 @@ void scanEdges(bool shadowSpans) {
 
 void setupSoftwareFrameBuffer() {
     for (int y = 0; y < kMaxRows; ++y) {
-        rowTable[y] = y < kSoftwareHeight ? gSoftColour + y * kSoftwareWidth : nullptr;
-        zbufferTable[y] = y < kSoftwareHeight ? gSoftDepth + y * kSoftwareWidth : nullptr;
+        rowTable[y] = y < kSoftwareHeight ? softColour + y * kSoftwareWidth : nullptr;
+        zbufferTable[y] = y < kSoftwareHeight ? softDepth + y * kSoftwareWidth : nullptr;
     }
     inverseTable[0] = 0xFFFFFFFFu;
     for (int i = 1; i < kInverseTableSize; ++i) inverseTable[i] = 0xFFFFFFFFu / (u32)i;
 }
 
-const u32* softwareFrameBuffer() { return gSoftColour; }
-const u32* softwareDepthBuffer() { return gSoftDepth; }
+const u32* softwareFrameBuffer() { return softColour; }
+const u32* softwareDepthBuffer() { return softDepth; }
 
 void invertMatrix(float* out, float* in) {
     const float* m = in;

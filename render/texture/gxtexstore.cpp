@@ -50,7 +50,7 @@ u32 textureCacheHit, textureCacheMiss;
 namespace {
 
 // Bytes of the block under textureHeap.
-int gTextureHeapBytes;
+int textureHeapBytes;
 
 bool isPaletted(int format) { return format == 1 || format == 8 || format == 18 || format == 19; }
 
@@ -166,7 +166,7 @@ void* allocCached(int size, const CTexture* keep) {
             return block;
         }
         if (!evictOne(keep))
-            GTFO("Texture cache too small: can't fit %d bytes (cache of %d bytes)", size, gTextureHeapBytes);
+            GTFO("Texture cache too small: can't fit %d bytes (cache of %d bytes)", size, textureHeapBytes);
     }
 }
 
@@ -199,14 +199,14 @@ void upload(CTexture* t, const void* pixels, const void* palette) {
 void createMainHeap(int size) {
     textureHeapBase = size > 0 ? ourMalloc(size) : nullptr;
     if (!textureHeapBase) GTFO("Unable to allocate texture heap!");
-    gTextureHeapBytes = size;
+    textureHeapBytes = size;
     poison(textureHeapBase, size_t(size));
 }
 
 void destroyMainHeap() {
     textureHeap.kill();
     if (textureHeapBase) {
-        unpoison(textureHeapBase, size_t(gTextureHeapBytes));
+        unpoison(textureHeapBase, size_t(textureHeapBytes));
         ourFree(textureHeapBase);
     }
     textureHeapBase = nullptr;
@@ -220,7 +220,7 @@ void* textureHeapPointer(u32 address) {
 
 u32 textureHeapAddress(const void* pointer) {
     const uintptr_t p = reinterpret_cast<uintptr_t>(pointer), base = reinterpret_cast<uintptr_t>(textureHeapBase);
-    if (!textureHeapBase || p < base || p - base >= uintptr_t(gTextureHeapBytes)) return 0;  // not a cache block
+    if (!textureHeapBase || p < base || p - base >= uintptr_t(textureHeapBytes)) return 0;  // not a cache block
     return u32(p - base) + kTextureHeapAddressBase;
 }
 
@@ -365,7 +365,7 @@ int APIDLLresetTextureCache() {
         textureHeap.init(kTextureHeapAddressBase, wanted, 32, 2048);
     }
     textureHeap.reset();
-    poison(textureHeapBase, size_t(gTextureHeapBytes));
+    poison(textureHeapBase, size_t(textureHeapBytes));
     return 1;
 }
 

@@ -31,11 +31,11 @@ textureStruct whiteTexture = {13, 0, "WHITE.TIF", 0};
 namespace {
 
 // Every slot that takes a texture gets a new generation (never 0).
-u32 gTextureGeneration;
+u32 textureGeneration;
 
 u32 nextGeneration() {
-    if (++gTextureGeneration == 0) ++gTextureGeneration;
-    return gTextureGeneration;
+    if (++textureGeneration == 0) ++textureGeneration;
+    return textureGeneration;
 }
 
 bool validSlot(int slot) { return slot > 0 && slot < slotCountUsed; }

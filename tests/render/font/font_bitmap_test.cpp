@@ -15,10 +15,10 @@ struct Recorded {
     std::vector<unsigned short> indices;
     int triangles;
 };
-std::vector<Recorded> gDrawn;
+std::vector<Recorded> drawCalls;
 
 int recordPolyList(const SD3DTLVertex* v, int count, const unsigned short* idx, int triangles, int) {
-    gDrawn.push_back({std::vector<SD3DTLVertex>(v, v + count), std::vector<unsigned short>(idx, idx + triangles * 3),
+    drawCalls.push_back({std::vector<SD3DTLVertex>(v, v + count), std::vector<unsigned short>(idx, idx + triangles * 3),
                       triangles});
     return 1;
 }
@@ -54,7 +54,7 @@ protected:
         savedPolyList = pAPIDLLpolyListD3DTL;
         texTestBindStore();
         pAPIDLLpolyListD3DTL = recordPolyList;
-        gDrawn.clear();
+        drawCalls.clear();
         disc.put("data\\test.fnt", fontFile());
         disc.put("art\\test.tex", texTestFile(texwriter::kCodeRGBA8, 16, 16));
         font = std::make_unique<CBitFont>();
@@ -145,9 +145,9 @@ TEST_F(FontTest, TwoHundredCharactersSubmitOneFullBatch) {
     CMini3D::disableBlend();
     CMini3D::setPolyType(7);
     font->drawText(text.c_str(), 0, 0, 0xFFFFFFFFu, 0);
-    ASSERT_EQ(gDrawn.size(), 1u);
-    EXPECT_EQ(gDrawn[0].triangles, 332);  // 166 quads, 996 indices
-    EXPECT_EQ(gDrawn[0].indices.size(), 996u);
+    ASSERT_EQ(drawCalls.size(), 1u);
+    EXPECT_EQ(drawCalls[0].triangles, 332);  // 166 quads, 996 indices
+    EXPECT_EQ(drawCalls[0].indices.size(), 996u);
     EXPECT_EQ(font->vertexCount, 34 * 4);
     EXPECT_EQ(font->indexCount, 34 * 6);
     // The page was selected for the batch, and the states came back.
@@ -156,10 +156,10 @@ TEST_F(FontTest, TwoHundredCharactersSubmitOneFullBatch) {
     EXPECT_EQ(CMini3D::blendFlag, 0);
     EXPECT_EQ(CMini3D::polyFlag, 7);
     flushAllFonts();
-    EXPECT_EQ(gDrawn.size(), 2u);
+    EXPECT_EQ(drawCalls.size(), 2u);
     EXPECT_EQ(font->vertexCount, 0);
     flushAllFonts();
-    EXPECT_EQ(gDrawn.size(), 2u);
+    EXPECT_EQ(drawCalls.size(), 2u);
     CMini3D::disableFog();
     CMini3D::setPolyType(0);
 }

@@ -161,23 +161,23 @@ struct SoftTexture {
     u8 texels[kCheckerSize * kCheckerSize];
     u8 palette[768];
 };
-SoftTexture gSoftTexture;
+SoftTexture softTexture;
 
 void bindSoftTexture(TexelMap at) {
-    memset(&gSoftTexture, 0, sizeof gSoftTexture);
+    memset(&softTexture, 0, sizeof softTexture);
     for (int y = 0; y < kCheckerSize; ++y)
         for (int x = 0; x < kCheckerSize; ++x) {
             int cx = x, cy = y;
             at(x, y, &cx, &cy);
-            gSoftTexture.texels[y * kCheckerSize + x] = checkerIndex(cx, cy);
+            softTexture.texels[y * kCheckerSize + x] = checkerIndex(cx, cy);
         }
     for (int i = 0; i < 5; ++i) {
-        gSoftTexture.palette[i * 3 + 0] = (u8)(kCheckerColours[i] >> 16);
-        gSoftTexture.palette[i * 3 + 1] = (u8)(kCheckerColours[i] >> 8);
-        gSoftTexture.palette[i * 3 + 2] = (u8)kCheckerColours[i];
+        softTexture.palette[i * 3 + 0] = (u8)(kCheckerColours[i] >> 16);
+        softTexture.palette[i * 3 + 1] = (u8)(kCheckerColours[i] >> 8);
+        softTexture.palette[i * 3 + 2] = (u8)kCheckerColours[i];
     }
-    texture_base = gSoftTexture.texels;
-    texturePal = gSoftTexture.palette;
+    texture_base = softTexture.texels;
+    texturePal = softTexture.palette;
     textureShiftU = 24 - kCheckerLog2;       // column = u >> 20
     textureWrapMaskU = kCheckerSize - 1;
     textureShiftV = 24 - 2 * kCheckerLog2;   // row offset = (v >> 20) * 16

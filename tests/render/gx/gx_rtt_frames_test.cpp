@@ -54,11 +54,9 @@ TEST(GxRenderTextureSlots, ASquareRenderedIntoSlotTwoIsSampledAsThatSquare) {
 
 class GxRenderTexturePal : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport report;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { report.check(condition, what, value); }
 
 bool isRgb(const std::vector<u8>& p, int r, int g, int b) {
     return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
@@ -81,9 +79,9 @@ bool isRgb(const std::vector<u8>& p, int r, int g, int b) {
     const std::vector<u8> small = slotImage(1);
     check(isRgb(texel(small, 128, 64, 100), 255, 0, 0), "slot 1 row 100 is red", texel(small, 128, 64, 100)[0]);
     check(isRgb(texel(small, 128, 64, 125), 0, 0, 255), "slot 1 row 125 is the blue band", texel(small, 128, 64, 125)[2]);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "copies checked" : "copies differ");
+    fprintf(stderr, "%s%s\n", report.why.c_str(), report.ok ? "copies checked" : "copies differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(report.ok ? 0 : 1);
 }
 
 TEST_F(GxRenderTexturePal, WholeScreenCopiesTakeThePalFramesRows) {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "render/imports/renderimports.h"
 #include "render/model/modelinstance.h"
+#include "tests/support/imports_fixture.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -32,13 +34,10 @@ void recordRenderMesh(CMesh** meshes, CMaterial** materials, int count, const CX
 class ModelInstance : public ModelTest {
 protected:
     void SetUp() override {
-        saved = modelInstanceHooks();
-        setModelInstanceHooks({recordRenderMesh});
+        SRenderImports fake = renderImports();
+        fake.renderMesh = recordRenderMesh;
+        setRenderImports(fake);
         draws().clear();
-    }
-    void TearDown() override {
-        setModelInstanceHooks(saved);
-        ModelTest::TearDown();
     }
     // Puts a model into the manager under a name, as a package chunk does;
     // its materials draw untextured, so caching loads no texture.
@@ -48,7 +47,7 @@ protected:
         CInStreamMemory in(bytes.data(), int(bytes.size()));
         packageHandler__smf(0x5F736D66, name, in);
     }
-    SModelInstanceHooks saved;
+    ScopedImports<SRenderImports, renderImports, setRenderImports> imports;
 };
 
 TEST_F(ModelInstance, CachingShowsEveryPartAndRenamingForgetsTheModel) {
