@@ -1,8 +1,8 @@
 // Twenty boxes in a room of ten triangles (a floor and four walls, bound
-// through the rigid bodies' world hooks): steps per second of the simulated
-// box, wall-aware, and slices per second of the rigid body, each with the
-// boxes resting on the floor (kept awake, as an owner that wakes them) and
-// moving (thrown about the room, thrown again once they settle).
+// through the animation layer's collision seam): steps per second of the
+// simulated box, wall-aware, and slices per second of the rigid body, each
+// with the boxes resting on the floor (kept awake, as an owner that wakes
+// them) and moving (thrown about the room, thrown again once they settle).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -1,7 +1,8 @@
 // The demo disc's figure as a rag doll (skeleton and model from their
 // descriptions in data/, its "dead" values from data/softbody/figure.txt):
 // one simulation step, in microseconds, while it lies on a flat floor that
-// the level hooks give it (two triangles, a plane test per triangle).
+// the animation layer's collision seam gives it (two triangles, met by the
+// collision record's own moving-sphere test).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/imports/animimports.h"
 #include "anim/model/instance.h"
 #include "anim/skeletal/skeletal.h"
 #include "anim/softbody/softbody.h"
@@ -16,9 +18,11 @@
 #include "platform/os/os.h"
 #include "runtime/files/stream.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/imports_fixture.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/sbswriter.h"
 #include "tools/lib/skbwriter.h"
+#include "world/collision/collisioninfo.h"
 
 namespace {
 
@@ -29,29 +33,35 @@ std::string readText(const char* relative) {
     return s.str();
 }
 
-int floorTris(const CVector& centre, float radius, SSoftBodyTri* tris, int max, const CCharacter*) {
-    if (centre.y - radius > 0.0f || max < 2) return 0;
+// The flat floor: two triangles at y = 0 for every triangle search whose
+// sphere reaches down to it.
+bool floorQuery(CCollisionInfo& q) {
+    if (q.kind != kCollisionFindTris || q.center.y - q.radius > 0.0f || q.foundMax < 2) return false;
     const float h = 20.0f;
-    tris[0].corner[0] = CVector(-h, 0, -h);
-    tris[0].corner[1] = CVector(-h, 0, h);
-    tris[0].corner[2] = CVector(h, 0, h);
-    tris[1].corner[0] = CVector(-h, 0, -h);
-    tris[1].corner[1] = CVector(h, 0, h);
-    tris[1].corner[2] = CVector(h, 0, -h);
-    return 2;
-}
-
-bool sphereVsFloor(const CVector& start, float radius, const CVector& delta, const SSoftBodyTri& tri, float* t,
-                   CVector* normal) {
-    const float d0 = tri.normal * (start - tri.corner[0]) - radius;
-    const float dn = tri.normal * delta;
-    if (d0 < 0.0f || !(dn < 0.0f) || d0 + dn >= 0.0f) return false;
-    const float hit = d0 / -dn;
-    if (!(hit < *t)) return false;
-    *t = hit;
-    *normal = tri.normal;
+    const CVector corners[2][3] = {{CVector(-h, 0, -h), CVector(-h, 0, h), CVector(h, 0, h)},
+                                   {CVector(-h, 0, -h), CVector(h, 0, h), CVector(h, 0, -h)}};
+    for (const auto& c : corners) {
+        SCollisionTri& tri = q.foundTris[q.foundCount++];
+        tri.v0 = c[0];
+        tri.v1 = c[1];
+        tri.v2 = c[2];
+        tri.computeNormal();
+    }
     return true;
 }
+
+// Binds the floor as the level for the scope.
+class SBindFloor {
+public:
+    SBindFloor() {
+        SAnimImports fake = animImports();
+        fake.levelCollision = floorQuery;
+        setAnimImports(fake);
+    }
+
+private:
+    ScopedImports<SAnimImports, animImports, setAnimImports> imports;
+};
 
 struct SRagDoll {
     CDeformableModelInstance instance;
@@ -88,7 +98,7 @@ SRagDoll& ragDoll() {
     r.values.load(v);
     r.instance.setModelName("figure.dfm");
     r.instance.preCache();
-    setSoftBodyLevelHooks({floorTris, sphereVsFloor});
+    SBindFloor floor;
     r.list.setupFromValuesList(&r.instance, &r.values, rotConConfigBugs, nullptr, nullptr, nullptr);
     CMatrix upright;
     upright.identity();
@@ -106,7 +116,7 @@ void BM_SoftBodyFigureStep(benchmark::State& state) {
         state.SkipWithError("the figure did not load");
         return;
     }
-    setSoftBodyLevelHooks({floorTris, sphereVsFloor});
+    SBindFloor floor;
     for (auto _ : state) {
         r.position += r.list.process(1.0f / 60.0f, &r.instance, &r.position, nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(r.position);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/imports/animimports.h"
 #include "anim/model/defmodel.h"
 #include "anim/model/instance.h"
 #include "anim/skeletal/skeletal.h"
@@ -23,6 +24,7 @@
 #include "runtime/memory/aram.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/skbwriter.h"
+#include "world/collision/collisioninfo.h"
 
 namespace {
 
@@ -41,27 +43,20 @@ const SFigureBone kFigure[] = {
 CDeformableModelInstance* gInstance = nullptr;
 CSoftBsimList* gList = nullptr;
 
-int floorTris(const CVector& centre, float radius, SSoftBodyTri* tris, int max, const CCharacter*) {
-    if (!(centre.y - radius <= 0.0f) || max < 2) return 0;
+// The flat floor: two triangles at y = 0 for every triangle search whose
+// sphere reaches down to it, met through the collision record's own tests.
+bool floorQuery(CCollisionInfo& q) {
+    if (q.kind != kCollisionFindTris || !(q.center.y - q.radius <= 0.0f) || q.foundMax < 2) return false;
     const float h = 20.0f;
-    tris[0].corner[0] = CVector(-h, 0, -h);
-    tris[0].corner[1] = CVector(-h, 0, h);
-    tris[0].corner[2] = CVector(h, 0, h);
-    tris[1].corner[0] = CVector(-h, 0, -h);
-    tris[1].corner[1] = CVector(h, 0, h);
-    tris[1].corner[2] = CVector(h, 0, -h);
-    return 2;
-}
-
-bool sphereVsFloor(const CVector& start, float radius, const CVector& delta, const SSoftBodyTri& tri, float* t,
-                   CVector* normal) {
-    const float d0 = tri.normal * (start - tri.corner[0]) - radius;
-    const float dn = tri.normal * delta;
-    if (!(d0 >= 0.0f) || !(dn < 0.0f) || d0 + dn >= 0.0f) return false;
-    const float hit = d0 / -dn;
-    if (!(hit < *t)) return false;
-    *t = hit;
-    *normal = tri.normal;
+    const CVector corners[2][3] = {{CVector(-h, 0, -h), CVector(-h, 0, h), CVector(h, 0, h)},
+                                   {CVector(-h, 0, -h), CVector(h, 0, h), CVector(h, 0, -h)}};
+    for (const auto& c : corners) {
+        SCollisionTri& tri = q.foundTris[q.foundCount++];
+        tri.v0 = c[0];
+        tri.v1 = c[1];
+        tri.v2 = c[2];
+        tri.computeNormal();
+    }
     return true;
 }
 
@@ -111,7 +106,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     initSkeletalSystem();
     if (!gScratchMemory) initScratchMemory();
     loadFigure();
-    setSoftBodyLevelHooks({floorTris, sphereVsFloor});
+    SAnimImports imports = animImports();
+    imports.levelCollision = floorQuery;
+    setAnimImports(imports);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "effects/bodypart/bodypart.h"
+#include "anim/imports/animimports.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/memory/aram.h"
 
@@ -371,7 +371,7 @@ bool CDeformableModelInstance::getPartStatus(int part) const {
 }
 
 void CDeformableModelInstance::dismemberIntoPart(CBodyPart* bodyPart, int part) {
-    if (bodyPart) bodyPart->dismemberIntoMe(*this, part);
+    if (bodyPart) animImports().dismemberIntoBodyPart(bodyPart, *this, part);
     setPartStatus(part, false);
 }
 

@@ -142,7 +142,8 @@ public:
     void setPartStatus(int part, bool shown);
     // False for a part outside the model.
     bool getPartStatus(int part) const;
-    // Copies the part into the body part (when given), then hides it.
+    // Copies the part into the body part (when given; through the layer's
+    // import record), then hides it.
     void dismemberIntoPart(CBodyPart* bodyPart, int part);
 
     // The posed box of the shown parts, recomputed only after a change.

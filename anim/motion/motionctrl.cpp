@@ -3,26 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/events/eventlist.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
 #include "runtime/base/gtfo.h"
 #include "world/actor/actor.h"
+#include "world/imports/worldimports.h"
 #include "world/scene/vorakset.h"
 
 int motionDebugFlag = 0;
 
 namespace {
 
-MotionEventRaiser gRaiser = nullptr;
-
 void raiseSignal(int id) {
     char event[24];
     snprintf(event, sizeof event, "signal%d", id);
-    if (gRaiser)
-        gRaiser(event);
-    else if (gEventList)
-        gEventList->raiseEvent(event);
+    worldImports().raiseEvent(event);
 }
 
 bool isTweenType(int type) { return type >= SMotion::kPoseToPose && type <= SMotion::kMotionToMotion; }
@@ -43,8 +38,6 @@ int findSignal(const SMotion* m, float start, float* end) {
 }
 
 }  // namespace
-
-void setMotionEventRaiser(MotionEventRaiser raiser) { gRaiser = raiser; }
 
 CMotionController::CMotionController()
     : motionList(nullptr),

@@ -2,8 +2,9 @@
 // for one animated object. It keeps the current motion and frame, walks from
 // motion to motion by the transitions toward a desired state, blends across
 // tweens, raises the event "signal%d" at each signal that playback crosses
-// (handing the id back to the caller), and saves and restores its position
-// as one line of an actor's archive.
+// (to the event list, through the world's import record, and hands the id
+// back to the caller), and saves and restores its position as one line of
+// an actor's archive.
 //
 // It draws no pose itself: through four virtual hooks it asks the object
 // that derives from it (the skinned model instance) to match frames, to note
@@ -129,8 +130,3 @@ private:
 
 // Set while motion debug text is to be shown.
 extern int motionDebugFlag;
-
-// Where signal events go: the event list unless a raiser is bound (tests
-// bind a recorder); null restores the event list.
-typedef void (*MotionEventRaiser)(const char* event);
-void setMotionEventRaiser(MotionEventRaiser raiser);

@@ -9,8 +9,9 @@
 // corners. Its state travels as text lines in the actor property archive.
 //
 // Units are feet and seconds with gravity 32: mass is weight / 32. The
-// rays go through the owner's collision query, against the world of
-// anim/rigid/rbworld.h, with every actor ignored.
+// rays go through the owner's collision query, against the level (the
+// animation layer's collision seam, anim/imports/animimports.h), with every
+// actor ignored.
 //
 // A box whose weight or moments of inertia are not positive numbers (from a
 // set-up or from archive text) is refused: it stays asleep, with a warning.

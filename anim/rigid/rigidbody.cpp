@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "anim/imports/animimports.h"
 #include "anim/rigid/integrator.h"
-#include "anim/rigid/rbworld.h"
 #include "anim/rigid/simmath.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
@@ -160,7 +160,7 @@ void CRigidBody::DetectCollisions() {
     cInfo.intersectT = kCollisionNoHitT;
     cInfo.meshMotion = motion;
     boxIntersect(*bBox, state.position, state.rotation, cInfo);
-    if (!rigidBodyCollisionDetection(cInfo) || !(cInfo.intersectT < kCollisionNoHitT)) {
+    if (!animImports().levelCollision(cInfo) || !(cInfo.intersectT < kCollisionNoHitT)) {
         stateGranted = stateRequest;
         return;
     }
@@ -188,7 +188,7 @@ void CRigidBody::keepCornersOut() {
         const CVector corner = g.position + g.rotation * bBox->corner(i);
         probe.setupRay(centre, corner);
         probe.updateIntersectT(kCollisionNoHitT);
-        if (!rigidBodyCollisionDetection(probe) || !(probe.intersectT < 1.0f)) continue;
+        if (!animImports().levelCollision(probe) || !(probe.intersectT < 1.0f)) continue;
         const CVector n = probe.hitNormal;
         const float depth = (1.0f - probe.intersectT) * -((corner - centre) * n);
         if (!(depth > 0.0f)) continue;

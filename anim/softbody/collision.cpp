@@ -16,8 +16,6 @@ using sbmath::minf;
 
 namespace {
 
-SSoftBodyLevelHooks gLevelHooks = {nullptr, nullptr};
-
 // One cached plane; two per sphere.
 struct SFastSetCollision {
     s32 valid;
@@ -27,28 +25,28 @@ struct SFastSetCollision {
 };
 
 // Module state of one step: one body is stepped at a time.
-SFastSetCollision gPlanes[2 * kSoftBsimMaxSpheres];
-CVector gReference[kSoftBsimMaxSpheres];  // each sphere's centre at its last test
-SSoftBodyTri gTris[kSoftBsimMaxLevelTris];
-int gTriCount = 0;
-CVector gTestMin, gTestMax;
+SFastSetCollision planes[2 * kSoftBsimMaxSpheres];
+CVector reference[kSoftBsimMaxSpheres];  // each sphere's centre at its last test
+SSoftBodyTri levelTris[kSoftBsimMaxLevelTris];
+int levelTriCount = 0;
+CVector testMin, testMax;
 
 // The earliest hit of a moving sphere against the step's triangles; none
 // when its sweep misses the test box.
 bool sweepSphere(const CVector& start, float radius, const CVector& delta, float* t, CVector* normal) {
-    if (!gLevelHooks.movingSphereHitsTriangle || gTriCount == 0) return false;
+    if (levelTriCount == 0) return false;
     const CVector finish = start + delta;
     for (int a = 0; a < 3; ++a) {
         const float* s = &start.x;
         const float* f = &finish.x;
         const float lo = minf(s[a], f[a]) - radius, hi = maxf(s[a], f[a]) + radius;
-        if (hi < (&gTestMin.x)[a] || lo > (&gTestMax.x)[a]) return false;
+        if (hi < (&testMin.x)[a] || lo > (&testMax.x)[a]) return false;
     }
     float best = 1.00001f;
     CVector n = vzero;
     bool hit = false;
-    for (int i = 0; i < gTriCount; ++i)
-        if (gLevelHooks.movingSphereHitsTriangle(start, radius, delta, gTris[i], &best, &n)) hit = true;
+    for (int i = 0; i < levelTriCount; ++i)
+        if (movingSphereHitsLevelTriangle(start, radius, delta, levelTris[i], &best, &n)) hit = true;
     if (hit) {
         *t = best;
         *normal = n;
@@ -60,8 +58,8 @@ bool sweepSphere(const CVector& start, float radius, const CVector& delta, float
 // crosses a triangle of the step.
 bool segmentHitsSet(const CVector& o, const CVector& d, float* tHit) {
     float best = 2.0f;
-    for (int i = 0; i < gTriCount; ++i) {
-        const SSoftBodyTri& tri = gTris[i];
+    for (int i = 0; i < levelTriCount; ++i) {
+        const SSoftBodyTri& tri = levelTris[i];
         const CVector e1 = tri.corner[1] - tri.corner[0];
         const CVector e2 = tri.corner[2] - tri.corner[0];
         const CVector p = d.crossProduct(e2);
@@ -88,7 +86,7 @@ bool fastTest(int sphere, const CVector& c, const CVector& v, float* t, CVector*
     float best = 1.000001f;
     bool hit = false;
     for (int k = 0; k < 2; ++k) {
-        const SFastSetCollision& p = gPlanes[2 * sphere + k];
+        const SFastSetCollision& p = planes[2 * sphere + k];
         if (!p.valid) continue;
         const float cn = c * p.normal;
         if (!(cn < p.offset)) continue;
@@ -111,9 +109,6 @@ bool fastTest(int sphere, const CVector& c, const CVector& v, float* t, CVector*
 void SSoftBodyTri::computeNormal() {
     normal = sbmath::unit((corner[1] - corner[0]).crossProduct(corner[2] - corner[0]));
 }
-
-void setSoftBodyLevelHooks(const SSoftBodyLevelHooks& hooks) { gLevelHooks = hooks; }
-const SSoftBodyLevelHooks& softBodyLevelHooks() { return gLevelHooks; }
 
 // ---------------------------------------------------------------------------
 // Bounds.
@@ -197,7 +192,7 @@ void CSoftBsimList::setRoll(const CVector& tau) {
     }
 }
 
-void CSoftBsimList::setCollision(int iteration, const CVector& position, CCharacter* character) {
+void CSoftBsimList::setCollision(int iteration, const CVector& position, CVorakActor* character) {
     const bool fast = iteration != 0 && iteration != 8;
     if (iteration == 0) {
         box.add(spheres);
@@ -216,15 +211,15 @@ void CSoftBsimList::setCollision(int iteration, const CVector& position, CCharac
             }
         }
         const CVector centre = sphere.centre + position;
-        gTriCount = 0;
-        if (gLevelHooks.findTrisInSphere && sbmath::finite(centre) && std::isfinite(sphere.radius)) {
-            gTriCount = gLevelHooks.findTrisInSphere(centre, sphere.radius, gTris, kSoftBsimMaxLevelTris, character);
-            if (gTriCount < 0) gTriCount = 0;
-            if (gTriCount > kSoftBsimMaxLevelTris) gTriCount = kSoftBsimMaxLevelTris;
+        levelTriCount = 0;
+        if (sbmath::finite(centre) && std::isfinite(sphere.radius)) {
+            levelTriCount = findLevelTrisInSphere(centre, sphere.radius, levelTris, kSoftBsimMaxLevelTris, character);
+            if (levelTriCount < 0) levelTriCount = 0;
+            if (levelTriCount > kSoftBsimMaxLevelTris) levelTriCount = kSoftBsimMaxLevelTris;
         }
-        gTestMin = centre - CVector(10.0f, 10.0f, 10.0f);
-        gTestMax = centre + CVector(10.0f, 10.0f, 10.0f);
-        for (int i = 0; i < gTriCount; ++i) gTris[i].computeNormal();
+        testMin = centre - CVector(10.0f, 10.0f, 10.0f);
+        testMax = centre + CVector(10.0f, 10.0f, 10.0f);
+        for (int i = 0; i < levelTriCount; ++i) levelTris[i].computeNormal();
     }
 
     CVector friction = vzero;
@@ -242,8 +237,8 @@ bool CSoftBsimList::sphereTriListCollision(int iteration, int index, const CVect
     CSBSCollision& s = spheres.spheres[index];
     SLoc& p = *s.point;
     SSoftBsim& b = *s.bone;
-    SFastSetCollision& plane0 = gPlanes[2 * index];
-    SFastSetCollision& plane1 = gPlanes[2 * index + 1];
+    SFastSetCollision& plane0 = planes[2 * index];
+    SFastSetCollision& plane1 = planes[2 * index + 1];
     const bool fast = iteration != 0 && iteration != 8;
     const float radius = b.contactRadius;
     const CVector c = p.pos + position;
@@ -252,7 +247,7 @@ bool CSoftBsimList::sphereTriListCollision(int iteration, int index, const CVect
     bool hit = false;
 
     if (fast) {
-        v = c - gReference[index];
+        v = c - reference[index];
         hit = fastTest(index, c, v, &t, &n);
     } else {
         v = c - s.prevCentre;
@@ -340,7 +335,7 @@ bool CSoftBsimList::sphereTriListCollision(int iteration, int index, const CVect
             }
         }
     }
-    gReference[index] = p.pos + position;
+    reference[index] = p.pos + position;
     if (!fast) s.prevCentre = p.pos + position;
     return moved;
 }

@@ -1,15 +1,16 @@
 // The soft body's view of the level: the two world queries its collision
 // pass makes, the triangles around the body once a step and the moving
-// sphere against one of them. The level's static world and its collision
-// queries belong to the world layer (the scene's collisionDetection with a
-// triangle-collecting query, the moving-sphere test of a collision record);
-// the soft body reaches them through these hooks, which the composition
-// root installs. Null hooks (or hooks that find nothing) leave the body
-// without level collision: it falls through the world.
+// sphere against one of them. Both are the level's collision records
+// (world/collision/collisioninfo.h): the triangle search goes to the level
+// through the animation layer's collision seam (anim/imports/animimports.h,
+// the level's own query unless a test binds a world of its own); the moving
+// sphere is the collision record's own test against one triangle. With no
+// level loaded the search finds nothing and the body falls through the
+// world.
 #pragma once
 #include "runtime/math/vector.h"
 
-class CCharacter;
+class CVorakActor;
 
 // One level triangle of a query: its three corners in world space and its
 // unit normal (computed by the soft body from the corners, counter-clockwise
@@ -23,22 +24,15 @@ struct SSoftBodyTri {
     void computeNormal();
 };
 
-struct SSoftBodyLevelHooks {
-    // Copies the level triangles that reach the sphere (world centre and
-    // radius) into tris, at most max of them, leaving out what belongs to
-    // ignore; returns the number copied (0 when there are none).
-    int (*findTrisInSphere)(const CVector& centre, float radius, SSoftBodyTri* tris, int max,
-                            const CCharacter* ignore);
-    // A sphere of radius moving from start to start + delta against one
-    // triangle: true when it touches the triangle at a fraction below *t,
-    // which then holds that fraction (0 to 1) and *normal the contact
-    // normal. False, both untouched, otherwise.
-    bool (*movingSphereHitsTriangle)(const CVector& start, float radius, const CVector& delta,
-                                     const SSoftBodyTri& tri, float* t, CVector* normal);
-};
-
-// Replaces the hooks (tests bind their own level, and restore the saved
-// ones).
-void setSoftBodyLevelHooks(const SSoftBodyLevelHooks& hooks);
-// The hooks in place.
-const SSoftBodyLevelHooks& softBodyLevelHooks();
+// Copies the level triangles that reach the sphere (world centre and
+// radius) into tris, at most max of them (and at most 256), leaving out what
+// belongs to ignore (null: nothing left out), each with its normal; returns
+// the number copied (0 when there are none or max <= 0).
+int findLevelTrisInSphere(const CVector& centre, float radius, SSoftBodyTri* tris, int max,
+                          const CVorakActor* ignore);
+// A sphere of radius moving from start to start + delta against one
+// triangle: true when it touches the triangle at a fraction below *t, which
+// then holds that fraction (0 to 1) and *normal the contact normal. False,
+// both untouched, otherwise.
+bool movingSphereHitsLevelTriangle(const CVector& start, float radius, const CVector& delta,
+                                   const SSoftBodyTri& tri, float* t, CVector* normal);

@@ -141,7 +141,7 @@ void CSoftBsimList::setValuesList(SSoftBsimValuesList* v) {
 
 void CSoftBsimList::setupFromValuesList(CDeformableModelInstance* instance, SSoftBsimValuesList* v,
                                         const SRotConConfig* rotConfig, const CMatrix* orientation,
-                                        const CVector* velocity, CCharacter* character) {
+                                        const CVector* velocity, CVorakActor* character) {
     if (!v) return;
     const bool carry = isSetup != 0;
     SSoftBsimStateList states;
@@ -152,7 +152,7 @@ void CSoftBsimList::setupFromValuesList(CDeformableModelInstance* instance, SSof
 }
 
 void CSoftBsimList::setup(const SRotConConfig* rotConfig, CDeformableModelInstance* instance,
-                          CCharacter* character) {
+                          CVorakActor* character) {
     (void)character;
     // 1.
     isSetup = 1;

@@ -12,8 +12,10 @@
 //
 // Every position inside a list is relative to the owning character's
 // position, in world axes. The body's tuning comes from a values list
-// (anim/softbody/sbvalues.h); its level collision goes through the hooks
-// of anim/softbody/sblevel.h.
+// (anim/softbody/sbvalues.h); its level collision goes through the level
+// queries of anim/softbody/sblevel.h. The owning character is known here as
+// the actor it is (the soft body lies below the characters), to be left out
+// of its own level queries.
 //
 // Capacities are fixed when a list is made: 22 bones, 32 distance
 // constraints, 26 collision spheres, 17 bend limits, 9 cone limits, 2 pins,
@@ -29,7 +31,7 @@
 #include "runtime/math/xform.h"
 
 class CDeformableModelInstance;
-class CCharacter;
+class CVorakActor;
 class CVehicle;
 class CSoftBsimList;
 struct SSoftBsim;
@@ -420,13 +422,13 @@ public:
     // before, carries its motion across. Fatal as setup is.
     void setupFromValuesList(CDeformableModelInstance* instance, SSoftBsimValuesList* values,
                              const SRotConConfig* rotConfig, const CMatrix* orientation, const CVector* velocity,
-                             CCharacter* character);
+                             CVorakActor* character);
     // Takes values (a values list of more than 22 entries is fatal).
     void setValuesList(SSoftBsimValuesList* values);
     // Builds the network from the instance's home pose. Fatal for a
     // pelvis that is not the root, a thigh that is not its child, a third
     // off-axis child, a bone outside the skeleton, and any capacity passed.
-    void setup(const SRotConConfig* rotConfig, CDeformableModelInstance* instance, CCharacter* character);
+    void setup(const SRotConConfig* rotConfig, CDeformableModelInstance* instance, CVorakActor* character);
     // Starts from the current pose moving at velocity; returns the root
     // bone's offset from its default origin (world axes), which it resets.
     CVector initPose(CDeformableModelInstance* instance, const CMatrix& orientation, const CVector& velocity);
@@ -441,7 +443,7 @@ public:
     // adds to its position. orientation may be null; the vehicle has no
     // effect; the character is left out of its own level queries.
     CVector process(float dt, CDeformableModelInstance* instance, const CVector* position,
-                    const CMatrix* orientation, const CVehicle* vehicle, CCharacter* character);
+                    const CMatrix* orientation, const CVehicle* vehicle, CVorakActor* character);
 
     // The projections and forces of a step.
     void fixTetra();
@@ -459,7 +461,7 @@ private:
     void setupRotCon(const SRotConConfig* table, CDeformableModelInstance* instance);
     void setupConeCon(SConeConConfig* table);
     void shoulderReference();
-    void setCollision(int iteration, const CVector& position, CCharacter* character);
+    void setCollision(int iteration, const CVector& position, CVorakActor* character);
     bool sphereTriListCollision(int iteration, int sphereIndex, const CVector& position, CVector* torque);
     bool boneVsSet(int sphereIndex, const CVector& position);
     bool resolveBoneCollision(int sphereIndex, const CVector& position);

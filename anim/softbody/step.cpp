@@ -324,7 +324,7 @@ void CSoftBsimList::wPosBdelta(const CVector& position) {
 }
 
 CVector CSoftBsimList::process(float frameDt, CDeformableModelInstance* instance, const CVector* positionIn,
-                               const CMatrix* orientation, const CVehicle* vehicle, CCharacter* character) {
+                               const CMatrix* orientation, const CVehicle* vehicle, CVorakActor* character) {
     (void)vehicle;
     const CVector position = positionIn ? *positionIn : prevPosition;
     // 1.

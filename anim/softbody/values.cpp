@@ -20,8 +20,8 @@ struct SSoftBsimValuesFileList {
     SSoftBsimValuesList lists[kSoftBsimStatesPerFile];
 };
 
-SSoftBsimValuesFileList gCache[kSoftBsimCacheSize];
-int gCacheCount = 0;
+SSoftBsimValuesFileList cache[kSoftBsimCacheSize];
+int cacheCount = 0;
 
 void setDefaults(SSoftBsimValuesList& l) {
     l.spheresWanted = 1;
@@ -114,12 +114,12 @@ SSoftBsimValuesList* getSoftBsimValuesList(const char* fileName, const char* sta
     if (!fileName) return nullptr;
     char name[kSoftBsimFileNameSize];
     slotName(name, fileName);
-    for (int i = 0; i < gCacheCount; ++i)
-        if (stricmp(gCache[i].fileName, name) == 0) return answer(gCache[i], stateName);
+    for (int i = 0; i < cacheCount; ++i)
+        if (stricmp(cache[i].fileName, name) == 0) return answer(cache[i], stateName);
 
     if (dosFileLength("models", fileName) <= 0) return nullptr;
-    if (gCacheCount >= kSoftBsimCacheSize) GTFO("Soft body sim values cache overflow!");
-    SSoftBsimValuesFileList& slot = gCache[gCacheCount++];
+    if (cacheCount >= kSoftBsimCacheSize) GTFO("Soft body sim values cache overflow!");
+    SSoftBsimValuesFileList& slot = cache[cacheCount++];
     slot.stateCount = 0;
     strcpy(slot.fileName, name);
 
@@ -148,12 +148,12 @@ SSoftBsimValuesList* getSoftBsimValuesList(const char* fileName, const char* sta
 }
 
 void resetSoftBSimManager() {
-    for (int i = 0; i < gCacheCount; ++i) {
-        for (int k = 0; k < gCache[i].stateCount; ++k) gCache[i].lists[k].freeEntries();
-        gCache[i].stateCount = 0;
-        gCache[i].fileName[0] = 0;
+    for (int i = 0; i < cacheCount; ++i) {
+        for (int k = 0; k < cache[i].stateCount; ++k) cache[i].lists[k].freeEntries();
+        cache[i].stateCount = 0;
+        cache[i].fileName[0] = 0;
     }
-    gCacheCount = 0;
+    cacheCount = 0;
 }
 
-int softBsimFileListCount() { return gCacheCount; }
+int softBsimFileListCount() { return cacheCount; }

@@ -59,8 +59,6 @@ EXCEPTIONS = {
     # The actor archive reads and writes the texts of the event list's rule lists in place.
     ("world/actor/archive.cpp", "game/events/rulelist.h"),
     # TEMPORARY (the structure work removes these):
-    ("anim/model/instance.cpp", "effects/bodypart/bodypart.h"),
-    ("anim/motion/motionctrl.cpp", "game/events/eventlist.h"),
     ("game/controls/playercontrols.cpp", "characters/character/character.h"),
     ("game/controls/playercontrols.cpp", "frontend/menu/menu.h"),
     ("game/events/commands.cpp", "characters/character/character.h"),

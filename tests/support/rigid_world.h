@@ -1,12 +1,14 @@
 // A small world for the rigid bodies and simulated boxes, bound through
-// their world hooks: a floor, walls and blocks made of triangles, answered
-// with the collision record's own triangle tests, and actors (boxes in the
-// world) that answer unless the query ignores them. It counts the queries
+// the animation layer's collision seam (SAnimImports::levelCollision): a
+// floor, walls and blocks made of triangles, answered with the collision
+// record's own triangle tests, and actors (boxes in the world) that answer
+// unless the query ignores them. It counts the queries
 // and the actors hit. Used by the rigid-body tests and benchmarks.
 #pragma once
 #include <vector>
 
-#include "anim/rigid/rbworld.h"
+#include "anim/imports/animimports.h"
+#include "tests/support/imports_fixture.h"
 #include "world/actor/actor.h"
 #include "world/collision/collisioninfo.h"
 
@@ -95,24 +97,23 @@ inline SFakeWorld& fakeWorld() {
 
 inline bool fakeCollisionDetection(CCollisionInfo& q) { return fakeWorld().answer(q); }
 
-// Binds the fake world (emptied) for the scope and restores the hooks in
-// place before.
+// Binds the fake world (emptied) for the scope and puts the record in
+// place before back.
 class SBindFakeWorld {
 public:
-    SBindFakeWorld() : saved(rigidBodyWorldHooks()) {
+    SBindFakeWorld() {
         fakeWorld().clear();
-        setRigidBodyWorldHooks({fakeCollisionDetection});
+        SAnimImports fake = animImports();
+        fake.levelCollision = fakeCollisionDetection;
+        setAnimImports(fake);
     }
-    ~SBindFakeWorld() {
-        setRigidBodyWorldHooks(saved);
-        fakeWorld().clear();
-    }
+    ~SBindFakeWorld() { fakeWorld().clear(); }
     SBindFakeWorld(const SBindFakeWorld&) = delete;
     SBindFakeWorld& operator=(const SBindFakeWorld&) = delete;
     SFakeWorld& world() { return fakeWorld(); }
 
 private:
-    SRigidBodyWorldHooks saved;
+    ScopedImports<SAnimImports, animImports, setAnimImports> imports;
 };
 
 }  // namespace rigidtest

@@ -10,7 +10,9 @@
 
 #include "anim/motion/motionctrl.h"
 #include "tests/support/anim_fixture.h"
+#include "tests/support/imports_fixture.h"
 #include "tools/lib/skbwriter.h"
+#include "world/imports/worldimports.h"
 
 namespace {
 
@@ -37,21 +39,23 @@ struct SEvent {
     std::string text;
     float frame;
 };
-std::vector<SEvent> gEvents;
-const CMotionController* gWatched = nullptr;
-void recordEvent(const char* text) { gEvents.push_back({text, gWatched ? gWatched->curFrame : -1.0f}); }
+std::vector<SEvent> events;
+const CMotionController* watched = nullptr;
+void recordEvent(const char* text) { events.push_back({text, watched ? watched->curFrame : -1.0f}); }
 
 class MotionControllerTest : public AnimTest {
 protected:
     void SetUp() override {
-        gEvents.clear();
-        setMotionEventRaiser(recordEvent);
+        events.clear();
+        SWorldImports fake = worldImports();
+        fake.raiseEvent = recordEvent;
+        setWorldImports(fake);
     }
     void TearDown() override {
-        setMotionEventRaiser(nullptr);
-        gWatched = nullptr;
+        watched = nullptr;
         AnimTest::TearDown();
     }
+    ScopedImports<SWorldImports, worldImports, setWorldImports> imports;
 };
 
 // States idle, walk, run, jump. Motions: idle (31 frames, loops), walk (31
@@ -171,7 +175,7 @@ TEST_F(MotionControllerTest, AWaitTakesItsTargetAtTheExitFrame) {
 TEST_F(MotionControllerTest, SignalsAreRaisedWhereTheyAreCrossed) {
     CSkeleton* s = loadSkeleton(states({1, 1, 1, 0, 0, 0}), "sig.skl");
     CRecordingController mc;
-    gWatched = &mc;
+    watched = &mc;
     mc.setMotionListPtr(s);
     mc.skipToMotion(1, 0.0f);
     float time = 1.0f;
@@ -193,14 +197,14 @@ TEST_F(MotionControllerTest, SignalsAreRaisedWhereTheyAreCrossed) {
     EXPECT_EQ(mc.advance(&time), 2);
     EXPECT_NEAR(mc.curFrame, 15.001f, 1e-3);
     EXPECT_LT(time, 1e-4f);
-    ASSERT_EQ(gEvents.size(), 4u);
-    EXPECT_EQ(gEvents[2].text, "signal1");
-    EXPECT_NEAR(gEvents[2].frame, 0.001f, 1e-5);
-    EXPECT_EQ(gEvents[3].text, "signal2");
-    EXPECT_EQ(gEvents[0].text, "signal1");
-    EXPECT_NEAR(gEvents[0].frame, 0.001f, 1e-5);
-    EXPECT_EQ(gEvents[1].text, "signal2");
-    EXPECT_NEAR(gEvents[1].frame, 15.001f, 1e-4);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2].text, "signal1");
+    EXPECT_NEAR(events[2].frame, 0.001f, 1e-5);
+    EXPECT_EQ(events[3].text, "signal2");
+    EXPECT_EQ(events[0].text, "signal1");
+    EXPECT_NEAR(events[0].frame, 0.001f, 1e-5);
+    EXPECT_EQ(events[1].text, "signal2");
+    EXPECT_NEAR(events[1].frame, 15.001f, 1e-4);
 }
 
 TEST_F(MotionControllerTest, ALoopPlaysAcrossItsSeamWithinOneAdvance) {
@@ -215,7 +219,7 @@ TEST_F(MotionControllerTest, ALoopPlaysAcrossItsSeamWithinOneAdvance) {
     ASSERT_EQ(mc.played.size(), 2u);
     EXPECT_FLOAT_EQ(mc.played[0].to, 30.0f);
     EXPECT_FLOAT_EQ(mc.played[1].from, 0.0f);
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(events.empty());
     // No time: nothing happens.
     time = 0.0f;
     EXPECT_EQ(mc.advance(&time), 0);
@@ -260,8 +264,8 @@ TEST_F(MotionControllerTest, TweensPlayTheirSidesAndEnd) {
     EXPECT_NEAR(mc.curFrame, 4.001f, 1e-4);
     EXPECT_NEAR(mc.tweenSourceFrame, 4.001f, 1e-4);
     EXPECT_NEAR(mc.tweenFraction, 1.0f - 4.001f / 30.0f, 1e-5);
-    ASSERT_EQ(gEvents.size(), 1u);
-    EXPECT_EQ(gEvents[0].text, "signal50");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, "signal50");
     CMotionController::STweenData data;
     mc.getCurTweenData(&data);
     EXPECT_EQ(data.tweenType, 6);

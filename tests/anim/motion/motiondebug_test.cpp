@@ -46,14 +46,14 @@ struct SGlyph {
     float x, y;
     int c;
 };
-std::vector<SGlyph> gWhite, gBlack;
+std::vector<SGlyph> whiteGlyphs, blackGlyphs;
 
 int recordGlyphs(const SD3DTLVertex* v, int count, const unsigned short*, int, int) {
     for (int i = 0; i + 3 < count; i += 4) {
         const int c = int(std::lround(v[i].v * 16)) * 16 + int(std::lround(v[i].u * 16));
         const SGlyph g{v[i].x, v[i].y, c};
-        if (v[i].color == 0xFFFFFFFFu) gWhite.push_back(g);
-        else if (v[i].color == 0xFF000000u) gBlack.push_back(g);
+        if (v[i].color == 0xFFFFFFFFu) whiteGlyphs.push_back(g);
+        else if (v[i].color == 0xFF000000u) blackGlyphs.push_back(g);
     }
     return 1;
 }
@@ -123,8 +123,8 @@ protected:
         gDebugFont = &font;
         motionDebugFlag = 1;
         gSet->shadowRenderMode = 0;
-        gWhite.clear();
-        gBlack.clear();
+        whiteGlyphs.clear();
+        blackGlyphs.clear();
 
         const std::vector<uint8_t> bytes = skb::writeSkeleton(skeleton());
         CInStreamMemory in(bytes.data(), int(bytes.size()));
@@ -149,8 +149,8 @@ protected:
         mc.debug(&actor);
         CMini3D::instanceRestore();
         flushAllFonts();
-        EXPECT_EQ(gBlack.size(), gWhite.size()) << "each glyph has its black shadow";
-        return linesOf(gWhite);
+        EXPECT_EQ(blackGlyphs.size(), whiteGlyphs.size()) << "each glyph has its black shadow";
+        return linesOf(whiteGlyphs);
     }
 
     ScratchDisc disc;
@@ -175,8 +175,8 @@ TEST_F(MotionDebug, TheTextStartsAboveAndLeftOfTheTopOfTheActor) {
     EXPECT_EQ(drawAt(mc), (std::vector<SLine>{{285, 207, "sentry"}, {285, 219, "walk"}, {285, 231, "walk : 12.50"}}));
 
     // Another state asked for, and a tween between two motions.
-    gWhite.clear();
-    gBlack.clear();
+    whiteGlyphs.clear();
+    blackGlyphs.clear();
     mc.desiredState = 2;
     mc.tweenType = SMotion::kMotionToMotion;
     mc.tweenFraction = 0.25f;
@@ -208,8 +208,8 @@ TEST_F(MotionDebug, NothingIsDrawnWhenSwitchedOffInTheShadowPassOrOffScreen) {
         motionDebugFlag = c.flag;
         gSet->shadowRenderMode = c.shadowMode;
         actor.location.setPos(c.pos);
-        gWhite.clear();
-        gBlack.clear();
+        whiteGlyphs.clear();
+        blackGlyphs.clear();
         EXPECT_TRUE(drawAt(mc).empty());
     }
     // The same actor in view is drawn.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "anim/imports/animimports.h"
 #include "anim/rigid/integrator.h"
 #include "anim/rigid/rigidbody.h"
 #include "anim/rigid/simmath.h"
@@ -83,7 +84,9 @@ protected:
     void SetUp() override {
         RigidBodyTest::SetUp();
         forced() = SForcedHit();
-        setRigidBodyWorldHooks({forcedHit});
+        SAnimImports fake = animImports();
+        fake.levelCollision = forcedHit;
+        setAnimImports(fake);
     }
 };
 

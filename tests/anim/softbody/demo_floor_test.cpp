@@ -1,7 +1,7 @@
 // The demo figure's rag doll on the demo level: the level compiled from
 // data/levels/demo.txt and loaded into the portal set, the body's level
-// queries through the program's own soft-body hooks (installed by the test
-// entry) to the level's collision. Dropped in the hall and in the garden it
+// queries through the animation layer's collision seam at its default, the
+// level's own collision. Dropped in the hall and in the garden it
 // comes to rest on the floor, never below it.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/imports/animimports.h"
 #include "anim/model/instance.h"
 #include "anim/softbody/softbody.h"
 #include "runtime/files/stream.h"
@@ -33,9 +34,8 @@ protected:
         CInStreamMemory s(bytes.data(), int(bytes.size()));
         gPortalSet->loadBinary(s);
         ASSERT_EQ(gPortalSet->roomCount, 5);
-        // The program's hooks, not a test floor.
-        ASSERT_NE(softBodyLevelHooks().findTrisInSphere, nullptr);
-        ASSERT_NE(softBodyLevelHooks().movingSphereHitsTriangle, nullptr);
+        // The level's own collision, not a test floor.
+        ASSERT_EQ(animImports().levelCollision, &levelCollisionDetection);
     }
     void TearDown() override {
         gPortalSet->unload();

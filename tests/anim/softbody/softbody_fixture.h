@@ -2,8 +2,8 @@
 // model from their descriptions in data/, its values from
 // data/softbody/figure.txt), a seventeen-bone biped with the role names
 // the soft body looks for, values lists made by the ".sbs" writer and read
-// by the game's own reader, and a flat floor bound through the level hooks
-// that records what the body asks of it.
+// by the game's own reader, and a flat floor bound through the animation
+// layer's collision seam that counts what the body asks of it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "anim/imports/animimports.h"
 #include "anim/model/instance.h"
 #include "anim/softbody/softbody.h"
 #include "runtime/files/stream.h"
 #include "tests/support/anim_fixture.h"
+#include "tests/support/imports_fixture.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/sbswriter.h"
 #include "tools/lib/skbwriter.h"
+#include "world/collision/collisioninfo.h"
 
 namespace sbtest {
 
@@ -105,13 +108,8 @@ inline sbs::Values bipedValues() {
 
 class SoftBodyTest : public animtest::AnimTest {
 protected:
-    void SetUp() override {
-        saved = softBodyLevelHooks();
-        floorHits().clear();
-        queries() = 0;
-    }
+    void SetUp() override { queries() = 0; }
     void TearDown() override {
-        setSoftBodyLevelHooks(saved);
         resetSoftBSimManager();
         animtest::AnimTest::TearDown();
     }
@@ -152,7 +150,9 @@ protected:
     }
 
     // The floor: the plane y = height over |x|, |z| <= half, two triangles
-    // facing up; every query and the centres it was asked about recorded.
+    // facing up, handed to every triangle search whose sphere reaches down
+    // to it; every query counted. The body's moving spheres meet them
+    // through the collision record's own test.
     static float& floorHeight() {
         static float h = 0.0f;
         return h;
@@ -161,57 +161,31 @@ protected:
         static int n = 0;
         return n;
     }
-    static std::vector<CVector>& floorHits() {
-        static std::vector<CVector> v;
-        return v;
-    }
-    static int findFloor(const CVector& centre, float radius, SSoftBodyTri* tris, int max, const CCharacter*) {
+    static bool findFloor(CCollisionInfo& q) {
         ++queries();
         const float half = 20.0f, y = floorHeight();
-        if (centre.y - radius > y || max < 2) return 0;
-        tris[0].corner[0] = CVector(-half, y, -half);
-        tris[0].corner[1] = CVector(-half, y, half);
-        tris[0].corner[2] = CVector(half, y, half);
-        tris[1].corner[0] = CVector(-half, y, -half);
-        tris[1].corner[1] = CVector(half, y, half);
-        tris[1].corner[2] = CVector(half, y, -half);
-        return 2;
-    }
-    // A moving sphere against a triangle's plane, the contact point inside
-    // the triangle; a sphere that starts overlapping and moves deeper hits
-    // at once.
-    static bool sphereVsTri(const CVector& start, float radius, const CVector& delta, const SSoftBodyTri& tri,
-                            float* t, CVector* normal) {
-        const CVector& n = tri.normal;
-        const float d0 = n * (start - tri.corner[0]) - radius;
-        const float dn = n * delta;
-        float hit;
-        if (d0 >= 0.0f) {
-            if (!(dn < 0.0f) || d0 + dn >= 0.0f) return false;
-            hit = d0 / -dn;
-        } else if (d0 > -radius && dn < 0.0f) {
-            hit = 0.0f;
-        } else {
-            return false;
+        if (q.kind != kCollisionFindTris || q.center.y - q.radius > y || q.foundMax < 2) return false;
+        const CVector corners[2][3] = {
+            {CVector(-half, y, -half), CVector(-half, y, half), CVector(half, y, half)},
+            {CVector(-half, y, -half), CVector(half, y, half), CVector(half, y, -half)},
+        };
+        for (const auto& c : corners) {
+            SCollisionTri& tri = q.foundTris[q.foundCount++];
+            tri.v0 = c[0];
+            tri.v1 = c[1];
+            tri.v2 = c[2];
+            tri.computeNormal();
         }
-        if (!(hit < *t)) return false;
-        const CVector p = start + delta * hit - n * radius;
-        const CVector e0 = tri.corner[1] - tri.corner[0], e1 = tri.corner[2] - tri.corner[1],
-                      e2 = tri.corner[0] - tri.corner[2];
-        if (e0.crossProduct(p - tri.corner[0]) * n < -1e-4f || e1.crossProduct(p - tri.corner[1]) * n < -1e-4f ||
-            e2.crossProduct(p - tri.corner[2]) * n < -1e-4f)
-            return false;
-        *t = hit;
-        *normal = n;
-        floorHits().push_back(start + delta * hit);
         return true;
     }
     void bindFloor(float height) {
         floorHeight() = height;
-        setSoftBodyLevelHooks({findFloor, sphereVsTri});
+        SAnimImports fake = animImports();
+        fake.levelCollision = findFloor;
+        setAnimImports(fake);
     }
 
-    SSoftBodyLevelHooks saved{};
+    ScopedImports<SAnimImports, animImports, setAnimImports> imports;
 };
 
 }  // namespace sbtest
