@@ -44,3 +44,8 @@ public:
     void setBossMode(bool on);
     void setFallMode(bool on);
 };
+
+// The hero (gHeroList[0]) as the main character: the current gun type, its
+// ammunition and whether its trigger is held. False, the outs untouched,
+// when there is no hero or it is not the main character.
+bool heroGunState(int* type, int* ammo, bool* triggerHeld);

@@ -13,18 +13,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/views/gameview.h"
 #include "platform/os/clib.h"
 #include "render/font/font.h"
 #include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/base/screen.h"
 #include "runtime/files/DOSIO.h"
 #include "runtime/math/matrix.h"
 #include "runtime/math/mathutil.h"
-#include "game/loop/game.h"
 #include "sound/device/sounddevice.h"
 #include "sound/engine/soundengine.h"
+#include "sound/imports/soundimports.h"
+#include "world/imports/worldimports.h"
 #include "world/scene/vorakset.h"
 
 CSound theSoundThingy;
@@ -52,8 +53,6 @@ int CSound::actorCount = 0;
 int CSound::lastAmmoCount = 0, CSound::lastGunType = 0;
 
 namespace {
-
-SSoundHooks hooks = {};
 
 constexpr const char* kKelbBeat = "music_kelbbeatv2.wav";
 constexpr const char* kMenuMusic = "music_splash-44.wav";
@@ -122,9 +121,6 @@ int matchOrWarn(CSound& sound, const char* pattern) {
 }
 
 }  // namespace
-
-void setSoundHooks(const SSoundHooks& installed) { hooks = installed; }
-const SSoundHooks& soundHooks() { return hooks; }
 
 // ---------------------------------------------------------------------------
 // Set-up.
@@ -332,7 +328,8 @@ float CSound::getWavTime(const char* sfx) {
 }
 
 float CSound::distSqToEar(const CVector& p) {
-    const CVector& eye = gMainView->position;
+    CVector eye(0.0f, 0.0f, 0.0f);
+    soundImports().cameraPosition(&eye);
     float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
     return dx * dx + dy * dy + dz * dz;
 }
@@ -342,7 +339,7 @@ float CSound::distSqToEar(const CVector& p) {
 
 void CSound::updateListener() {
     CVector hero;
-    if (!hooks.heroPosition || !hooks.heroPosition(&hero)) return;
+    if (!worldImports().heroPosition(&hero)) return;
     CVector ear(hero.x, hero.y + 5.0f, hero.z - 4.0f);
     float dx = ear.x - lastEarPos.x, dy = ear.y - lastEarPos.y, dz = ear.z - lastEarPos.z;
     if (sqrtf(dx * dx + dy * dy + dz * dz) < 0.0001f) return;
@@ -512,13 +509,13 @@ void CSound::processDynamicMusic() {
         bool fires = false;
         int type = 0, ammo = 0;
         bool trigger = false;
-        if (hooks.heroGun && hooks.heroGun(&type, &ammo, &trigger)) {
+        if (soundImports().heroGun(&type, &ammo, &trigger)) {
             fires = (type == lastGunType && ammo < lastAmmoCount) || trigger;
             lastAmmoCount = ammo;
             lastGunType = type;
         }
         if (fires && actorCount > 1) {
-            setMusic(getCombatMusicStr(hooks.currentMissionIndex ? hooks.currentMissionIndex() : -1));
+            setMusic(getCombatMusicStr(soundImports().currentMissionIndex()));
             goTo(kMusicCombat);
         }
         setSfxVol(hAmbientSound, ambientGain);
@@ -558,7 +555,7 @@ void CSound::processDynamicMusic() {
                                       currentMusicState == kMusicFading || currentMusicState == kMusicFadingOut);
     if (crowded || (bossDynamic == 1 && currentMusicState != kMusicCombat)) {
         goTo(kMusicCombatRestart);
-        setMusic(getCombatMusicStr(hooks.currentMissionIndex ? hooks.currentMissionIndex() : -1));
+        setMusic(getCombatMusicStr(soundImports().currentMissionIndex()));
     }
     // 9. Boss music holds the state.
     if (bossDynamic == 1) musicPlayTimer.reset(false);
@@ -598,7 +595,7 @@ void CSound::stopMenuMusic() { stop(); }
 void CSound::process() {
     lockSound();
     updateListener();
-    const float dt = gGame->dt;
+    const float dt = frameSeconds;
     if (ambientChannelFadeSecondsRemaining > dt) {
         ambientChannelVol += (ambientChannelGoalVol - ambientChannelVol) * dt / ambientChannelFadeSecondsRemaining;
         ambientChannelFadeSecondsRemaining -= dt;
@@ -662,7 +659,7 @@ void CSound::pause(bool paused) {
     if (!soundIsActive()) start(false);
     enableSfxChannel(0, true);
     enableSfxChannel(2, true);
-    if (hooks.restartEventSounds) hooks.restartEventSounds();
+    soundImports().restartEventSounds();
     gameSoundsActive = 1;
     restartAmbientSound();
     setSfxChannelVols();
@@ -680,8 +677,8 @@ void CSound::stop() {
 void CSound::debug() {
     if (!gMediumFont) return;
     const int lineHeight = (int)((float)gMediumFont->lineHeight * gMediumFont->scale);
-    const int left = gGame->getSafeAreaBorderX();
-    const int top = gGame->getSafeAreaBorderY();
+    int left = 0, top = 0;
+    soundImports().safeAreaBorder(&left, &top);
     const int bottom = PIXY - top;
     int x = left, y = top;
     for (int h = findFirstSfx(); h; h = findNextSfx(h)) {

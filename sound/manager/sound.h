@@ -19,6 +19,12 @@
 //
 // Channels: 0 effects and stingers, 1 music, 2 dialogue, 3 the ambient loop,
 // 4 the front end's sounds; 2, 3 and 4 follow the volumes of 0 and 1.
+//
+// What it reads of the game above it (the hero, the mission, the main view,
+// the event list's looping sounds, the safe area) comes through the world's
+// import record (the hero's position) and the sound layer's own
+// (sound/imports/soundimports.h); the frame time is the frame clock's
+// (runtime/base/frametime.h).
 #pragma once
 #include "runtime/math/hudtimer.h"
 #include "runtime/math/vector.h"
@@ -38,25 +44,6 @@ enum EMusicState {
     kMusicFadingOut = 5,
     kMusicIdle = 6,
 };
-
-// What the manager reads of the game above the engine. The composition root
-// installs them; a null entry answers "none" (no hero, not the main
-// character, mission index -1, no event sounds to restart).
-struct SSoundHooks {
-    // The hero's position; false without a hero.
-    bool (*heroPosition)(CVector* out);
-    // The hero as the main character: the current gun type (0..7), its
-    // ammunition and its trigger-held flag; false when there is no such hero.
-    bool (*heroGun)(int* type, int* ammo, bool* triggerHeld);
-    // The running mission's index (-1 none).
-    int (*currentMissionIndex)();
-    // Starts the event list's named looping sounds again where they stopped.
-    void (*restartEventSounds)();
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setSoundHooks(const SSoundHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SSoundHooks& soundHooks();
 
 class CSound {
 public:
@@ -123,7 +110,8 @@ public:
     // Length in seconds of the sample the string's name part names (no
     // wildcards); -1 when it cannot be described.
     float getWavTime(const char* sfx);
-    // Squared distance from p to the main view's camera.
+    // Squared distance from p to the main view's camera (to the origin
+    // without a view).
     float distSqToEar(const CVector& p);
 
     // Music and ambience.

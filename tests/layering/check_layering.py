@@ -117,8 +117,6 @@ EXCEPTIONS = {
     ("game/views/gameview.cpp", "characters/character/character.h"),
     ("game/views/viewrender.cpp", "characters/character/character.h"),
     ("game/views/viewrender.cpp", "characters/mainchar/mainchar.h"),
-    ("sound/manager/sound.cpp", "game/views/gameview.h"),
-    ("sound/manager/sound.cpp", "game/loop/game.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

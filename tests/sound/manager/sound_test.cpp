@@ -9,17 +9,20 @@
 #include <set>
 #include <string>
 
-#include "game/loop/game.h"
 #include "platform/os/clib.h"
 #include "runtime/base/frametime.h"
 #include "runtime/files/pod.h"
+#include "sound/imports/soundimports.h"
 #include "sound/manager/sound.h"
+#include "tests/support/imports_fixture.h"
 #include "tests/support/sound_fixture.h"
+#include "world/imports/worldimports.h"
 #include "world/scene/vorakset.h"
 
 namespace {
 
-// The game above the engine, as the manager sees it through its hooks: the
+// The game above the engine, as the manager sees it through the import
+// records (the world's for the hero's position, its own for the rest): the
 // hero's position and gun, the mission; each query is recorded.
 struct FakeGame {
     bool hero = false;
@@ -30,23 +33,23 @@ struct FakeGame {
     int missionIndex = -1;
     int gunQueries = 0, eventRestarts = 0;
 };
-FakeGame* gFake = nullptr;
+FakeGame* fakeGame = nullptr;
 
 bool fakeHeroPosition(CVector* out) {
-    if (!gFake->hero) return false;
-    *out = gFake->position;
+    if (!fakeGame->hero) return false;
+    *out = fakeGame->position;
     return true;
 }
 bool fakeHeroGun(int* type, int* ammo, bool* trigger) {
-    ++gFake->gunQueries;
-    if (!gFake->hero || !gFake->mainCharacter) return false;
-    *type = gFake->gunType;
-    *ammo = gFake->ammo;
-    *trigger = gFake->triggerHeld;
+    ++fakeGame->gunQueries;
+    if (!fakeGame->hero || !fakeGame->mainCharacter) return false;
+    *type = fakeGame->gunType;
+    *ammo = fakeGame->ammo;
+    *trigger = fakeGame->triggerHeld;
     return true;
 }
-int fakeMissionIndex() { return gFake->missionIndex; }
-void fakeRestartEventSounds() { ++gFake->eventRestarts; }
+int fakeMissionIndex() { return fakeGame->missionIndex; }
+void fakeRestartEventSounds() { ++fakeGame->eventRestarts; }
 
 class SoundManagerTest : public testing::Test {
 protected:
@@ -77,12 +80,19 @@ protected:
         ASSERT_EQ(gPod->mountPodVolume("TSND.POD", reason), 1) << reason;
 
         resetManager();
-        savedHooks = soundHooks();
-        gFake = &fake;
-        setSoundHooks({fakeHeroPosition, fakeHeroGun, fakeMissionIndex, fakeRestartEventSounds});
+        fakeGame = &fake;
+        SWorldImports world = worldImports();
+        world.heroPosition = fakeHeroPosition;
+        setWorldImports(world);
+        SSoundImports sound = soundImports();
+        sound.heroGun = fakeHeroGun;
+        sound.currentMissionIndex = fakeMissionIndex;
+        sound.restartEventSounds = fakeRestartEventSounds;
+        setSoundImports(sound);
         savedDeltaT = deltaT;
+        savedFrameSeconds = frameSeconds;
         deltaT = 65536 / 30;
-        gGame->dt = 1.0f / 30.0f;
+        frameSeconds = 1.0f / 30.0f;
         gSound->init();
         gSound->start(false);
         ASSERT_TRUE(soundIsActive());
@@ -91,9 +101,9 @@ protected:
     void TearDown() override {
         gSound->kill();
         gPod->unmountPodVolume("TSND.POD");
-        setSoundHooks(savedHooks);
-        gFake = nullptr;
+        fakeGame = nullptr;
         deltaT = savedDeltaT;
+        frameSeconds = savedFrameSeconds;
         while (sfxOptionsStackPtr > 0) popSfxOptions();
         sfxOptionsStack[0] = SfxOptions();
         gSet->nearCharacterCount = 0;
@@ -131,8 +141,10 @@ protected:
         for (int i = 0; i < n; ++i) gSound->process();
     }
     FakeGame fake;
-    SSoundHooks savedHooks;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> worldRecord;
+    ScopedImports<SSoundImports, soundImports, setSoundImports> soundRecord;
     int savedDeltaT = 0;
+    float savedFrameSeconds = 0.0f;
     ScratchDisc disc;
 };
 
