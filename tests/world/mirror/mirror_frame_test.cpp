@@ -22,6 +22,7 @@
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/mirror_scene.h"
 #include "tests/support/png_frame.h"
+#include "world/scene/scenepasses.h"
 
 namespace {
 

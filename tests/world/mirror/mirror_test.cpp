@@ -12,6 +12,7 @@
 #include "render/dispatch/apidll.h"
 #include "tests/support/files_fixture.h"
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "tools/lib/levelwriter.h"
 #include "world/mirror/mirror.h"
 #include "world/scene/scenelights.h"
@@ -97,14 +98,13 @@ CVorakActor* gHeroes[2] = {};
 int gDebugDisplay = 0;
 
 // The scene on the demo level, with the recording back end bound, the
-// scene's pass table recording, and the hooks and render-texture entries
-// restored after.
+// scene's pass table recording, and the import record, the pass table and
+// the render-texture entries restored after.
 class MirrorTest : public leveltest::LevelTest {
 protected:
     ScratchDisc disc;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     SScenePasses savedPasses;
-    SMirrorHooks savedMirrorHooks;
     APIDLL_beginRenderToTexture_t savedBegin;
     APIDLL_endRenderToTexture_t savedEnd;
     APIDLL_selectRenderTexture_t savedSelect;
@@ -113,9 +113,7 @@ protected:
 
     void SetUp() override {
         LevelTest::SetUp();
-        savedHooks = sceneHooks();
         savedPasses = scenePasses();
-        savedMirrorHooks = mirrorHooks();
         savedBegin = pAPIDLLbeginRenderToTexture;
         savedEnd = pAPIDLLendRenderToTexture;
         savedSelect = pAPIDLLselectRenderTexture;
@@ -148,7 +146,7 @@ protected:
         p.levelRender = [](int, bool) { gLog->push_back("level"); };
         p.levelRenderSelfIlluminated = [] { gLog->push_back("selfIlluminated"); };
         setScenePasses(p);
-        SSceneHooks h = {};
+        SWorldImports h = sceneCallsAtDefaults();
         h.heroes = [](CVorakActor** out, int max) {
             int n = 0;
             for (CVorakActor* a : gHeroes)
@@ -156,13 +154,12 @@ protected:
             return n;
         };
         h.deadState = [](CVorakActor* a) { return static_cast<CCharacter*>(a)->getDeadState(); };
-        setSceneHooks(h);
-        setMirrorHooks({nullptr, [] { return gDebugDisplay; }});
+        h.carriedActors = SWorldImports().carriedActors;
+        h.debugDisplayMode = [] { return gDebugDisplay; };
+        setWorldImports(h);
     }
     void TearDown() override {
-        setSceneHooks(savedHooks);
         setScenePasses(savedPasses);
-        setMirrorHooks(savedMirrorHooks);
         pAPIDLLbeginRenderToTexture = savedBegin;
         pAPIDLLendRenderToTexture = savedEnd;
         pAPIDLLselectRenderTexture = savedSelect;
@@ -323,9 +320,9 @@ TEST_F(MirrorTest, EachMirrorOfTheMainViewDrawsOnceAFrame) {
         return static_cast<int>(gMainList.size());
     };
     setScenePasses(p);
-    SSceneHooks h = sceneHooks();
+    SWorldImports h = worldImports();
     h.mirrorToDraw = [](CVorakActor*) { return true; };
-    setSceneHooks(h);
+    setWorldImports(h);
     // From the middle of the hall looking north, with a wide lens: both
     // panes are in view.
     gSet->setWindow(0, 0, 640, 480);

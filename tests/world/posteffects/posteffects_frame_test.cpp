@@ -24,11 +24,11 @@
 #include "runtime/memory/aram.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
+#include "world/imports/worldimports.h"
 #include "world/level/levelrender.h"
 #include "world/level/portalset.h"
 #include "world/posteffects/hdr.h"
 #include "world/scene/levelpasses.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -125,10 +125,10 @@ int gVision = 0;
 void loadDemoScene() {
     char error[64] = "";
     gSet->load("levels\\demo.mis", error);
-    SSceneHooks hooks = sceneHooks();
-    hooks.renderViewVisionMode = [] { return gVision; };
-    hooks.renderSky = nullptr;  // the star sky's art is not on the demo disc
-    setSceneHooks(hooks);
+    SWorldImports imports = worldImports();
+    imports.renderViewVisionMode = [] { return gVision; };
+    imports.renderSky = SWorldImports().renderSky;  // the star sky's art is not on the demo disc
+    setWorldImports(imports);
     gSet->setWindow(0, 0, 640, 480);
     gSet->setView(CVector(3.0f, 4.0f, -8.0f), CVector(0.1f, -0.25f, 0.0f), 18.0f, nullptr);
 }

@@ -16,6 +16,7 @@
 #include "runtime/math/mathutil.h"
 #include "tests/support/mini3d_fixture.h"
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "world/actor/actortype.h"
 #include "world/posteffects/hdr.h"
 #include "world/posteffects/visionmodes.h"
@@ -132,7 +133,7 @@ int nextDraw() { return gDraws.empty() ? 0 : gDraws[gNextDraw++ % gDraws.size()]
 class PostEffectsTest : public leveltest::LevelTest {
 protected:
     SRecord rec;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     SScenePasses savedPasses;
     CHDR savedHDR;
 
@@ -147,7 +148,6 @@ protected:
         pAPIDLLselectTexture = recordSelectTexture;
         pAPIDLLcopyBackBufferToRenderTexture = recordCopy;
         pAPIDLLsetDestBlend = recordDestBlend;
-        savedHooks = sceneHooks();
         savedPasses = scenePasses();
         savedHDR = *gHDR;
         SScenePasses quiet = savedPasses;
@@ -166,12 +166,12 @@ protected:
         quiet.renderMirrorView = [](CVorakActor*) { return false; };
         quiet.renderShadowPS2 = [] {};
         setScenePasses(quiet);
-        SSceneHooks hooks = {};
-        hooks.deadState = [](CVorakActor* a) { return gRec->dead.count(a) ? gRec->dead[a] : 0; };
-        hooks.healthFraction = [](CVorakActor* a) { return gRec->health.count(a) ? gRec->health[a] : 1.0f; };
-        hooks.createDebris = [](CVector* p, const CVector&, int type, float size, int, float life, unsigned colour,
+        SWorldImports fakes = sceneCallsAtDefaults();
+        fakes.deadState = [](CVorakActor* a) { return gRec->dead.count(a) ? gRec->dead[a] : 0; };
+        fakes.healthFraction = [](CVorakActor* a) { return gRec->health.count(a) ? gRec->health[a] : 1.0f; };
+        fakes.createDebris = [](CVector* p, const CVector&, int type, float size, int, float life, unsigned colour,
                                 float, int) { gRec->debris.push_back({*p, type, size, life, colour}); };
-        setSceneHooks(hooks);
+        setWorldImports(fakes);
         gSet->renderCount = 0;
         gSet->objectiveActorCount = 0;
         glowCount = 0;
@@ -185,7 +185,6 @@ protected:
     void TearDown() override {
         setRandomDrawSource(nullptr);
         *gHDR = savedHDR;
-        setSceneHooks(savedHooks);
         setScenePasses(savedPasses);
         gSet->renderCount = 0;
         gSet->objectiveActorCount = 0;
@@ -372,9 +371,9 @@ void expectRings(const std::vector<SDrawn>& screen, int source, float inner, flo
 }
 
 TEST_F(PostEffectsTest, SlowMotionBloodRageAndZoomStretchTheirReRenderInNineRings) {
-    SSceneHooks hooks = sceneHooks();
-    hooks.renderViewVisionMode = [] { return gVision; };
-    setSceneHooks(hooks);
+    SWorldImports vision = worldImports();
+    vision.renderViewVisionMode = [] { return gVision; };
+    setWorldImports(vision);
     struct Case {
         int vision;
         float fov;

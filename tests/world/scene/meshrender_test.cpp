@@ -16,9 +16,9 @@
 #include "render/model/model.h"
 #include "render/texture/texture.h"
 #include "tests/support/mini3d_fixture.h"
+#include "tests/world/world_imports.h"
 #include "world/scene/meshrender.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -46,7 +46,7 @@ protected:
     CMesh meshes[4];
     CMaterial materials[3];
     SMeshDrawSeam savedSeam;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     STextureEntry* savedSlots = nullptr;
     int savedSlotTotal = 0, savedSlotUsed = 0;
     int savedSpec = 0, savedInScene = 0;
@@ -59,7 +59,6 @@ protected:
         gGenericSpecular = 0;
         gVision = 0;
         savedSeam = meshDrawSeam();
-        savedHooks = sceneHooks();
         savedSlots = slotList;  // texture selection does nothing here
         savedSlotTotal = slotCountTotal;
         savedSlotUsed = slotCountUsed;
@@ -75,10 +74,10 @@ protected:
         seam.packets = [](CRenderPacket**, int count) { note("packets " + std::to_string(count)); };
         seam.vertices = [](const SVertex*, int, unsigned short*, int) { note("vertices"); };
         setMeshDrawSeam(seam);
-        SSceneHooks hooks = {};
-        hooks.selectGenericSpecularTexture = [](int) { ++gGenericSpecular; };
-        hooks.renderViewVisionMode = [] { return gVision; };
-        setSceneHooks(hooks);
+        SWorldImports fakes = sceneCallsAtDefaults();
+        fakes.selectGenericSpecularTexture = [](int) { ++gGenericSpecular; };
+        fakes.renderViewVisionMode = [] { return gVision; };
+        setWorldImports(fakes);
         CMini3D::setLightEnable(1);
         CMini3D::enableFog();
         CMini3D::setMultiTextureBlend(0);
@@ -88,7 +87,6 @@ protected:
     }
     void TearDown() override {
         setMeshDrawSeam(savedSeam);
-        setSceneHooks(savedHooks);
         slotList = savedSlots;
         slotCountTotal = savedSlotTotal;
         slotCountUsed = savedSlotUsed;

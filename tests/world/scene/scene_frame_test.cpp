@@ -28,8 +28,8 @@
 #include "runtime/memory/aram.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -94,13 +94,13 @@ void drawView(const std::string& dir, const SView& v) {
     hostOptions().dumpFramesDir = dir;
     check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
 
-    SSceneHooks hooks = sceneHooks();
-    hooks.loadingProgress = nullptr;
-    hooks.renderSky = [] {
+    SWorldImports imports = worldImports();
+    imports.loadingProgress = SWorldImports().loadingProgress;
+    imports.renderSky = [] {
         CMini3D::clear(41);
         gPortalSet->clear();
     };
-    setSceneHooks(hooks);
+    setWorldImports(imports);
 
     char error[64] = "";
     gSet->load("levels\\demo.msn", error);

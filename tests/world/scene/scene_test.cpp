@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/frametime.h"
 #include "tests/support/files_fixture.h"
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "tools/lib/levelwriter.h"
 #include "world/level/pathgraph.h"
 #include "world/level/room.h"
@@ -59,13 +61,14 @@ std::vector<CVorakActor*> gRenderListFake;
 
 void note(const char* what) { gLog->push_back(what); }
 
-// The scene on the demo level loaded from a scratch disc, the hooks and the
-// pass table restored after.
+// The scene on the demo level loaded from a scratch disc, the import record,
+// the pass table and the frame seconds restored after.
 class SceneTest : public leveltest::LevelTest {
 protected:
     ScratchDisc disc;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     SScenePasses savedPasses;
+    float savedFrameSeconds = 0.0f;
     std::vector<std::string> log;
     STextureEntry* savedSlots = nullptr;
     int savedSlotTotal = 0, savedSlotUsed = 0;
@@ -80,8 +83,8 @@ protected:
         savedSlotUsed = slotCountUsed;
         slotList = nullptr;
         slotCountTotal = 0;
-        savedHooks = sceneHooks();
         savedPasses = scenePasses();
+        savedFrameSeconds = frameSeconds;
         gLog = &log;
         gHero = nullptr;
         disc.put("models/demo.bst", demoLevelBytes());
@@ -92,8 +95,8 @@ protected:
         gSet->renderCount = 0;
     }
     void TearDown() override {
-        setSceneHooks(savedHooks);
         setScenePasses(savedPasses);
+        frameSeconds = savedFrameSeconds;
         gSet->actorCount = 0;
         gSet->renderCount = 0;
         gSet->processCount = 0;
@@ -196,8 +199,8 @@ SScenePasses recordingPasses() {
 
 int gVision = 0;
 
-SSceneHooks recordingHooks() {
-    SSceneHooks h = {};
+SWorldImports recordingImports() {
+    SWorldImports h = sceneCallsAtDefaults();
     h.renderViewVisionMode = [] { return gVision; };
     h.renderSky = [] { note("sky"); };
     h.goreRender = [] { note("gore"); };
@@ -214,7 +217,7 @@ SSceneHooks recordingHooks() {
 
 TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesVisibility) {
     setScenePasses(recordingPasses());
-    setSceneHooks(recordingHooks());
+    setWorldImports(recordingImports());
     gVision = 0;
     SceneActor a;
     snprintf(a.name, sizeof a.name, "a");
@@ -250,7 +253,7 @@ TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesV
 
 TEST_F(SceneTest, EachVisionModeChoosesItsRenderer) {
     setScenePasses(recordingPasses());
-    setSceneHooks(recordingHooks());
+    setWorldImports(recordingImports());
     gRenderListFake.clear();
     const struct {
         int mode;
@@ -284,7 +287,7 @@ TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
     ASSERT_GE(far.roomCount, 1);
     static int storeRoom;
     storeRoom = gPortalSet->findRoomByName("store");
-    SSceneHooks h = {};
+    SWorldImports h = sceneCallsAtDefaults();
     gHero = &hero;
     h.heroes = [](CVorakActor** out, int) {
         out[0] = gHero;
@@ -296,8 +299,8 @@ TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
         *count = 1;
         return true;
     };
-    h.frameTime = [] { return 1.0f / 30.0f; };
-    setSceneHooks(h);
+    setWorldImports(h);
+    frameSeconds = 1.0f / 30.0f;
     gSet->processActors();
     EXPECT_EQ(hero.processed, 1);
     EXPECT_EQ(nearby.processed, 1);
@@ -308,8 +311,7 @@ TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
     EXPECT_EQ(gSet->processList[0], &nearby) << "lowest priority first";
 
     // A paused frame still builds the list but processes nothing.
-    h.frameTime = [] { return 0.0f; };
-    setSceneHooks(h);
+    frameSeconds = 0.0f;
     gSet->processActors();
     EXPECT_EQ(nearby.processed, 1);
     EXPECT_EQ(gSet->processCount, 3);
@@ -341,7 +343,7 @@ TEST_F(SceneTest, AnActorInSeveralRoomsGetsOneNoticeDecidedOverAllItsRooms) {
     add(across);
     static int seen;
     static bool viewing;
-    SSceneHooks h = {};
+    SWorldImports h = sceneCallsAtDefaults();
     h.heroes = [](CVorakActor**, int) { return 0; };
     h.viewRooms = [](int view, const int** rooms, int* count) {
         if (view > 0 || !viewing) return false;
@@ -349,7 +351,7 @@ TEST_F(SceneTest, AnActorInSeveralRoomsGetsOneNoticeDecidedOverAllItsRooms) {
         *count = 1;
         return true;
     };
-    setSceneHooks(h);
+    setWorldImports(h);
     const struct {
         const char* what;
         bool processedLastFrame;
@@ -385,7 +387,7 @@ TEST_F(SceneTest, WithoutAHeroOnlyViewedRoomsAndTheFarthestReachingActorsProcess
     for (SceneActor* a : {&ordinary, &wide, &viewed}) add(*a);
     static int storeRoom;
     storeRoom = gPortalSet->findRoomByName("store");
-    SSceneHooks h = {};
+    SWorldImports h = sceneCallsAtDefaults();
     h.heroes = [](CVorakActor**, int) { return 0; };
     h.viewRooms = [](int view, const int** rooms, int* count) {
         if (view > 0) return false;
@@ -393,8 +395,8 @@ TEST_F(SceneTest, WithoutAHeroOnlyViewedRoomsAndTheFarthestReachingActorsProcess
         *count = 1;
         return true;
     };
-    h.frameTime = [] { return 1.0f / 30.0f; };
-    setSceneHooks(h);
+    setWorldImports(h);
+    frameSeconds = 1.0f / 30.0f;
     gSet->processActors();
     EXPECT_EQ(ordinary.processed, 0);
     EXPECT_EQ(wide.processed, 1) << "rooms keep the reset distance 9000";
@@ -415,12 +417,12 @@ TEST_F(SceneTest, TheNearTableTakesTheEightiethCharacterOnlyInPlaceOfAFartherOne
     }
     add(extra);
     gHero = &hero;
-    SSceneHooks h = {};
+    SWorldImports h = sceneCallsAtDefaults();
     h.heroes = [](CVorakActor** out, int) {
         out[0] = gHero;
         return 1;
     };
-    setSceneHooks(h);
+    setWorldImports(h);
     // The farthest of the 79 is others[69] at 7.9 (squared 62.41).
     const struct {
         const char* what;

@@ -8,7 +8,7 @@
 #include "render/facade/mini3d.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
-#include "world/scene/scenepasses.h"
+#include "tests/world/world_imports.h"
 #include "world/water/water.h"
 
 namespace {
@@ -126,10 +126,10 @@ bool heroAt(CVector* out) {
 
 TEST_F(WaterTest, TheGridCentresOnTheHeroWhereverHeStands) {
     water().init();
-    const SSceneHooks saved = sceneHooks();
-    SSceneHooks hooks = saved;
-    hooks.heroPosition = heroAt;
-    setSceneHooks(hooks);
+    ScopedWorldImports saved;
+    SWorldImports hero = worldImports();
+    hero.heroPosition = heroAt;
+    setWorldImports(hero);
     struct Case {
         CVector hero;
         int x, z;
@@ -144,7 +144,6 @@ TEST_F(WaterTest, TheGridCentresOnTheHeroWhereverHeStands) {
         bindFake();
         water().render();  // the patches around it are counted from the centre
     }
-    setSceneHooks(saved);
 }
 
 TEST_F(WaterTest, OnlyPatchesInViewAreDrawnBesideTheFarMesh) {

@@ -11,7 +11,7 @@
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
-#include "world/scene/scenepasses.h"
+#include "tests/world/world_imports.h"
 #include "world/scene/vorakset.h"
 #include "world/water/wateractor.h"
 
@@ -40,15 +40,15 @@ protected:
         LevelTest::SetUp();
         gDraw = 0;
         setRandomDrawSource(steppedDraws);
-        savedHooks_ = waterActorHooks();
-        setWaterActorHooks({activeEvent});
+        SWorldImports fakes = worldImports();
+        fakes.conditionActive = activeEvent;
+        setWorldImports(fakes);
         gActive.clear();
         savedFrame_ = gFrameNumber;
         gFrameNumber = 100;
     }
     void TearDown() override {
         gFrameNumber = savedFrame_;
-        setWaterActorHooks(savedHooks_);
         setRandomDrawSource(nullptr);
         LevelTest::TearDown();
     }
@@ -63,7 +63,7 @@ protected:
         pool.updateLastFrameNumberVisible();
         pool.process(1.0f / 30.0f);
     }
-    SWaterActorHooks savedHooks_{};
+    ScopedWorldImports imports_;
     int savedFrame_ = 0;
 };
 
@@ -223,10 +223,9 @@ TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
         float opacity;
         std::vector<int> blended;  // per list drawn: blending on
     } cases[] = {{1, 0, 0.5f, {0, 1}}, {1, 2, 0.5f, {1}}, {0, 0, 0.5f, {1}}, {0, 0, 1.0f, {0}}, {1, 0, 1.0f, {0, 0}}};
-    const SSceneHooks saved = sceneHooks();
-    SSceneHooks hooks = saved;
-    hooks.renderViewVisionMode = visionMode;
-    setSceneHooks(hooks);
+    SWorldImports vision = worldImports();
+    vision.renderViewVisionMode = visionMode;
+    setWorldImports(vision);
     // The scene's camera is the fixture's view, as the back-buffer copy of
     // the refraction layer puts the scene's camera back.
     const CVector savedPos = CVorakSet::camPos;
@@ -267,7 +266,6 @@ TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
     gFrameNumber += 2;
     EXPECT_FALSE(behind.renderTransparent());
     EXPECT_TRUE(fake().polyListFlags.empty());
-    setSceneHooks(saved);
     CVorakSet::camPos = savedPos;
     CVorakSet::camOrient = savedOrient;
     CVorakSet::camFOV = savedFov;

@@ -21,13 +21,13 @@
 #include "platform/vi/vi.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "runtime/base/frametime.h"
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/memory/aram.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/water/wateractor.h"
 #include "world/weather/weather.h"
 
@@ -40,8 +40,6 @@ std::string& gWhy = gReport.why;
 bool& gOk = gReport.ok;
 
 void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
-
-float frameTime() { return 1.0f / 30.0f; }
 
 std::string gDir;
 
@@ -145,9 +143,7 @@ int bluePixels(const std::vector<unsigned char>& q, int y0, int y1) {
 
 [[noreturn]] void drawRain() {
     startBackEnd();
-    SSceneHooks scene = sceneHooks();
-    scene.frameTime = frameTime;
-    setSceneHooks(scene);
+    frameSeconds = 1.0f / 30.0f;
     // Up at the courtyard's far wall, where the streaks show against the
     // dark stone.
     const CVector eye(0.0f, 2.0f, 12.0f);

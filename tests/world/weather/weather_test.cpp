@@ -1,6 +1,6 @@
 // The weather: switching, the particles' fall, floors and wrapping around
 // the camera, the lightning and its flash, and the sound loops it keeps
-// playing through the sound manager's hooks.
+// playing through the sound manager (fakes in the world's import record).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "render/facade/mini3d.h"
+#include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
-#include "world/scene/scenepasses.h"
+#include "tests/world/world_imports.h"
 #include "world/weather/weather.h"
 
 namespace {
@@ -23,9 +24,6 @@ int gDraw = 0;
 int steppedDraws() { return (gDraw++ * 7919) & 32767; }
 int gFixedDraw = 0;
 int fixedDraw() { return gFixedDraw; }
-
-float gFrameTime = 0.1f;
-float frameTime() { return gFrameTime; }
 
 // The sound manager and event list as the weather sees them.
 struct Recorded {
@@ -53,14 +51,16 @@ protected:
         LevelTest::SetUp();
         gDraw = 0;
         setRandomDrawSource(steppedDraws);
-        savedWeather_ = weatherHooks();
-        savedScene_ = sceneHooks();
+        savedFrameSeconds_ = frameSeconds;
         gRec = Recorded();
-        setWeatherHooks({isActive, startSfx, isSfxActive, cacheSample, missionSetName});
-        SSceneHooks scene = savedScene_;
-        scene.frameTime = frameTime;
-        setSceneHooks(scene);
-        gFrameTime = 0.1f;
+        SWorldImports fakes = worldImports();
+        fakes.conditionActive = isActive;
+        fakes.startSfx = startSfx;
+        fakes.isSfxActive = isSfxActive;
+        fakes.cacheSfxSample = cacheSample;
+        fakes.missionSetName = missionSetName;
+        setWorldImports(fakes);
+        frameSeconds = 0.1f;
         weather().reset();
         weather().flashOn = 0;
         weather().flashLevel = 0.0f;
@@ -74,8 +74,7 @@ protected:
         weather().flashOn = 0;
         boltTimer = 0.0f;
         ambientSound[0] = 0;
-        setWeatherHooks(savedWeather_);
-        setSceneHooks(savedScene_);
+        frameSeconds = savedFrameSeconds_;
         setRandomDrawSource(nullptr);
         LevelTest::TearDown();
     }
@@ -86,8 +85,8 @@ protected:
         for (const std::string& s : gRec.started) n += s.rfind("light-thunder?.wav", 0) == 0;
         return n;
     }
-    SWeatherHooks savedWeather_{};
-    SSceneHooks savedScene_{};
+    ScopedWorldImports imports_;
+    float savedFrameSeconds_ = 0.0f;
 };
 
 bool samePlaces(const std::vector<CVector>& a, const std::vector<CVector>& b) {
@@ -178,7 +177,7 @@ TEST_F(WeatherTest, AFlashStartsAtItsGreyAndFadesOverItsOwnSeconds) {
     EXPECT_EQ(quad[2].x, float(PIXX));
     EXPECT_EQ(quad[2].y, float(PIXY));
 
-    gFrameTime = 0.1f;
+    frameSeconds = 0.1f;
     for (int i = 0; i < 5; ++i) weather().process();
     EXPECT_EQ(weather().flashOn, 1) << "on after 0.5 s";
     weather().process();
@@ -203,11 +202,11 @@ TEST_F(WeatherTest, NoLightningFlashEndsAStrikesFlashOnTheNextFrameButNotItsBolt
     EXPECT_GE(weather().lightningTimer, 10.0f);
     EXPECT_LE(weather().lightningTimer, 20.0f);
     gRec.active = {"noLightningFlash"};
-    gFrameTime = 0.01f;
+    frameSeconds = 0.01f;
     weather().process();
     EXPECT_EQ(weather().flashOn, 0);
     EXPECT_FLOAT_EQ(boltTimer, 0.9f);
-    gFrameTime = 0.1f;
+    frameSeconds = 0.1f;
     weather().process();
     EXPECT_EQ(boltTimer, 0.0f) << "the bolt lasts a tenth of a second and stops at 0";
 }
@@ -223,7 +222,7 @@ TEST_F(WeatherTest, RainAndTheStormThunderSnowNeverDoes) {
         weather().reset();
         gRec.started.clear();
         weather().setWeather(c.type);
-        gFrameTime = 0.5f;
+        frameSeconds = 0.5f;
         for (int i = 0; i < 260; ++i) weather().process();  // 130 seconds: five strikes or more
         EXPECT_EQ(thunders() >= 5, c.thunders) << thunders();
         int loops = 0;
