@@ -36,11 +36,11 @@ namespace {
 
 class SceneFrameTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
 struct SView {
     const char* reference;
@@ -79,8 +79,8 @@ void drawView(const std::string& dir, const SView& v) {
         return;
     }
     for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
-    gWhy += std::string(v.reference) + ":\n";
-    if (!matchesReference(quarterSize(rgb), v.reference, &gWhy)) gOk = false;
+    frameWhy += std::string(v.reference) + ":\n";
+    if (!matchesReference(quarterSize(rgb), v.reference, &frameWhy)) framesOk = false;
 }
 
 [[noreturn]] void drawDemoViews() {
@@ -115,9 +115,9 @@ void drawView(const std::string& dir, const SView& v) {
     gSet->unload();
 
     std::filesystem::remove_all(dir);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "frames checked" : "frames differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ public:
     }
 };
 
-std::vector<std::string>* gLog = nullptr;
-CVorakActor* gHero = nullptr;
-std::vector<CVorakActor*> gRenderListFake;
+std::vector<std::string>* noteLog = nullptr;
+CVorakActor* theHero = nullptr;
+std::vector<CVorakActor*> renderListFake;
 
-void note(const char* what) { gLog->push_back(what); }
+void note(const char* what) { noteLog->push_back(what); }
 
 // The scene on the demo level loaded from a scratch disc, the import record,
 // the pass table and the frame seconds restored after.
@@ -85,8 +85,8 @@ protected:
         slotCountTotal = 0;
         savedPasses = scenePasses();
         savedFrameSeconds = frameSeconds;
-        gLog = &log;
-        gHero = nullptr;
+        noteLog = &log;
+        theHero = nullptr;
         disc.put("models/demo.bst", demoLevelBytes());
         char error[256] = "untouched";
         ASSERT_TRUE(gSet->load("levels\\Demo.mis", error));
@@ -101,7 +101,7 @@ protected:
         gSet->renderCount = 0;
         gSet->processCount = 0;
         gSet->unload();
-        gLog = nullptr;
+        noteLog = nullptr;
         slotList = savedSlots;
         slotCountTotal = savedSlotTotal;
         slotCountUsed = savedSlotUsed;
@@ -172,8 +172,8 @@ SScenePasses recordingPasses() {
     p.computeVis = [](const CVector*) { note("computeVis"); };
     p.getActorRenderList = [](CVorakActor** out) {
         note("getActorRenderList");
-        for (size_t i = 0; i < gRenderListFake.size(); ++i) out[i] = gRenderListFake[i];
-        return static_cast<int>(gRenderListFake.size());
+        for (size_t i = 0; i < renderListFake.size(); ++i) out[i] = renderListFake[i];
+        return static_cast<int>(renderListFake.size());
     };
     p.levelApplyFog = [] { note("applyFog"); };
     p.levelRender = [](int, bool) { note("level"); };
@@ -197,11 +197,11 @@ SScenePasses recordingPasses() {
     return p;
 }
 
-int gVision = 0;
+int fakeVision = 0;
 
 SWorldImports recordingImports() {
     SWorldImports h = sceneCallsAtDefaults();
-    h.renderViewVisionMode = [] { return gVision; };
+    h.renderViewVisionMode = [] { return fakeVision; };
     h.renderSky = [] { note("sky"); };
     h.goreRender = [] { note("gore"); };
     h.fireRender = [] { note("fire"); };
@@ -218,11 +218,11 @@ SWorldImports recordingImports() {
 TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesVisibility) {
     setScenePasses(recordingPasses());
     setWorldImports(recordingImports());
-    gVision = 0;
+    fakeVision = 0;
     SceneActor a;
     snprintf(a.name, sizeof a.name, "a");
     a.log = &log;
-    gRenderListFake = {&a};
+    renderListFake = {&a};
     CVector at(0, 5, 0);
     gPortalSet->processStreamingGeometry(0, &at);
     gSet->addGlowNextFrame(&at, 2.0f, 0xffffff, kGlowSpriteAndLight, 0, 0);
@@ -241,20 +241,20 @@ TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesV
 
     // A glass pane that draws its mirror view: visibility runs twice.
     LevelGlass glass;
-    gRenderListFake = {&glass};
+    renderListFake = {&glass};
     log.clear();
     gSet->renderScene();
     const std::vector<std::string> mirrored = {"applyFog", "computeVis", "getActorRenderList", "sky", "mirror",
                                                "computeVis", "getActorRenderList", "level"};
     ASSERT_GE(log.size(), mirrored.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + mirrored.size()), mirrored);
-    gRenderListFake.clear();
+    renderListFake.clear();
 }
 
 TEST_F(SceneTest, EachVisionModeChoosesItsRenderer) {
     setScenePasses(recordingPasses());
     setWorldImports(recordingImports());
-    gRenderListFake.clear();
+    renderListFake.clear();
     const struct {
         int mode;
         const char* first;
@@ -262,13 +262,13 @@ TEST_F(SceneTest, EachVisionModeChoosesItsRenderer) {
                  {5, "applyFog"}, {6, "bloodrage"}, {7, "applyFog"}, {8, "bloodrage"}, {9, "applyFog"},
                  {-1, "applyFog"}};
     for (const auto& c : cases) {
-        gVision = c.mode;
+        fakeVision = c.mode;
         log.clear();
         gSet->render();
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.front(), c.first) << "vision mode " << c.mode;
     }
-    gVision = 0;
+    fakeVision = 0;
 }
 
 // --- the actor lists ---------------------------------------------------------
@@ -288,9 +288,9 @@ TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
     static int storeRoom;
     storeRoom = gPortalSet->findRoomByName("store");
     SWorldImports h = sceneCallsAtDefaults();
-    gHero = &hero;
+    theHero = &hero;
     h.heroes = [](CVorakActor** out, int) {
-        out[0] = gHero;
+        out[0] = theHero;
         return 1;
     };
     h.viewRooms = [](int view, const int** rooms, int* count) {
@@ -416,10 +416,10 @@ TEST_F(SceneTest, TheNearTableTakesTheEightiethCharacterOnlyInPlaceOfAFartherOne
         add(others[i]);
     }
     add(extra);
-    gHero = &hero;
+    theHero = &hero;
     SWorldImports h = sceneCallsAtDefaults();
     h.heroes = [](CVorakActor** out, int) {
-        out[0] = gHero;
+        out[0] = theHero;
         return 1;
     };
     setWorldImports(h);

@@ -15,14 +15,14 @@ namespace {
 
 using leveltest::LevelTest;
 
-int gDraw = 0;
-int steppedDraws() { return (gDraw++ * 7919) & 32767; }
+int drawIndex = 0;
+int steppedDraws() { return (drawIndex++ * 7919) & 32767; }
 
 class WaterTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        gDraw = 0;
+        drawIndex = 0;
         setRandomDrawSource(steppedDraws);
         water().kill();
         water().height = water().targetHeight = 0.0f;
@@ -118,9 +118,9 @@ TEST_F(WaterTest, WavesSpreadAroundTheHeroAndStopBelowTheCutOff) {
     EXPECT_TRUE(fake().polyListCounts.empty());
 }
 
-CVector gHero;
+CVector heroSpot;
 bool heroAt(CVector* out) {
-    *out = gHero;
+    *out = heroSpot;
     return true;
 }
 
@@ -137,7 +137,7 @@ TEST_F(WaterTest, TheGridCentresOnTheHeroWhereverHeStands) {
                  {CVector(1e12f, 0.0f, -1e12f), 1 << 30, -(1 << 30)},
                  {CVector(std::nanf(""), 0.0f, 0.0f), 0, 0}};
     for (const Case& c : cases) {
-        gHero = c.hero;
+        heroSpot = c.hero;
         water().simulate();
         EXPECT_EQ(water().centreX, c.x);
         EXPECT_EQ(water().centreZ, c.z);

@@ -35,13 +35,13 @@ namespace {
 
 class WaterWeatherFrameTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
-std::string gDir;
+std::string frameDir;
 
 void startBackEnd() {
     OSInit();
@@ -49,9 +49,9 @@ void startBackEnd() {
     initTexture(1024);
     if (!gScratchMemory) initScratchMemory();
     srand(20261227);  // the game's own generator, seeded for a repeatable frame
-    gDir = (std::filesystem::temp_directory_path() / ("water-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(gDir);
-    hostOptions().dumpFramesDir = gDir;
+    frameDir = (std::filesystem::temp_directory_path() / ("water-frame-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(frameDir);
+    hostOptions().dumpFramesDir = frameDir;
     check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
     gPortalSet->load("demo");
 }
@@ -77,7 +77,7 @@ std::vector<unsigned char> endFrame(const char* reference) {
     CMini3D::endScene();
     CMini3D::toggle();
     VIWaitForRetrace();
-    const std::string newest = newestFrame(gDir);
+    const std::string newest = newestFrame(frameDir);
     std::vector<unsigned char> rgb, q;
     unsigned w = 0, h = 0;
     if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
@@ -86,15 +86,15 @@ std::vector<unsigned char> endFrame(const char* reference) {
     }
     std::filesystem::remove(newest);
     q = quarterSize(rgb);
-    if (reference && !matchesReference(q, reference, &gWhy)) gOk = false;
+    if (reference && !matchesReference(q, reference, &frameWhy)) framesOk = false;
     return q;
 }
 
 [[noreturn]] void finish() {
-    std::filesystem::remove_all(gDir);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    std::filesystem::remove_all(frameDir);
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "frames checked" : "frames differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 // Blue-dominated quarter-size pixels in the rows and columns given.
