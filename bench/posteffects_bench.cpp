@@ -17,8 +17,8 @@
 #include "render/texture/texture.h"
 #include "runtime/memory/aram.h"
 #include "system/hooks.h"
+#include "world/imports/worldimports.h"
 #include "world/posteffects/hdr.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -46,9 +46,9 @@ bool setUp() {
     if (!CMini3D::init() || CMini3D::setAcceleration() != 1) return false;
     char error[64] = "";
     gSet->load("levels\\demo.mis", error);
-    SSceneHooks hooks = sceneHooks();
-    hooks.renderSky = nullptr;  // the star sky's art is not on the demo disc
-    setSceneHooks(hooks);
+    SWorldImports imports = worldImports();
+    imports.renderSky = SWorldImports().renderSky;  // the star sky's art is not on the demo disc
+    setWorldImports(imports);
     gSet->setWindow(0, 0, 640, 480);
     gSet->setView(CVector(3.0f, 4.0f, -8.0f), CVector(0.1f, -0.25f, 0.0f), 18.0f, nullptr);
     ready = true;

@@ -16,9 +16,10 @@
 #include "platform/host/host.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "runtime/base/frametime.h"
 #include "runtime/memory/aram.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -39,14 +40,14 @@ bool startScene() {
     if (!gScratchMemory) initScratchMemory();
     ok = CMini3D::init() && CMini3D::setAcceleration() == 1;
     if (!ok) return false;
-    SSceneHooks hooks = sceneHooks();
-    hooks.loadingProgress = nullptr;
-    hooks.frameTime = [] { return 1.0f / 30.0f; };
-    hooks.renderSky = [] {
+    SWorldImports imports = worldImports();
+    imports.loadingProgress = SWorldImports().loadingProgress;
+    imports.renderSky = [] {
         CMini3D::clear(41);
         gPortalSet->clear();
     };
-    setSceneHooks(hooks);
+    setWorldImports(imports);
+    frameSeconds = 1.0f / 30.0f;
     char error[64] = "";
     gSet->load("levels\\demo.msn", error);
     gSet->initScene();

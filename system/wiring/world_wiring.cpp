@@ -11,6 +11,7 @@
 #include "effects/rubbish/rubbish.h"
 #include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
+#include "game/events/rulelist.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/views/gameview.h"
@@ -30,16 +31,9 @@
 #include "system/screens/disc_status_screen.h"
 #include "system/screens/fatal_screen.h"
 #include "world/actor/actor.h"
-#include "world/imports/worldimports.h"
 #include "world/actor/archive.h"
-#include "world/collision/collisioninfo.h"
-#include "world/level/portalset.h"
-#include "world/mirror/mirror.h"
+#include "world/imports/worldimports.h"
 #include "objects/glass/glass.h"
-#include "world/scene/scenepasses.h"
-#include "world/scene/vorakset.h"
-#include "world/water/wateractor.h"
-#include "world/weather/weather.h"
 #include "frontend/loading/levelindicator.h"
 #include "game/views/gameview.h"
 
@@ -70,12 +64,24 @@ bool heroPosition(CVector* out) {
     return true;
 }
 
-// The archive's actor references and the nested states of the layers above.
-CVorakActor* loadActorPtr(CInStream& s, const char* owner, const char* description) {
-    return gSit->loadActorPtr(s, owner, description);
+// The archive's actor references, the rule lists' texts and the nested
+// states of the layers above.
+bool loadActorPtr(CInStream& s, const char* owner, const char* description, CVorakActor** out) {
+    *out = gSit->loadActorPtr(s, owner, description);
+    return true;
 }
 void saveActorPtr(CVorakActor* actor, COutStream& s, const char* owner, const char* description) {
     gSit->saveActorPtr(actor, s, owner, description);
+}
+static_assert(sizeof(((SRule*)nullptr)->condition) == kRuleTextSize, "rule texts hold 99 characters");
+static_assert(sizeof(((SRule*)nullptr)->command) == kRuleTextSize, "rule texts hold 99 characters");
+static_assert(sizeof(((CRuleList*)nullptr)->rules) / sizeof(SRule) == kRuleListMaxRules, "five rules");
+void ruleListTexts(CRuleList* rules, SRuleListTexts* out) {
+    out->count = &rules->count;
+    for (int i = 0; i < kRuleListMaxRules; ++i) {
+        out->condition[i] = rules->rules[i].condition;
+        out->command[i] = rules->rules[i].command;
+    }
 }
 void loadSimBox(CBox* box, CInStream& s) { box->loadState(s); }
 void saveSimBox(CBox* box, COutStream& s, const char* indentation) { box->saveState(s, indentation); }
@@ -125,8 +131,6 @@ void createExplosion(CVector* position, float strength, float radius, float unus
 }
 void roomPartsChanged() { gGore->roomPartsChanged(); }
 
-int renderVisionMode() { return gRenderView ? gRenderView->visionMode : 0; }
-
 // The weather's and the pools' conditions, the weather's sound loops and the
 // mission's set name for its wind loop.
 bool conditionActive(const char* condition) { return gEventList->isActive(condition) != 0; }
@@ -138,7 +142,7 @@ void setRubbishCount(int count) { gRubbish->setCount(count); }
 
 // What the scene reads of the game, its views and the characters.
 void sceneLoadingProgress(const char* message, float) { gLevelIndicator->update(message, 0); }
-int sceneVisionMode() { return gRenderView ? gRenderView->visionMode : 0; }
+int renderViewVisionMode() { return gRenderView ? gRenderView->visionMode : 0; }
 int sceneHeroes(CVorakActor** out, int max) {
     int n = 0;
     for (int i = 0; i < gHeroCount && i < kMaxHeroes && n < max; ++i) out[n++] = gHeroList[i];
@@ -151,7 +155,6 @@ bool sceneViewRooms(int view, const int** rooms, int* count) {
     *count = n < 0 ? 0 : (n > kGameViewMaxVisibleRooms ? kGameViewMaxVisibleRooms : n);
     return true;
 }
-float sceneFrameTime() { return gGame->dt; }
 int sceneDeadState(CVorakActor* actor) {
     auto* c = static_cast<CCharacter*>(actorCast(actor, CCharacter::registryEntry.nameHash));
     return c ? c->getDeadState() : 0;
@@ -185,43 +188,60 @@ void sceneGenericSpecular(int stage) { gGame->selectGenericSpecularTexture(stage
 }  // namespace
 
 void wireWorld() {
-    {
-        SWorldImports imports;
-        imports.raiseEvent = raiseEvent;
-        imports.conditionActive = conditionActive;
-        imports.heroPosition = heroPosition;
-        setWorldImports(imports);
-    }
-    setActorHooks({lookupActorVariable, setActorVariable, raiseEvent, enableActor, killAllSfxFor, startSfxAt,
-                   startSfxFollowing, queueSfxAt, queueSfxFollowing, killSound, soundIsWithinDistance});
-    setArchiveHooks({loadActorPtr, saveActorPtr, loadSimBox, saveSimBox, loadMotionState, saveMotionState,
-                     setDeformableModelName, getDeformableModelName});
-    {
-        SSceneHooks scene = {};
-        scene.loadingProgress = sceneLoadingProgress;
-        scene.renderViewVisionMode = sceneVisionMode;
-        scene.heroPosition = heroPosition;
-        scene.heroes = sceneHeroes;
-        scene.viewRooms = sceneViewRooms;
-        scene.frameTime = sceneFrameTime;
-        scene.deadState = sceneDeadState;
-        scene.renderSky = sceneRenderSky;
-        scene.createDebris = sceneCreateDebris;
-        scene.mirrorToDraw = sceneMirrorToDraw;
-        scene.selectGenericSpecularTexture = sceneGenericSpecular;
-        setSceneHooks(scene);
-    }
-    setMirrorHooks({mirrorCarriedActors, mirrorDebugDisplay});
-    setSkeletalModelHooks({modelBox, modelRayTrace, modelDistance, modelIntersection, modelPartCount, modelPart,
-                           modelPartStatus, modelBoneMatrix});
-    setWaterActorHooks({conditionActive});
-    setWeatherHooks({conditionActive, startLoopSfx, sfxPlaying, cacheSfxSample, missionSetName});
-    SPortalSetHooks portalSet = portalSetHooks();
-    portalSet.raiseEvent = raiseEvent;
-    portalSet.startSfxAt = startSfxAt;
-    portalSet.createExplosion = createExplosion;
-    portalSet.roomPartsChanged = roomPartsChanged;
-    portalSet.renderVisionMode = renderVisionMode;
-    portalSet.setRubbishCount = setRubbishCount;
-    setPortalSetHooks(portalSet);
+    SWorldImports imports;
+    // The event list and the mission.
+    imports.raiseEvent = raiseEvent;
+    imports.conditionActive = conditionActive;
+    imports.lookupActorVariable = lookupActorVariable;
+    imports.setActorVariable = setActorVariable;
+    imports.enableActor = enableActor;
+    imports.loadActorPtr = loadActorPtr;
+    imports.saveActorPtr = saveActorPtr;
+    imports.missionSetName = missionSetName;
+    imports.ruleListTexts = ruleListTexts;
+    // The sound manager.
+    imports.startSfxAt = startSfxAt;
+    imports.startSfxFollowing = startSfxFollowing;
+    imports.startSfx = startLoopSfx;
+    imports.queueSfxAt = queueSfxAt;
+    imports.queueSfxFollowing = queueSfxFollowing;
+    imports.killSfx = killSound;
+    imports.killAllSfxFor = killAllSfxFor;
+    imports.isSfxActive = sfxPlaying;
+    imports.cacheSfxSample = cacheSfxSample;
+    imports.soundIsWithinDistance = soundIsWithinDistance;
+    // The skinned models, simulated boxes and motions.
+    imports.modelBox = modelBox;
+    imports.modelRayTrace = modelRayTrace;
+    imports.modelDistanceToPoint = modelDistance;
+    imports.modelIntersection = modelIntersection;
+    imports.modelPartCount = modelPartCount;
+    imports.modelPart = modelPart;
+    imports.modelPartShown = modelPartStatus;
+    imports.modelBoneMatrix = modelBoneMatrix;
+    imports.setDeformableModelName = setDeformableModelName;
+    imports.deformableModelName = getDeformableModelName;
+    imports.loadSimBox = loadSimBox;
+    imports.saveSimBox = saveSimBox;
+    imports.loadMotionState = loadMotionState;
+    imports.saveMotionState = saveMotionState;
+    // The characters.
+    imports.heroPosition = heroPosition;
+    imports.heroes = sceneHeroes;
+    imports.deadState = sceneDeadState;
+    imports.carriedActors = mirrorCarriedActors;
+    // The game, its views and the loading screen.
+    imports.renderViewVisionMode = renderViewVisionMode;
+    imports.viewRooms = sceneViewRooms;
+    imports.mirrorToDraw = sceneMirrorToDraw;
+    imports.debugDisplayMode = mirrorDebugDisplay;
+    imports.selectGenericSpecularTexture = sceneGenericSpecular;
+    imports.loadingProgress = sceneLoadingProgress;
+    imports.renderSky = sceneRenderSky;
+    // The combat effects.
+    imports.createExplosion = createExplosion;
+    imports.createDebris = sceneCreateDebris;
+    imports.roomPartsChanged = roomPartsChanged;
+    imports.setRubbishCount = setRubbishCount;
+    setWorldImports(imports);
 }

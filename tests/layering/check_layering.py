@@ -56,8 +56,6 @@ EXCEPTIONS = {
     ("runtime/movie/movie.cpp", "render/facade/mini3d.h"),
     ("runtime/movie/movie.cpp", "render/gx/gx_backend.h"),
     ("runtime/debug/edtools.cpp", "render/facade/mini3d.h"),
-    # The actor archive reads and writes the texts of the event list's rule lists in place.
-    ("world/actor/archive.cpp", "game/events/rulelist.h"),
     # TEMPORARY (the structure work removes these):
     ("game/controls/playercontrols.cpp", "characters/character/character.h"),
     ("game/controls/playercontrols.cpp", "frontend/menu/menu.h"),

@@ -2,9 +2,10 @@
 // their frame test and their benchmark: the GX back end started, the demo
 // set loaded into the scene from the demo disc, a figure standing in the
 // hall as the hero (a lit box that casts a shadow map from the hall light),
-// and a mirror pane on the hall's east wall. The scene's hooks name the
-// figure as the hero and the pane as a mirror while mirrorsOn is set; the
-// caller restores nothing (each user runs in a process of its own).
+// and a mirror pane on the hall's east wall. The world's import record names
+// the figure as the hero and the pane as a mirror while mirrorsOn is set
+// (the scene's other calls upward at their defaults); the caller restores
+// nothing (each user runs in a process of its own).
 #pragma once
 #include "characters/mainchar/mainchar.h"
 #include "objects/glass/glass.h"
@@ -13,9 +14,9 @@
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
 #include "runtime/memory/aram.h"
+#include "tests/world/world_imports.h"
 #include "world/actor/actortype.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace mirrorscene {
@@ -108,15 +109,15 @@ inline bool setUp(Scene* scene) {
     gSet->buildCharacterList();
 
     theScene = scene;
-    SSceneHooks hooks = {};
-    hooks.heroes = [](CVorakActor** out, int max) {
+    SWorldImports imports = sceneCallsAtDefaults();
+    imports.heroes = [](CVorakActor** out, int max) {
         if (max < 1 || !theScene) return 0;
         out[0] = &theScene->hero;
         return 1;
     };
-    hooks.deadState = [](CVorakActor*) { return 0; };
-    hooks.mirrorToDraw = [](CVorakActor* glass) { return mirrorsOn && theScene && glass == &theScene->mirror; };
-    setSceneHooks(hooks);
+    imports.deadState = [](CVorakActor*) { return 0; };
+    imports.mirrorToDraw = [](CVorakActor* glass) { return mirrorsOn && theScene && glass == &theScene->mirror; };
+    setWorldImports(imports);
     return true;
 }
 

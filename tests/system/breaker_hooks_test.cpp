@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "game/events/eventlist.h"
+#include "world/imports/worldimports.h"
 #include "world/level/breaker.h"
-#include "world/level/portalset.h"
 
 TEST(BreakerHooks, TheBreakEventReachesTheEventList) {
-    const SPortalSetHooks& hooks = portalSetHooks();
-    ASSERT_NE(hooks.raiseEvent, nullptr);
-    ASSERT_NE(hooks.startSfxAt, nullptr);
-    ASSERT_NE(hooks.createExplosion, nullptr);
-    ASSERT_NE(hooks.roomPartsChanged, nullptr);
+    // The composition root bound every call a breaking piece makes upward.
+    const SWorldImports& imports = worldImports();
+    const SWorldImports none;
+    ASSERT_NE(imports.raiseEvent, none.raiseEvent);
+    ASSERT_NE(imports.startSfxAt, none.startSfxAt);
+    ASSERT_NE(imports.createExplosion, none.createExplosion);
+    ASSERT_NE(imports.roomPartsChanged, none.roomPartsChanged);
 
     gEventList->reset();
     CBreaker crate;

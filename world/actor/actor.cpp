@@ -12,6 +12,7 @@
 #include "runtime/math/mathutil.h"
 #include "world/actor/attach.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
 
@@ -22,17 +23,12 @@ CActorType CVorakActor::registryEntry("CVorakActor", nullptr, &CVorakActor::file
 
 namespace {
 
-SActorHooks gHooks;
-
 // The position as a vector the sound can follow: x, y, z lead the location.
 static_assert(offsetof(CLocation, x) == 0 && offsetof(CLocation, y) == 4 && offsetof(CLocation, z) == 8,
               "a location starts with its position");
 const CVector* positionAddress(const CLocation& l) { return reinterpret_cast<const CVector*>(&l); }
 
 }  // namespace
-
-void setActorHooks(const SActorHooks& hooks) { gHooks = hooks; }
-const SActorHooks& actorHooks() { return gHooks; }
 
 CVorakActor::CVorakActor() {
     memset(name, 0, sizeof name);
@@ -103,7 +99,7 @@ void CVorakActor::process(float dt) {
 }
 
 void CVorakActor::stopProcessing(EStopProcessingReason reason) {
-    if (reason == kStopProcessingDisabled && gHooks.killAllFor) gHooks.killAllFor(this);
+    if (reason == kStopProcessingDisabled) worldImports().killAllSfxFor(this);
 }
 
 bool CVorakActor::amIVisible() {
@@ -112,19 +108,19 @@ bool CVorakActor::amIVisible() {
 }
 
 int CVorakActor::startSfx(const char* sfx) {
-    return gHooks.startSfxAt ? gHooks.startSfxAt(this, sfx, location.pos()) : 0;
+    return worldImports().startSfxAt(this, sfx, location.pos());
 }
 
 int CVorakActor::startSfxTracked(const char* sfx) {
-    return gHooks.startSfxFollowing ? gHooks.startSfxFollowing(this, sfx, positionAddress(location)) : 0;
+    return worldImports().startSfxFollowing(this, sfx, positionAddress(location));
 }
 
 int CVorakActor::queueSfx(const char* sfx, float delay) {
-    return gHooks.queueSfxAt ? gHooks.queueSfxAt(this, sfx, location.pos(), delay) : 0;
+    return worldImports().queueSfxAt(this, sfx, location.pos(), delay);
 }
 
 int CVorakActor::queueSfxTracked(const char* sfx, float delay) {
-    return gHooks.queueSfxFollowing ? gHooks.queueSfxFollowing(this, sfx, positionAddress(location), delay) : 0;
+    return worldImports().queueSfxFollowing(this, sfx, positionAddress(location), delay);
 }
 
 void CVorakActor::debugAimPoints() {
@@ -157,16 +153,17 @@ void CVorakActor::setPos(const CVector* pos, const CVector* newOrient) {
 }
 
 void CVorakActor::spawn(const CLocation& at, const CVector& newOrient, int) {
-    if (gHooks.enableActor) gHooks.enableActor(this, true);
+    worldImports().enableActor(this, true);
     warpTo(at.pos(), newOrient);
 }
 
 void CVorakActor::raiseEvent(const char* events) {
     if (!events || !events[0]) return;
-    CVorakActor* previous = gHooks.lookupActorVariable ? gHooks.lookupActorVariable("@this") : nullptr;
-    if (gHooks.setActorVariable) gHooks.setActorVariable("@this", this);
-    if (gHooks.raiseEvent) gHooks.raiseEvent(events);
-    if (gHooks.setActorVariable) gHooks.setActorVariable("@this", previous);
+    const SWorldImports& imports = worldImports();
+    CVorakActor* previous = imports.lookupActorVariable("@this");
+    imports.setActorVariable("@this", this);
+    imports.raiseEvent(events);
+    imports.setActorVariable("@this", previous);
 }
 
 CActorType* CVorakActor::getActorType() const {

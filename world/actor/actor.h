@@ -10,8 +10,9 @@
 // Every actor is created by class name (world/actor/actortype.h), reads its
 // properties through archive() (world/actor/archive.h), is set up once,
 // filed into the BSP, processed and drawn by the scene, and destroyed with
-// the mission. The calls it makes into the subsystems above the world (event
-// list, mission, sound) go through SActorHooks.
+// the mission. The calls it makes into the layers above the world (event
+// list, mission, sound, the skinned model) go through the world's import
+// record (world/imports/worldimports.h).
 #pragma once
 #include <cstdint>
 
@@ -277,13 +278,13 @@ public:
     // which is then taken back into q. A null or empty mesh is no contact.
     bool collideWithMyBoundingBox(CCollisionInfo& q);
     bool collideWithMyCollisionMesh(CCollisionInfo& q, const CCollisionMesh* mesh);
-    // The query against the actor's posed skinned model (SSkeletalModelHooks):
-    // a ray against the model's approximate shape, a still sphere by its
-    // distance to it (distance / radius as the time; a radius of 0 or less is
-    // no contact), with the part, level of detail and face hit; any other
-    // kind against the boxes of the shown parts that have a bone, recording
-    // the part. False when the model's box rejects the query, no model is
-    // bound, the hooks are not installed, or nothing earlier is hit.
+    // The query against the actor's posed skinned model (the import record's
+    // model entries): a ray against the model's approximate shape, a still
+    // sphere by its distance to it (distance / radius as the time; a radius
+    // of 0 or less is no contact), with the part, level of detail and face
+    // hit; any other kind against the boxes of the shown parts that have a
+    // bone, recording the part. False when the model's box rejects the query, no model is
+    // bound (or the record answers none), or nothing earlier is hit.
     bool collideWithMySkeletalModel(CCollisionInfo& q, const CDeformableModelInstance& model);
     CVector getPos() const { return location.pos(); }
 
@@ -341,7 +342,8 @@ public:
     static void archiveModelName(CDeformableModelInstance* model, const char* description);
     // value points to an actor pointer.
     static void archiveActorPtr(void* value, const char* description);
-    // At most 5 rules of 99 characters each; more is fatal.
+    // At most 5 rules of 99 characters each; more is fatal. The texts are
+    // where the import record's ruleListTexts places them.
     static void archiveRuleList(CRuleList* rules, const char* description);
     static void archiveSimBox(CBox* box, const char* description);
     static void archiveMotionState(CMotionController* motion, const char* description);
@@ -349,58 +351,3 @@ public:
 
 // Deletes through the virtual destructor; null does nothing.
 void deleteActor(CVorakActor* actor);
-
-// What the actors call in the subsystems above the world. The composition
-// root installs them; a null entry does nothing (and returns 0 or null).
-struct SActorHooks {
-    // The event list: its actor variables and raiseEvent.
-    CVorakActor* (*lookupActorVariable)(const char* name);
-    void (*setActorVariable)(const char* name, CVorakActor* actor);
-    void (*raiseEvent)(const char* events);
-    // The mission's enable and disable.
-    void (*enableActor)(CVorakActor* actor, bool enable);
-    // The sound manager: stop every sound of an owner; start or queue at a
-    // copy of a position or following one; stop a handle; the listener test.
-    void (*killAllFor)(void* owner);
-    int (*startSfxAt)(void* owner, const char* sfx, const CVector& at);
-    int (*startSfxFollowing)(void* owner, const char* sfx, const CVector* at);
-    int (*queueSfxAt)(void* owner, const char* sfx, const CVector& at, float delay);
-    int (*queueSfxFollowing)(void* owner, const char* sfx, const CVector* at, float delay);
-    void (*killSfx)(int handle);
-    bool (*soundIsWithinDistance)(float x, float y, float z, float d);
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setActorHooks(const SActorHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SActorHooks& actorHooks();
-
-// What the actors ask of a skinned model instance (the animation system's)
-// for collideWithMySkeletalModel, all in the model's own frame. The
-// instance is passed const: its bone matrices and posed box are caches that
-// the queries may bring up to date. The composition root installs them; with
-// a null entry the skeletal test reports no contact.
-struct SSkeletalModelHooks {
-    // The box around the posed model; false when no model is bound.
-    bool (*getGoodBoundingBox)(const CDeformableModelInstance& model, CBoundingBox3D* box);
-    // The fraction of start .. end at the first hit on the approximate shape;
-    // outside 0 .. 1 no hit (also when no model is bound).
-    float (*approxRayTrace)(const CDeformableModelInstance& model, const CVector& start, const CVector& end);
-    // The distance from p to the approximate surface, its nearest point in
-    // *closest; a huge distance when no model is bound.
-    float (*approxFindDistanceToPoint)(const CDeformableModelInstance& model, const CVector& p, CVector* closest);
-    // The part, level of detail and face the last trace or distance met (-1
-    // each when none).
-    void (*getIntersection)(int* part, int* lod, int* face);
-    // The bound model's part count; 0 when none is bound.
-    int (*getPartCount)(const CDeformableModelInstance& model);
-    // Part 0 .. count - 1: its box in its bone's space and its bone (-1 none).
-    void (*getPart)(const CDeformableModelInstance& model, int part, CBoundingBox3D* box, int* bone);
-    // Whether the part is shown; false outside the model's parts.
-    bool (*getPartStatus)(const CDeformableModelInstance& model, int part);
-    // The bone's current transform in the model's frame.
-    CXForm (*getOneMatrix)(const CDeformableModelInstance& model, int bone);
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setSkeletalModelHooks(const SSkeletalModelHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SSkeletalModelHooks& skeletalModelHooks();

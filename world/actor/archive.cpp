@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/events/rulelist.h"
 #include "platform/os/clib.h"
 #include "render/model/modelinstance.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
 #include "world/actor/attach.h"
+#include "world/imports/worldimports.h"
 
 int CVorakActor::archiveMode = 0;
 CInStream* CVorakActor::archiveInStream = nullptr;
@@ -19,13 +19,7 @@ CVorakActor* CVorakActor::archiveActor = nullptr;
 int CVorakActor::hideArchiveDescriptions = 0;
 char CVorakActor::archiveIndentString[CVorakActor::kArchiveIndentSize];
 
-static_assert(sizeof(((SRule*)nullptr)->condition) == kRuleTextSize, "rule texts hold 99 characters");
-static_assert(sizeof(((SRule*)nullptr)->command) == kRuleTextSize, "rule texts hold 99 characters");
-static_assert(sizeof(((CRuleList*)nullptr)->rules) / sizeof(SRule) == kRuleListMaxRules, "five rules");
-
 namespace {
-
-SArchiveHooks gHooks;
 
 enum { kArchiveLoad = 1, kArchiveSave = 2 };
 
@@ -205,9 +199,6 @@ void scanValue(const char* description, const char* typeWord, int count, const c
 
 }  // namespace
 
-void setArchiveHooks(const SArchiveHooks& hooks) { gHooks = hooks; }
-const SArchiveHooks& archiveHooks() { return gHooks; }
-
 // --- blocks ----------------------------------------------------------------------
 
 void CVorakActor::load(CInStream& s) {
@@ -372,9 +363,9 @@ void CVorakActor::archiveModelName(CDeformableModelInstance* model, const char* 
         char text[kModelNameSize];
         readQuoted(text, sizeof text, description, "String");
         skipLineEnd(description, "String");
-        if (gHooks.setDeformableModelName) gHooks.setDeformableModelName(model, text);
+        worldImports().setDeformableModelName(model, text);
     } else {
-        const char* text = gHooks.getDeformableModelName ? gHooks.getDeformableModelName(model) : nullptr;
+        const char* text = worldImports().deformableModelName(model);
         writeQuoted(text ? text : "", kModelNameSize, description);
     }
 }
@@ -383,19 +374,27 @@ void CVorakActor::archiveActorPtr(void* value, const char* description) {
     CVorakActor** actor = static_cast<CVorakActor**>(value);
     const char* owner = archiveActor ? archiveActor->name : nullptr;
     if (loading()) {
-        if (gHooks.loadActorPtr) {
-            *actor = gHooks.loadActorPtr(in(), owner, description);
-        } else {
+        if (!worldImports().loadActorPtr(in(), owner, description, actor)) {
             *actor = nullptr;
             skipLineEnd(description, "Actor reference");
         }
     } else {
         out().printf("%s", indent());
-        if (gHooks.saveActorPtr) gHooks.saveActorPtr(*actor, out(), owner, description);
+        worldImports().saveActorPtr(*actor, out(), owner, description);
     }
 }
 
 void CVorakActor::archiveRuleList(CRuleList* rules, const char* description) {
+    // Texts the record does not place go to a scratch list, read and thrown
+    // away or written as an empty list.
+    int scratchCount = 0;
+    char scratch[2][kRuleListMaxRules][kRuleTextSize] = {};
+    SRuleListTexts texts = {&scratchCount, {}, {}};
+    for (int i = 0; i < kRuleListMaxRules; ++i) {
+        texts.condition[i] = scratch[0][i];
+        texts.command[i] = scratch[1][i];
+    }
+    worldImports().ruleListTexts(rules, &texts);
     if (loading()) {
         skipLineEnd(description, "Rule list opening brace");
         int count = 0;
@@ -403,25 +402,26 @@ void CVorakActor::archiveRuleList(CRuleList* rules, const char* description) {
             propertyError(description, "rule count");
         skipLineEnd(description, "ruleCount");
         for (int i = 0; i < count; ++i) {
-            SRule& rule = rules->rules[i];
-            if (nextNonWhite() != '"' || !readToQuote(rule.condition, sizeof rule.condition))
+            if (nextNonWhite() != '"' || !readToQuote(texts.condition[i], kRuleTextSize))
                 propertyError(description, "rule");
             skipWhite();
             if (in().getChar() != '=' || in().getChar() != '>') propertyError(description, "rule");
-            if (nextNonWhite() != '"' || !readToQuote(rule.command, sizeof rule.command))
+            if (nextNonWhite() != '"' || !readToQuote(texts.command[i], kRuleTextSize))
                 propertyError(description, "rule");
             skipWhite();
         }
-        rules->count = count;
+        *texts.count = count;
         skipLineEnd(description, "Rule list closing brace");
     } else {
-        if (rules->count < 0 || rules->count > kRuleListMaxRules) propertyError(description, "rule count");
+        const int count = *texts.count;
+        if (count < 0 || count > kRuleListMaxRules) propertyError(description, "rule count");
         beginNestedBlock(description);
-        out().printf("%s%d // ruleCount\n", indent(), rules->count);
-        for (int i = 0; i < rules->count; ++i) {
-            const SRule& rule = rules->rules[i];
-            out().printf("%s\"%.*s\" => \"%.*s\"\n", indent(), int(strnlen(rule.condition, kRuleTextSize - 1)),
-                         rule.condition, int(strnlen(rule.command, kRuleTextSize - 1)), rule.command);
+        out().printf("%s%d // ruleCount\n", indent(), count);
+        for (int i = 0; i < count; ++i) {
+            const char* condition = texts.condition[i];
+            const char* command = texts.command[i];
+            out().printf("%s\"%.*s\" => \"%.*s\"\n", indent(), int(strnlen(condition, kRuleTextSize - 1)),
+                         condition, int(strnlen(command, kRuleTextSize - 1)), command);
         }
         endNestedBlock();
     }
@@ -430,11 +430,11 @@ void CVorakActor::archiveRuleList(CRuleList* rules, const char* description) {
 void CVorakActor::archiveSimBox(CBox* box, const char* description) {
     if (loading()) {
         skipLineEnd(description, "sim box state info opening brace");
-        if (gHooks.loadSimBox) gHooks.loadSimBox(box, in());
+        worldImports().loadSimBox(box, in());
         skipLineEnd(description, "sim box state info closing brace");
     } else {
         beginNestedBlock(description);
-        if (gHooks.saveSimBox) gHooks.saveSimBox(box, out(), indent());
+        worldImports().saveSimBox(box, out(), indent());
         endNestedBlock();
     }
 }
@@ -442,11 +442,11 @@ void CVorakActor::archiveSimBox(CBox* box, const char* description) {
 void CVorakActor::archiveMotionState(CMotionController* motion, const char* description) {
     if (loading()) {
         skipLineEnd(description, "motion state info opening brace");
-        if (gHooks.loadMotionState) gHooks.loadMotionState(motion, in());
+        worldImports().loadMotionState(motion, in());
         skipLineEnd(description, "motion state info closing brace");
     } else {
         beginNestedBlock(description);
-        if (gHooks.saveMotionState) gHooks.saveMotionState(motion, out(), indent());
+        worldImports().saveMotionState(motion, out(), indent());
         endNestedBlock();
     }
 }

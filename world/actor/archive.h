@@ -11,9 +11,10 @@
 // members of CVorakActor (world/actor/actor.h) and act in archiveMode: 1
 // loads from archiveInStream, 2 saves to archiveOutStream. Every value that
 // does not read, and every string longer than its field, is fatal "Error
-// %sing actor property...". The mission's actor references, the simulated
-// box's and the motion controller's state and the skinned model's name belong
-// to the subsystems above the world and are reached through SArchiveHooks.
+// %sing actor property...". The mission's actor references, the rule lists'
+// texts, the simulated box's and the motion controller's state and the
+// skinned model's name belong to the layers above the world and are reached
+// through the world's import record (world/imports/worldimports.h).
 #pragma once
 #include "world/actor/actor.h"
 
@@ -21,24 +22,11 @@
 constexpr int kRuleListMaxRules = 5;
 constexpr int kRuleTextSize = 100;
 
-struct SArchiveHooks {
-    // The mission's actor references: read one reference and the rest of its
-    // line (null for "(none)" or a name no actor has); write one (name in
-    // quotes, "(none)" for null, then the comment).
-    CVorakActor* (*loadActorPtr)(CInStream& s, const char* ownerName, const char* description);
-    void (*saveActorPtr)(CVorakActor* actor, COutStream& s, const char* ownerName, const char* description);
-    // The simulated box's state lines.
-    void (*loadSimBox)(CBox* box, CInStream& s);
-    void (*saveSimBox)(CBox* box, COutStream& s, const char* indentation);
-    // The motion controller's current motion and time.
-    void (*loadMotionState)(CMotionController* motion, CInStream& s);
-    void (*saveMotionState)(CMotionController* motion, COutStream& s, const char* indentation);
-    // The skinned model instance's name.
-    void (*setDeformableModelName)(CDeformableModelInstance* model, const char* name);
-    const char* (*getDeformableModelName)(const CDeformableModelInstance* model);
+// Where the texts of one rule list live (the event list's CRuleList): its
+// rule count, and the condition and the command field of each of its rules,
+// kRuleTextSize bytes each. The archive reads and writes them in place.
+struct SRuleListTexts {
+    int* count;
+    char* condition[kRuleListMaxRules];
+    char* command[kRuleListMaxRules];
 };
-// Replaces the hooks; all null until the composition root sets them. A null
-// reader reads nothing (a null reference), a null writer writes nothing.
-void setArchiveHooks(const SArchiveHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SArchiveHooks& archiveHooks();

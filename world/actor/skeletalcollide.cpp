@@ -2,13 +2,12 @@
 // actor's posed skinned model. Rays and still spheres ask the model for its
 // own approximate answer (trace and distance); every other kind meets the
 // boxes of the shown, boned parts as triangles in the world. The model is
-// the animation system's, reached through SSkeletalModelHooks.
+// the animation system's, reached through the world's import record.
 #include "world/actor/actor.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 
 namespace {
-
-SSkeletalModelHooks gModelHooks;
 
 // A model holds at most this many parts (the instance's part flags).
 constexpr int kMaxModelParts = 100;
@@ -26,42 +25,37 @@ constexpr int kBoxTriangles[12][3] = {
 
 }  // namespace
 
-void setSkeletalModelHooks(const SSkeletalModelHooks& hooks) { gModelHooks = hooks; }
-const SSkeletalModelHooks& skeletalModelHooks() { return gModelHooks; }
-
 bool CVorakActor::collideWithMySkeletalModel(CCollisionInfo& q, const CDeformableModelInstance& model) {
-    const SSkeletalModelHooks& h = gModelHooks;
+    const SWorldImports& h = worldImports();
     CBoundingBox3D box;
-    if (!h.getGoodBoundingBox || !h.getGoodBoundingBox(model, &box)) return false;
+    if (!h.modelBox(model, &box)) return false;
     CCollisionInfo local;
     q.instance(location.pos(), dirMat, &local);
     if (local.trivialRejectBox(box)) return false;
 
     if (local.kind == kCollisionRay) {
-        if (!h.approxRayTrace) return false;
-        const float t = h.approxRayTrace(model, local.rayStart, local.rayEnd);
+        const float t = h.modelRayTrace(model, local.rayStart, local.rayEnd);
         if (!(t >= 0.0f && t <= 1.0f && t < local.intersectT)) return false;
         local.updateIntersectT(t);
     } else if (local.kind == kCollisionSphere) {
-        if (!h.approxFindDistanceToPoint || !(local.radius > 0.0f)) return false;
+        if (!(local.radius > 0.0f)) return false;
         CVector closest = local.center;
-        const float t = h.approxFindDistanceToPoint(model, local.center, &closest) / local.radius;
+        const float t = h.modelDistanceToPoint(model, local.center, &closest) / local.radius;
         if (!(t < local.intersectT && t <= 1.0f)) return false;
         local.updateIntersectT(t);
         local.hitPoint = closest;
     } else {
         // The parts' boxes, posed and placed in the world, against q itself.
-        if (!h.getPartCount || !h.getPart || !h.getPartStatus || !h.getOneMatrix) return false;
-        int count = h.getPartCount(model);
+        int count = h.modelPartCount(model);
         if (count > kMaxModelParts) count = kMaxModelParts;
         bool hit = false;
         for (int p = 0; p < count; ++p) {
-            if (!h.getPartStatus(model, p)) continue;
+            if (!h.modelPartShown(model, p)) continue;
             CBoundingBox3D partBox;
             int bone = -1;
-            h.getPart(model, p, &partBox, &bone);
+            h.modelPart(model, p, &partBox, &bone);
             if (bone < 0) continue;
-            const CXForm m = h.getOneMatrix(model, bone);
+            const CXForm m = h.modelBoneMatrix(model, bone);
             CVector corners[8];
             for (int c = 0; c < 8; ++c) {
                 const CVector inBone((c & 1) ? partBox.max.x : partBox.min.x, (c & 2) ? partBox.max.y : partBox.min.y,
@@ -79,7 +73,7 @@ bool CVorakActor::collideWithMySkeletalModel(CCollisionInfo& q, const CDeformabl
     }
 
     int part = -1, lod = -1, face = -1;
-    if (h.getIntersection) h.getIntersection(&part, &lod, &face);
+    h.modelIntersection(&part, &lod, &face);
     local.hitPart = part;
     local.hitLod = lod;
     local.hitFaceIndex = face;

@@ -10,6 +10,7 @@
 #include "runtime/base/gtfo.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/levelio.h"
 #include "world/level/portalset.h"
 
@@ -124,18 +125,17 @@ void CBreaker::updateDamage() {
 }
 
 void CBreaker::breakApart() {
-    const SPortalSetHooks& hooks = portalSetHooks();
+    const SWorldImports& imports = worldImports();
     CVector centre = (box.min + box.max) * 0.5f;
     const CVector zero(0.0f, 0.0f, 0.0f);
-    if (hooks.createExplosion)
-        hooks.createExplosion(&centre, kBreakExplosionStrength, kBreakExplosionRadius, 0.0f, kBreakExplosionKind, zero);
+    imports.createExplosion(&centre, kBreakExplosionStrength, kBreakExplosionRadius, 0.0f, kBreakExplosionKind, zero);
     gPortalSet->notifyActorsGeometryChanged(centre, kBreakNoticeRadius);
     broken = true;
     char text[kBreakerStringSize];
     copyField(text, breakEvent, kBreakerStringSize);
-    if (text[0] && hooks.raiseEvent) hooks.raiseEvent(text);
+    if (text[0]) imports.raiseEvent(text);
     copyField(text, breakSound, kBreakerStringSize);
-    if (text[0] && hooks.startSfxAt) hooks.startSfxAt(this, text, centre);
+    if (text[0]) imports.startSfxAt(this, text, centre);
 }
 
 // --- parts ----------------------------------------------------------------------------
@@ -174,7 +174,7 @@ void CBreaker::setPartStatus() {
         else
             r.renderParts[rp].flags |= kRoomPartFlagDisabled;
     }
-    if (portalSetHooks().roomPartsChanged) portalSetHooks().roomPartsChanged();
+    worldImports().roomPartsChanged();
 }
 
 void CBreaker::resetState() {

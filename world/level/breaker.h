@@ -6,7 +6,7 @@
 // damage and event commands damage them; when the damage reaches the
 // strength the piece breaks once: an explosion at its centre, a notice to
 // the actors near it that the geometry changed, its event and its sound
-// (through the portal set's hooks). The quick save restores each breaker's
+// (through the world's import record). The quick save restores each breaker's
 // damage by name through setCurrentDamage.
 //
 // Stages: 0 intact, 1 to stageCount damaged, stageCount + 1 broken.

@@ -14,6 +14,7 @@
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/math/matrix.h"
+#include "world/imports/worldimports.h"
 #include "world/level/levelrender.h"
 #include "world/level/portallight.h"
 #include "world/level/portalset.h"
@@ -263,8 +264,7 @@ void CPortalSet::setFog(int r, int g, int b, float fogNearTarget, float fogFarTa
 
 void CPortalSet::applyFog() {
     if (fogEnabled && fogAllowed) {
-        const SPortalSetHooks& hooks = portalSetHooks();
-        if (hooks.renderVisionMode && hooks.renderVisionMode() == 2)
+        if (worldImports().renderViewVisionMode() == 2)
             CMini3D::setFog(0, 0, 0, 0.0f, 75.0f);
         else
             CMini3D::setFog(fogColour[0], fogColour[1], fogColour[2], fogNear, fogFar);
@@ -345,8 +345,7 @@ void CPortalSet::initScene() {
         gWater->blue = waterColour[2];
         gWater->init();
     }
-    const SPortalSetHooks& hooks = portalSetHooks();
-    if (hooks.setRubbishCount) hooks.setRubbishCount(rubbishCount);
+    worldImports().setRubbishCount(rubbishCount);
     debugPrintf("PORTAL: initted scene OK\n");
 }
 

@@ -30,14 +30,15 @@ namespace {
 void drawPacketsDefault(CRenderPacket** list, int count) { CRenderPacket::renderPacketList(list, count); }
 void drawMeshDefault(CMesh* mesh) { mesh->render(); }
 
-SLevelDrawSeam gSeam = {drawPacketsDefault, drawMeshDefault};
+SLevelDrawSeam drawSeam = {drawPacketsDefault, drawMeshDefault};
 
 void drawPackets() {
-    if (renderPacketCount > 0) (gSeam.packets ? gSeam.packets : drawPacketsDefault)(renderPacketList, renderPacketCount);
+    if (renderPacketCount > 0)
+        (drawSeam.packets ? drawSeam.packets : drawPacketsDefault)(renderPacketList, renderPacketCount);
     renderPacketCount = 0;
 }
 
-void drawMesh(CMesh* mesh) { (gSeam.mesh ? gSeam.mesh : drawMeshDefault)(mesh); }
+void drawMesh(CMesh* mesh) { (drawSeam.mesh ? drawSeam.mesh : drawMeshDefault)(mesh); }
 
 const CVector kZero(0.0f, 0.0f, 0.0f);
 
@@ -114,8 +115,8 @@ void levelLights() {
 
 }  // namespace
 
-void setLevelDrawSeam(const SLevelDrawSeam& seam) { gSeam = seam; }
-const SLevelDrawSeam& levelDrawSeam() { return gSeam; }
+void setLevelDrawSeam(const SLevelDrawSeam& seam) { drawSeam = seam; }
+const SLevelDrawSeam& levelDrawSeam() { return drawSeam; }
 
 int levelDrawListFor(int flags) {
     const bool brush = (flags & kRoomPartFlagBrush) != 0;

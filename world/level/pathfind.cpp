@@ -40,7 +40,7 @@ bool levelCollision(CCollisionInfo& q) { return gPortalSet->collisionDetection(q
 // The scene hands collision queries to the level unchanged.
 constexpr SPathfindingLevel kProgramLevel = {&levelFindRoomForPoint, &pathfindingRoomIsOutdoors,
                                              &pathfindingRoomsAreAdjacent, &levelCollision, &levelCollision};
-SPathfindingLevel gLevel = kProgramLevel;
+SPathfindingLevel levelQueries = kProgramLevel;
 
 float distSq(const CVector& a, const CVector& b) {
     const CVector d = b - a;
@@ -105,8 +105,8 @@ bool pathfindingRoomsAreAdjacent(int a, int b) { return gPortalSet->areRoomsAdja
 
 SPathfindingLevel defaultPathfindingLevel() { return kProgramLevel; }
 
-void setPathfindingLevel(const SPathfindingLevel& level) { gLevel = level; }
-const SPathfindingLevel& pathfindingLevel() { return gLevel; }
+void setPathfindingLevel(const SPathfindingLevel& level) { levelQueries = level; }
+const SPathfindingLevel& pathfindingLevel() { return levelQueries; }
 
 CPathfindingQuery::CPathfindingQuery()
     : start(vzero),
@@ -131,18 +131,18 @@ bool CPathfindingQuery::canIWalkBetweenTheseTwoPoints(const CVector& a, const CV
     if (dSq > maxWalkBetweenDistanceOutside * maxWalkBetweenDistanceOutside) return false;
     if (dSq < 0.04f) return true;
 
-    const int ra = gLevel.findRoomForPoint(a);
-    const int rb = gLevel.findRoomForPoint(b);
-    const bool outdoors = (ra >= 0 && gLevel.isRoomOutdoors(ra)) || (rb >= 0 && gLevel.isRoomOutdoors(rb));
+    const int ra = levelQueries.findRoomForPoint(a);
+    const int rb = levelQueries.findRoomForPoint(b);
+    const bool outdoors = (ra >= 0 && levelQueries.isRoomOutdoors(ra)) || (rb >= 0 && levelQueries.isRoomOutdoors(rb));
     if (!outdoors && dSq > maxWalkBetweenDistanceInside * maxWalkBetweenDistanceInside) return false;
-    if (ra != rb && !gLevel.areRoomsAdjacent(ra, rb)) return false;
+    if (ra != rb && !levelQueries.areRoomsAdjacent(ra, rb)) return false;
 
     const CVector lift(0.0f, kWalkLift, 0.0f);
     CCollisionInfo ray;
     ray.stopAtFirstHit = true;
     ray.ignoreAllActors();
     ray.setupRay(a + lift, b + lift);
-    if (gLevel.levelCollisionDetection(ray)) return false;
+    if (levelQueries.levelCollisionDetection(ray)) return false;
 
     if (std::fabs(d.x) < 0.01f && std::fabs(d.z) < 0.01f) return std::fabs(d.y) <= kMaxStepUp;
 
@@ -168,7 +168,7 @@ bool CPathfindingQuery::canIWalkBetweenTheseTwoPoints(const CVector& a, const CV
     }
     mesh.meshMotion = d;
     mesh.precomputeMesh();
-    return !gLevel.levelCollisionDetection(mesh);
+    return !levelQueries.levelCollisionDetection(mesh);
 }
 
 bool canFlyBetweenTheseTwoPoints(CVector a, CVector b) {
@@ -176,7 +176,7 @@ bool canFlyBetweenTheseTwoPoints(CVector a, CVector b) {
     q.stopAtFirstHit = true;
     q.ignoreAllActors();
     q.setupMovingSphere(a + CVector(0.0f, kFlyRadius, 0.0f), kFlyRadius, b - a);
-    return !gLevel.sceneCollisionDetection(q);
+    return !levelQueries.sceneCollisionDetection(q);
 }
 
 int CPathfindingQuery::findClosestPathCellICanWalkTo(const CVector& p, bool fromHere) {

@@ -27,8 +27,6 @@ CPortalSet* gPortalSet = &thePortalSet;
 
 namespace {
 
-SPortalSetHooks gHooks;
-
 constexpr const char* kWho = "CPortalSet::loadBinary";
 
 // A count of the file that must lie within 0..max.
@@ -52,9 +50,6 @@ int cmpBreakerByRoomIndex(const void* a, const void* b) {
 }
 
 }  // namespace
-
-void setPortalSetHooks(const SPortalSetHooks& hooks) { gHooks = hooks; }
-const SPortalSetHooks& portalSetHooks() { return gHooks; }
 
 CPortalSet::CPortalSet()
     : roomCount(0),

@@ -324,27 +324,3 @@ private:
 
 extern CPortalSet thePortalSet;
 extern CPortalSet* gPortalSet;  // &thePortalSet
-
-// What the portal set asks of the subsystems above the world, installed by
-// the composition root; a null entry is skipped.
-struct SPortalSetHooks {
-    // For an actor that is a character: the origin, in its body frame, of
-    // the bone of body part `part`; false when it has none.
-    bool (*bodyPartBoneOrigin)(CVorakActor* actor, int part, CVector* origin);
-    // What a breaker does when it breaks: the event list's raiseEvent, a
-    // sound started at a copy of a position, the fire's explosion (as
-    // CFire::createExplosion takes it), and the gore's notice that room parts
-    // were shown or hidden.
-    void (*raiseEvent)(const char* events);
-    int (*startSfxAt)(void* owner, const char* sfx, const CVector& at);
-    void (*createExplosion)(CVector* position, float strength, float radius, float unused, int kind, CVector velocity);
-    void (*roomPartsChanged)();
-    // The vision mode of the game view being drawn (2: aura vision).
-    int (*renderVisionMode)();
-    // Sets how many pieces of ambient rubbish the level has.
-    void (*setRubbishCount)(int count);
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setPortalSetHooks(const SPortalSetHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SPortalSetHooks& portalSetHooks();

@@ -10,6 +10,7 @@
 #include "world/actor/actortype.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/breaker.h"
 #include "world/level/portbsp.h"
 #include "world/level/portalset.h"
@@ -367,8 +368,7 @@ int CPortalSet::damageActors(CCollisionInfo& query, SDamageInfo& damage) {
             if (q->kind == kCollisionSphere) {
                 hurt.hitPoint = a->dirMat.xformI2B(q->center - a->getPos());
             } else if (q->kind == kCollisionStillMesh && q->hitPart >= 0 && actorCast(a, characterHash) &&
-                       portalSetHooks().bodyPartBoneOrigin &&
-                       portalSetHooks().bodyPartBoneOrigin(a, q->hitPart, &boneOrigin)) {
+                       worldImports().bodyPartBoneOrigin(a, q->hitPart, &boneOrigin)) {
                 hurt.hitPoint = boneOrigin;
                 hurt.hitPart = q->hitPart;
             } else {

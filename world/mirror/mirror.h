@@ -12,7 +12,7 @@
 // The passes are members of the scene (world/scene/vorakset.h):
 // renderMirrorView, renderReflectionMap and selectBackBufferTexture live in
 // mirrorview.cpp, the shadow pass in shadowmap.cpp. What they ask of the
-// characters and of the game goes through SMirrorHooks.
+// characters and of the game goes through the world's import record.
 #pragma once
 #include "runtime/math/vector.h"
 #include "runtime/math/xform.h"
@@ -44,17 +44,3 @@ extern CPortalLight omniLight;
 // The reflection in the plane through g with unit normal n, as a transform.
 // Cannot fail.
 CXForm mirrorReflection(const CVector& g, const CVector& n);
-
-// What the mirror and shadow passes ask of the layers above the world,
-// installed by the composition root; a null entry answers "none".
-struct SMirrorHooks {
-    // The actors a character's carry hands hold (the hands' non-null
-    // entries, in hand order); their count, at most max.
-    int (*carriedActors)(CVorakActor* character, CVorakActor** out, int max);
-    // The game's debug display switch: non-zero shows the shadow-map tiles.
-    int (*debugDisplay)();
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setMirrorHooks(const SMirrorHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SMirrorHooks& mirrorHooks();

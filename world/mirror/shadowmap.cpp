@@ -7,9 +7,9 @@
 #include "render/font/font.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/imports/worldimports.h"
 #include "world/mirror/mirror.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 const float debugPos[kMaxShadowMapTiles][2] = {
@@ -20,8 +20,6 @@ const float debugPos[kMaxShadowMapTiles][2] = {
 CPortalLight omniLight;
 
 namespace {
-
-SMirrorHooks theHooks = {};
 
 constexpr float kNearPlane = 0.25f;
 constexpr float kFarPlane = 2550.0f;
@@ -48,9 +46,8 @@ int mainCharacterHash() {
 }
 
 CVorakActor* firstHero() {
-    const SSceneHooks& hooks = sceneHooks();
     CVorakActor* heroes[2] = {};
-    if (!hooks.heroes || hooks.heroes(heroes, 2) < 1) return nullptr;
+    if (worldImports().heroes(heroes, 2) < 1) return nullptr;
     return heroes[0];
 }
 
@@ -74,9 +71,6 @@ void drawDebugTile(CVorakSet& set, const CPortalLight& light) {
 }
 
 }  // namespace
-
-void setMirrorHooks(const SMirrorHooks& hooks) { theHooks = hooks; }
-const SMirrorHooks& mirrorHooks() { return theHooks; }
 
 int CVorakSet::getShadowRenderMode() { return shadowRenderMode; }
 
@@ -108,10 +102,7 @@ void CVorakSet::renderShadowMap(CVorakActor* actor, CPortalLight* light) {
     if (view.y < pos.y) return;
     const float d = (view - pos).length() - actor->boundingRadius;
     if (d > kShadowRange) return;
-    if (actorCast(actor, characterHash())) {
-        const SSceneHooks& hooks = sceneHooks();
-        if (hooks.deadState && hooks.deadState(actor) > 1) return;
-    }
+    if (actorCast(actor, characterHash()) && worldImports().deadState(actor) > 1) return;
     const CVector delta = actor->boundsCentre - light->position;
     const float distance = delta.length();
     light->nearDistance = distance;
@@ -132,9 +123,9 @@ void CVorakSet::renderShadowMap(CVorakActor* actor, CPortalLight* light) {
     CMini3D::setLightColor(0.0f, 0.0f, 0.0f, 2);
     CMini3D::setAmbientLight(1.0f - kShadowDarkness * fade);
 
-    if (actorCast(actor, characterHash()) && theHooks.carriedActors) {
+    if (actorCast(actor, characterHash())) {
         CVorakActor* carried[kMaxCarried];
-        int n = theHooks.carriedActors(actor, carried, kMaxCarried);
+        int n = worldImports().carriedActors(actor, carried, kMaxCarried);
         if (n > kMaxCarried) n = kMaxCarried;
         for (int k = 0; k < n; ++k)
             if (carried[k]) carried[k]->render();
@@ -171,7 +162,7 @@ void CVorakSet::renderShadowMap(CVorakActor* actor, CPortalLight* light) {
     CMini3D::setDestBlend(0);
     CMini3D::setMultiTextureBlend(0);
 
-    if (theHooks.debugDisplay && theHooks.debugDisplay() && shadowMapCount < kMaxShadowMapTiles)
+    if (worldImports().debugDisplayMode() && shadowMapCount < kMaxShadowMapTiles)
         drawDebugTile(*this, *light);
     setCameraView();
     CMini3D::endScene();

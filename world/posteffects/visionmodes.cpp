@@ -16,6 +16,7 @@
 #include "runtime/math/mathutil.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/imports/worldimports.h"
 #include "world/posteffects/rendertextures.h"
 #include "world/posteffects/visionmodes.h"
 #include "world/scene/scenepasses.h"
@@ -57,14 +58,12 @@ bool isHero(CVorakActor* actor) {
 // drawn in the opaque pass.
 bool glowsInAura(CVorakActor* actor) {
     if (!actor || !isCharacter(actor) || isHero(actor) || !actor->renderOpaque) return false;
-    const SSceneHooks& hooks = sceneHooks();
-    return !hooks.deadState || hooks.deadState(actor) == 0;
+    return worldImports().deadState(actor) == 0;
 }
 
 // Draws a creature of the aura re-render lit by its health along the view.
 void renderAuraCharacter(CVorakActor* actor) {
-    const SSceneHooks& hooks = sceneHooks();
-    float h = hooks.healthFraction ? hooks.healthFraction(actor) : 1.0f;
+    float h = worldImports().healthFraction(actor);
     CMini3D::setAmbientLight(0.0f);
     const CMatrix& m = CVorakSet::camOrient;
     CMini3D::setLightVector(CVector(m.m[0][2], m.m[1][2], m.m[2][2]), 0);
@@ -96,8 +95,7 @@ void reRender(CVorakSet& set, int target, bool aura) {
     passes.levelRenderFog();
     const int count = set.renderCount < kMaxSceneActors ? set.renderCount : kMaxSceneActors;
     if (aura) {
-        const SSceneHooks& hooks = sceneHooks();
-        if (hooks.goreRender) hooks.goreRender();
+        worldImports().goreRender();
         for (int i = count - 1; i >= 0; --i) {
             CVorakActor* actor = set.renderList[i];
             if (glowsInAura(actor)) renderAuraCharacter(actor);
@@ -165,11 +163,6 @@ void radialOverlay(int source, const SRadialRings& rings) {
     CMini3D::setPolyType(0xC0);
 }
 
-int visionMode() {
-    const SSceneHooks& hooks = sceneHooks();
-    return hooks.renderViewVisionMode ? hooks.renderViewVisionMode() : 0;
-}
-
 }  // namespace
 
 // The aura ring's position: the render texture the last aura re-render went
@@ -180,7 +173,7 @@ void CVorakSet::renderSlowMo() {
     renderScene();
     if (!renderTexturesAvailable()) return;
     reRender(*this, kSlowMoTexture, false);
-    const int vision = visionMode();
+    const int vision = worldImports().renderViewVisionMode();
     const float w = static_cast<float>(PIXX), h = static_cast<float>(PIXY);
     if (vision == 6 || vision == 8) {
         radialOverlay(kSlowMoTexture, {0.0f, 1.1f * w, 32.0f, 0x00FF1E1Eu, 0xFFFF1E1Eu, kBlendAdd});
@@ -222,20 +215,18 @@ void CVorakSet::renderBloodRage() {
 
 void CVorakSet::renderAuraVision() {
     static int maxAuraTextures = 3;
-    const SSceneHooks& hooks = sceneHooks();
-
     // The glow at the eye lights the aura's meshes.
     if (glowCount < kMaxGlows) addGlowNextFrame(&camPos, 75.0f, 0x007F7F7Fu, kGlowSpriteAndLight, 0, 0);
 
     // A shimmer of debris around each objective actor.
     const int objectives = objectiveActorCount < kMaxObjectiveActors ? objectiveActorCount : kMaxObjectiveActors;
-    for (int i = 0; i < objectives && hooks.createDebris; ++i) {
+    for (int i = 0; i < objectives; ++i) {
         CVorakActor* actor = objectiveActorList[i];
         if (!actor) continue;
         const CBoundingBox3D& box = actor->boundingBox;
         CVector centre = actor->getPos() + actor->dirMat.xformB2I((box.min + box.max) * 0.5f);
         const float diagonal = (box.max - box.min).length();
-        hooks.createDebris(&centre, CVector(0.0f, 0.0f, 0.0f), 19, diagonal, 0, 3.0f, 0xFF1496FFu, 1.0f, 0);
+        worldImports().createDebris(&centre, CVector(0.0f, 0.0f, 0.0f), 19, diagonal, 0, 3.0f, 0xFF1496FFu, 1.0f, 0);
     }
 
     renderScene();

@@ -7,11 +7,12 @@
 #include <stdlib.h>
 
 #include "render/facade/mini3d.h"
+#include "runtime/base/frametime.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
 #include "world/level/room.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -40,9 +41,8 @@ float squaredDistance(const CVector& a, const CVector& b) {
 }
 
 void addNearCharacter(CVorakSet& set, CVorakActor* actor, CVorakActor* hero) {
-    const SSceneHooks& hooks = sceneHooks();
     if (!actorCast(actor, characterHash())) return;
-    if (hooks.deadState && hooks.deadState(actor) != 0) return;
+    if (worldImports().deadState(actor) != 0) return;
     CCharacter* character = reinterpret_cast<CCharacter*>(actor);  // a CVorakActor first base
     if (actor == hero) {
         set.nearCharacterList[0] = {character, 0.0f};
@@ -66,19 +66,18 @@ void addNearCharacter(CVorakSet& set, CVorakActor* actor, CVorakActor* hero) {
 }
 
 bool isHeldWeapon(CVorakActor* actor) {
-    const SSceneHooks& hooks = sceneHooks();
-    return actorCast(actor, weaponHash()) && hooks.weaponHeld && hooks.weaponHeld(actor);
+    return actorCast(actor, weaponHash()) && worldImports().weaponHeld(actor);
 }
 
 // The enabled weapons a character other than the hero carries.
 int weaponsToDraw(CVorakActor* actor, CVorakActor** out) {
-    const SSceneHooks& hooks = sceneHooks();
-    if (!hooks.characterWeapons || !actorCast(actor, characterHash())) return 0;
+    const SWorldImports& imports = worldImports();
+    if (!actorCast(actor, characterHash())) return 0;
     CVorakActor* hero = nullptr;
-    if (hooks.heroes) hooks.heroes(&hero, 1);
+    imports.heroes(&hero, 1);
     if (actor == hero) return 0;  // the hero draws his own weapon
     CVorakActor* all[kMaxWeaponsDrawn];
-    int count = hooks.characterWeapons(actor, all, kMaxWeaponsDrawn);
+    int count = imports.characterWeapons(actor, all, kMaxWeaponsDrawn);
     if (count > kMaxWeaponsDrawn) count = kMaxWeaponsDrawn;
     int n = 0;
     for (int i = 0; i < count; ++i)
@@ -89,21 +88,21 @@ int weaponsToDraw(CVorakActor* actor, CVorakActor** out) {
 }  // namespace
 
 void CVorakSet::buildActorProcessList() {
-    const SSceneHooks& hooks = sceneHooks();
+    const SWorldImports& imports = worldImports();
     processCount = 0;
     for (SNearCharacter& near : nearCharacterList) near = {nullptr, 0.0f};
     nearCharacterCount = 0;
 
     gPortalSet->resetSimDistances();
     CVorakActor* heroes[8] = {};
-    int heroCount = hooks.heroes ? hooks.heroes(heroes, 8) : 0;
+    int heroCount = imports.heroes(heroes, 8);
     if (heroCount > 8) heroCount = 8;
     for (int h = 0; h < heroCount; ++h)
         if (heroes[h]) gPortalSet->updateSimDistancesFromPoint(heroes[h]->location.pos());
-    if (hooks.viewRooms) {
+    {
         const int* rooms = nullptr;
         int count = 0;
-        for (int v = 0; hooks.viewRooms(v, &rooms, &count); ++v)
+        for (int v = 0; imports.viewRooms(v, &rooms, &count); ++v)
             for (int i = 0; i < count; ++i)
                 if (rooms[i] >= 0 && rooms[i] < gPortalSet->roomCount && gPortalSet->rooms[rooms[i]])
                     gPortalSet->rooms[rooms[i]]->simulationDistance = 0.0f;
@@ -139,8 +138,7 @@ void CVorakSet::buildActorProcessList() {
 
 void CVorakSet::processActors() {
     buildActorProcessList();
-    const SSceneHooks& hooks = sceneHooks();
-    const float dt = hooks.frameTime ? hooks.frameTime() : 0.0f;
+    const float dt = frameSeconds;
     if (!(dt > 0.0f)) return;
     for (int i = 0; i < processCount; ++i) {
         CVorakActor* actor = processList[i];

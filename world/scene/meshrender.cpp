@@ -9,10 +9,10 @@
 #include "render/model/mesh.h"
 #include "render/model/model.h"
 #include "runtime/base/gtfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
 #include "world/scene/meshrender.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -36,21 +36,21 @@ void verticesDefault(const SVertex* v, int vertexCount, unsigned short* indices,
     CMini3D::polyList(v, vertexCount, indices, triangleCount);
 }
 
-SMeshDrawSeam gSeam = {selectDefault, meshDefault, packetsDefault, verticesDefault};
+SMeshDrawSeam drawSeam = {selectDefault, meshDefault, packetsDefault, verticesDefault};
 
 void selectMaterial(CMaterial* m) {
-    if (m) (gSeam.selectMaterial ? gSeam.selectMaterial : selectDefault)(m);
+    if (m) (drawSeam.selectMaterial ? drawSeam.selectMaterial : selectDefault)(m);
 }
 void drawMesh(CMesh* m) {
-    if (m) (gSeam.mesh ? gSeam.mesh : meshDefault)(m);
+    if (m) (drawSeam.mesh ? drawSeam.mesh : meshDefault)(m);
 }
 void drawVertices(const SVertex* v, int vertexCount, unsigned short* indices, int triangleCount) {
-    (gSeam.vertices ? gSeam.vertices : verticesDefault)(v, vertexCount, indices, triangleCount);
+    (drawSeam.vertices ? drawSeam.vertices : verticesDefault)(v, vertexCount, indices, triangleCount);
 }
 // The packets under the bones; the bones are the caller's for this draw only.
 void drawBones(const CXForm* bones, int boneCount, CRenderPacket** packets, int count) {
     CRenderPacket::setBoneMatrix(bones, boneCount);
-    (gSeam.packets ? gSeam.packets : packetsDefault)(packets, count);
+    (drawSeam.packets ? drawSeam.packets : packetsDefault)(packets, count);
     CRenderPacket::setBoneMatrix(nullptr, 0);
 }
 
@@ -62,8 +62,8 @@ bool hasSpecularMap(const CMaterial* m) { return m && m->specularTexture.name[0]
 void selectSpecular(CMaterial* m) {
     if (hasSpecularMap(m)) {
         CMini3D::texture(&m->specularTexture, 0);
-    } else if (sceneHooks().selectGenericSpecularTexture) {
-        sceneHooks().selectGenericSpecularTexture(0);
+    } else {
+        worldImports().selectGenericSpecularTexture(0);
     }
 }
 
@@ -103,8 +103,8 @@ const float debugPos[13][2] = {{384, 0},   {512, 0},   {384, 128}, {512, 128}, {
 
 }  // namespace
 
-void setMeshDrawSeam(const SMeshDrawSeam& seam) { gSeam = seam; }
-const SMeshDrawSeam& meshDrawSeam() { return gSeam; }
+void setMeshDrawSeam(const SMeshDrawSeam& seam) { drawSeam = seam; }
+const SMeshDrawSeam& meshDrawSeam() { return drawSeam; }
 
 void CVorakSet::renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms) {
     if (!meshes || count <= 0) return;
@@ -169,7 +169,7 @@ void CVorakSet::renderMesh(textureStruct* tex, SVertex* verts, int vertCount, un
         drawVertices(verts, vertCount, indices, indexCount);
         return;
     }
-    const int vision = sceneHooks().renderViewVisionMode ? sceneHooks().renderViewVisionMode() : 0;
+    const int vision = worldImports().renderViewVisionMode();
     if (vision == kAuraVision) {
         const int keptBlendOn = CMini3D::blendFlag;
         const int keptFog = CMini3D::fogFlag, keptLighting = CMini3D::useLighting;

@@ -9,8 +9,8 @@
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 int omniLightCount = 0;
@@ -130,11 +130,11 @@ void CVorakSet::sortOmniLightsOnActor(CVorakActor* actor, int shadowPass, int ma
 }
 
 void CVorakSet::computeActorDynamicLightList(CVorakActor* actor) {
-    const SSceneHooks& hooks = sceneHooks();
-    const int vision = hooks.renderViewVisionMode ? hooks.renderViewVisionMode() : 0;
+    const SWorldImports& imports = worldImports();
+    const int vision = imports.renderViewVisionMode();
     static const int characterHash = actorNameHash("CCharacter");
     if (actor && vision == kAuraVision && actorCast(actor, characterHash)) {
-        const float f = hooks.healthFraction ? hooks.healthFraction(actor) : 1.0f;
+        const float f = imports.healthFraction(actor);
         CMini3D::setAmbientLight(0.0f);
         CMini3D::setLightVector(CVector(camOrient.m[0][2], camOrient.m[1][2], camOrient.m[2][2]), 0);
         CMini3D::setLightColor(1.0f - f, f, 0.0f, 0);

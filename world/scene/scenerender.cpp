@@ -11,6 +11,7 @@
 #include "runtime/input/keyboard.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
 #include "world/scene/levelpasses.h"
 #include "world/scene/scenelights.h"
@@ -77,9 +78,7 @@ void setScenePasses(const SScenePasses& passes) { thePasses = passes; }
 const SScenePasses& scenePasses() { return thePasses; }
 
 void CVorakSet::render() {
-    const SSceneHooks& hooks = sceneHooks();
-    const int vision = hooks.renderViewVisionMode ? hooks.renderViewVisionMode() : 0;
-    switch (vision) {
+    switch (worldImports().renderViewVisionMode()) {
     case 2: thePasses.renderAuraVision(); break;
     case 3: thePasses.renderZoomVision(); break;
     case 4: thePasses.renderSlowMo(); break;
@@ -96,13 +95,13 @@ void CVorakSet::render() {
 }
 
 void CVorakSet::renderScene() {
-    const SSceneHooks& hooks = sceneHooks();
+    const SWorldImports& imports = worldImports();
 
     // A debug glow over the hero's shoulder, toggled by debug key 6.
     static bool debugGlow = false;
     if (gKey && gKey->debounce(kDebugGlowKey)) debugGlow = !debugGlow;
     CVector hero;
-    if (debugGlow && hooks.heroPosition && hooks.heroPosition(&hero)) {
+    if (debugGlow && imports.heroPosition(&hero)) {
         CVector at = hero + CVector(0.0f, 12.0f, -20.0f);
         addGlowNextFrame(&at, 40.0f, (208u << 16) | (255u << 8) | 126u, kGlowSpriteAndLight, 1, 0);
     }
@@ -116,7 +115,7 @@ void CVorakSet::renderScene() {
     CMini3D::setAmbientLight(gPortalSet->ambientLight);
     CMini3D::setLightVector(CVector(1.0f, -1.0f, 1.0f), 0);
     CMini3D::clear(kClearDepth);
-    if (hooks.renderSky) hooks.renderSky();
+    imports.renderSky();
 
     // Mirrors; a mirror that drew has moved the visibility, so it is run again.
     {
@@ -127,7 +126,7 @@ void CVorakSet::renderScene() {
         for (int i = 0; i < count; ++i) {
             CVorakActor* actor = renderList[i];
             if (!actorCast(actor, glassHash)) continue;
-            if (!hooks.mirrorToDraw || !hooks.mirrorToDraw(actor)) continue;
+            if (!imports.mirrorToDraw(actor)) continue;
             if (thePasses.renderMirrorView(actor)) drew = true;
         }
         if (drew) computeVisAndRenderList(*this);
@@ -147,9 +146,9 @@ void CVorakSet::renderScene() {
     }
 
     computeActorDynamicLightList(nullptr);
-    if (hooks.goreRender) hooks.goreRender();
-    if (hooks.fireRender) hooks.fireRender();
-    if (hooks.rubbishRender) hooks.rubbishRender();
+    imports.goreRender();
+    imports.fireRender();
+    imports.rubbishRender();
     renderActorList();
 
     {
@@ -182,14 +181,14 @@ void CVorakSet::renderScene() {
     CMini3D::setAlphaRef(0);
     thePasses.levelRenderWater();
     thePasses.levelRenderFog();
-    if (hooks.fireRenderTransparent) hooks.fireRenderTransparent();
-    if (hooks.goreRenderTransparent) hooks.goreRenderTransparent();
+    imports.fireRenderTransparent();
+    imports.goreRenderTransparent();
     thePasses.weatherRender();
-    if (hooks.targetFxRender) hooks.targetFxRender();
+    imports.targetFxRender();
     CMini3D::disableFog();
-    if (hooks.renderEffects) hooks.renderEffects();
+    imports.renderEffects();
     thePasses.hdrRender(camPosX, camPosY, camSizeX, camSizeY);
     renderActorListPostHDR();
-    if (hooks.renderEffectsPostHDR) hooks.renderEffectsPostHDR();
+    imports.renderEffectsPostHDR();
     glowCount = 0;
 }

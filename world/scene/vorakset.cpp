@@ -11,6 +11,7 @@
 #include "runtime/files/message.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
 #include "world/scene/scenelights.h"
 #include "world/scene/scenepasses.h"
@@ -35,8 +36,6 @@ CVorakActor* gSimActor = nullptr;
 
 namespace {
 
-SSceneHooks theHooks = {};
-
 constexpr float kMinGlowSize = 0.01f;
 
 int characterHash() {
@@ -58,9 +57,6 @@ void resetLights(CVorakSet& set) {
 
 }  // namespace
 
-void setSceneHooks(const SSceneHooks& hooks) { theHooks = hooks; }
-const SSceneHooks& sceneHooks() { return theHooks; }
-
 void CVorakSet::removeActor(CVorakActor* actor) {
     for (int i = 0; i < actorCount; ++i) {
         if (actorList[i] != actor) continue;
@@ -81,7 +77,7 @@ bool CVorakSet::load(const char* setPath, char* errorText) {
     mergeFilename(file, nullptr, nullptr, setName, ".pst");
     strncpy(setFileName, file, kSetNameSize - 1);
     setFileName[kSetNameSize - 1] = 0;
-    if (theHooks.loadingProgress) theHooks.loadingProgress(messageLookup("Loading set geometry"), 0.0f);
+    worldImports().loadingProgress(messageLookup("Loading set geometry"), 0.0f);
     gPortalSet->load(setFileName);
     resetLights(*this);
     return true;
@@ -118,7 +114,7 @@ void CVorakSet::process() {
 void CVorakSet::cacheTextures() {
     debugPrint("CVorakSet::cacheTextures {\n");
     scenePasses().levelCache();
-    if (theHooks.targetFxCache) theHooks.targetFxCache();
+    worldImports().targetFxCache();
     scenePasses().weatherCache();
     scenePasses().hdrCache();
     debugPrint("} CVorakSet::cacheTextures\n");

@@ -10,8 +10,8 @@
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/math/vector.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 CWater ourWater;
@@ -160,7 +160,7 @@ void CWater::process(float dt) {
 void CWater::simulate() {
     if (height < kWaterNoHeight || waterNotVisible || !heightRows[0]) return;
     CVector hero;
-    if (sceneHooks().heroPosition && sceneHooks().heroPosition(&hero)) {
+    if (worldImports().heroPosition(&hero)) {
         // The rows and columns around the centre are counted from it, so it
         // keeps well inside the int range however far off the hero is.
         const int reach = 1 << 30;

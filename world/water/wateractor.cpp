@@ -11,7 +11,7 @@
 #include "render/texture/texture.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
-#include "world/scene/scenepasses.h"
+#include "world/imports/worldimports.h"
 #include "world/scene/vorakset.h"
 
 ACTOR_TYPE_DEFINE(CWaterActor, CVorakActor, 12);
@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kOldestVersion = 8;
 
-SWaterActorHooks theHooks = {};
-
-bool eventActive(const char* condition) { return theHooks.isActive && theHooks.isActive(condition); }
-
 // A colour channel of the archive, held to 0..255.
 unsigned channel(int c) { return c < 0 ? 0u : c > 255 ? 255u : unsigned(c); }
 
@@ -41,9 +37,6 @@ void release(T*& p) {
 }
 
 }  // namespace
-
-void setWaterActorHooks(const SWaterActorHooks& hooks) { theHooks = hooks; }
-const SWaterActorHooks& waterActorHooks() { return theHooks; }
 
 CWaterActor::CWaterActor()
     : size(64.0f, 0.1f, 64.0f),
@@ -244,8 +237,8 @@ void CWaterActor::process(float dt) {
         }
     for (int i = 0; i < count; ++i) heightGrid[i] = (heightGrid[i] - calmH) * dampen + calmH;
 
-    if (eventActive(moveUpEvent)) state = kWaterActorRising;
-    if (eventActive(moveDownEvent)) state = kWaterActorFalling;
+    if (worldImports().conditionActive(moveUpEvent)) state = kWaterActorRising;
+    if (worldImports().conditionActive(moveDownEvent)) state = kWaterActorFalling;
     switch (state) {
         case kWaterActorDown:
             param = 0.0f;
@@ -284,7 +277,7 @@ bool CWaterActor::renderTransparent() {
     if (!wasVisible() || !vertexBuffer) return false;
 
     const bool refract = isRefractive && refractionBuffer &&
-                         !(sceneHooks().renderViewVisionMode && sceneHooks().renderViewVisionMode() == 2);
+                         worldImports().renderViewVisionMode() != 2;
     if (refract) gSet->selectBackBufferTexture();
 
     instance();

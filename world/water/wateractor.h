@@ -10,7 +10,8 @@
 // Its archive (class version 12; versions 8 to 12 read) follows the base
 // properties with size, opacity, the grid size, the wave settings, the
 // texture repeat, the refraction switch and colour, and the rise and fall.
-// The calls it makes into the event list go through SWaterActorHooks.
+// The calls it makes into the event list go through the world's import
+// record.
 #pragma once
 #include "render/facade/vertex.h"
 #include "world/actor/actor.h"
@@ -98,14 +99,3 @@ public:
 private:
     void freeBuffers();
 };
-
-// What the water actor asks of the layers above the world, installed by the
-// composition root; a null entry answers "not active".
-struct SWaterActorHooks {
-    // The event list's condition test.
-    bool (*isActive)(const char* condition);
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setWaterActorHooks(const SWaterActorHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SWaterActorHooks& waterActorHooks();

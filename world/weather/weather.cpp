@@ -10,14 +10,15 @@
 #include "platform/os/clib.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/base/screen.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/math/matrix.h"
 #include "runtime/memory/aram.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 
 CWeather ourWeather;
 CWeather* gWeather = &ourWeather;
@@ -48,13 +49,7 @@ constexpr int kQuadsPerList = 100;
 constexpr char kThunderNear[] = "light-thunder?.wav @ 5.0";
 constexpr char kThunderFar[] = "light-thunder?.wav";
 
-SWeatherHooks theHooks = {};
-
-bool conditionActive(const char* condition) { return theHooks.isActive && theHooks.isActive(condition); }
-int startSound(const char* sfx) { return theHooks.startSfx ? theHooks.startSfx(gWeather, sfx) : 0; }
-bool soundPlaying(int handle) { return theHooks.isSfxActive && theHooks.isSfxActive(handle); }
-
-float frameTime() { return sceneHooks().frameTime ? sceneHooks().frameTime() : 0.0f; }
+int startSound(const char* sfx) { return worldImports().startSfx(gWeather, sfx); }
 
 bool precipitates(int type) { return type == kWeatherRain || type == kWeatherSnow; }
 
@@ -214,9 +209,6 @@ void renderParticles(int type) {
 
 }  // namespace
 
-void setWeatherHooks(const SWeatherHooks& hooks) { theHooks = hooks; }
-const SWeatherHooks& weatherHooks() { return theHooks; }
-
 void CWeather::reset() {
     delete[] rainLoc;
     rainLoc = nullptr;
@@ -265,22 +257,22 @@ void CWeather::lightningNow(float level, int withThunder) {
 
 void CWeather::cache() {
     ambientSound[0] = 0;
-    const char* set = theHooks.missionSetName ? theHooks.missionSetName() : nullptr;
+    const char* set = worldImports().missionSetName();
     if (!set) return;
     for (int i = 0; i < kWeatherWindCount; ++i) {
         const SWeatherWind& row = kWeatherWindTable[i];
         if (stricmp(set, row.setName) != 0) continue;
         snprintf(ambientSound, sizeof ambientSound, "%s", row.sound);
-        if (row.preCache && theHooks.cacheSample) theHooks.cacheSample(row.sound);
+        if (row.preCache) worldImports().cacheSfxSample(row.sound);
         return;
     }
 }
 
 void CWeather::process() {
-    const float dt = frameTime();
+    const float dt = frameSeconds;
     if (flashOn) {
         flashLevel -= dt;
-        if (flashLevel < 0.0f || conditionActive("noLightningFlash")) {
+        if (flashLevel < 0.0f || worldImports().conditionActive("noLightningFlash")) {
             flashOn = 0;
             flashLevel = 0.0f;
         }
@@ -289,7 +281,8 @@ void CWeather::process() {
         boltTimer -= 10.0f * dt;
         if (boltTimer < 0.0f) boltTimer = 0.0f;
     }
-    if (ambientSound[0] && !soundPlaying(ambientSoundHandle)) ambientSoundHandle = startSound(ambientSound);
+    if (ambientSound[0] && !worldImports().isSfxActive(ambientSoundHandle))
+        ambientSoundHandle = startSound(ambientSound);
     if (type == kWeatherNone) return;
 
     if (precipitates(type) && rainLoc && groundHeight) {
@@ -332,7 +325,7 @@ void CWeather::process() {
             }
         }
     }
-    if (type == kWeatherRain && !soundPlaying(rainSoundHandle)) rainSoundHandle = startSound("rain.wav");
+    if (type == kWeatherRain && !worldImports().isSfxActive(rainSoundHandle)) rainSoundHandle = startSound("rain.wav");
 }
 
 void CWeather::render() {

@@ -11,7 +11,7 @@
 // event commands "setWeather" and "lightning" change it in play, and a
 // mission's load, cache reset and end call reset. The moon and the stars show
 // only while there is no weather. Its sounds, the event test and the
-// mission's set name are reached through SWeatherHooks.
+// mission's set name are reached through the world's import record.
 #pragma once
 #include "runtime/math/vector.h"
 
@@ -76,23 +76,3 @@ struct SWeatherWind {
 };
 extern const SWeatherWind kWeatherWindTable[];
 extern const int kWeatherWindCount;
-
-// What the weather asks of the layers above the world, installed by the
-// composition root; a null entry answers "none" (not active, no sound, no
-// set name).
-struct SWeatherHooks {
-    // The event list's condition test.
-    bool (*isActive)(const char* condition);
-    // The sound manager: a sound without a position for an owner (the
-    // handle, 0 when nothing started), whether a handle still plays, and a
-    // sample kept loaded.
-    int (*startSfx)(void* owner, const char* sfx);
-    bool (*isSfxActive)(int handle);
-    void (*cacheSample)(const char* pattern);
-    // The running mission's set name.
-    const char* (*missionSetName)();
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setWeatherHooks(const SWeatherHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SWeatherHooks& weatherHooks();

@@ -14,7 +14,7 @@ namespace {
 
 using actortest::record;
 
-// Runs with the recording hooks and restores the file version of the root.
+// Runs with the recording fakes and restores the file version of the root.
 class Archive : public actortest::ActorTest {
 protected:
     void SetUp() override {

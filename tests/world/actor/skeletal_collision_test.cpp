@@ -1,9 +1,9 @@
 // Actors answering collision queries with their posed skinned model: rays by
 // the model's approximate trace, still spheres by its distance, every other
 // kind by the boxes of its shown, boned parts, all in the actor's frame.
-// A geometric fake model stands behind the hooks for the rules of each kind;
-// the demo figure through the program's own hooks shows a ray hitting and
-// missing a real posed model.
+// A geometric fake model stands behind the import record's model entries for
+// the rules of each kind; the demo figure through the program's own record
+// shows a ray hitting and missing a real posed model.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -114,9 +114,7 @@ class SkeletalCollision : public actortest::ActorTest {
 protected:
     void SetUp() override {
         ActorTest::SetUp();
-        saved = skeletalModelHooks();
-        setSkeletalModelHooks({fakeBox, fakeTrace, fakeDistance, fakeIntersection, fakePartCount, fakePart,
-                               fakePartStatus, fakeMatrix});
+        bindModelFakes();
         // Hips at the origin, a chest above them, and a part without a bone
         // off to the side (only the model's own trace sees it).
         fake() = FakeModel();
@@ -128,18 +126,39 @@ protected:
         const CVector pos(10, 0, 5), turn(0, 1.5707964f, 0);
         actor.setPos(&pos, &turn);
     }
-    void TearDown() override {
-        setSkeletalModelHooks(saved);
-        ActorTest::TearDown();
-    }
     // A point of the actor's frame in the world.
     CVector world(const CVector& body) const { return actor.getPos() + actor.dirMat.xformB2I(body); }
 
     TestDoor actor;
     CDeformableModelInstance model;  // stands for the fake, which ignores it
 
-private:
-    SSkeletalModelHooks saved;
+    // The fake model as the record's skinned-model entries.
+    static void bindModelFakes() {
+        SWorldImports fakes = worldImports();
+        fakes.modelBox = fakeBox;
+        fakes.modelRayTrace = fakeTrace;
+        fakes.modelDistanceToPoint = fakeDistance;
+        fakes.modelIntersection = fakeIntersection;
+        fakes.modelPartCount = fakePartCount;
+        fakes.modelPart = fakePart;
+        fakes.modelPartShown = fakePartStatus;
+        fakes.modelBoneMatrix = fakeMatrix;
+        setWorldImports(fakes);
+    }
+    // The record's skinned-model entries at their defaults.
+    static void unbindModel() {
+        const SWorldImports none;
+        SWorldImports imports = worldImports();
+        imports.modelBox = none.modelBox;
+        imports.modelRayTrace = none.modelRayTrace;
+        imports.modelDistanceToPoint = none.modelDistanceToPoint;
+        imports.modelIntersection = none.modelIntersection;
+        imports.modelPartCount = none.modelPartCount;
+        imports.modelPart = none.modelPart;
+        imports.modelPartShown = none.modelPartShown;
+        imports.modelBoneMatrix = none.modelBoneMatrix;
+        setWorldImports(imports);
+    }
 };
 
 TEST_F(SkeletalCollision, RaysMeetTheModelsTraceInTheActorsFrame) {
@@ -245,23 +264,22 @@ TEST_F(SkeletalCollision, OtherKindsMeetTheShownBonedPartsBoxes) {
     }
 }
 
-TEST_F(SkeletalCollision, NoModelOrNoHooksIsNoContact) {
+TEST_F(SkeletalCollision, NoModelOrNoModelEntriesIsNoContact) {
     CCollisionInfo q;
     q.setupRay(world(CVector(0, 1, -5)), world(CVector(0, 1, 5)));
     fake().bound = false;
     EXPECT_FALSE(actor.collideWithMySkeletalModel(q, model));
     fake().bound = true;
-    setSkeletalModelHooks({});
+    unbindModel();
     EXPECT_FALSE(actor.collideWithMySkeletalModel(q, model));
     EXPECT_EQ(q.intersectT, kCollisionNoHitT);
     // The base's collideWithMe answers only box queries, never the model.
-    setSkeletalModelHooks({fakeBox, fakeTrace, fakeDistance, fakeIntersection, fakePartCount, fakePart,
-                           fakePartStatus, fakeMatrix});
+    bindModelFakes();
     q.purpose = 0;
     EXPECT_FALSE(actor.collideWithMe(q));
 }
 
-// The demo figure, posed standing, through the program's hooks.
+// The demo figure, posed standing, through the program's own record.
 using FigureCollision = animtest::AnimTest;
 
 TEST_F(FigureCollision, ARayHitsAndMissesThePosedFigure) {

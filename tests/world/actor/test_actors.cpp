@@ -80,7 +80,7 @@ bool fakeNear(float, float, float, float d) {
 }
 
 // Actor references as the mission writes them: a quoted name or "(none)".
-CVorakActor* fakeLoadActorPtr(CInStream& s, const char*, const char*) {
+bool fakeLoadActorPtr(CInStream& s, const char*, const char*, CVorakActor** out) {
     char text[64] = {};
     int c;
     do c = s.getChar();
@@ -90,9 +90,13 @@ CVorakActor* fakeLoadActorPtr(CInStream& s, const char*, const char*) {
         while ((c = s.getChar()) >= 0 && c != '"' && n < 63) text[n++] = char(c);
     }
     while (c >= 0 && c != '\n') c = s.getChar();
+    *out = nullptr;
     for (CVorakActor* a : record().actors)
-        if (stricmp(a->name, text) == 0) return a;
-    return nullptr;
+        if (stricmp(a->name, text) == 0) {
+            *out = a;
+            break;
+        }
+    return true;
 }
 void fakeSaveActorPtr(CVorakActor* actor, COutStream& s, const char*, const char* description) {
     s.printf("\"%s\"    // %s\n", actor ? actor->name : "(none)", description ? description : "");
@@ -101,20 +105,29 @@ void fakeSaveActorPtr(CVorakActor* actor, COutStream& s, const char*, const char
 }  // namespace
 
 void ActorTest::SetUp() {
-    savedActorHooks = actorHooks();
-    savedArchiveHooks = archiveHooks();
     record() = Record();
-    setActorHooks({fakeLookup, fakeSetVariable, fakeRaise, fakeEnable, fakeKillAll, fakeStartAt, fakeStartFollowing,
-                   fakeQueueAt, fakeQueueFollowing, fakeKillSfx, fakeNear});
-    SArchiveHooks archive = {};
-    archive.loadActorPtr = fakeLoadActorPtr;
-    archive.saveActorPtr = fakeSaveActorPtr;
-    setArchiveHooks(archive);
-}
-
-void ActorTest::TearDown() {
-    setActorHooks(savedActorHooks);
-    setArchiveHooks(savedArchiveHooks);
+    const SWorldImports none;
+    SWorldImports fakes = worldImports();
+    fakes.lookupActorVariable = fakeLookup;
+    fakes.setActorVariable = fakeSetVariable;
+    fakes.raiseEvent = fakeRaise;
+    fakes.enableActor = fakeEnable;
+    fakes.killAllSfxFor = fakeKillAll;
+    fakes.startSfxAt = fakeStartAt;
+    fakes.startSfxFollowing = fakeStartFollowing;
+    fakes.queueSfxAt = fakeQueueAt;
+    fakes.queueSfxFollowing = fakeQueueFollowing;
+    fakes.killSfx = fakeKillSfx;
+    fakes.soundIsWithinDistance = fakeNear;
+    fakes.loadActorPtr = fakeLoadActorPtr;
+    fakes.saveActorPtr = fakeSaveActorPtr;
+    fakes.setDeformableModelName = none.setDeformableModelName;
+    fakes.deformableModelName = none.deformableModelName;
+    fakes.loadSimBox = none.loadSimBox;
+    fakes.saveSimBox = none.saveSimBox;
+    fakes.loadMotionState = none.loadMotionState;
+    fakes.saveMotionState = none.saveMotionState;
+    setWorldImports(fakes);
 }
 
 }  // namespace actortest

@@ -1,12 +1,13 @@
 // A small actor hierarchy of the world tests, registered like the game's
 // classes: TestDoor, TestSwitch, the abstract TestCharacter and TestHero
-// derived from it; and recording fakes of the hooks the actors call upward.
+// derived from it; and recording fakes of the calls the actors make upward.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/world/world_imports.h"
 #include "world/actor/actor.h"
 #include "world/actor/archive.h"
 
@@ -46,16 +47,15 @@ struct Record {
 };
 Record& record();
 
-// Binds the recording fakes as the actor and archive hooks; restores the
-// program's hooks afterwards.
+// Binds the recording fakes as the actors' and the archive's calls upward
+// (the archive's model names and nested states at their defaults); the
+// program's record is put back afterwards.
 class ActorTest : public testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
 private:
-    SActorHooks savedActorHooks;
-    SArchiveHooks savedArchiveHooks;
+    ScopedWorldImports imports;
 };
 
 }  // namespace actortest

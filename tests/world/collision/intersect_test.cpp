@@ -443,7 +443,7 @@ const char* kindName(Kind k) {
     return names[int(k)];
 }
 
-SCollisionTri gFound[4];
+SCollisionTri foundBuffer[4];
 
 // from: a point above the floor; drop: the motion (zero for a sweep without
 // length). The still kinds stand halfway along it.
@@ -459,7 +459,7 @@ void setupKind(CCollisionInfo& q, Kind k, const CVector& from, const CVector& dr
         setupBoxMesh(q, from + drop * 0.5f - CVector(r, r, r), from + drop * 0.5f + CVector(r, r, r), CVector(0, 0, 0),
                      true);
         break;
-    case Kind::FindTris: q.setupFindTrisInSphere(from + drop * 0.5f, r, gFound, 4); break;
+    case Kind::FindTris: q.setupFindTrisInSphere(from + drop * 0.5f, r, foundBuffer, 4); break;
     }
 }
 

@@ -1,7 +1,7 @@
 // Breakable level pieces: the damage stages and the parts (and the room's
 // render parts) they show, the collision of the parts by stage, the break
 // effects that run once (explosion, notice to nearby actors, event, sound,
-// through a recording fake of the portal set's hooks), reset, the damage
+// through recording fakes in the world's import record), reset, the damage
 // restored by name, the string fields raised whole, and the demo level's
 // crate.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "world/actor/damage.h"
 #include "world/level/breaker.h"
 #include "world/level/room.h"
@@ -41,32 +42,30 @@ struct BreakRecord {
     std::vector<Explosion> explosions;
     int partChanges = 0;
 };
-BreakRecord* gRecord;
+BreakRecord* recording;
 
 class BreakerTest : public LevelTest {
 protected:
     BreakRecord record;
-    SPortalSetHooks saved;
+    ScopedWorldImports imports;
 
     void SetUp() override {
         LevelTest::SetUp();
-        saved = portalSetHooks();
-        gRecord = &record;
-        SPortalSetHooks hooks = saved;
-        hooks.raiseEvent = [](const char* e) { gRecord->events.push_back(e); };
-        hooks.startSfxAt = [](void* owner, const char* sfx, const CVector& at) {
-            gRecord->sounds.push_back({owner, sfx, at});
+        recording = &record;
+        SWorldImports fakes = worldImports();
+        fakes.raiseEvent = [](const char* e) { recording->events.push_back(e); };
+        fakes.startSfxAt = [](void* owner, const char* sfx, const CVector& at) {
+            recording->sounds.push_back({owner, sfx, at});
             return 1;
         };
-        hooks.createExplosion = [](CVector* at, float strength, float radius, float, int kind, CVector) {
-            gRecord->explosions.push_back({*at, strength, radius, kind});
+        fakes.createExplosion = [](CVector* at, float strength, float radius, float, int kind, CVector) {
+            recording->explosions.push_back({*at, strength, radius, kind});
         };
-        hooks.roomPartsChanged = [] { ++gRecord->partChanges; };
-        setPortalSetHooks(hooks);
+        fakes.roomPartsChanged = [] { ++recording->partChanges; };
+        setWorldImports(fakes);
     }
     void TearDown() override {
-        setPortalSetHooks(saved);
-        gRecord = nullptr;
+        recording = nullptr;
         LevelTest::TearDown();
     }
 };
@@ -357,10 +356,21 @@ TEST(BreakerParts, WithoutStagesTheStageJumpsFromIntactToBroken) {
         b.setCurrentDamage(damage);
         EXPECT_EQ(b.stage, 0);
     }
-    const SPortalSetHooks saved = portalSetHooks();
-    setPortalSetHooks(SPortalSetHooks{});
-    b.setCurrentDamage(50);
-    setPortalSetHooks(saved);
+    {
+        // Nothing above the world answers: the piece still breaks.
+        ScopedWorldImports saved;
+        const SWorldImports none;
+        SWorldImports imports = worldImports();
+        imports.bodyPartBoneOrigin = none.bodyPartBoneOrigin;
+        imports.raiseEvent = none.raiseEvent;
+        imports.startSfxAt = none.startSfxAt;
+        imports.createExplosion = none.createExplosion;
+        imports.roomPartsChanged = none.roomPartsChanged;
+        imports.renderViewVisionMode = none.renderViewVisionMode;
+        imports.setRubbishCount = none.setRubbishCount;
+        setWorldImports(imports);
+        b.setCurrentDamage(50);
+    }
     EXPECT_EQ(b.stage, 1);
     EXPECT_TRUE(b.broken);
 }

@@ -22,15 +22,15 @@ namespace {
 
 using leveltest::LevelTest;
 
-int gDrawIndex = 0;
-int countingDraws() { return (gDrawIndex++ * 7919) & 32767; }
+int drawIndex = 0;
+int countingDraws() { return (drawIndex++ * 7919) & 32767; }
 
 class EnvironmentTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
         savedDeltaT_ = deltaT;
-        gDrawIndex = 0;
+        drawIndex = 0;
         setRandomDrawSource(countingDraws);
     }
     void TearDown() override {
@@ -139,7 +139,7 @@ TEST_F(EnvironmentTest, SceneInitSetsUpStarsAndFogParticlesAndKillFreesThem) {
     // The same seed gives the same sky and fog.
     const CVector first = fogPos[17];
     const SD3DLVertex star = starVertexList[33];
-    gDrawIndex = 0;
+    drawIndex = 0;
     set.initScene();
     EXPECT_TRUE(fogPos[17] == first);
     EXPECT_EQ(starVertexList[33].x, star.x);

@@ -29,14 +29,14 @@ namespace {
 
 class LevelFrameTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
 void compareWithReference(const std::vector<unsigned char>& got, const char* name) {
-    if (!matchesReference(got, name, &gWhy)) gOk = false;
+    if (!matchesReference(got, name, &frameWhy)) framesOk = false;
 }
 
 [[noreturn]] void drawDemoHall() {
@@ -85,9 +85,9 @@ void compareWithReference(const std::vector<unsigned char>& got, const char* nam
         compareWithReference(q, "level_demo_hall.png");
     }
     std::filesystem::remove_all(dir);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "frames checked" : "frames differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct Draw {
     CVector origin;    // renderer origin at the draw
 };
 
-std::vector<Draw> gDraws;
+std::vector<Draw> recordedDraws;
 
 CVector currentOrigin() {
     return CMini3D::getViewPosition() - CVector(CMini3D::vptr->pos[0], CMini3D::vptr->pos[1], CMini3D::vptr->pos[2]);
@@ -37,7 +37,7 @@ CVector currentOrigin() {
 void recordPackets(CRenderPacket** list, int count) {
     for (int i = 0; i < count; ++i) {
         auto* part = static_cast<CRoom::CRenderPart*>(list[i]);
-        gDraws.push_back({part->name, part->material, CMini3D::mtb, CMini3D::useLighting, currentOrigin()});
+        recordedDraws.push_back({part->name, part->material, CMini3D::mtb, CMini3D::useLighting, currentOrigin()});
     }
 }
 
@@ -52,7 +52,7 @@ void recordMesh(CMesh* mesh) {
         name = part->name;
         material = part->material;
     }
-    gDraws.push_back({name, material, CMini3D::mtb, CMini3D::useLighting, currentOrigin()});
+    recordedDraws.push_back({name, material, CMini3D::mtb, CMini3D::useLighting, currentOrigin()});
 }
 
 class LevelRenderTest : public LevelTest {
@@ -61,7 +61,7 @@ protected:
         LevelTest::SetUp();
         saved_ = levelDrawSeam();
         setLevelDrawSeam({recordPackets, recordMesh});
-        gDraws.clear();
+        recordedDraws.clear();
     }
     void TearDown() override {
         setLevelDrawSeam(saved_);
@@ -75,7 +75,7 @@ protected:
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const Draw& d : gDraws) out.push_back(d.part);
+        for (const Draw& d : recordedDraws) out.push_back(d.part);
         return out;
     }
     SLevelDrawSeam saved_;
@@ -181,12 +181,12 @@ TEST_F(LevelRenderTest, OpaquePassDrawsEveryOpaqueMaterialOfAnUnsortedListAndThe
     allVisible();
     gPortalSet->render(0, false);
     EXPECT_EQ(names(), (std::vector<std::string>{"m1", "m3"}));
-    gDraws.clear();
+    recordedDraws.clear();
     gPortalSet->renderTransparent();
     EXPECT_EQ(names(), (std::vector<std::string>{"m0", "m2"}));
     // The blended pass draws the lists of the last render: a room hidden
     // since then still draws.
-    gDraws.clear();
+    recordedDraws.clear();
     gPortalSet->visibleRoomCount = 0;
     gPortalSet->renderTransparent();
     EXPECT_EQ(names().size(), 2u);
@@ -205,15 +205,15 @@ TEST_F(LevelRenderTest, AMaterialDrawsItsListsInOrderWithTheirBlendsAndLighting)
         int lighting;
     } want[] = {{"noRoomTexture", 18, 1}, {"plain", 18, 1}, {"brush 0", 0, 1}, {"multi", 24, 1},
                 {"brush 0", 32, 1},        {"unlit", 0, 0},  {"brush 0", 0, 0}};
-    ASSERT_EQ(gDraws.size(), 7u);
-    for (size_t i = 0; i < gDraws.size(); ++i) {
-        EXPECT_EQ(gDraws[i].part, want[i].part) << i;
-        EXPECT_EQ(gDraws[i].multiTexture, want[i].multiTexture) << i;
-        EXPECT_EQ(gDraws[i].lighting, want[i].lighting) << i;
+    ASSERT_EQ(recordedDraws.size(), 7u);
+    for (size_t i = 0; i < recordedDraws.size(); ++i) {
+        EXPECT_EQ(recordedDraws[i].part, want[i].part) << i;
+        EXPECT_EQ(recordedDraws[i].multiTexture, want[i].multiTexture) << i;
+        EXPECT_EQ(recordedDraws[i].lighting, want[i].lighting) << i;
     }
     // Brushes draw at their own position, batched parts at the room origin.
-    EXPECT_NEAR(gDraws[2].origin.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(gDraws[1].origin.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(recordedDraws[2].origin.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(recordedDraws[1].origin.x, 0.0f, 1e-4f);
     EXPECT_EQ(CMini3D::useLighting, 1);
     EXPECT_EQ(gPortalSet->allRoomsVisible, 1);
     EXPECT_FLOAT_EQ(gPortalSet->ambientLight, 0.3f);
@@ -231,13 +231,13 @@ TEST_F(LevelRenderTest, DisabledPartsAreNeverDrawnByAnyPass) {
     gPortalSet->renderTransparent();
     CVector at(1, 0, 0);
     gPortalSet->renderGlow(&at, 5.0f, 0xFFFFFF, 0, 0);
-    for (const Draw& d : gDraws) EXPECT_EQ(d.part, "shown");
-    EXPECT_EQ(gDraws.size(), 2u);  // the opaque pass and the glow
+    for (const Draw& d : recordedDraws) EXPECT_EQ(d.part, "shown");
+    EXPECT_EQ(recordedDraws.size(), 2u);  // the opaque pass and the glow
     // Shown again, it draws.
-    gDraws.clear();
+    recordedDraws.clear();
     gPortalSet->rooms[0]->enableParts("hidden*", 1);
     gPortalSet->render(0, false);
-    EXPECT_EQ(gDraws.size(), 3u);
+    EXPECT_EQ(recordedDraws.size(), 3u);
 }
 
 TEST_F(LevelRenderTest, GlowsLightOpaquePartsNearThePointWhereverTheirMaterialStands) {
@@ -246,16 +246,16 @@ TEST_F(LevelRenderTest, GlowsLightOpaquePartsNearThePointWhereverTheirMaterialSt
     leveltest::loadLevel(level);
     allVisible();
     gPortalSet->render(0, false);
-    gDraws.clear();
+    recordedDraws.clear();
     CVector at(1, 0, 0);
     gPortalSet->renderGlow(&at, 3.0f, 0xFF8040, 0, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"near"}));
-    EXPECT_EQ(gDraws[0].multiTexture, 10);
+    EXPECT_EQ(recordedDraws[0].multiTexture, 10);
     // A glow the view cannot see draws nothing.
-    gDraws.clear();
+    recordedDraws.clear();
     CVector behind(-40, 0, 0);
     gPortalSet->renderGlow(&behind, 3.0f, 0xFF8040, 0, 1);
-    EXPECT_TRUE(gDraws.empty());
+    EXPECT_TRUE(recordedDraws.empty());
 }
 
 TEST_F(LevelRenderTest, TheCollisionViewDrawsNoDrawLists) {
@@ -263,7 +263,7 @@ TEST_F(LevelRenderTest, TheCollisionViewDrawsNoDrawLists) {
     allVisible();
     CRoom::renderCollisionPartsFlag = 2;
     gPortalSet->render(0, false);
-    EXPECT_TRUE(gDraws.empty());
+    EXPECT_TRUE(recordedDraws.empty());
     EXPECT_EQ(listHolding("plain"), -1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(LevelRenderTest, ManyPartsOfOneMaterialAndRoomWithoutTheRoomTextureDrawIn
     leveltest::loadLevel(oneRoom(parts));
     allVisible();
     gPortalSet->render(0, false);
-    EXPECT_EQ(gDraws.size(), size_t(kMaxRenderPackets + 5));
+    EXPECT_EQ(recordedDraws.size(), size_t(kMaxRenderPackets + 5));
 }
 
 TEST_F(LevelRenderTest, TooManyPartsWithTheRoomTextureInOneBatchIsFatal) {

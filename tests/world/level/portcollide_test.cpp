@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "world/level/breaker.h"
 #include "world/level/room.h"
 #include "world/scene/vorakset.h"
@@ -395,18 +396,17 @@ TEST_F(WorldCollision, DamageActorsPutsAStillMeshHitOnACharactersBoneWhenItsHook
     EXPECT_EQ(set().damageActors(q, damage), 1);
     EXPECT_EQ(victim.hurts.back().hitPoint, CVector(0, 1, 0));  // the query's hit point in its frame
 
-    const SPortalSetHooks saved = portalSetHooks();
-    SPortalSetHooks bones = saved;
+    ScopedWorldImports saved;
+    SWorldImports bones = worldImports();
     bones.bodyPartBoneOrigin = [](CVorakActor* actor, int part, CVector* origin) {
         *origin = CVector(float(part), 2, 0);
         return actor != nullptr;
     };
-    setPortalSetHooks(bones);
+    setWorldImports(bones);
     setupCube(q, kCollisionStillMesh, CVector(5, 0, 0), 0.5f, CVector(0, 0, 0));
     EXPECT_EQ(set().damageActors(q, damage), 1);
     EXPECT_EQ(victim.hurts.back().hitPoint, CVector(3, 2, 0));
     EXPECT_EQ(victim.hurts.back().hitPart, 3);
-    setPortalSetHooks(saved);
 }
 
 TEST_F(WorldCollision, DamageActorsRefusesAQueryOfNoShape) {

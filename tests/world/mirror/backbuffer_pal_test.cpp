@@ -27,11 +27,11 @@ namespace {
 
 class BackBufferPalTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
 // Red, green and blue of a texel of a render texture.
 struct SRgb {
@@ -74,9 +74,9 @@ bool isRed(const SRgb& c) { return c.r > 200 && c.b < 40; }
     check(isBlue(texel(0, 64, 126)), "small picture: blue at its bottom", texel(0, 64, 126).b);
     check(desiredTexture[0] == &renderTextureList[0], "render texture 0 selected", 0);
     CMini3D::endScene();
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "copies checked" : "copies wrong");
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "copies checked" : "copies wrong");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 }  // namespace

@@ -22,18 +22,19 @@
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/mirror_scene.h"
 #include "tests/support/png_frame.h"
+#include "world/scene/scenepasses.h"
 
 namespace {
 
 class MirrorFrameTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
-std::string gDir;
+std::string frameDir;
 
 // Presents the frame drawn so far and reads it back once the video has shown
 // it: the quarter-size picture of the newest dumped frame (empty when none).
@@ -42,33 +43,33 @@ std::vector<unsigned char> presentAndRead() {
     CMini3D::toggle();
     VIWaitForRetrace();
     VIWaitForRetrace();
-    const std::string newest = newestFrame(gDir);
+    const std::string newest = newestFrame(frameDir);
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
     const bool read = !newest.empty() && readPngRgb(newest, &rgb, &w, &h) && w == 640 && h == 480;
-    for (const auto& e : std::filesystem::directory_iterator(gDir)) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(frameDir)) std::filesystem::remove(e.path());
     return read ? quarterSize(rgb) : std::vector<unsigned char>();
 }
 
-SScenePasses gReal;
-std::vector<unsigned char> gMirrorView;
-bool gMirrorDrew = false, gWindowChecked = false;
+SScenePasses realPasses;
+std::vector<unsigned char> mirrorFrame;
+bool mirrorDrew = false, windowChecked = false;
 
 // The end of the mirror view: the reflected picture is presented before the
 // pass clears the window.
 void selfIlluminatedThenPresent() {
-    gReal.levelRenderSelfIlluminated();
+    realPasses.levelRenderSelfIlluminated();
     if (!gSet->inMirrorView) return;
     CMini3D::endScene();
-    gMirrorView = presentAndRead();
+    mirrorFrame = presentAndRead();
     CMini3D::beginScene();
-    gMirrorDrew = true;
+    mirrorDrew = true;
 }
 
 // The level geometry of the main view: first the window the mirror left.
 void levelAfterTheMirror(int pass, bool mirror) {
-    if (gMirrorDrew && !gWindowChecked && !gSet->inMirrorView) {
-        gWindowChecked = true;
+    if (mirrorDrew && !windowChecked && !gSet->inMirrorView) {
+        windowChecked = true;
         int lit = 0, near = 0;
         for (int y = 8; y < 448; y += 40)
             for (int x = 8; x < 512; x += 40) {
@@ -83,40 +84,41 @@ void levelAfterTheMirror(int pass, bool mirror) {
         check(near == 0, "and at far depth", near);
         check(CMini3D::cullMode == 0, "back faces culled again", CMini3D::cullMode);
     }
-    gReal.levelRender(pass, mirror);
+    realPasses.levelRender(pass, mirror);
 }
 
 [[noreturn]] void drawMirrorAndShadow() {
-    gDir = (std::filesystem::temp_directory_path() / ("mirror-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(gDir);
-    hostOptions().dumpFramesDir = gDir;
+    frameDir = (std::filesystem::temp_directory_path() / ("mirror-frame-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(frameDir);
+    hostOptions().dumpFramesDir = frameDir;
     static mirrorscene::Scene scene;
     check(mirrorscene::setUp(&scene), "GX back end started", 1);
     check(scene.hero.centreRoom >= 0 && scene.hero.centreRoom == scene.mirror.centreRoom,
           "the figure and the pane in the hall", scene.mirror.centreRoom);
 
-    gReal = scenePasses();
-    SScenePasses seams = gReal;
+    realPasses = scenePasses();
+    SScenePasses seams = realPasses;
     seams.levelRenderSelfIlluminated = selfIlluminatedThenPresent;
     seams.levelRender = levelAfterTheMirror;
     setScenePasses(seams);
     mirrorscene::drawFrame();
     const std::vector<unsigned char> withShadow = presentAndRead();
-    check(gMirrorDrew && gWindowChecked, "the mirror drew", gMirrorDrew);
+    check(mirrorDrew && windowChecked, "the mirror drew", mirrorDrew);
 
     // The same frame without mirrors and without the shadow pass.
     mirrorscene::mirrorsOn = false;
-    SScenePasses noShadow = gReal;
+    SScenePasses noShadow = realPasses;
     noShadow.renderShadowPS2 = [] {};
     setScenePasses(noShadow);
     mirrorscene::drawFrame();
     const std::vector<unsigned char> without = presentAndRead();
 
-    if (gMirrorView.empty() || withShadow.empty() || without.empty()) {
+    if (mirrorFrame.empty() || withShadow.empty() || without.empty()) {
         check(false, "640 x 480 frames were dumped", 0);
     } else {
         int lit = 0;
-        for (size_t i = 0; i < gMirrorView.size(); i += 3) lit += gMirrorView[i] + gMirrorView[i + 1] + gMirrorView[i + 2] > 60;
+        for (size_t i = 0; i < mirrorFrame.size(); i += 3)
+            lit += mirrorFrame[i] + mirrorFrame[i + 1] + mirrorFrame[i + 2] > 60;
         check(lit > 160 * 120 / 2, "most of the reflected view is level", lit);
         int darker = 0, brighter = 0;
         for (size_t i = 0; i < without.size(); i += 3) {
@@ -127,13 +129,13 @@ void levelAfterTheMirror(int pass, bool mirror) {
         }
         check(darker > 40, "the shadow darkens the floor", darker);
         check(brighter == 0, "and brightens nothing", brighter);
-        if (!matchesReference(gMirrorView, "mirror_view_demo_hall.png", &gWhy)) gOk = false;
-        if (!matchesReference(withShadow, "shadow_demo_hall.png", &gWhy)) gOk = false;
+        if (!matchesReference(mirrorFrame, "mirror_view_demo_hall.png", &frameWhy)) framesOk = false;
+        if (!matchesReference(withShadow, "shadow_demo_hall.png", &frameWhy)) framesOk = false;
     }
-    std::filesystem::remove_all(gDir);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    std::filesystem::remove_all(frameDir);
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "frames checked" : "frames differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "render/dispatch/apidll.h"
 #include "tests/support/files_fixture.h"
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "tools/lib/levelwriter.h"
 #include "world/mirror/mirror.h"
 #include "world/scene/scenelights.h"
@@ -42,14 +43,14 @@ struct SMirrorSight {
     int cullMode;
     CVorakActor* inMirrorView;
 };
-std::vector<SMirrorSight> gSights;
-std::vector<std::string>* gLog = nullptr;
+std::vector<SMirrorSight> sights;
+std::vector<std::string>* noteLog = nullptr;
 
 // An actor that notes its drawing.
 class MirrorActor : public LevelProbe {
 public:
     bool render() override {
-        if (gLog) gLog->push_back(std::string("render ") + name);
+        if (noteLog) noteLog->push_back(std::string("render ") + name);
         return true;
     }
 };
@@ -75,36 +76,35 @@ public:
 ACTOR_TYPE_DEFINE(ShadowCaster, CMainCharacter, 1);
 
 // What the back end was asked of its render textures.
-std::vector<std::string> gTextureCalls;
+std::vector<std::string> textureCalls;
 int fBeginTarget(int slot) {
-    gTextureCalls.push_back("begin " + std::to_string(slot));
+    textureCalls.push_back("begin " + std::to_string(slot));
     return 1;
 }
 int fEndTarget() {
-    gTextureCalls.push_back("end");
+    textureCalls.push_back("end");
     return 1;
 }
 int fSelectTarget(int slot, int) {
-    gTextureCalls.push_back("select " + std::to_string(slot));
+    textureCalls.push_back("select " + std::to_string(slot));
     return 1;
 }
 int fCopyBack(int slot) {
-    gTextureCalls.push_back("copy " + std::to_string(slot));
+    textureCalls.push_back("copy " + std::to_string(slot));
     return 1;
 }
 
-CVorakActor* gHeroes[2] = {};
-int gDebugDisplay = 0;
+CVorakActor* heroSlots[2] = {};
+int debugDisplay = 0;
 
 // The scene on the demo level, with the recording back end bound, the
-// scene's pass table recording, and the hooks and render-texture entries
-// restored after.
+// scene's pass table recording, and the import record, the pass table and
+// the render-texture entries restored after.
 class MirrorTest : public leveltest::LevelTest {
 protected:
     ScratchDisc disc;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     SScenePasses savedPasses;
-    SMirrorHooks savedMirrorHooks;
     APIDLL_beginRenderToTexture_t savedBegin;
     APIDLL_endRenderToTexture_t savedEnd;
     APIDLL_selectRenderTexture_t savedSelect;
@@ -113,9 +113,7 @@ protected:
 
     void SetUp() override {
         LevelTest::SetUp();
-        savedHooks = sceneHooks();
         savedPasses = scenePasses();
-        savedMirrorHooks = mirrorHooks();
         savedBegin = pAPIDLLbeginRenderToTexture;
         savedEnd = pAPIDLLendRenderToTexture;
         savedSelect = pAPIDLLselectRenderTexture;
@@ -124,11 +122,11 @@ protected:
         pAPIDLLendRenderToTexture = fEndTarget;
         pAPIDLLselectRenderTexture = fSelectTarget;
         pAPIDLLcopyBackBufferToRenderTexture = fCopyBack;
-        gTextureCalls.clear();
-        gSights.clear();
-        gLog = &log;
-        gHeroes[0] = gHeroes[1] = nullptr;
-        gDebugDisplay = 0;
+        textureCalls.clear();
+        sights.clear();
+        noteLog = &log;
+        heroSlots[0] = heroSlots[1] = nullptr;
+        debugDisplay = 0;
         bindFake();
         disc.put("models/demo.bst", demoLevelBytes());
         char error[256] = "";
@@ -141,28 +139,27 @@ protected:
 
         SScenePasses p = scenePasses();
         p.computeVis = [](const CVector* v) {
-            gSights.push_back({*v, CVorakSet::camPos, CVorakSet::camVisPos, CMini3D::getViewPosition(),
+            sights.push_back({*v, CVorakSet::camPos, CVorakSet::camVisPos, CMini3D::getViewPosition(),
                                CVorakSet::camOrient, CMini3D::cullMode, gSet->inMirrorView});
-            gLog->push_back("computeVis");
+            noteLog->push_back("computeVis");
         };
-        p.levelRender = [](int, bool) { gLog->push_back("level"); };
-        p.levelRenderSelfIlluminated = [] { gLog->push_back("selfIlluminated"); };
+        p.levelRender = [](int, bool) { noteLog->push_back("level"); };
+        p.levelRenderSelfIlluminated = [] { noteLog->push_back("selfIlluminated"); };
         setScenePasses(p);
-        SSceneHooks h = {};
+        SWorldImports h = sceneCallsAtDefaults();
         h.heroes = [](CVorakActor** out, int max) {
             int n = 0;
-            for (CVorakActor* a : gHeroes)
+            for (CVorakActor* a : heroSlots)
                 if (a && n < max) out[n++] = a;
             return n;
         };
         h.deadState = [](CVorakActor* a) { return static_cast<CCharacter*>(a)->getDeadState(); };
-        setSceneHooks(h);
-        setMirrorHooks({nullptr, [] { return gDebugDisplay; }});
+        h.carriedActors = SWorldImports().carriedActors;
+        h.debugDisplayMode = [] { return debugDisplay; };
+        setWorldImports(h);
     }
     void TearDown() override {
-        setSceneHooks(savedHooks);
         setScenePasses(savedPasses);
-        setMirrorHooks(savedMirrorHooks);
         pAPIDLLbeginRenderToTexture = savedBegin;
         pAPIDLLendRenderToTexture = savedEnd;
         pAPIDLLselectRenderTexture = savedSelect;
@@ -170,7 +167,7 @@ protected:
         gSet->actorCount = 0;
         gSet->renderCount = 0;
         gSet->unload();
-        gLog = nullptr;
+        noteLog = nullptr;
         LevelTest::TearDown();
     }
     // The scene camera at eye with (pitch, heading, bank), handed to the renderer.
@@ -225,10 +222,10 @@ TEST_F(MirrorTest, TheMirrorViewLooksFromTheCameraReflectedInThePane) {
         placePane(glass, c.pane, c.paneOrient);
         camera(c.eye, c.eyeOrient);
         const CMatrix before = CVorakSet::camOrient;
-        gSights.clear();
+        sights.clear();
         ASSERT_TRUE(gSet->renderMirrorView(&glass));
-        ASSERT_EQ(gSights.size(), 1u);
-        const SMirrorSight& s = gSights[0];
+        ASSERT_EQ(sights.size(), 1u);
+        const SMirrorSight& s = sights[0];
         expectVector(s.camPos, c.reflectedEye, "reflected camera");
         expectVector(s.viewPos, c.reflectedEye, "the renderer's view");
         const CVector forward(s.camOrient.m[0][2], s.camOrient.m[1][2], s.camOrient.m[2][2]);
@@ -263,11 +260,11 @@ TEST_F(MirrorTest, APaneTheCameraIsNotInFrontOfOrCannotSeeDrawsNothing) {
         LevelGlass glass;
         placePane(glass, CVector(0, 0, 0), CVector(0, 0, 0));
         camera(c.eye, c.orient);
-        gSights.clear();
+        sights.clear();
         log.clear();
         fake().clears.clear();
         EXPECT_FALSE(gSet->renderMirrorView(&glass));
-        EXPECT_TRUE(gSights.empty()) << "no visibility computed";
+        EXPECT_TRUE(sights.empty()) << "no visibility computed";
         EXPECT_TRUE(log.empty());
         EXPECT_TRUE(fake().clears.empty()) << "the window is left alone";
         expectVector(CVorakSet::camPos, c.eye, "camera untouched");
@@ -301,7 +298,7 @@ TEST_F(MirrorTest, AMirrorDrawsThePanesRoomThenLeavesTheWindowBlackAtFarDepthWit
     glass.removeFromBsp();
 }
 
-std::vector<CVorakActor*> gMainList;
+std::vector<CVorakActor*> mainList;
 
 TEST_F(MirrorTest, EachMirrorOfTheMainViewDrawsOnceAFrame) {
     // The main view sees two panes and an actor; each pane's own view lists
@@ -316,23 +313,23 @@ TEST_F(MirrorTest, EachMirrorOfTheMainViewDrawsOnceAFrame) {
     add(west);
     add(inHall);
     add(east);
-    gMainList = {&east, &inHall, &west};
+    mainList = {&east, &inHall, &west};
     SScenePasses p = scenePasses();
     p.getActorRenderList = [](CVorakActor** out) {
-        for (size_t i = 0; i < gMainList.size(); ++i) out[i] = gMainList[i];
-        return static_cast<int>(gMainList.size());
+        for (size_t i = 0; i < mainList.size(); ++i) out[i] = mainList[i];
+        return static_cast<int>(mainList.size());
     };
     setScenePasses(p);
-    SSceneHooks h = sceneHooks();
+    SWorldImports h = worldImports();
     h.mirrorToDraw = [](CVorakActor*) { return true; };
-    setSceneHooks(h);
+    setWorldImports(h);
     // From the middle of the hall looking north, with a wide lens: both
     // panes are in view.
     gSet->setWindow(0, 0, 640, 480);
     gSet->setView(CVector(0, 4, -9), CVector(0, 0, 0), 4.0f, nullptr);
     gSet->renderScene();
     std::vector<CVorakActor*> mirrored;
-    for (const SMirrorSight& s : gSights)
+    for (const SMirrorSight& s : sights)
         if (s.inMirrorView) mirrored.push_back(s.inMirrorView);
     EXPECT_EQ(mirrored, (std::vector<CVorakActor*>{&east, &west}));
     east.removeFromBsp();
@@ -343,7 +340,7 @@ TEST_F(MirrorTest, TheBackBufferTextureIsTheFrameSoFarCopiedIntoRenderTextureZer
     camera(CVector(0, 4, -5), CVector(0, 0, 0));
     CMini3D::setViewPosition(CVector(9, 9, 9));
     gSet->selectBackBufferTexture();
-    EXPECT_EQ(gTextureCalls, (std::vector<std::string>{"copy 0", "select 0"}));
+    EXPECT_EQ(textureCalls, (std::vector<std::string>{"copy 0", "select 0"}));
     expectVector(CMini3D::getViewPosition(), CVector(0, 4, -5), "the scene camera handed back");
 }
 
@@ -386,12 +383,12 @@ TEST_F(MirrorTest, AMainCharacterInRangeAboveItsFeetAndAliveCastsAMapAsDarkAsItI
         CPortalLight light;
         light.position = CVector(0, 9, 0);
         snprintf(light.name, sizeof light.name, "lamp");
-        gTextureCalls.clear();
+        textureCalls.clear();
         gSet->renderShadowMap(&caster, &light);
         ASSERT_EQ(caster.drawn.size(), c.casts ? 1u : 0u);
         EXPECT_EQ(gSet->shadowRenderMode, 0);
         if (!c.casts) {
-            EXPECT_TRUE(gTextureCalls.empty());
+            EXPECT_TRUE(textureCalls.empty());
             continue;
         }
         EXPECT_EQ(caster.drawn[0].shadowMode, 1) << "drawn as a shadow";
@@ -402,7 +399,7 @@ TEST_F(MirrorTest, AMainCharacterInRangeAboveItsFeetAndAliveCastsAMapAsDarkAsItI
         EXPECT_NEAR(light.focalLength, 18.0f * 8.0f, 1e-4f);
         expectVector(light.orientation, delta2Orient(CVector(0, -8, 0)), "aimed down at the caster");
         EXPECT_EQ(light.opacity, 1.0f);
-        EXPECT_EQ(gTextureCalls, (std::vector<std::string>{"begin 0", "end", "select 0"}));
+        EXPECT_EQ(textureCalls, (std::vector<std::string>{"begin 0", "end", "select 0"}));
         expectVector(CMini3D::getViewPosition(), c.eye, "the scene camera handed back");
     }
 }
@@ -422,7 +419,7 @@ TEST_F(MirrorTest, ASpotLightKeepsItsOwnAimAndACasterThatDrawsNothingIsNotProjec
     EXPECT_EQ(spot.focalLength, 20.0f);
     expectVector(spot.orientation, CVector(0.5f, 0.25f, 0), "the spot's own aim");
     EXPECT_NEAR(spot.nearDistance, 8.0f, 1e-5f);
-    EXPECT_EQ(gTextureCalls, (std::vector<std::string>{"begin 0", "end"})) << "no projection";
+    EXPECT_EQ(textureCalls, (std::vector<std::string>{"begin 0", "end"})) << "no projection";
     expectVector(CMini3D::getViewPosition(), CVector(0, 4, -3), "the scene camera handed back");
 }
 
@@ -434,7 +431,7 @@ TEST_F(MirrorTest, OnlyMainCharactersCastAndOthersThanTheHeroTakeTheLightAboveTh
     placeCaster(partner, CVector(3, 0, 2));
     leveltest::place(creature, CVector(-2, 1, 0), 1.0f, "creature");
     leveltest::place(crate, CVector(2, 1, -2), 1.0f, "crate");
-    gHeroes[0] = &hero;
+    heroSlots[0] = &hero;
     // No level light and no sun reach the hero.
     gPortalSet->potentiallyVisibleLightCount = 0;
     gPortalSet->sunColour[0] = gPortalSet->sunColour[1] = gPortalSet->sunColour[2] = 0;
@@ -489,7 +486,7 @@ TEST_F(MirrorTest, DebugTilesCountTheFirstThirteenMapsOfAFrameOnlyWhileTheDebugD
     EXPECT_EQ(gSet->shadowMapCount, 0);
     for (ShadowCaster& c : casters) EXPECT_EQ(c.drawn.size(), 1u);
 
-    gDebugDisplay = 1;
+    debugDisplay = 1;
     fake().tlZ.clear();
     gSet->renderShadowPS2();
     EXPECT_EQ(gSet->shadowMapCount, 13);

@@ -24,29 +24,29 @@
 #include "runtime/memory/aram.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
+#include "world/imports/worldimports.h"
 #include "world/level/levelrender.h"
 #include "world/level/portalset.h"
 #include "world/posteffects/hdr.h"
 #include "world/scene/levelpasses.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
 
 class PostEffectsFrameTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
-std::string gDir;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
+std::string frameDir;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
 [[noreturn]] void finish() {
-    std::filesystem::remove_all(gDir);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    std::filesystem::remove_all(frameDir);
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "frames checked" : "frames differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 void startBackEnd() {
@@ -55,9 +55,9 @@ void startBackEnd() {
     initTexture(1024);
     if (!gScratchMemory) initScratchMemory();
     srand(1);
-    gDir = (std::filesystem::temp_directory_path() / ("posteffects-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(gDir);
-    hostOptions().dumpFramesDir = gDir;
+    frameDir = (std::filesystem::temp_directory_path() / ("posteffects-frame-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(frameDir);
+    hostOptions().dumpFramesDir = frameDir;
     check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
 }
 
@@ -65,7 +65,7 @@ void startBackEnd() {
 std::vector<unsigned char> present() {
     CMini3D::toggle();
     VIWaitForRetrace();
-    const std::string newest = newestFrame(gDir);
+    const std::string newest = newestFrame(frameDir);
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
     if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
@@ -76,8 +76,8 @@ std::vector<unsigned char> present() {
 }
 
 void compareWithReference(const std::vector<unsigned char>& rgb, const char* name) {
-    gWhy += std::string(name) + ":\n";
-    if (!matchesReference(quarterSize(rgb), name, &gWhy)) gOk = false;
+    frameWhy += std::string(name) + ":\n";
+    if (!matchesReference(quarterSize(rgb), name, &frameWhy)) framesOk = false;
 }
 
 // The largest difference of any value between two frames.
@@ -119,16 +119,16 @@ std::vector<unsigned char> drawCard(bool bright, bool hdr) {
     return present();
 }
 
-int gVision = 0;
+int fakeVision = 0;
 
 // The demo level's set in the scene, seen from the south end of the hall.
 void loadDemoScene() {
     char error[64] = "";
     gSet->load("levels\\demo.mis", error);
-    SSceneHooks hooks = sceneHooks();
-    hooks.renderViewVisionMode = [] { return gVision; };
-    hooks.renderSky = nullptr;  // the star sky's art is not on the demo disc
-    setSceneHooks(hooks);
+    SWorldImports imports = worldImports();
+    imports.renderViewVisionMode = [] { return fakeVision; };
+    imports.renderSky = SWorldImports().renderSky;  // the star sky's art is not on the demo disc
+    setWorldImports(imports);
     gSet->setWindow(0, 0, 640, 480);
     gSet->setView(CVector(3.0f, 4.0f, -8.0f), CVector(0.1f, -0.25f, 0.0f), 18.0f, nullptr);
 }
@@ -231,7 +231,7 @@ struct SVisionCase {
     startBackEnd();
     loadDemoScene();
     const std::vector<unsigned char> plain = drawDemoView();
-    gVision = c.mode;
+    fakeVision = c.mode;
     std::vector<unsigned char> frame;
     for (int i = 0; i < c.frames; ++i) frame = drawDemoView();
     check(largestDifference(plain, frame) > 24, "the mode changes the picture", largestDifference(plain, frame));

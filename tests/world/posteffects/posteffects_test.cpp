@@ -16,6 +16,7 @@
 #include "runtime/math/mathutil.h"
 #include "tests/support/mini3d_fixture.h"
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "world/actor/actortype.h"
 #include "world/posteffects/hdr.h"
 #include "world/posteffects/visionmodes.h"
@@ -73,12 +74,12 @@ struct SRecord {
     };
     std::vector<Debris> debris;
 };
-SRecord* gRec = nullptr;
+SRecord* recordTo = nullptr;
 
 void noteLit(CVorakActor* actor) {
-    if (!gRec || gRec->target < 0) return;
+    if (!recordTo || recordTo->target < 0) return;
     const SViewRecord& v = *CMini3D::vptr;
-    gRec->lit.push_back({actor, CMini3D::lightRed[0], CMini3D::lightGreen[0], CMini3D::lightBlue[0],
+    recordTo->lit.push_back({actor, CMini3D::lightRed[0], CMini3D::lightGreen[0], CMini3D::lightBlue[0],
                          CMini3D::getAmbientLight(), v.lightDir[0][0], v.lightDir[0][1], v.lightDir[0][2]});
 }
 
@@ -87,59 +88,59 @@ int recordTL(const SD3DTLVertex* v, int count, const unsigned short* idx, int tr
     d.vertices.assign(v, v + count);
     d.indices.assign(idx, idx + triangles * 3);
     d.flags = flags;
-    d.destBlend = gRec->destBlend;
-    d.target = gRec->target;
-    d.texture = gRec->texture;
+    d.destBlend = recordTo->destBlend;
+    d.target = recordTo->target;
+    d.texture = recordTo->texture;
     d.bumpMap = gBumpMapFlag;
-    gRec->drawn.push_back(d);
+    recordTo->drawn.push_back(d);
     return 1;
 }
 // The back end's answers: slots 0 to 2 exist, any other is refused.
 int recordBegin(int slot) {
-    gRec->begins.push_back(slot);
+    recordTo->begins.push_back(slot);
     if (slot < 0 || slot > 2) return 0;
-    gRec->target = slot;
+    recordTo->target = slot;
     return 1;
 }
 int recordEnd() {
-    gRec->target = -1;
+    recordTo->target = -1;
     return 1;
 }
 int recordSelect(int slot, int) {
-    gRec->selects.push_back(slot);
+    recordTo->selects.push_back(slot);
     if (slot < 0 || slot > 2) return 0;
-    gRec->texture = slot;
+    recordTo->texture = slot;
     return 1;
 }
 int recordSelectTexture(int, int) {
-    gRec->texture = -1;
+    recordTo->texture = -1;
     return 1;
 }
 int recordCopy(int slot) {
-    gRec->copies.push_back(slot);
+    recordTo->copies.push_back(slot);
     return 1;
 }
 int recordDestBlend(int d) {
-    gRec->destBlend = d;
+    recordTo->destBlend = d;
     return 1;
 }
 
 // The random draws the test hands in, repeated.
-std::vector<int> gDraws;
-size_t gNextDraw = 0;
-int nextDraw() { return gDraws.empty() ? 0 : gDraws[gNextDraw++ % gDraws.size()]; }
+std::vector<int> recordedDraws;
+size_t nextDrawIndex = 0;
+int nextDraw() { return recordedDraws.empty() ? 0 : recordedDraws[nextDrawIndex++ % recordedDraws.size()]; }
 
 class PostEffectsTest : public leveltest::LevelTest {
 protected:
     SRecord rec;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     SScenePasses savedPasses;
     CHDR savedHDR;
 
     void SetUp() override {
         LevelTest::SetUp();
         bindFake();
-        gRec = &rec;
+        recordTo = &rec;
         pAPIDLLpolyListD3DTL = recordTL;
         pAPIDLLbeginRenderToTexture = recordBegin;
         pAPIDLLendRenderToTexture = recordEnd;
@@ -147,7 +148,6 @@ protected:
         pAPIDLLselectTexture = recordSelectTexture;
         pAPIDLLcopyBackBufferToRenderTexture = recordCopy;
         pAPIDLLsetDestBlend = recordDestBlend;
-        savedHooks = sceneHooks();
         savedPasses = scenePasses();
         savedHDR = *gHDR;
         SScenePasses quiet = savedPasses;
@@ -166,18 +166,18 @@ protected:
         quiet.renderMirrorView = [](CVorakActor*) { return false; };
         quiet.renderShadowPS2 = [] {};
         setScenePasses(quiet);
-        SSceneHooks hooks = {};
-        hooks.deadState = [](CVorakActor* a) { return gRec->dead.count(a) ? gRec->dead[a] : 0; };
-        hooks.healthFraction = [](CVorakActor* a) { return gRec->health.count(a) ? gRec->health[a] : 1.0f; };
-        hooks.createDebris = [](CVector* p, const CVector&, int type, float size, int, float life, unsigned colour,
-                                float, int) { gRec->debris.push_back({*p, type, size, life, colour}); };
-        setSceneHooks(hooks);
+        SWorldImports fakes = sceneCallsAtDefaults();
+        fakes.deadState = [](CVorakActor* a) { return recordTo->dead.count(a) ? recordTo->dead[a] : 0; };
+        fakes.healthFraction = [](CVorakActor* a) { return recordTo->health.count(a) ? recordTo->health[a] : 1.0f; };
+        fakes.createDebris = [](CVector* p, const CVector&, int type, float size, int, float life, unsigned colour,
+                                float, int) { recordTo->debris.push_back({*p, type, size, life, colour}); };
+        setWorldImports(fakes);
         gSet->renderCount = 0;
         gSet->objectiveActorCount = 0;
         glowCount = 0;
         nextAuraTexture = 0;
-        gDraws.clear();
-        gNextDraw = 0;
+        recordedDraws.clear();
+        nextDrawIndex = 0;
         setRandomDrawSource(nextDraw);
         gSet->setWindow(0, 0, 640, 480);
         gSet->setView(CVector(0, 2, 0), CVector(0.2f, 0.5f, 0.0f), 24.0f, nullptr);
@@ -185,12 +185,11 @@ protected:
     void TearDown() override {
         setRandomDrawSource(nullptr);
         *gHDR = savedHDR;
-        setSceneHooks(savedHooks);
         setScenePasses(savedPasses);
         gSet->renderCount = 0;
         gSet->objectiveActorCount = 0;
         glowCount = 0;
-        gRec = nullptr;
+        recordTo = nullptr;
         LevelTest::TearDown();
     }
     // The lists drawn into `target` (-1 the frame).
@@ -208,7 +207,7 @@ bool blended(const SDrawn& d) { return (d.flags & 0x20) != 0; }
 // --- the HDR glow ------------------------------------------------------------
 
 TEST_F(PostEffectsTest, TheSoftGlowIsABrightPassAHorizontalAndAVerticalBlurAndOneAddedQuad) {
-    gDraws = {5};  // every random addition is 5
+    recordedDraws = {5};  // every random addition is 5
     gBumpMapFlag = 1;
     gHDR->render(10, 20, 30, 40);
     EXPECT_EQ(gBumpMapFlag, 1);
@@ -294,7 +293,7 @@ TEST_F(PostEffectsTest, StarShapesDrawTheirCopiesIntoTextureOneAndADarkFilterSub
 TEST_F(PostEffectsTest, FilmGrainLightensThenDarkensInRandomlyShiftedTiles) {
     gHDR->enableHDR = 0;
     gHDR->enableFilmGrain = 1;
-    gDraws = {0, 32767, 16384};
+    recordedDraws = {0, 32767, 16384};
     struct Case {
         float size;
         int columns, rows;
@@ -302,7 +301,7 @@ TEST_F(PostEffectsTest, FilmGrainLightensThenDarkensInRandomlyShiftedTiles) {
     for (const Case& c : {Case{1.0f, 8, 6}, Case{0.5f, 4, 3}}) {
         SCOPED_TRACE(c.size);
         rec.drawn.clear();
-        gNextDraw = 0;
+        nextDrawIndex = 0;
         gHDR->grainSize = c.size;
         gHDR->render(0, 0, 640, 480);
         const size_t tiles = size_t(c.columns * c.rows);
@@ -343,7 +342,7 @@ TEST_F(PostEffectsTest, WithoutRenderTexturesTheGlowAndTheOverlaysLeaveThePlainF
 
 // --- the vision modes --------------------------------------------------------
 
-int gVision = 0;
+int fakeVision = 0;
 
 // The nine rings of a radial overlay: drawn from `source` into the frame.
 void expectRings(const std::vector<SDrawn>& screen, int source, float inner, float outer, float step,
@@ -372,9 +371,9 @@ void expectRings(const std::vector<SDrawn>& screen, int source, float inner, flo
 }
 
 TEST_F(PostEffectsTest, SlowMotionBloodRageAndZoomStretchTheirReRenderInNineRings) {
-    SSceneHooks hooks = sceneHooks();
-    hooks.renderViewVisionMode = [] { return gVision; };
-    setSceneHooks(hooks);
+    SWorldImports vision = worldImports();
+    vision.renderViewVisionMode = [] { return fakeVision; };
+    setWorldImports(vision);
     struct Case {
         int vision;
         float fov;
@@ -395,7 +394,7 @@ TEST_F(PostEffectsTest, SlowMotionBloodRageAndZoomStretchTheirReRenderInNineRing
         SCOPED_TRACE(c.fov);
         rec.drawn.clear();
         rec.begins.clear();
-        gVision = c.vision;
+        fakeVision = c.vision;
         CVorakSet::camFOV = c.fov;
         gSet->render();
         EXPECT_EQ(rec.begins, std::vector<int>{c.source});
@@ -413,7 +412,7 @@ TEST_F(PostEffectsTest, TheBloodRageVeilFlickersWithinItsRange) {
     for (const Case& c : {Case{0, 47, 25}, Case{32767, 53, 35}, Case{16384, 50, 30}}) {
         SCOPED_TRACE(c.draw);
         rec.drawn.clear();
-        gDraws = {c.draw};
+        recordedDraws = {c.draw};
         gSet->renderBloodRage();
         ASSERT_FALSE(rec.drawn.empty());
         const SDrawn& veil = rec.drawn[0];

@@ -16,9 +16,9 @@
 #include "render/model/model.h"
 #include "render/texture/texture.h"
 #include "tests/support/mini3d_fixture.h"
+#include "tests/world/world_imports.h"
 #include "world/scene/meshrender.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -29,14 +29,14 @@ struct Draw {
     float opacity;
 };
 
-std::vector<Draw>* gDraws = nullptr;
-CMesh* gMeshes = nullptr;
-CMaterial* gMaterials = nullptr;
-int gGenericSpecular = 0;
-int gVision = 0;
+std::vector<Draw>* recordedDraws = nullptr;
+CMesh* meshArray = nullptr;
+CMaterial* materialArray = nullptr;
+int genericSpecularCount = 0;
+int fakeVision = 0;
 
 void note(const std::string& what) {
-    gDraws->push_back({what, CMini3D::mtb, CMini3D::useLighting, CMini3D::blendFlag, CMini3D::destBlendFlag,
+    recordedDraws->push_back({what, CMini3D::mtb, CMini3D::useLighting, CMini3D::blendFlag, CMini3D::destBlendFlag,
                        CMini3D::fogFlag, CMini3D::polyFlag, CMini3D::iptr, CMini3D::opacity});
 }
 
@@ -46,20 +46,19 @@ protected:
     CMesh meshes[4];
     CMaterial materials[3];
     SMeshDrawSeam savedSeam;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     STextureEntry* savedSlots = nullptr;
     int savedSlotTotal = 0, savedSlotUsed = 0;
     int savedSpec = 0, savedInScene = 0;
 
     void SetUp() override {
         Mini3DTest::SetUp();
-        gDraws = &draws;
-        gMeshes = meshes;
-        gMaterials = materials;
-        gGenericSpecular = 0;
-        gVision = 0;
+        recordedDraws = &draws;
+        meshArray = meshes;
+        materialArray = materials;
+        genericSpecularCount = 0;
+        fakeVision = 0;
         savedSeam = meshDrawSeam();
-        savedHooks = sceneHooks();
         savedSlots = slotList;  // texture selection does nothing here
         savedSlotTotal = slotCountTotal;
         savedSlotUsed = slotCountUsed;
@@ -70,15 +69,15 @@ protected:
         gSpecMapFlag = 0;
         inScene = 1;
         SMeshDrawSeam seam;
-        seam.selectMaterial = [](CMaterial* m) { note("select " + std::to_string(m - gMaterials)); };
-        seam.mesh = [](CMesh* m) { note("mesh " + std::to_string(m - gMeshes)); };
+        seam.selectMaterial = [](CMaterial* m) { note("select " + std::to_string(m - materialArray)); };
+        seam.mesh = [](CMesh* m) { note("mesh " + std::to_string(m - meshArray)); };
         seam.packets = [](CRenderPacket**, int count) { note("packets " + std::to_string(count)); };
         seam.vertices = [](const SVertex*, int, unsigned short*, int) { note("vertices"); };
         setMeshDrawSeam(seam);
-        SSceneHooks hooks = {};
-        hooks.selectGenericSpecularTexture = [](int) { ++gGenericSpecular; };
-        hooks.renderViewVisionMode = [] { return gVision; };
-        setSceneHooks(hooks);
+        SWorldImports fakes = sceneCallsAtDefaults();
+        fakes.selectGenericSpecularTexture = [](int) { ++genericSpecularCount; };
+        fakes.renderViewVisionMode = [] { return fakeVision; };
+        setWorldImports(fakes);
         CMini3D::setLightEnable(1);
         CMini3D::enableFog();
         CMini3D::setMultiTextureBlend(0);
@@ -88,7 +87,6 @@ protected:
     }
     void TearDown() override {
         setMeshDrawSeam(savedSeam);
-        setSceneHooks(savedHooks);
         slotList = savedSlots;
         slotCountTotal = savedSlotTotal;
         slotCountUsed = savedSlotUsed;
@@ -97,7 +95,7 @@ protected:
         gSet->shadowRenderMode = 0;
         dynamicLightCount = 0;
         glowCount = 0;
-        gDraws = nullptr;
+        recordedDraws = nullptr;
         Mini3DTest::TearDown();
     }
     std::vector<std::string> whats() const {
@@ -155,7 +153,7 @@ TEST_F(MeshRenderTest, TheSpecularPassDrawsEveryMeshAgainWithTheFirstMaterialsMa
     gSet->renderMesh(list, mats, 2, nullptr);
     EXPECT_EQ(whats(),
               (std::vector<std::string>{"select 0", "mesh 0", "select 1", "mesh 1", "mesh 0", "mesh 1"}));
-    EXPECT_EQ(gGenericSpecular, 1) << "the first material has no map: the generic one, for all meshes";
+    EXPECT_EQ(genericSpecularCount, 1) << "the first material has no map: the generic one, for all meshes";
     const Draw& again = find("mesh 0", 1);
     EXPECT_EQ(again.mtb, 11);
     EXPECT_EQ(again.blend, 1);
@@ -168,11 +166,11 @@ TEST_F(MeshRenderTest, TheSpecularPassDrawsEveryMeshAgainWithTheFirstMaterialsMa
     EXPECT_EQ(CMini3D::fogFlag, 1);
 
     // The first material's own map serves the whole list.
-    gGenericSpecular = 0;
+    genericSpecularCount = 0;
     mats[0] = &materials[1];
     mats[1] = &materials[0];
     gSet->renderMesh(list, mats, 2, nullptr);
-    EXPECT_EQ(gGenericSpecular, 0);
+    EXPECT_EQ(genericSpecularCount, 0);
 }
 
 TEST_F(MeshRenderTest, AShadowMapDrawsBareGeometry) {
@@ -209,7 +207,7 @@ TEST_F(MeshRenderTest, SkinnedMeshesDrawInTheirPassesInAndOutsideAScene) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         draws.clear();
-        gGenericSpecular = 0;
+        genericSpecularCount = 0;
         inScene = c.inScene;
         gSpecMapFlag = c.spec;
         materials[0].flags = c.unlit ? CMaterial::kUnlit : 0;
@@ -225,7 +223,7 @@ TEST_F(MeshRenderTest, SkinnedMeshesDrawInTheirPassesInAndOutsideAScene) {
         }
         EXPECT_EQ(mtbs, c.mtbs);
         EXPECT_EQ(lighting, c.lighting);
-        EXPECT_EQ(gGenericSpecular, c.generic);
+        EXPECT_EQ(genericSpecularCount, c.generic);
         if (mtbs.size() > 1 && mtbs.back() == 11) { EXPECT_EQ(draws.back().dest, 1); }
         EXPECT_EQ(CMini3D::mtb, 0);
         EXPECT_EQ(CMini3D::useLighting, 1);
@@ -261,7 +259,7 @@ TEST_F(MeshRenderTest, AVertexListGetsEachSpotFallingOnTheActorFadedByFog) {
 }
 
 TEST_F(MeshRenderTest, AuraVisionDrawsTheListAgainUnderEachGlowAndPutsTheStateBack) {
-    gVision = 2;
+    fakeVision = 2;
     glowCount = 2;
     glowList[0].position = CVector(1, 2, 3);
     glowList[1].position = CVector(4, 5, 6);
@@ -320,7 +318,7 @@ TEST_F(MeshRenderTest, AModelOfAHundredPartsDrawsThemAll) {
     model.parts = list;
     static u16 noMaterial[kMaxMeshParts] = {};
     model.partMaterial = noMaterial;
-    gMeshes = parts;
+    meshArray = parts;
     gSet->renderMesh(&model);
     int drawn = 0;
     for (const Draw& d : draws) drawn += d.what.rfind("mesh ", 0) == 0;

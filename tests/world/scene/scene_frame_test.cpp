@@ -28,19 +28,19 @@
 #include "runtime/memory/aram.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
 
 class SceneFrameTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
 struct SView {
     const char* reference;
@@ -79,8 +79,8 @@ void drawView(const std::string& dir, const SView& v) {
         return;
     }
     for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
-    gWhy += std::string(v.reference) + ":\n";
-    if (!matchesReference(quarterSize(rgb), v.reference, &gWhy)) gOk = false;
+    frameWhy += std::string(v.reference) + ":\n";
+    if (!matchesReference(quarterSize(rgb), v.reference, &frameWhy)) framesOk = false;
 }
 
 [[noreturn]] void drawDemoViews() {
@@ -94,13 +94,13 @@ void drawView(const std::string& dir, const SView& v) {
     hostOptions().dumpFramesDir = dir;
     check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
 
-    SSceneHooks hooks = sceneHooks();
-    hooks.loadingProgress = nullptr;
-    hooks.renderSky = [] {
+    SWorldImports imports = worldImports();
+    imports.loadingProgress = SWorldImports().loadingProgress;
+    imports.renderSky = [] {
         CMini3D::clear(41);
         gPortalSet->clear();
     };
-    setSceneHooks(hooks);
+    setWorldImports(imports);
 
     char error[64] = "";
     gSet->load("levels\\demo.msn", error);
@@ -115,9 +115,9 @@ void drawView(const std::string& dir, const SView& v) {
     gSet->unload();
 
     std::filesystem::remove_all(dir);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "frames checked" : "frames differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/frametime.h"
 #include "tests/support/files_fixture.h"
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "tools/lib/levelwriter.h"
 #include "world/level/pathgraph.h"
 #include "world/level/room.h"
@@ -53,19 +55,20 @@ public:
     }
 };
 
-std::vector<std::string>* gLog = nullptr;
-CVorakActor* gHero = nullptr;
-std::vector<CVorakActor*> gRenderListFake;
+std::vector<std::string>* noteLog = nullptr;
+CVorakActor* theHero = nullptr;
+std::vector<CVorakActor*> renderListFake;
 
-void note(const char* what) { gLog->push_back(what); }
+void note(const char* what) { noteLog->push_back(what); }
 
-// The scene on the demo level loaded from a scratch disc, the hooks and the
-// pass table restored after.
+// The scene on the demo level loaded from a scratch disc, the import record,
+// the pass table and the frame seconds restored after.
 class SceneTest : public leveltest::LevelTest {
 protected:
     ScratchDisc disc;
-    SSceneHooks savedHooks;
+    ScopedWorldImports imports;
     SScenePasses savedPasses;
+    float savedFrameSeconds = 0.0f;
     std::vector<std::string> log;
     STextureEntry* savedSlots = nullptr;
     int savedSlotTotal = 0, savedSlotUsed = 0;
@@ -80,10 +83,10 @@ protected:
         savedSlotUsed = slotCountUsed;
         slotList = nullptr;
         slotCountTotal = 0;
-        savedHooks = sceneHooks();
         savedPasses = scenePasses();
-        gLog = &log;
-        gHero = nullptr;
+        savedFrameSeconds = frameSeconds;
+        noteLog = &log;
+        theHero = nullptr;
         disc.put("models/demo.bst", demoLevelBytes());
         char error[256] = "untouched";
         ASSERT_TRUE(gSet->load("levels\\Demo.mis", error));
@@ -92,13 +95,13 @@ protected:
         gSet->renderCount = 0;
     }
     void TearDown() override {
-        setSceneHooks(savedHooks);
         setScenePasses(savedPasses);
+        frameSeconds = savedFrameSeconds;
         gSet->actorCount = 0;
         gSet->renderCount = 0;
         gSet->processCount = 0;
         gSet->unload();
-        gLog = nullptr;
+        noteLog = nullptr;
         slotList = savedSlots;
         slotCountTotal = savedSlotTotal;
         slotCountUsed = savedSlotUsed;
@@ -169,8 +172,8 @@ SScenePasses recordingPasses() {
     p.computeVis = [](const CVector*) { note("computeVis"); };
     p.getActorRenderList = [](CVorakActor** out) {
         note("getActorRenderList");
-        for (size_t i = 0; i < gRenderListFake.size(); ++i) out[i] = gRenderListFake[i];
-        return static_cast<int>(gRenderListFake.size());
+        for (size_t i = 0; i < renderListFake.size(); ++i) out[i] = renderListFake[i];
+        return static_cast<int>(renderListFake.size());
     };
     p.levelApplyFog = [] { note("applyFog"); };
     p.levelRender = [](int, bool) { note("level"); };
@@ -194,11 +197,11 @@ SScenePasses recordingPasses() {
     return p;
 }
 
-int gVision = 0;
+int fakeVision = 0;
 
-SSceneHooks recordingHooks() {
-    SSceneHooks h = {};
-    h.renderViewVisionMode = [] { return gVision; };
+SWorldImports recordingImports() {
+    SWorldImports h = sceneCallsAtDefaults();
+    h.renderViewVisionMode = [] { return fakeVision; };
     h.renderSky = [] { note("sky"); };
     h.goreRender = [] { note("gore"); };
     h.fireRender = [] { note("fire"); };
@@ -214,12 +217,12 @@ SSceneHooks recordingHooks() {
 
 TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesVisibility) {
     setScenePasses(recordingPasses());
-    setSceneHooks(recordingHooks());
-    gVision = 0;
+    setWorldImports(recordingImports());
+    fakeVision = 0;
     SceneActor a;
     snprintf(a.name, sizeof a.name, "a");
     a.log = &log;
-    gRenderListFake = {&a};
+    renderListFake = {&a};
     CVector at(0, 5, 0);
     gPortalSet->processStreamingGeometry(0, &at);
     gSet->addGlowNextFrame(&at, 2.0f, 0xffffff, kGlowSpriteAndLight, 0, 0);
@@ -238,20 +241,20 @@ TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesV
 
     // A glass pane that draws its mirror view: visibility runs twice.
     LevelGlass glass;
-    gRenderListFake = {&glass};
+    renderListFake = {&glass};
     log.clear();
     gSet->renderScene();
     const std::vector<std::string> mirrored = {"applyFog", "computeVis", "getActorRenderList", "sky", "mirror",
                                                "computeVis", "getActorRenderList", "level"};
     ASSERT_GE(log.size(), mirrored.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + mirrored.size()), mirrored);
-    gRenderListFake.clear();
+    renderListFake.clear();
 }
 
 TEST_F(SceneTest, EachVisionModeChoosesItsRenderer) {
     setScenePasses(recordingPasses());
-    setSceneHooks(recordingHooks());
-    gRenderListFake.clear();
+    setWorldImports(recordingImports());
+    renderListFake.clear();
     const struct {
         int mode;
         const char* first;
@@ -259,13 +262,13 @@ TEST_F(SceneTest, EachVisionModeChoosesItsRenderer) {
                  {5, "applyFog"}, {6, "bloodrage"}, {7, "applyFog"}, {8, "bloodrage"}, {9, "applyFog"},
                  {-1, "applyFog"}};
     for (const auto& c : cases) {
-        gVision = c.mode;
+        fakeVision = c.mode;
         log.clear();
         gSet->render();
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.front(), c.first) << "vision mode " << c.mode;
     }
-    gVision = 0;
+    fakeVision = 0;
 }
 
 // --- the actor lists ---------------------------------------------------------
@@ -284,10 +287,10 @@ TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
     ASSERT_GE(far.roomCount, 1);
     static int storeRoom;
     storeRoom = gPortalSet->findRoomByName("store");
-    SSceneHooks h = {};
-    gHero = &hero;
+    SWorldImports h = sceneCallsAtDefaults();
+    theHero = &hero;
     h.heroes = [](CVorakActor** out, int) {
-        out[0] = gHero;
+        out[0] = theHero;
         return 1;
     };
     h.viewRooms = [](int view, const int** rooms, int* count) {
@@ -296,8 +299,8 @@ TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
         *count = 1;
         return true;
     };
-    h.frameTime = [] { return 1.0f / 30.0f; };
-    setSceneHooks(h);
+    setWorldImports(h);
+    frameSeconds = 1.0f / 30.0f;
     gSet->processActors();
     EXPECT_EQ(hero.processed, 1);
     EXPECT_EQ(nearby.processed, 1);
@@ -308,8 +311,7 @@ TEST_F(SceneTest, ActorsProcessWithinTheirSimulationDistanceOfTheHero) {
     EXPECT_EQ(gSet->processList[0], &nearby) << "lowest priority first";
 
     // A paused frame still builds the list but processes nothing.
-    h.frameTime = [] { return 0.0f; };
-    setSceneHooks(h);
+    frameSeconds = 0.0f;
     gSet->processActors();
     EXPECT_EQ(nearby.processed, 1);
     EXPECT_EQ(gSet->processCount, 3);
@@ -341,7 +343,7 @@ TEST_F(SceneTest, AnActorInSeveralRoomsGetsOneNoticeDecidedOverAllItsRooms) {
     add(across);
     static int seen;
     static bool viewing;
-    SSceneHooks h = {};
+    SWorldImports h = sceneCallsAtDefaults();
     h.heroes = [](CVorakActor**, int) { return 0; };
     h.viewRooms = [](int view, const int** rooms, int* count) {
         if (view > 0 || !viewing) return false;
@@ -349,7 +351,7 @@ TEST_F(SceneTest, AnActorInSeveralRoomsGetsOneNoticeDecidedOverAllItsRooms) {
         *count = 1;
         return true;
     };
-    setSceneHooks(h);
+    setWorldImports(h);
     const struct {
         const char* what;
         bool processedLastFrame;
@@ -385,7 +387,7 @@ TEST_F(SceneTest, WithoutAHeroOnlyViewedRoomsAndTheFarthestReachingActorsProcess
     for (SceneActor* a : {&ordinary, &wide, &viewed}) add(*a);
     static int storeRoom;
     storeRoom = gPortalSet->findRoomByName("store");
-    SSceneHooks h = {};
+    SWorldImports h = sceneCallsAtDefaults();
     h.heroes = [](CVorakActor**, int) { return 0; };
     h.viewRooms = [](int view, const int** rooms, int* count) {
         if (view > 0) return false;
@@ -393,8 +395,8 @@ TEST_F(SceneTest, WithoutAHeroOnlyViewedRoomsAndTheFarthestReachingActorsProcess
         *count = 1;
         return true;
     };
-    h.frameTime = [] { return 1.0f / 30.0f; };
-    setSceneHooks(h);
+    setWorldImports(h);
+    frameSeconds = 1.0f / 30.0f;
     gSet->processActors();
     EXPECT_EQ(ordinary.processed, 0);
     EXPECT_EQ(wide.processed, 1) << "rooms keep the reset distance 9000";
@@ -414,13 +416,13 @@ TEST_F(SceneTest, TheNearTableTakesTheEightiethCharacterOnlyInPlaceOfAFartherOne
         add(others[i]);
     }
     add(extra);
-    gHero = &hero;
-    SSceneHooks h = {};
+    theHero = &hero;
+    SWorldImports h = sceneCallsAtDefaults();
     h.heroes = [](CVorakActor** out, int) {
-        out[0] = gHero;
+        out[0] = theHero;
         return 1;
     };
-    setSceneHooks(h);
+    setWorldImports(h);
     // The farthest of the 79 is others[69] at 7.9 (squared 62.41).
     const struct {
         const char* what;

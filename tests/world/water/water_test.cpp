@@ -8,21 +8,21 @@
 #include "render/facade/mini3d.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
-#include "world/scene/scenepasses.h"
+#include "tests/world/world_imports.h"
 #include "world/water/water.h"
 
 namespace {
 
 using leveltest::LevelTest;
 
-int gDraw = 0;
-int steppedDraws() { return (gDraw++ * 7919) & 32767; }
+int drawIndex = 0;
+int steppedDraws() { return (drawIndex++ * 7919) & 32767; }
 
 class WaterTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        gDraw = 0;
+        drawIndex = 0;
         setRandomDrawSource(steppedDraws);
         water().kill();
         water().height = water().targetHeight = 0.0f;
@@ -118,18 +118,18 @@ TEST_F(WaterTest, WavesSpreadAroundTheHeroAndStopBelowTheCutOff) {
     EXPECT_TRUE(fake().polyListCounts.empty());
 }
 
-CVector gHero;
+CVector heroSpot;
 bool heroAt(CVector* out) {
-    *out = gHero;
+    *out = heroSpot;
     return true;
 }
 
 TEST_F(WaterTest, TheGridCentresOnTheHeroWhereverHeStands) {
     water().init();
-    const SSceneHooks saved = sceneHooks();
-    SSceneHooks hooks = saved;
-    hooks.heroPosition = heroAt;
-    setSceneHooks(hooks);
+    ScopedWorldImports saved;
+    SWorldImports hero = worldImports();
+    hero.heroPosition = heroAt;
+    setWorldImports(hero);
     struct Case {
         CVector hero;
         int x, z;
@@ -137,14 +137,13 @@ TEST_F(WaterTest, TheGridCentresOnTheHeroWhereverHeStands) {
                  {CVector(1e12f, 0.0f, -1e12f), 1 << 30, -(1 << 30)},
                  {CVector(std::nanf(""), 0.0f, 0.0f), 0, 0}};
     for (const Case& c : cases) {
-        gHero = c.hero;
+        heroSpot = c.hero;
         water().simulate();
         EXPECT_EQ(water().centreX, c.x);
         EXPECT_EQ(water().centreZ, c.z);
         bindFake();
         water().render();  // the patches around it are counted from the centre
     }
-    setSceneHooks(saved);
 }
 
 TEST_F(WaterTest, OnlyPatchesInViewAreDrawnBesideTheFarMesh) {

@@ -11,7 +11,7 @@
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
-#include "world/scene/scenepasses.h"
+#include "tests/world/world_imports.h"
 #include "world/scene/vorakset.h"
 #include "world/water/wateractor.h"
 
@@ -19,11 +19,11 @@ namespace {
 
 using leveltest::LevelTest;
 
-int gDraw = 0;
-int steppedDraws() { return (gDraw++ * 7919) & 32767; }
+int drawIndex = 0;
+int steppedDraws() { return (drawIndex++ * 7919) & 32767; }
 
-std::set<std::string> gActive;
-bool activeEvent(const char* condition) { return gActive.count(condition) != 0; }
+std::set<std::string> activeConditions;
+bool activeEvent(const char* condition) { return activeConditions.count(condition) != 0; }
 
 std::string literally(const std::string& text) {
     std::string out;
@@ -38,17 +38,17 @@ class WaterActorTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        gDraw = 0;
+        drawIndex = 0;
         setRandomDrawSource(steppedDraws);
-        savedHooks_ = waterActorHooks();
-        setWaterActorHooks({activeEvent});
-        gActive.clear();
+        SWorldImports fakes = worldImports();
+        fakes.conditionActive = activeEvent;
+        setWorldImports(fakes);
+        activeConditions.clear();
         savedFrame_ = gFrameNumber;
         gFrameNumber = 100;
     }
     void TearDown() override {
         gFrameNumber = savedFrame_;
-        setWaterActorHooks(savedHooks_);
         setRandomDrawSource(nullptr);
         LevelTest::TearDown();
     }
@@ -63,7 +63,7 @@ protected:
         pool.updateLastFrameNumberVisible();
         pool.process(1.0f / 30.0f);
     }
-    SWaterActorHooks savedHooks_{};
+    ScopedWorldImports imports_;
     int savedFrame_ = 0;
 };
 
@@ -174,9 +174,9 @@ TEST_F(WaterActorTest, ARiseTakesAHundredSeenFramesAndStopsOffScreen) {
     snprintf(pool.moveUpEvent, sizeof pool.moveUpEvent, "FLOOD");
     setUp(pool);
     EXPECT_FLOAT_EQ(pool.baseY, 3.0f);
-    gActive = {"FLOOD"};
+    activeConditions = {"FLOOD"};
     seenFrame(pool);
-    gActive.clear();
+    activeConditions.clear();
     EXPECT_EQ(pool.state, kWaterActorRising);
     for (int i = 1; i < 50; ++i) seenFrame(pool);
     // Off screen for a while: the pool holds its height.
@@ -202,19 +202,19 @@ TEST_F(WaterActorTest, WithBothEventsActiveThePoolFalls) {
     snprintf(pool.moveUpEvent, sizeof pool.moveUpEvent, "UP");
     snprintf(pool.moveDownEvent, sizeof pool.moveDownEvent, "DOWN");
     setUp(pool);
-    gActive = {"UP", "DOWN"};
+    activeConditions = {"UP", "DOWN"};
     seenFrame(pool);
     EXPECT_EQ(pool.state, kWaterActorFalling);
     EXPECT_LT(pool.param, 1.0f);
-    gActive.clear();
+    activeConditions.clear();
     for (int i = 0; i < 100; ++i) seenFrame(pool);
     EXPECT_EQ(pool.state, kWaterActorDown);
     EXPECT_EQ(pool.param, 0.0f);
     EXPECT_EQ(pool.location.y, pool.baseY);
 }
 
-int gVisionMode = 0;
-int visionMode() { return gVisionMode; }
+int fakeVision = 0;
+int visionMode() { return fakeVision; }
 
 TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
     // A pool 10 ahead of the camera, which looks along +x.
@@ -223,10 +223,9 @@ TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
         float opacity;
         std::vector<int> blended;  // per list drawn: blending on
     } cases[] = {{1, 0, 0.5f, {0, 1}}, {1, 2, 0.5f, {1}}, {0, 0, 0.5f, {1}}, {0, 0, 1.0f, {0}}, {1, 0, 1.0f, {0, 0}}};
-    const SSceneHooks saved = sceneHooks();
-    SSceneHooks hooks = saved;
-    hooks.renderViewVisionMode = visionMode;
-    setSceneHooks(hooks);
+    SWorldImports vision = worldImports();
+    vision.renderViewVisionMode = visionMode;
+    setWorldImports(vision);
     // The scene's camera is the fixture's view, as the back-buffer copy of
     // the refraction layer puts the scene's camera back.
     const CVector savedPos = CVorakSet::camPos;
@@ -249,7 +248,7 @@ TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
         pool.isRefractive = c.refractive;
         pool.opacity = c.opacity;
         setUp(pool);
-        gVisionMode = c.vision;
+        fakeVision = c.vision;
         fake().polyListFlags.clear();
         ++gFrameNumber;
         EXPECT_TRUE(pool.renderTransparent());
@@ -267,7 +266,6 @@ TEST_F(WaterActorTest, TheLayersDrawnFollowRefractionVisionModeAndOpacity) {
     gFrameNumber += 2;
     EXPECT_FALSE(behind.renderTransparent());
     EXPECT_TRUE(fake().polyListFlags.empty());
-    setSceneHooks(saved);
     CVorakSet::camPos = savedPos;
     CVorakSet::camOrient = savedOrient;
     CVorakSet::camFOV = savedFov;

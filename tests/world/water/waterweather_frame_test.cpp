@@ -21,13 +21,13 @@
 #include "platform/vi/vi.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "runtime/base/frametime.h"
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/memory/aram.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
 #include "world/level/portalset.h"
-#include "world/scene/scenepasses.h"
 #include "world/water/wateractor.h"
 #include "world/weather/weather.h"
 
@@ -35,15 +35,13 @@ namespace {
 
 class WaterWeatherFrameTest : public FreshProcessSuite {};
 
-FrameReport gReport;
-std::string& gWhy = gReport.why;
-bool& gOk = gReport.ok;
+FrameReport frameReport;
+std::string& frameWhy = frameReport.why;
+bool& framesOk = frameReport.ok;
 
-void check(bool condition, const char* what, double value) { gReport.check(condition, what, value); }
+void check(bool condition, const char* what, double value) { frameReport.check(condition, what, value); }
 
-float frameTime() { return 1.0f / 30.0f; }
-
-std::string gDir;
+std::string frameDir;
 
 void startBackEnd() {
     OSInit();
@@ -51,9 +49,9 @@ void startBackEnd() {
     initTexture(1024);
     if (!gScratchMemory) initScratchMemory();
     srand(20261227);  // the game's own generator, seeded for a repeatable frame
-    gDir = (std::filesystem::temp_directory_path() / ("water-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(gDir);
-    hostOptions().dumpFramesDir = gDir;
+    frameDir = (std::filesystem::temp_directory_path() / ("water-frame-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(frameDir);
+    hostOptions().dumpFramesDir = frameDir;
     check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
     gPortalSet->load("demo");
 }
@@ -79,7 +77,7 @@ std::vector<unsigned char> endFrame(const char* reference) {
     CMini3D::endScene();
     CMini3D::toggle();
     VIWaitForRetrace();
-    const std::string newest = newestFrame(gDir);
+    const std::string newest = newestFrame(frameDir);
     std::vector<unsigned char> rgb, q;
     unsigned w = 0, h = 0;
     if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
@@ -88,15 +86,15 @@ std::vector<unsigned char> endFrame(const char* reference) {
     }
     std::filesystem::remove(newest);
     q = quarterSize(rgb);
-    if (reference && !matchesReference(q, reference, &gWhy)) gOk = false;
+    if (reference && !matchesReference(q, reference, &frameWhy)) framesOk = false;
     return q;
 }
 
 [[noreturn]] void finish() {
-    std::filesystem::remove_all(gDir);
-    fprintf(stderr, "%s%s\n", gWhy.c_str(), gOk ? "frames checked" : "frames differ");
+    std::filesystem::remove_all(frameDir);
+    fprintf(stderr, "%s%s\n", frameWhy.c_str(), framesOk ? "frames checked" : "frames differ");
     fflush(stderr);
-    _exit(gOk ? 0 : 1);
+    _exit(framesOk ? 0 : 1);
 }
 
 // Blue-dominated quarter-size pixels in the rows and columns given.
@@ -145,9 +143,7 @@ int bluePixels(const std::vector<unsigned char>& q, int y0, int y1) {
 
 [[noreturn]] void drawRain() {
     startBackEnd();
-    SSceneHooks scene = sceneHooks();
-    scene.frameTime = frameTime;
-    setSceneHooks(scene);
+    frameSeconds = 1.0f / 30.0f;
     // Up at the courtyard's far wall, where the streaks show against the
     // dark stone.
     const CVector eye(0.0f, 2.0f, 12.0f);

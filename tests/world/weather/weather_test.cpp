@@ -1,6 +1,6 @@
 // The weather: switching, the particles' fall, floors and wrapping around
 // the camera, the lightning and its flash, and the sound loops it keeps
-// playing through the sound manager's hooks.
+// playing through the sound manager (fakes in the world's import record).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,22 +10,20 @@
 #include <vector>
 
 #include "render/facade/mini3d.h"
+#include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
 #include "tests/world/level/level_fixture.h"
-#include "world/scene/scenepasses.h"
+#include "tests/world/world_imports.h"
 #include "world/weather/weather.h"
 
 namespace {
 
 using leveltest::LevelTest;
 
-int gDraw = 0;
-int steppedDraws() { return (gDraw++ * 7919) & 32767; }
-int gFixedDraw = 0;
-int fixedDraw() { return gFixedDraw; }
-
-float gFrameTime = 0.1f;
-float frameTime() { return gFrameTime; }
+int drawIndex = 0;
+int steppedDraws() { return (drawIndex++ * 7919) & 32767; }
+int fixedDrawValue = 0;
+int fixedDraw() { return fixedDrawValue; }
 
 // The sound manager and event list as the weather sees them.
 struct Recorded {
@@ -35,32 +33,34 @@ struct Recorded {
     std::set<std::string> active;
     std::string setName = "demo";
     int nextHandle = 1;
-} gRec;
-bool isActive(const char* c) { return gRec.active.count(c) != 0; }
+} recorded;
+bool isActive(const char* c) { return recorded.active.count(c) != 0; }
 int startSfx(void* owner, const char* sfx) {
     EXPECT_EQ(owner, gWeather);
-    gRec.started.emplace_back(sfx);
-    gRec.playing.insert(gRec.nextHandle);
-    return gRec.nextHandle++;
+    recorded.started.emplace_back(sfx);
+    recorded.playing.insert(recorded.nextHandle);
+    return recorded.nextHandle++;
 }
-bool isSfxActive(int handle) { return gRec.playing.count(handle) != 0; }
-void cacheSample(const char* pattern) { gRec.cached.emplace_back(pattern); }
-const char* missionSetName() { return gRec.setName.c_str(); }
+bool isSfxActive(int handle) { return recorded.playing.count(handle) != 0; }
+void cacheSample(const char* pattern) { recorded.cached.emplace_back(pattern); }
+const char* missionSetName() { return recorded.setName.c_str(); }
 
 class WeatherTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        gDraw = 0;
+        drawIndex = 0;
         setRandomDrawSource(steppedDraws);
-        savedWeather_ = weatherHooks();
-        savedScene_ = sceneHooks();
-        gRec = Recorded();
-        setWeatherHooks({isActive, startSfx, isSfxActive, cacheSample, missionSetName});
-        SSceneHooks scene = savedScene_;
-        scene.frameTime = frameTime;
-        setSceneHooks(scene);
-        gFrameTime = 0.1f;
+        savedFrameSeconds_ = frameSeconds;
+        recorded = Recorded();
+        SWorldImports fakes = worldImports();
+        fakes.conditionActive = isActive;
+        fakes.startSfx = startSfx;
+        fakes.isSfxActive = isSfxActive;
+        fakes.cacheSfxSample = cacheSample;
+        fakes.missionSetName = missionSetName;
+        setWorldImports(fakes);
+        frameSeconds = 0.1f;
         weather().reset();
         weather().flashOn = 0;
         weather().flashLevel = 0.0f;
@@ -74,8 +74,7 @@ protected:
         weather().flashOn = 0;
         boltTimer = 0.0f;
         ambientSound[0] = 0;
-        setWeatherHooks(savedWeather_);
-        setSceneHooks(savedScene_);
+        frameSeconds = savedFrameSeconds_;
         setRandomDrawSource(nullptr);
         LevelTest::TearDown();
     }
@@ -83,11 +82,11 @@ protected:
     static std::vector<CVector> particles() { return std::vector<CVector>(rainLoc, rainLoc + kWeatherParticles); }
     static int thunders() {
         int n = 0;
-        for (const std::string& s : gRec.started) n += s.rfind("light-thunder?.wav", 0) == 0;
+        for (const std::string& s : recorded.started) n += s.rfind("light-thunder?.wav", 0) == 0;
         return n;
     }
-    SWeatherHooks savedWeather_{};
-    SSceneHooks savedScene_{};
+    ScopedWorldImports imports_;
+    float savedFrameSeconds_ = 0.0f;
 };
 
 bool samePlaces(const std::vector<CVector>& a, const std::vector<CVector>& b) {
@@ -132,7 +131,7 @@ TEST_F(WeatherTest, ADropBelowItsFloorComesBackFiftyToSixtyTwoAndAHalfAboveIt) {
     for (int draw : {0, 16384, 32767}) {
         SCOPED_TRACE(draw);
         rainLoc[7] = CVector(3.0f, groundHeight[7] + 1.0f, -4.0f);  // 4 units fall in 0.1 s
-        gFixedDraw = draw;
+        fixedDrawValue = draw;
         setRandomDrawSource(fixedDraw);
         weather().lightningTimer = 100.0f;
         weather().process();
@@ -169,7 +168,7 @@ TEST_F(WeatherTest, AFlashStartsAtItsGreyAndFadesOverItsOwnSeconds) {
     weather().lightningTimer = 100.0f;
     weather().lightningNow(0.6f, 0);
     EXPECT_EQ(boltTimer, 0.0f) << "no thunder, no bolt";
-    EXPECT_TRUE(gRec.started.empty());
+    EXPECT_TRUE(recorded.started.empty());
     bindFake();
     weather().render();
     ASSERT_EQ(fake().polyListCounts.size(), 1u) << "the flash alone: prestorm has no particles";
@@ -178,7 +177,7 @@ TEST_F(WeatherTest, AFlashStartsAtItsGreyAndFadesOverItsOwnSeconds) {
     EXPECT_EQ(quad[2].x, float(PIXX));
     EXPECT_EQ(quad[2].y, float(PIXY));
 
-    gFrameTime = 0.1f;
+    frameSeconds = 0.1f;
     for (int i = 0; i < 5; ++i) weather().process();
     EXPECT_EQ(weather().flashOn, 1) << "on after 0.5 s";
     weather().process();
@@ -198,16 +197,16 @@ TEST_F(WeatherTest, NoLightningFlashEndsAStrikesFlashOnTheNextFrameButNotItsBolt
     weather().lightningNow(0.1f, 1);
     EXPECT_EQ(weather().flashOn, 1);
     EXPECT_EQ(boltTimer, 1.0f);
-    ASSERT_EQ(gRec.started.size(), 1u);
-    EXPECT_EQ(gRec.started[0], "light-thunder?.wav @ 5.0");
+    ASSERT_EQ(recorded.started.size(), 1u);
+    EXPECT_EQ(recorded.started[0], "light-thunder?.wav @ 5.0");
     EXPECT_GE(weather().lightningTimer, 10.0f);
     EXPECT_LE(weather().lightningTimer, 20.0f);
-    gRec.active = {"noLightningFlash"};
-    gFrameTime = 0.01f;
+    recorded.active = {"noLightningFlash"};
+    frameSeconds = 0.01f;
     weather().process();
     EXPECT_EQ(weather().flashOn, 0);
     EXPECT_FLOAT_EQ(boltTimer, 0.9f);
-    gFrameTime = 0.1f;
+    frameSeconds = 0.1f;
     weather().process();
     EXPECT_EQ(boltTimer, 0.0f) << "the bolt lasts a tenth of a second and stops at 0";
 }
@@ -221,18 +220,18 @@ TEST_F(WeatherTest, RainAndTheStormThunderSnowNeverDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         weather().reset();
-        gRec.started.clear();
+        recorded.started.clear();
         weather().setWeather(c.type);
-        gFrameTime = 0.5f;
+        frameSeconds = 0.5f;
         for (int i = 0; i < 260; ++i) weather().process();  // 130 seconds: five strikes or more
         EXPECT_EQ(thunders() >= 5, c.thunders) << thunders();
         int loops = 0;
-        for (const std::string& s : gRec.started) loops += s == "rain.wav";
+        for (const std::string& s : recorded.started) loops += s == "rain.wav";
         EXPECT_EQ(loops, c.loop ? 1 : 0) << "started once and kept while it plays";
-        gRec.playing.clear();  // the loop stopped: it is started again
+        recorded.playing.clear();  // the loop stopped: it is started again
         weather().process();
         loops = 0;
-        for (const std::string& s : gRec.started) loops += s == "rain.wav";
+        for (const std::string& s : recorded.started) loops += s == "rain.wav";
         EXPECT_EQ(loops, c.loop ? 2 : 0);
     }
 }
@@ -241,23 +240,23 @@ TEST_F(WeatherTest, AfterAResetNothingFallsButTheFlashBoltAndWindStillRun) {
     weather().setWeather(kWeatherRain);
     weather().cache();
     EXPECT_STREQ(ambientSound, "wind_demo.wav");
-    ASSERT_EQ(gRec.cached.size(), 1u);
-    EXPECT_EQ(gRec.cached[0], "wind_demo.wav");
+    ASSERT_EQ(recorded.cached.size(), 1u);
+    EXPECT_EQ(recorded.cached[0], "wind_demo.wav");
     weather().lightningNow(0.5f, 1);
     weather().reset();
-    gRec.started.clear();
+    recorded.started.clear();
     weather().process();
     EXPECT_EQ(rainLoc, nullptr);
     EXPECT_FLOAT_EQ(weather().flashLevel, 0.4f);
     EXPECT_EQ(boltTimer, 0.0f);
-    ASSERT_EQ(gRec.started.size(), 1u);
-    EXPECT_EQ(gRec.started[0], "wind_demo.wav");
+    ASSERT_EQ(recorded.started.size(), 1u);
+    EXPECT_EQ(recorded.started[0], "wind_demo.wav");
     bindFake();
     weather().render();
     EXPECT_TRUE(fake().polyListCounts.empty()) << "no weather, nothing drawn";
 
     // A set without a row plays no wind.
-    gRec.setName = "elsewhere";
+    recorded.setName = "elsewhere";
     weather().cache();
     EXPECT_STREQ(ambientSound, "");
 }
