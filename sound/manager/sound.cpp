@@ -17,6 +17,7 @@
 #include "platform/os/clib.h"
 #include "render/font/font.h"
 #include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/base/screen.h"
 #include "runtime/files/DOSIO.h"
@@ -598,7 +599,7 @@ void CSound::stopMenuMusic() { stop(); }
 void CSound::process() {
     lockSound();
     updateListener();
-    const float dt = gGame->dt;
+    const float dt = frameSeconds;
     if (ambientChannelFadeSecondsRemaining > dt) {
         ambientChannelVol += (ambientChannelGoalVol - ambientChannelVol) * dt / ambientChannelFadeSecondsRemaining;
         ambientChannelFadeSecondsRemaining -= dt;

@@ -18,6 +18,7 @@
 #include "render/model/modelinstance.h"
 #include "render/texture/gxtexstore.h"
 #include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/discread.h"
 #include "runtime/input/rumble.h"
@@ -151,7 +152,7 @@ bool sceneViewRooms(int view, const int** rooms, int* count) {
     *count = n < 0 ? 0 : (n > kGameViewMaxVisibleRooms ? kGameViewMaxVisibleRooms : n);
     return true;
 }
-float sceneFrameTime() { return gGame->dt; }
+float sceneFrameTime() { return frameSeconds; }
 int sceneDeadState(CVorakActor* actor) {
     auto* c = static_cast<CCharacter*>(actorCast(actor, CCharacter::registryEntry.nameHash));
     return c ? c->getDeadState() : 0;

@@ -82,7 +82,7 @@ protected:
         setSoundHooks({fakeHeroPosition, fakeHeroGun, fakeMissionIndex, fakeRestartEventSounds});
         savedDeltaT = deltaT;
         deltaT = 65536 / 30;
-        gGame->dt = 1.0f / 30.0f;
+        frameSeconds = 1.0f / 30.0f;
         gSound->init();
         gSound->start(false);
         ASSERT_TRUE(soundIsActive());
