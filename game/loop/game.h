@@ -46,7 +46,7 @@ public:
     // The frame is measured in units of 1/65536 second from getTime, 18
     // ticks a unit, into the frame clock (runtime/base/frametime.h: deltaT,
     // videoDeltaT, frameSeconds and frameTimeFactor, the factor in force,
-    // which the tween moves). What the clock does not hold is kept here:
+    // which the tween moves); only what the clock does not hold is kept here.
     // The getTime value at the end of the previous measurement.
     u32 lastTime = 0;
     // The factor the tween moves toward, and the seconds of real time left
