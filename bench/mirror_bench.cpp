@@ -12,7 +12,7 @@
 
 #include "platform/host/host.h"
 #include "render/gx/gx_backend.h"
-#include "runtime/memory/aram.h"
+#include "runtime/imports/runtimeimports.h"
 #include "system/hooks.h"
 #include "tests/support/mirror_scene.h"
 
@@ -30,7 +30,7 @@ bool ready() {
     // heap made now when another benchmark started the back end without it.
     const bool started = rendgcInitialized;
     installSystemHooks();
-    if (started && aramHooks().initTextureHeap) aramHooks().initTextureHeap();
+    if (started) runtimeImports().initTextureHeap();
     static mirrorscene::Scene scene;
     state = mirrorscene::setUp(&scene) ? 1 : -1;
     return state > 0;

@@ -10,6 +10,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "game/loop/game.h"
 #include "game/script/script.h"
+#include "runtime/base/frametime.h"
 #include "runtime/files/stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CScript::syntaxCheckMode = 0;
         fuzz::run([] { gScript->runInitSection(); });
         gScript->restart();
-        gGame->dt = 0.1f;
+        frameSeconds = 0.1f;
         fuzz::run([] {
             for (int frame = 0; frame < 4; ++frame) gScript->process();
         });

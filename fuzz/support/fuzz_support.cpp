@@ -22,6 +22,7 @@
 #include "runtime/base/gtfo.h"
 #include "runtime/files/DOSIO.h"
 #include "runtime/files/stream.h"
+#include "runtime/imports/runtimeimports.h"
 #include "system/hooks.h"
 #include "tools/lib/texwriter.h"
 
@@ -134,9 +135,9 @@ void setUp() {
     installSystemHooks();
     OSInit();
     DVDInit();
-    SGtfoHooks hooks = gtfoHooks();
-    hooks.showFatalScreen = fatalScreen;
-    setGtfoHooks(hooks);
+    SRuntimeImports imports = runtimeImports();
+    imports.showFatalScreen = fatalScreen;
+    setRuntimeImports(imports);
     // The scratch disc goes when the process ends.
     atexit([] {
         std::error_code ec;

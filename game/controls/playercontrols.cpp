@@ -8,6 +8,7 @@
 #include "frontend/menu/menu.h"
 #include "game/loop/game.h"
 #include "game/script/script.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/message.h"
 #include "runtime/input/controls.h"
@@ -158,7 +159,7 @@ void CGame::gamepadControls(SControls* controls, int player) {
     for (int b = 0; b < kLogicalButtonCount; ++b) {
         const int m = padButtonMap[b];
         if (!validPadButton(m)) continue;
-        controls->buttons[b].process(pad.buttonEvents[m] != 0, pad.prevButtons[m] != 0, dt);
+        controls->buttons[b].process(pad.buttonEvents[m] != 0, pad.prevButtons[m] != 0, frameSeconds);
     }
 
     controls->turn = padAxis(pad, turnAxis);

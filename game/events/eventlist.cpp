@@ -11,6 +11,7 @@
 #include "game/loop/game.h"
 #include "platform/os/clib.h"
 #include "render/font/font.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "world/actor/actor.h"
 #include "world/scene/vorakset.h"
@@ -193,8 +194,8 @@ void CEventList::process() {
     currentEventCount = eventCount;
     memcpy(currentEvents, events, sizeof currentEvents);
     eventCount = 0;
-    runDown(timerCount, timerNames, timerTimes, gGame->dt);
-    runDown(realTimerCount, realTimerNames, realTimerTimes, gGame->realDt);
+    runDown(timerCount, timerNames, timerTimes, frameSeconds);
+    runDown(realTimerCount, realTimerNames, realTimerTimes, videoDeltaT);
     pollSfxHandles();
 }
 

@@ -1,16 +1,17 @@
 // The frame time: one measurement per presented frame in units of 1/65536
 // second, taken from the console's tick count (18 ticks a unit), with a
 // minimum length, a cap and the time factor that slow motion and scripts
-// set. Headless runs read the virtual clock through getTime.
+// set, written into the frame clock (runtime/base/frametime.h). Headless
+// runs read the virtual clock through getTime.
 #include "game/loop/game.h"
 #include "render/model/material.h"
 #include "runtime/base/console.h"
 #include "runtime/base/frametime.h"
 
 namespace {
-FrameTimeClock gClock = nullptr;
+FrameTimeClock installedClock = nullptr;
 
-u32 readClock() { return gClock ? gClock() : getTime(); }
+u32 readClock() { return installedClock ? installedClock() : getTime(); }
 
 // units x factor truncated toward zero. A factor that is not a number gives
 // 0 and a product beyond an int saturates, so no factor makes the cast
@@ -24,14 +25,12 @@ int scaleUnits(int units, float factor) {
 }
 }  // namespace
 
-void setFrameTimeClock(FrameTimeClock clock) { gClock = clock; }
+void setFrameTimeClock(FrameTimeClock clock) { installedClock = clock; }
 
 void CGame::initFrameTime() {
     lastTime = readClock();
-    frameUnits = deltaT = kInitialFrameUnits;
-    dt = realDt = 1.0f / 30.0f;
-    videoDeltaT = realDt;
-    frameSeconds = dt;
+    deltaT = kInitialFrameUnits;
+    videoDeltaT = frameSeconds = 1.0f / 30.0f;
 }
 
 void CGame::computeFrameTime(int) {
@@ -52,25 +51,21 @@ void CGame::computeFrameTime(int) {
     lastTime = now;
     if (units > kFrameMaxUnits) units = kFrameMaxUnits;
     // 4. Unscaled time.
-    realDt = (float)units / (float)kFrameUnitsPerSecond;
+    const float realDt = (float)units / (float)kFrameUnitsPerSecond;
     videoDeltaT = realDt;
     // 5. The factor tween, stepped with real time.
     if (timeFactorTweenLeft > realDt) {
-        timeFactor += realDt * (timeFactorTarget - timeFactor) / timeFactorTweenLeft;
+        frameTimeFactor += realDt * (timeFactorTarget - frameTimeFactor) / timeFactorTweenLeft;
         timeFactorTweenLeft -= realDt;
     } else {
-        timeFactor = timeFactorTarget;
+        frameTimeFactor = timeFactorTarget;
         timeFactorTweenLeft = 0.0f;
     }
     // 6 to 10. Scaled time, a whole number of units.
-    effectiveTimeFactor = timeFactor;
-    units = scaleUnits(units, effectiveTimeFactor);
-    frameUnits = units;
-    dt = (float)units / (float)kFrameUnitsPerSecond;
-    CMaterial::currentTime += dt;
+    units = scaleUnits(units, frameTimeFactor);
     deltaT = units;
-    frameSeconds = dt;
-    frameTimeFactor = effectiveTimeFactor;
+    frameSeconds = (float)units / (float)kFrameUnitsPerSecond;
+    CMaterial::currentTime += frameSeconds;
 }
 
 void CGame::setTimeFactor(float factor, float seconds) {
@@ -78,12 +73,12 @@ void CGame::setTimeFactor(float factor, float seconds) {
     if (seconds > 0.0f) {
         timeFactorTweenLeft = seconds;
     } else {
-        timeFactor = effectiveTimeFactor = frameTimeFactor = factor;
+        frameTimeFactor = factor;
         timeFactorTweenLeft = 0.0f;
     }
 }
 
 void CGame::resetTimeFactor() {
-    timeFactorTarget = timeFactor = effectiveTimeFactor = frameTimeFactor = 1.0f;
+    timeFactorTarget = frameTimeFactor = 1.0f;
     timeFactorTweenLeft = 0.0f;
 }

@@ -1,7 +1,8 @@
-// The game in progress: the frame loop's object and the home of the values
-// that every subsystem reads each frame (the frame time and the time factor
-// of game/loop/frametime.cpp, the
-// pad ports of the players, the diagnostic overlay's page), and of the
+// The game in progress: the frame loop's object, which measures the frame
+// time and steps the time factor into the frame clock
+// (runtime/base/frametime.h, game/loop/frametime.cpp), the home of the values
+// that every subsystem reads each frame (the pad ports of the players, the
+// diagnostic overlay's page), and of the
 // player's controls: the control mode with its map of logical buttons and
 // axes to pad buttons and sticks, and the reading of the pad into the hero's
 // control record once per simulated frame (game/controls/playercontrols.cpp).
@@ -43,23 +44,14 @@ public:
 
     // --- frame time (game/loop/frametime.cpp) -------------------------------
     // The frame is measured in units of 1/65536 second from getTime, 18
-    // ticks a unit. Until the first initFrameTime every value describes one
-    // frame of 1/30 second at normal speed.
+    // ticks a unit, into the frame clock (runtime/base/frametime.h: deltaT,
+    // videoDeltaT, frameSeconds and frameTimeFactor, the factor in force,
+    // which the tween moves); only what the clock does not hold is kept here.
     // The getTime value at the end of the previous measurement.
     u32 lastTime = 0;
-    // This frame's scaled length in units (the same value as deltaT).
-    int frameUnits = kInitialFrameUnits;
-    // Scaled frame time of the current frame in seconds, a whole number of
-    // units; 0 or less means that no actor processes the frame.
-    float dt = 1.0f / 30.0f;
-    // Unscaled frame time in seconds (the same value as videoDeltaT).
-    float realDt = 1.0f / 30.0f;
-    // The time factor: the factor the tween moves toward, the tweened factor
-    // (1 at normal speed, lower in slow motion), the factor applied this
-    // frame, and the seconds of real time left in the tween.
+    // The factor the tween moves toward, and the seconds of real time left
+    // in the tween.
     float timeFactorTarget = 1.0f;
-    float timeFactor = 1.0f;
-    float effectiveTimeFactor = 1.0f;
     float timeFactorTweenLeft = 0.0f;
     // Pad port of player 0 and player 1; -1 when the player has none.
     int controllerPort[2] = {-1, -1};
@@ -124,19 +116,21 @@ public:
     // cleared, so a held button gives no press until it is pressed again.
     void debounceControls(bool keepPadLatches);
 
-    // Starts measuring: lastTime = now; frameUnits = deltaT = 2184 (1/30 s);
-    // dt = realDt = videoDeltaT = 1/30. Called before the first frame of
+    // Starts measuring: lastTime = now; deltaT = 2184 (1/30 s);
+    // videoDeltaT = frameSeconds = 1/30. Called before the first frame of
     // any loop that uses frame time. Cannot fail.
     void initFrameTime();
     // Measures the frame just presented: waits (spinning on the clock) until
     // it has lasted at least 65 units, caps it at 16384 (a quarter second),
     // steps the factor tween by the unscaled time and scales by the factor;
-    // sets every frame-time value above, deltaT, videoDeltaT and the
-    // animated materials' clock. A clock that runs backwards restarts the
-    // measurement from its new value. The argument is not used. Cannot fail.
+    // sets the frame clock (deltaT, videoDeltaT, frameSeconds,
+    // frameTimeFactor), lastTime, the tween and the animated materials'
+    // clock. A clock that runs backwards restarts the measurement from its
+    // new value. The argument is not used. Cannot fail.
     void computeFrameTime(int unused);
     // Sets the target factor; reached in `seconds` of real time when
-    // seconds > 0, at once otherwise. Any factor is accepted (0 freezes dt).
+    // seconds > 0, at once otherwise (frameTimeFactor then changes now).
+    // Any factor is accepted (0 freezes the scaled time).
     void setTimeFactor(float factor, float seconds);
     // The frame loop's entry and exit: the factor back to 1 at once, no
     // tween. Cannot fail.

@@ -17,6 +17,7 @@
 #include "game/views/gameview.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/base/screen.h"
 #include "runtime/files/stream.h"
@@ -190,8 +191,8 @@ void CGame::simulate() {
     if (pageOpen()) return;
     CGameServices* s = gameServices();
     s->setCameraView();
-    s->processRubbish(dt);
-    s->setSfxChannelFreq(0, std::min(1.667f, std::max(0.6f, effectiveTimeFactor)));
+    s->processRubbish(frameSeconds);
+    s->setSfxChannelFreq(0, std::min(1.667f, std::max(0.6f, frameTimeFactor)));
     s->playerControls();
     s->processScript();
     s->processSet();
@@ -201,18 +202,18 @@ void CGame::simulate() {
     s->processWeather();
     processCheatCodes();
     s->processActors();
-    for (int i = 0; i < gGameViewCount; ++i) s->processView(gGameViewList[i], dt);
+    for (int i = 0; i < gGameViewCount; ++i) s->processView(gGameViewList[i], frameSeconds);
     s->processMission();
-    s->overlayProcess(dt);
+    s->overlayProcess(frameSeconds);
     advanceMessageTimer();
-    playTime += realDt;
+    playTime += videoDeltaT;
     s->soundProcess();
     s->processEffects();
     s->pollVibration();
     if (pageOpen()) return;
     CVector positions[kMaxGameViews];
     for (int i = 0; i < gGameViewCount; ++i) {
-        s->computeView(gGameViewList[i], dt);
+        s->computeView(gGameViewList[i], frameSeconds);
         positions[i] = gGameViewList[i]->position;
     }
     if (blankFrames == 0) s->processStreamingGeometry(gGameViewCount, positions);
@@ -230,10 +231,10 @@ void drawDiagnosticOverlay() {
         return;
     }
     ++overlayFrames;
-    overlayTime += g->realDt;
+    overlayTime += videoDeltaT;
     const int h = s->debugTextHeight();
     char line[256];
-    snprintf(line, sizeof line, "FR: %8.3f, AVG: %8.3f, PC: %d, VC: %d, MC: %d", g->realDt > 0 ? 1.0f / g->realDt : 0.0f,
+    snprintf(line, sizeof line, "FR: %8.3f, AVG: %8.3f, PC: %d, VC: %d, MC: %d", videoDeltaT > 0 ? 1.0f / videoDeltaT : 0.0f,
              overlayTime > 0 ? float(overlayFrames) / overlayTime : 0.0f, CMini3D::polyCount, CMini3D::vertexCount,
              CMini3D::meshCount);
     s->drawDebugText(PIXY - 2 * h, line);
@@ -374,7 +375,7 @@ bool CGame::processGameMenu() {
         s->setMenu(kPageMissionComplete);
     }
     if (hero && hero->getDeadState() == 2 && gameOverTimer >= 0.0f) {
-        gameOverTimer += dt;
+        gameOverTimer += frameSeconds;
         if (gameOverTimer > 4.0f) gameOverTimer = -1.0f;
     }
     if (gameOverTimer < 0.0f) {

@@ -16,6 +16,7 @@
 #include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/base/screen.h"
 #include "runtime/files/stream.h"
@@ -137,7 +138,7 @@ void CGame::drawMessages() {
 }
 
 void CGame::advanceMessageTimer() {
-    messageTimer -= dt;
+    messageTimer -= frameSeconds;
     if (messageTimer < 0.0f) messageTimer = 0.0f;
 }
 
@@ -179,13 +180,13 @@ void CGame::renderSky() {
         s.moonAX = cx + fRand(-50.0f, 50.0f);
         s.moonAY = cy + fRand(-50.0f, 50.0f);
     } else {
-        driftMoon(&s.moonAX, &s.moonASpeed, 1.0f, 55.0f, cx, dt);
+        driftMoon(&s.moonAX, &s.moonASpeed, 1.0f, 55.0f, cx, frameSeconds);
     }
     if (s.moonBX == 0.0f && s.moonBY == 0.0f) {
         s.moonBX = cx + fRand(-50.0f, 50.0f);
         s.moonBY = cy + fRand(-50.0f, 50.0f);
     } else {
-        driftMoon(&s.moonBX, &s.moonBSpeed, 2.0f, 59.0f, cx, dt);
+        driftMoon(&s.moonBX, &s.moonBSpeed, 2.0f, 59.0f, cx, frameSeconds);
     }
 
     // A moon moving right passes behind the planet, one moving left in
@@ -199,8 +200,8 @@ void CGame::renderSky() {
     if (s.moonASpeed < 0.0f) moonA();
     if (s.moonBSpeed < 0.0f) moonB();
 
-    s.hazeU = wrapScroll(s.hazeU - 0.04f * dt);
-    s.hazeV = wrapScroll(s.hazeV + 0.0075f * dt);
+    s.hazeU = wrapScroll(s.hazeU - 0.04f * frameSeconds);
+    s.hazeV = wrapScroll(s.hazeV + 0.0075f * frameSeconds);
     const float du = 2.0f + s.hazeU, dv = 2.0f + s.hazeV;
     drawQuad(&skyTexVert, 0, 0, w, h, 100.0f, 0xFFEE9225u, 0, dv, 1, 1 + dv);
     CMini3D::setDestBlend(1);
@@ -249,7 +250,7 @@ int buildScreenWarpGrid(int cx, int cy, int step, int nx, int ny, float amount, 
 void CGame::renderScreenWarp(int cx, int cy, int step, int nx, int ny) {
     if (cx < 0 || cx > PIXX || cy < 0 || cy > PIXY) GTFO("This Point isn't on the screen!!!");
     CMini3D::copyBackBufferToRenderTexture(2);
-    gScreenExtras.warpTimer += dt;
+    gScreenExtras.warpTimer += frameSeconds;
     if (screenWarpAmount <= 0.0f) screenWarpOn = 0;  // this frame is still drawn
 
     // The grid is checked against the arrays before the scratch buffer is
@@ -287,7 +288,7 @@ void CGame::displayBitmap(const char* file, float seconds) {
     for (;;) {
         if (!waitForKey && seconds < 0.0f) break;
         computeFrameTime(0);
-        seconds -= dt;
+        seconds -= frameSeconds;
         if (gKey->pressed(kKeyConfirm) || gKey->pressed(kKeyCancel) || gKey->pressed(kKeyPadConfirm)) break;
         drawFrameOfBitmap(this, &t);
     }
@@ -327,7 +328,7 @@ void CGame::renderScreenSaver() {
         dim = 0.0f;
         return;
     }
-    dim += kIdleDimRate * realDt;
+    dim += kIdleDimRate * videoDeltaT;
     if (dim > kIdleDimMax) dim = kIdleDimMax;
     const unsigned alpha = unsigned(256.0f * dim) & 0xFFu;
     const unsigned savedColour = CMini3D::constantColorARGB;

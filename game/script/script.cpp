@@ -17,6 +17,7 @@
 #include "platform/os/clib.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/base/screen.h"
 #include "runtime/debug/edtools.h"
@@ -187,7 +188,7 @@ void copyText(char* out, int size, const char* text) {
     out[n] = 0;
 }
 
-float gameDt() { return gGame->dt; }
+float gameDt() { return frameSeconds; }
 
 // The bytes left in the stream after its position; -1 when it cannot tell.
 long bytesLeft(CInStream& in) {
@@ -815,7 +816,7 @@ int CScript::getLetterboxBorderThickness() {
 }
 
 void CScript::render() {
-    const float dt = gGame->realDt;
+    const float dt = videoDeltaT;
     if (fadeTimeLeft <= dt) {
         for (int i = 0; i < 4; ++i) fadeCurrent[i] = fadeTarget[i];
         fadeTimeLeft = 0;

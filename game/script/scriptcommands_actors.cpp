@@ -24,6 +24,7 @@
 #include "objects/platform/platform.h"
 #include "objects/trigger/trigger.h"
 #include "platform/os/clib.h"
+#include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/math/matrix.h"
 #include "world/actor/actor.h"
@@ -155,7 +156,7 @@ bool doCmd_turnToFace() {
     }
     // Any other actor turns itself, by at most one frame's share of the rate.
     const CVector want = delta2Orient(what->boundsCentre - who->location.pos());
-    const float limit = limited ? rate * gGame->dt * kDegreesToRadians : kNoTurnLimit;
+    const float limit = limited ? rate * frameSeconds * kDegreesToRadians : kNoTurnLimit;
     CVector orient = who->orient;
     orient.x += clampAngularDisplacement(want.x - orient.x, limit);
     orient.y += clampAngularDisplacement(want.y - orient.y, limit);

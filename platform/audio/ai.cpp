@@ -11,17 +11,17 @@
 
 namespace {
 
-bool gInit = false;
-bool gHookAdded = false;
-AIDCallback gCallback = nullptr;
-const s16* gBlock = nullptr;
-u32 gBlockLength = 0;
-bool gRunning = false;
-u32 gRate = AI_SAMPLERATE_48KHZ;
-s64 gNextBlockEnd = 0;   // time-base tick at which the playing block is done
-u32 gBlocksPlayed = 0;
+bool initialised = false;
+bool hookAdded = false;
+AIDCallback dmaCallback = nullptr;
+const s16* playingBlock = nullptr;
+u32 blockLength = 0;
+bool running = false;
+u32 dspRate = AI_SAMPLERATE_48KHZ;
+s64 nextBlockEnd = 0;   // time-base tick at which the playing block is done
+u32 blocksPlayed = 0;
 
-u32 rateHz() { return gRate == AI_SAMPLERATE_32KHZ ? 32000u : 48000u; }
+u32 rateHz() { return dspRate == AI_SAMPLERATE_32KHZ ? 32000u : 48000u; }
 
 s64 blockTicks(u32 length) {
     u64 frames = length / 4;
@@ -29,18 +29,18 @@ s64 blockTicks(u32 length) {
 }
 
 void pollHook() {
-    if (!gRunning || !gBlock || gBlockLength == 0) return;
+    if (!running || !playingBlock || blockLength == 0) return;
     s64 now = hostClockNow();
     // After a long stall (a window that was dragged, a debugger) play on from
     // now rather than all the blocks missed.
-    s64 span = blockTicks(gBlockLength);
+    s64 span = blockTicks(blockLength);
     if (span <= 0) return;
-    if (now - gNextBlockEnd > OS_TIMER_CLOCK / 4) gNextBlockEnd = now;
-    while (gRunning && gBlock && now >= gNextBlockEnd) {
-        audioOutWrite(AUDIO_OUT_AI, gBlock, gBlockLength / 4, rateHz());
-        ++gBlocksPlayed;
-        gNextBlockEnd += blockTicks(gBlockLength);
-        if (gCallback) gCallback();
+    if (now - nextBlockEnd > OS_TIMER_CLOCK / 4) nextBlockEnd = now;
+    while (running && playingBlock && now >= nextBlockEnd) {
+        audioOutWrite(AUDIO_OUT_AI, playingBlock, blockLength / 4, rateHz());
+        ++blocksPlayed;
+        nextBlockEnd += blockTicks(blockLength);
+        if (dmaCallback) dmaCallback();
     }
 }
 
@@ -49,20 +49,20 @@ void pollHook() {
 void AIInit(u8* stack) {
     (void)stack;
     hostClockInit();
-    gInit = true;
-    gBlocksPlayed = 0;
-    if (!gHookAdded) {
-        gHookAdded = true;
+    initialised = true;
+    blocksPlayed = 0;
+    if (!hookAdded) {
+        hookAdded = true;
         hostAddPollHook(pollHook);
     }
 }
 
-BOOL AICheckInit() { return gInit ? TRUE : FALSE; }
+BOOL AICheckInit() { return initialised ? TRUE : FALSE; }
 
 AIDCallback AIRegisterDMACallback(AIDCallback callback) {
     BOOL level = OSDisableInterrupts();
-    AIDCallback old = gCallback;
-    gCallback = callback;
+    AIDCallback old = dmaCallback;
+    dmaCallback = callback;
     OSRestoreInterrupts(level);
     return old;
 }
@@ -74,36 +74,36 @@ void AIInitDMA(void* start, u32 length) {
         hostDebugWrite(text);
         return;
     }
-    gBlock = static_cast<const s16*>(start);
-    gBlockLength = length;
+    playingBlock = static_cast<const s16*>(start);
+    blockLength = length;
 }
 
 void AIStartDMA() {
-    if (gRunning) return;
-    gRunning = true;
-    gNextBlockEnd = hostClockNow() + (gBlockLength ? blockTicks(gBlockLength) : 0);
+    if (running) return;
+    running = true;
+    nextBlockEnd = hostClockNow() + (blockLength ? blockTicks(blockLength) : 0);
 }
 
 void AIStopDMA() {
-    if (!gRunning) return;
-    gRunning = false;
+    if (!running) return;
+    running = false;
     audioOutStop(AUDIO_OUT_AI);
 }
 
-BOOL AIGetDMAEnableFlag() { return gRunning ? TRUE : FALSE; }
-void* AIGetDMAStartAddr() { return const_cast<s16*>(gBlock); }
-u32 AIGetDMALength() { return gBlockLength; }
+BOOL AIGetDMAEnableFlag() { return running ? TRUE : FALSE; }
+void* AIGetDMAStartAddr() { return const_cast<s16*>(playingBlock); }
+u32 AIGetDMALength() { return blockLength; }
 
 void AISetDSPSampleRate(u32 rate) {
-    gRate = rate == AI_SAMPLERATE_32KHZ ? AI_SAMPLERATE_32KHZ : AI_SAMPLERATE_48KHZ;
+    dspRate = rate == AI_SAMPLERATE_32KHZ ? AI_SAMPLERATE_32KHZ : AI_SAMPLERATE_48KHZ;
 }
-u32 AIGetDSPSampleRate() { return gRate; }
+u32 AIGetDSPSampleRate() { return dspRate; }
 
 void AIReset() {
     AIStopDMA();
-    gCallback = nullptr;
-    gBlock = nullptr;
-    gBlockLength = 0;
+    dmaCallback = nullptr;
+    playingBlock = nullptr;
+    blockLength = 0;
 }
 
-u32 AIHostBlocksPlayed() { return gBlocksPlayed; }
+u32 AIHostBlocksPlayed() { return blocksPlayed; }

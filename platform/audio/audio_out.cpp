@@ -23,19 +23,19 @@ struct Feeder {
     int phase3 = 0;      // 32 kHz resampling position, in thirds of an input frame
 };
 
-s32 gRing[kRingFrames][2];  // sums of the feeders, not yet sent
-Feeder gFeeders[AUDIO_OUT_SOURCE_COUNT];
-u64 gFlushed = 0;           // frames sent so far
+s32 ring[kRingFrames][2];  // sums of the feeders, not yet sent
+Feeder feederSlots[AUDIO_OUT_SOURCE_COUNT];
+u64 flushed = 0;           // frames sent so far
 
-FILE* gWav = nullptr;
-u64 gWavFrames = 0;
-bool gWavFailed = false;
-bool gTriedOption = false;
-bool gExitHandlerAdded = false;
+FILE* wav = nullptr;
+u64 wavFrames = 0;
+bool wavFailed = false;
+bool triedOption = false;
+bool exitHandlerAdded = false;
 
-bool gSdlTried = false;
-bool gAtExit = false;  // SDL may be gone: only the file is finished
-SDL_AudioDeviceID gSdlDevice = 0;
+bool sdlTried = false;
+bool atExit = false;  // SDL may be gone: only the file is finished
+SDL_AudioDeviceID sdlDevice = 0;
 
 void wavHeader(u8* h, u64 frames) {
     u64 data = frames * 4;
@@ -55,20 +55,20 @@ void wavHeader(u8* h, u64 frames) {
 }
 
 void closeAtExit() {
-    gAtExit = true;
+    atExit = true;
     audioOutCloseFile();
 }
 
 void openFromOptions() {
-    if (gTriedOption) return;
-    gTriedOption = true;
+    if (triedOption) return;
+    triedOption = true;
     const std::string& path = hostOptions().audioOut;
-    if (!path.empty() && !gWav) audioOutOpenFile(path.c_str());
+    if (!path.empty() && !wav) audioOutOpenFile(path.c_str());
 }
 
 void openSdl() {
-    if (gSdlTried) return;
-    gSdlTried = true;
+    if (sdlTried) return;
+    sdlTried = true;
     if (hostOptions().headless) return;
     HostScope scope;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -81,12 +81,12 @@ void openSdl() {
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 1024;
-    gSdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (gSdlDevice == 0) {
+    sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (sdlDevice == 0) {
         hostDebugWrite("audio: the SDL audio device did not open; sound goes nowhere\n");
         return;
     }
-    SDL_PauseAudioDevice(gSdlDevice, 0);
+    SDL_PauseAudioDevice(sdlDevice, 0);
 }
 
 s16 clip(s32 v) {
@@ -98,30 +98,30 @@ s16 clip(s32 v) {
 // Sends the frames before target.
 void flushTo(u64 target) {
     s16 block[256][2];
-    while (gFlushed < target) {
+    while (flushed < target) {
         u32 n = 0;
-        while (gFlushed < target && n < 256) {
-            s32* slot = gRing[gFlushed % kRingFrames];
+        while (flushed < target && n < 256) {
+            s32* slot = ring[flushed % kRingFrames];
             block[n][0] = clip(slot[0]);
             block[n][1] = clip(slot[1]);
             slot[0] = slot[1] = 0;
             ++n;
-            ++gFlushed;
+            ++flushed;
         }
-        if (gWav && !gWavFailed) {
+        if (wav && !wavFailed) {
             u8 bytes[256 * 4];
             for (u32 i = 0; i < n; ++i) {
                 byteorder::writeLE16(bytes + i * 4, static_cast<u16>(block[i][0]));
                 byteorder::writeLE16(bytes + i * 4 + 2, static_cast<u16>(block[i][1]));
             }
-            if (fwrite(bytes, 4, n, gWav) != n) gWavFailed = true;
-            gWavFrames += n;
+            if (fwrite(bytes, 4, n, wav) != n) wavFailed = true;
+            wavFrames += n;
         }
-        if (gSdlDevice && !gAtExit) {
+        if (sdlDevice && !atExit) {
             HostScope scope;
             // Drop rather than build an ever longer delay when the device lags.
-            if (SDL_GetQueuedAudioSize(gSdlDevice) < kAudioOutRate * 4 / 2)
-                SDL_QueueAudio(gSdlDevice, block, n * 4);
+            if (SDL_GetQueuedAudioSize(sdlDevice) < kAudioOutRate * 4 / 2)
+                SDL_QueueAudio(sdlDevice, block, n * 4);
         }
     }
 }
@@ -130,7 +130,7 @@ void flushTo(u64 target) {
 void flushReady() {
     bool any = false;
     u64 lowest = 0;
-    for (const Feeder& f : gFeeders) {
+    for (const Feeder& f : feederSlots) {
         if (!f.active) continue;
         if (!any || f.cursor < lowest) lowest = f.cursor;
         any = true;
@@ -139,16 +139,16 @@ void flushReady() {
 }
 
 u64 streamEnd() {
-    u64 end = gFlushed;
-    for (const Feeder& f : gFeeders)
+    u64 end = flushed;
+    for (const Feeder& f : feederSlots)
         if (f.active && f.cursor > end) end = f.cursor;
     return end;
 }
 
 void put(Feeder& f, s32 l, s32 r) {
-    if (f.cursor < gFlushed) f.cursor = gFlushed;  // the stream was sent past it
-    if (f.cursor >= gFlushed + kRingFrames) flushTo(f.cursor - kRingFrames + 1);
-    s32* slot = gRing[f.cursor % kRingFrames];
+    if (f.cursor < flushed) f.cursor = flushed;  // the stream was sent past it
+    if (f.cursor >= flushed + kRingFrames) flushTo(f.cursor - kRingFrames + 1);
+    s32* slot = ring[f.cursor % kRingFrames];
     slot[0] += l;
     slot[1] += r;
     ++f.cursor;
@@ -160,7 +160,7 @@ void audioOutWrite(AudioOutSource source, const s16* frames, u32 frameCount, u32
     if (source < 0 || source >= AUDIO_OUT_SOURCE_COUNT || (!frames && frameCount)) return;
     openFromOptions();
     openSdl();
-    Feeder& f = gFeeders[source];
+    Feeder& f = feederSlots[source];
     if (!f.active) {
         f.cursor = streamEnd();
         f.active = true;
@@ -189,12 +189,12 @@ void audioOutWrite(AudioOutSource source, const s16* frames, u32 frameCount, u32
 
 void audioOutStop(AudioOutSource source) {
     if (source < 0 || source >= AUDIO_OUT_SOURCE_COUNT) return;
-    Feeder& f = gFeeders[source];
+    Feeder& f = feederSlots[source];
     if (!f.active) return;
     u64 end = f.cursor;
     f.active = false;
     bool others = false;
-    for (const Feeder& g : gFeeders) others = others || g.active;
+    for (const Feeder& g : feederSlots) others = others || g.active;
     if (others)
         flushReady();
     else
@@ -203,20 +203,20 @@ void audioOutStop(AudioOutSource source) {
 
 bool audioOutOpenFile(const char* path) {
     audioOutCloseFile();
-    gTriedOption = true;
+    triedOption = true;
     if (!path || !*path) return false;
-    gWav = fopen(path, "wb");
-    if (!gWav) {
+    wav = fopen(path, "wb");
+    if (!wav) {
         fprintf(stderr, "audio: cannot create %s\n", path);
         return false;
     }
-    gWavFrames = 0;
-    gWavFailed = false;
+    wavFrames = 0;
+    wavFailed = false;
     u8 header[44];
     wavHeader(header, 0);
-    if (fwrite(header, 1, sizeof header, gWav) != sizeof header) gWavFailed = true;
-    if (!gExitHandlerAdded) {
-        gExitHandlerAdded = true;
+    if (fwrite(header, 1, sizeof header, wav) != sizeof header) wavFailed = true;
+    if (!exitHandlerAdded) {
+        exitHandlerAdded = true;
         // The stand-in's exits (frame limit, reset) and a plain return from main.
         hostAtExit(closeAtExit);
         atexit(closeAtExit);
@@ -225,16 +225,16 @@ bool audioOutOpenFile(const char* path) {
 }
 
 bool audioOutCloseFile() {
-    if (!gWav) return true;
+    if (!wav) return true;
     flushTo(streamEnd());
-    bool ok = !gWavFailed;
+    bool ok = !wavFailed;
     u8 header[44];
-    wavHeader(header, gWavFrames);
-    if (fseek(gWav, 0, SEEK_SET) != 0 || fwrite(header, 1, sizeof header, gWav) != sizeof header)
+    wavHeader(header, wavFrames);
+    if (fseek(wav, 0, SEEK_SET) != 0 || fwrite(header, 1, sizeof header, wav) != sizeof header)
         ok = false;
-    if (fclose(gWav) != 0) ok = false;
-    gWav = nullptr;
+    if (fclose(wav) != 0) ok = false;
+    wav = nullptr;
     return ok;
 }
 
-u64 audioOutFramesWritten() { return gFlushed; }
+u64 audioOutFramesWritten() { return flushed; }

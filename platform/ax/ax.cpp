@@ -15,13 +15,13 @@
 
 namespace {
 
-AXVPB gVoices[AX_MAX_VOICES];
-bool gInit = false;
-bool gHookAdded = false;
-u32 gMode = AX_MODE_STEREO;
-AXUserCallback gCallback = nullptr;
-s64 gNextFrameEnd = 0;
-u32 gFramesRendered = 0;
+AXVPB voiceTable[AX_MAX_VOICES];
+bool initialised = false;
+bool hookAdded = false;
+u32 outputMode = AX_MODE_STEREO;
+AXUserCallback userCallback = nullptr;
+s64 nextFrameEnd = 0;
+u32 framesRendered = 0;
 
 constexpr s64 kFrameTicks = static_cast<s64>(OS_TIMER_CLOCK) / 200;  // 5 ms
 
@@ -106,64 +106,64 @@ void mixVoice(AXVPB& v, s32* acc) {
 }
 
 void pollHook() {
-    if (!gInit) return;
+    if (!initialised) return;
     s64 now = hostClockNow();
     // After a long stall of the real clock play on from now, not every frame missed.
-    if (!hostClockIsVirtual() && now - gNextFrameEnd > OS_TIMER_CLOCK / 4) gNextFrameEnd = now;
-    while (gInit && now >= gNextFrameEnd) {
+    if (!hostClockIsVirtual() && now - nextFrameEnd > OS_TIMER_CLOCK / 4) nextFrameEnd = now;
+    while (initialised && now >= nextFrameEnd) {
         s16 frame[AX_FRAME_SAMPLES * 2];
         AXHostRenderFrame(frame);
         audioOutWrite(AUDIO_OUT_AX, frame, AX_FRAME_SAMPLES, AX_SAMPLE_RATE);
-        ++gFramesRendered;
-        gNextFrameEnd += kFrameTicks;
+        ++framesRendered;
+        nextFrameEnd += kFrameTicks;
     }
 }
 
 }  // namespace
 
 void AXInit() {
-    if (gInit) return;
+    if (initialised) return;
     hostClockInit();
-    for (u32 i = 0; i < AX_MAX_VOICES; ++i) resetVoice(gVoices[i], i);
-    gCallback = nullptr;
-    gMode = AX_MODE_STEREO;
-    gFramesRendered = 0;
-    gNextFrameEnd = hostClockNow() + kFrameTicks;
-    gInit = true;
-    if (!gHookAdded) {
-        gHookAdded = true;
+    for (u32 i = 0; i < AX_MAX_VOICES; ++i) resetVoice(voiceTable[i], i);
+    userCallback = nullptr;
+    outputMode = AX_MODE_STEREO;
+    framesRendered = 0;
+    nextFrameEnd = hostClockNow() + kFrameTicks;
+    initialised = true;
+    if (!hookAdded) {
+        hookAdded = true;
         hostAddPollHook(pollHook);
     }
 }
 
 void AXQuit() {
-    if (!gInit) return;
-    gInit = false;
-    gCallback = nullptr;
-    for (u32 i = 0; i < AX_MAX_VOICES; ++i) resetVoice(gVoices[i], i);
+    if (!initialised) return;
+    initialised = false;
+    userCallback = nullptr;
+    for (u32 i = 0; i < AX_MAX_VOICES; ++i) resetVoice(voiceTable[i], i);
     audioOutStop(AUDIO_OUT_AX);
 }
 
-BOOL AXIsInit() { return gInit ? TRUE : FALSE; }
-void AXSetMode(u32 mode) { gMode = mode == AX_MODE_SURROUND ? AX_MODE_SURROUND : AX_MODE_STEREO; }
-u32 AXGetMode() { return gMode; }
+BOOL AXIsInit() { return initialised ? TRUE : FALSE; }
+void AXSetMode(u32 mode) { outputMode = mode == AX_MODE_SURROUND ? AX_MODE_SURROUND : AX_MODE_STEREO; }
+u32 AXGetMode() { return outputMode; }
 
 AXUserCallback AXRegisterCallback(AXUserCallback callback) {
     BOOL level = OSDisableInterrupts();
-    AXUserCallback old = gCallback;
-    gCallback = callback;
+    AXUserCallback old = userCallback;
+    userCallback = callback;
     OSRestoreInterrupts(level);
     return old;
 }
 
 AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
-    if (!gInit || priority == AX_PRIORITY_FREE) return nullptr;
+    if (!initialised || priority == AX_PRIORITY_FREE) return nullptr;
     if (priority > AX_PRIORITY_MAX) priority = AX_PRIORITY_MAX;
     AXVPB* pick = nullptr;
-    for (AXVPB& v : gVoices)
+    for (AXVPB& v : voiceTable)
         if (v.priority == AX_PRIORITY_FREE) { pick = &v; break; }
     if (!pick) {
-        for (AXVPB& v : gVoices)
+        for (AXVPB& v : voiceTable)
             if (v.priority < priority && (!pick || v.priority < pick->priority)) pick = &v;
         if (!pick) return nullptr;
         AXHostDropVoice(pick);
@@ -176,7 +176,7 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
 }
 
 void AXFreeVoice(AXVPB* voice) {
-    if (!voice || voice->index >= AX_MAX_VOICES || voice != &gVoices[voice->index]) return;
+    if (!voice || voice->index >= AX_MAX_VOICES || voice != &voiceTable[voice->index]) return;
     resetVoice(*voice, voice->index);
 }
 
@@ -220,11 +220,11 @@ void AXSetVoiceMix(AXVPB* voice, f32 left, f32 right) {
     voice->gainR = right;
 }
 
-AXVPB* AXHostVoice(u32 index) { return index < AX_MAX_VOICES ? &gVoices[index] : nullptr; }
+AXVPB* AXHostVoice(u32 index) { return index < AX_MAX_VOICES ? &voiceTable[index] : nullptr; }
 
 void AXHostMixVoices(s16* out) {
     s32 acc[AX_FRAME_SAMPLES * 2] = {};
-    for (AXVPB& v : gVoices)
+    for (AXVPB& v : voiceTable)
         if (v.priority != AX_PRIORITY_FREE && v.state == AX_PB_STATE_RUN) mixVoice(v, acc);
     for (u32 i = 0; i < AX_FRAME_SAMPLES * 2; ++i) {
         s32 s = acc[i];
@@ -233,9 +233,9 @@ void AXHostMixVoices(s16* out) {
 }
 
 void AXHostRenderFrame(s16* out) {
-    if (gCallback) {
+    if (userCallback) {
         BOOL level = OSDisableInterrupts();
-        gCallback();
+        userCallback();
         OSRestoreInterrupts(level);
     }
     AXHostMixVoices(out);
@@ -248,4 +248,4 @@ void AXHostDropVoice(AXVPB* voice) {
     AXFreeVoice(voice);
 }
 
-u32 AXHostFramesRendered() { return gFramesRendered; }
+u32 AXHostFramesRendered() { return framesRendered; }

@@ -7,20 +7,20 @@
 
 namespace {
 
-AXART_SOUND* gSounds = nullptr;
-bool gInit = false;
-f32 gDopplerScale = 1.0f;
-f32 gDistanceScale = 40.0f;
+AXART_SOUND* soundList = nullptr;
+bool initialised = false;
+f32 dopplerScale = 1.0f;
+f32 distanceScale = 40.0f;
 constexpr f32 kSpeedOfSound = 1116.4f;
 
 void service3D(AXART_3D& a) {
     s32 pan = static_cast<s32>(lrintf(64.0f - 63.0f * sinf(a.hAngle)));
     a.pan = static_cast<u32>(pan < 0 ? 0 : (pan > 127 ? 127 : pan));
     f32 db10 = 0.0f;
-    if (gDistanceScale > 0.0f && a.dist > gDistanceScale) db10 = -200.0f * log10f(a.dist / gDistanceScale);
+    if (distanceScale > 0.0f && a.dist > distanceScale) db10 = -200.0f * log10f(a.dist / distanceScale);
     if (db10 < -960.0f) db10 = -960.0f;
     a.attenuation = static_cast<s32>(db10 * 65536.0f);
-    f32 factor = 1.0f + a.closingv * gDopplerScale / kSpeedOfSound;
+    f32 factor = 1.0f + a.closingv * dopplerScale / kSpeedOfSound;
     if (factor < 0.25f) factor = 0.25f;
     if (factor > 4.0f) factor = 4.0f;
     a.dopplerCents = static_cast<s32>(1200.0f * log2f(factor) * 65536.0f);
@@ -30,39 +30,39 @@ void service3D(AXART_3D& a) {
 }  // namespace
 
 void AXARTInit() {
-    gSounds = nullptr;
-    gDopplerScale = 1.0f;
-    gDistanceScale = 40.0f;
-    gInit = true;
+    soundList = nullptr;
+    dopplerScale = 1.0f;
+    distanceScale = 40.0f;
+    initialised = true;
 }
 
 void AXARTQuit() {
-    gSounds = nullptr;
-    gInit = false;
+    soundList = nullptr;
+    initialised = false;
 }
 
-void AXARTSet3DDopplerScale(f32 scale) { gDopplerScale = scale; }
-void AXARTSet3DDistanceScale(f32 scale) { gDistanceScale = scale; }
+void AXARTSet3DDopplerScale(f32 scale) { dopplerScale = scale; }
+void AXARTSet3DDistanceScale(f32 scale) { distanceScale = scale; }
 
 void AXARTAddSound(AXART_SOUND* sound) {
     if (!sound) return;
-    for (AXART_SOUND* s = gSounds; s; s = s->next)
+    for (AXART_SOUND* s = soundList; s; s = s->next)
         if (s == sound) return;
     sound->prev = nullptr;
-    sound->next = gSounds;
-    if (gSounds) gSounds->prev = sound;
-    gSounds = sound;
+    sound->next = soundList;
+    if (soundList) soundList->prev = sound;
+    soundList = sound;
     MIXInitChannel(sound->axvpb, MIX_SILENCE_DB10, 64);
 }
 
 void AXARTRemoveSound(AXART_SOUND* sound) {
     if (!sound) return;
     bool listed = false;
-    for (AXART_SOUND* s = gSounds; s; s = s->next)
+    for (AXART_SOUND* s = soundList; s; s = s->next)
         if (s == sound) listed = true;
     if (!listed) return;
     if (sound->prev) sound->prev->next = sound->next;
-    else gSounds = sound->next;
+    else soundList = sound->next;
     if (sound->next) sound->next->prev = sound->prev;
     sound->next = sound->prev = nullptr;
     MIXReleaseChannel(sound->axvpb);
@@ -96,8 +96,8 @@ void AXARTAddArticulator(AXART_SOUND* sound, AXART_ART* art) {
 }
 
 void AXARTServiceSounds() {
-    if (!gInit) return;
-    for (AXART_SOUND* s = gSounds; s; s = s->next) {
+    if (!initialised) return;
+    for (AXART_SOUND* s = soundList; s; s = s->next) {
         if (!s->axvpb) continue;
         s64 attenuation = 0, cents = 0;
         u32 pan = 64;

@@ -13,33 +13,33 @@ struct Channel {
     u32 pan = 64;
 };
 
-Channel gChannels[AX_MAX_VOICES];
-bool gInit = false;
-u32 gMode = MIX_SOUND_MODE_STEREO;
+Channel channelTable[AX_MAX_VOICES];
+bool initialised = false;
+u32 soundMode = MIX_SOUND_MODE_STEREO;
 
 Channel* channelOf(AXVPB* voice) {
     if (!voice || voice->index >= AX_MAX_VOICES) return nullptr;
-    return &gChannels[voice->index];
+    return &channelTable[voice->index];
 }
 
 }  // namespace
 
 void MIXInit() {
-    for (Channel& c : gChannels) c = Channel();
-    gInit = true;
+    for (Channel& c : channelTable) c = Channel();
+    initialised = true;
 }
 
 void MIXQuit() {
-    for (Channel& c : gChannels) c = Channel();
-    gInit = false;
+    for (Channel& c : channelTable) c = Channel();
+    initialised = false;
 }
 
 void MIXSetSoundMode(u32 mode) {
-    gMode = mode > u32(MIX_SOUND_MODE_SURROUND) ? u32(MIX_SOUND_MODE_STEREO) : mode;
-    for (Channel& c : gChannels) c.changed = c.used;
+    soundMode = mode > u32(MIX_SOUND_MODE_SURROUND) ? u32(MIX_SOUND_MODE_STEREO) : mode;
+    for (Channel& c : channelTable) c.changed = c.used;
 }
 
-u32 MIXGetSoundMode() { return gMode; }
+u32 MIXGetSoundMode() { return soundMode; }
 
 void MIXInitChannel(AXVPB* voice, s32 inputDb10, u32 pan) {
     Channel* c = channelOf(voice);
@@ -85,12 +85,12 @@ void MIXHostGains(s32 db10, u32 pan, u32 mode, f32* left, f32* right) {
 }
 
 void MIXUpdateSettings() {
-    if (!gInit) return;
+    if (!initialised) return;
     for (u32 i = 0; i < AX_MAX_VOICES; ++i) {
-        Channel& c = gChannels[i];
+        Channel& c = channelTable[i];
         if (!c.used || !c.changed) continue;
         f32 l, r;
-        MIXHostGains(c.input + c.fader, c.pan, gMode, &l, &r);
+        MIXHostGains(c.input + c.fader, c.pan, soundMode, &l, &r);
         AXSetVoiceMix(AXHostVoice(i), l, r);
         c.changed = false;
     }

@@ -34,9 +34,9 @@ struct Entry {
 };
 
 // Built inside host scopes and never destroyed.
-std::vector<Entry>* gEntries = nullptr;
-std::string* gRoot = nullptr;
-bool gRootExists = false;
+std::vector<Entry>* discEntries = nullptr;
+std::string* rootPath = nullptr;
+bool rootExists = false;
 
 // How far a read may run past the end of a file: the tail reads as zeros.
 constexpr s64 kReadSlack = 31;
@@ -48,11 +48,11 @@ struct PendingRead {
     s32 offset;
 };
 constexpr int kMaxPending = 64;
-PendingRead gPending[kMaxPending];
-int gPendingCount = 0;
-u32 gNextRequestId = 1;
+PendingRead pendingReads[kMaxPending];
+int pendingCount = 0;
+u32 nextRequestId = 1;
 // The status call that saw a drive state holds completions back for its poll.
-bool gHoldCompletions = false;
+bool holdCompletions = false;
 
 void debugf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void debugf(const char* fmt, ...) {
@@ -117,19 +117,19 @@ void scanFolder(const std::string& root, const std::string& relative, std::vecto
 }
 
 const Entry* entryAt(s32 entrynum) {
-    if (!gEntries || entrynum < 0 || entrynum >= static_cast<s32>(gEntries->size())) return nullptr;
-    return &(*gEntries)[static_cast<size_t>(entrynum)];
+    if (!discEntries || entrynum < 0 || entrynum >= static_cast<s32>(discEntries->size())) return nullptr;
+    return &(*discEntries)[static_cast<size_t>(entrynum)];
 }
 
 int findPending(const DVDFileInfo* file) {
-    for (int i = 0; i < gPendingCount; ++i)
-        if (gPending[i].file == file) return i;
+    for (int i = 0; i < pendingCount; ++i)
+        if (pendingReads[i].file == file) return i;
     return -1;
 }
 
 void removePending(int index) {
-    for (int i = index + 1; i < gPendingCount; ++i) gPending[i - 1] = gPending[i];
-    --gPendingCount;
+    for (int i = index + 1; i < pendingCount; ++i) pendingReads[i - 1] = pendingReads[i];
+    --pendingCount;
 }
 
 // Reads the bytes of a request; the part past the end of the file is zeros.
@@ -138,7 +138,7 @@ s32 readNow(const DVDFileInfo* file, char* addr, s32 length, s32 offset) {
     const Entry* e = entryAt(file->entry);
     if (!e) return -1;
     char full[PATH_MAX];
-    if (snprintf(full, sizeof full, "%s/%s", gRoot->c_str(), e->path.c_str()) >= static_cast<int>(sizeof full))
+    if (snprintf(full, sizeof full, "%s/%s", rootPath->c_str(), e->path.c_str()) >= static_cast<int>(sizeof full))
         return -1;
     int fd = open(full, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -197,7 +197,7 @@ void finish(DVDFileInfo* file, s32 result, s32 state) {
 }
 
 void showStateOnPending(s32 state) {
-    for (int i = 0; i < gPendingCount; ++i) gPending[i].file->cb.state = state;
+    for (int i = 0; i < pendingCount; ++i) pendingReads[i].file->cb.state = state;
 }
 
 // One status poll of the drive: a scripted drive state shows on the pending
@@ -207,9 +207,9 @@ s32 pollDrive() {
     s32 seen = driveScriptOnStatusPoll();
     if (seen != DVD_STATE_END) {
         showStateOnPending(seen);
-        gHoldCompletions = true;
+        holdCompletions = true;
         hostPoll();
-        gHoldCompletions = false;
+        holdCompletions = false;
     } else {
         showStateOnPending(DVD_STATE_BUSY);
         hostPoll();
@@ -221,35 +221,35 @@ s32 pollDrive() {
 
 void DVDInit() {
     HostScope scope;
-    for (int i = 0; i < gPendingCount; ++i) gPending[i].file->cb.state = DVD_STATE_CANCELED;
-    gPendingCount = 0;
-    if (!gRoot) gRoot = new std::string;
-    if (!gEntries) gEntries = new std::vector<Entry>;
-    *gRoot = hostOptions().discDir;
-    gEntries->clear();
+    for (int i = 0; i < pendingCount; ++i) pendingReads[i].file->cb.state = DVD_STATE_CANCELED;
+    pendingCount = 0;
+    if (!rootPath) rootPath = new std::string;
+    if (!discEntries) discEntries = new std::vector<Entry>;
+    *rootPath = hostOptions().discDir;
+    discEntries->clear();
     struct stat st;
-    gRootExists = stat(gRoot->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (!gRootExists) {
-        fprintf(stderr, "DVD: no disc folder at %s\n", gRoot->c_str());
+    rootExists = stat(rootPath->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!rootExists) {
+        fprintf(stderr, "DVD: no disc folder at %s\n", rootPath->c_str());
         return;
     }
-    scanFolder(*gRoot, "", *gEntries, 0);
-    std::sort(gEntries->begin(), gEntries->end(), [](const Entry& a, const Entry& b) {
+    scanFolder(*rootPath, "", *discEntries, 0);
+    std::sort(discEntries->begin(), discEntries->end(), [](const Entry& a, const Entry& b) {
         return a.key != b.key ? a.key < b.key : a.path < b.path;
     });
     // Names that differ only in case are one name on the disc: keep the first.
-    auto last = std::unique(gEntries->begin(), gEntries->end(), [](const Entry& a, const Entry& b) {
+    auto last = std::unique(discEntries->begin(), discEntries->end(), [](const Entry& a, const Entry& b) {
         if (a.key != b.key) return false;
         fprintf(stderr, "DVD: %s and %s are one name on the disc; %s is left out\n",
                 a.path.c_str(), b.path.c_str(), b.path.c_str());
         return true;
     });
-    gEntries->erase(last, gEntries->end());
+    discEntries->erase(last, discEntries->end());
 }
 
-const char* DVDHostRoot() { return gRoot ? gRoot->c_str() : ""; }
+const char* DVDHostRoot() { return rootPath ? rootPath->c_str() : ""; }
 
-s32 DVDHostEntryCount() { return gEntries ? static_cast<s32>(gEntries->size()) : 0; }
+s32 DVDHostEntryCount() { return discEntries ? static_cast<s32>(discEntries->size()) : 0; }
 
 const char* DVDHostEntryPath(s32 entrynum) {
     const Entry* e = entryAt(entrynum);
@@ -257,13 +257,13 @@ const char* DVDHostEntryPath(s32 entrynum) {
 }
 
 s32 DVDConvertPathToEntrynum(const char* path) {
-    if (!path || !gEntries) return -1;
+    if (!path || !discEntries) return -1;
     char key[PATH_MAX];
     if (!makeKey(path, key, sizeof key) || !key[0]) return -1;
-    auto it = std::lower_bound(gEntries->begin(), gEntries->end(), key,
+    auto it = std::lower_bound(discEntries->begin(), discEntries->end(), key,
                                [](const Entry& e, const char* k) { return strcmp(e.key.c_str(), k) < 0; });
-    if (it == gEntries->end() || strcmp(it->key.c_str(), key) != 0) return -1;
-    return static_cast<s32>(it - gEntries->begin());
+    if (it == discEntries->end() || strcmp(it->key.c_str(), key) != 0) return -1;
+    return static_cast<s32>(it - discEntries->begin());
 }
 
 BOOL DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
@@ -306,15 +306,15 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
         debugf("DVD: refused read: the file's command block is still busy\n");
         return FALSE;
     }
-    if (gPendingCount == kMaxPending) {
+    if (pendingCount == kMaxPending) {
         debugf("DVD: refused read: more than %d reads waiting\n", kMaxPending);
         return FALSE;
     }
     fileInfo->callback = callback;
     fileInfo->cb.state = DVD_STATE_BUSY;
     fileInfo->cb.transferred = 0;
-    fileInfo->cb.requestId = gNextRequestId++;
-    gPending[gPendingCount++] = PendingRead{fileInfo, static_cast<char*>(addr), length, offset};
+    fileInfo->cb.requestId = nextRequestId++;
+    pendingReads[pendingCount++] = PendingRead{fileInfo, static_cast<char*>(addr), length, offset};
     driveScriptOnRead();
     return TRUE;
 }
@@ -344,11 +344,11 @@ s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
 s32 DVDGetDriveStatus() {
     s32 seen = pollDrive();
     if (seen != DVD_STATE_END) return seen;
-    return gPendingCount > 0 ? DVD_STATE_BUSY : DVD_STATE_END;
+    return pendingCount > 0 ? DVD_STATE_BUSY : DVD_STATE_END;
 }
 
 BOOL DVDCheckDisk() {
-    if (!gRootExists) return FALSE;
+    if (!rootExists) return FALSE;
     switch (driveScriptCurrentState()) {
         case DVD_STATE_NO_DISK:
         case DVD_STATE_COVER_OPEN:
@@ -362,8 +362,8 @@ BOOL DVDCheckDisk() {
 
 BOOL DVDCancel(DVDCommandBlock* block) {
     if (!block) return FALSE;
-    for (int i = 0; i < gPendingCount; ++i) {
-        if (&gPending[i].file->cb != block) continue;
+    for (int i = 0; i < pendingCount; ++i) {
+        if (&pendingReads[i].file->cb != block) continue;
         removePending(i);
         block->state = DVD_STATE_CANCELED;
         return TRUE;
@@ -375,8 +375,8 @@ void dvdPollCompletions() {
     s32 drive = driveScriptCurrentState();
     if (drive == DVD_STATE_FATAL_ERROR) {
         // A fatal drive error ends every read with the fatal result.
-        while (gPendingCount > 0) {
-            DVDFileInfo* file = gPending[0].file;
+        while (pendingCount > 0) {
+            DVDFileInfo* file = pendingReads[0].file;
             removePending(0);
             finish(file, -1, DVD_STATE_FATAL_ERROR);
         }
@@ -386,9 +386,9 @@ void dvdPollCompletions() {
         showStateOnPending(drive);
         return;
     }
-    if (gHoldCompletions) return;
-    while (gPendingCount > 0) {
-        PendingRead r = gPending[0];
+    if (holdCompletions) return;
+    while (pendingCount > 0) {
+        PendingRead r = pendingReads[0];
         removePending(0);
         s32 result = readNow(r.file, r.addr, r.length, r.offset);
         if (result < 0)

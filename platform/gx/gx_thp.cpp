@@ -10,15 +10,15 @@ namespace {
 
 // The scaled frame, kept between frames (the stand-in's own memory, not the
 // game heap).
-u8* gPixels = nullptr;
-size_t gCapacity = 0;
+u8* pixelBuffer = nullptr;
+size_t capacity = 0;
 
 bool reserve(size_t bytes) {
-    if (bytes <= gCapacity) return true;
-    u8* grown = static_cast<u8*>(realloc(gPixels, bytes));
+    if (bytes <= capacity) return true;
+    u8* grown = static_cast<u8*>(realloc(pixelBuffer, bytes));
     if (!grown) return false;
-    gPixels = grown;
-    gCapacity = bytes;
+    pixelBuffer = grown;
+    capacity = bytes;
     return true;
 }
 
@@ -67,7 +67,7 @@ void THPHostGXDraw(const GXRenderModeObj* rmode, const u8* rgb, u32 width, u32 h
 
     if (!reserve(static_cast<size_t>(w) * h * 4)) return;
     const size_t stride = static_cast<size_t>(width) * 3;
-    u8* out = gPixels;
+    u8* out = pixelBuffer;
     for (u32 j = 0; j < h; ++j) {
         const Tap ty = yTaps[j];
         const u8* row0 = rgb + ty.index * stride;
@@ -86,5 +86,5 @@ void THPHostGXDraw(const GXRenderModeObj* rmode, const u8* rgb, u32 width, u32 h
         }
     }
     gxi::writeEfbColor(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(w), static_cast<int>(h),
-                       gPixels);
+                       pixelBuffer);
 }

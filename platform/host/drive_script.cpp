@@ -26,12 +26,12 @@ struct Event {
     s64 polls;
 };
 
-std::vector<Event>* gEvents = nullptr;  // never destroyed
-s32 gAlways = DVD_STATE_END;
-u64 gReads = 0, gPolls = 0;
-s32 gActive = DVD_STATE_END;
-s64 gRemaining = 0;
-bool gFatal = false;
+std::vector<Event>* scriptEvents = nullptr;  // never destroyed
+s32 alwaysState = DVD_STATE_END;
+u64 readCount = 0, pollCount = 0;
+s32 activeState = DVD_STATE_END;
+s64 remaining = 0;
+bool fatalSeen = false;
 
 struct StateName {
     const char* name;
@@ -44,11 +44,11 @@ const StateName kStates[] = {
 };
 
 void resetState() {
-    gAlways = DVD_STATE_END;
-    gReads = gPolls = 0;
-    gActive = DVD_STATE_END;
-    gRemaining = 0;
-    gFatal = false;
+    alwaysState = DVD_STATE_END;
+    readCount = pollCount = 0;
+    activeState = DVD_STATE_END;
+    remaining = 0;
+    fatalSeen = false;
 }
 
 bool parseCount(const char* text, u64 max, u64* out) {
@@ -64,17 +64,17 @@ bool parseCount(const char* text, u64 max, u64* out) {
 
 void activate(s32 state, s64 polls) {
     if (state == DVD_STATE_FATAL_ERROR) {
-        gFatal = true;
+        fatalSeen = true;
         return;
     }
-    gActive = state;
-    gRemaining = polls;
+    activeState = state;
+    remaining = polls;
 }
 
 bool parseLines(const std::string& text, const char* fileName, std::string* error) {
     HostScope scope;
-    if (!gEvents) gEvents = new std::vector<Event>;
-    gEvents->clear();
+    if (!scriptEvents) scriptEvents = new std::vector<Event>;
+    scriptEvents->clear();
     resetState();
     s32 always = DVD_STATE_END;
     ScriptLines lines(text);
@@ -82,7 +82,7 @@ bool parseLines(const std::string& text, const char* fileName, std::string* erro
     while (lines.next(&words)) {
         auto fail = [&](const std::string& problem) {
             if (error) *error = lines.problem(fileName, problem);
-            gEvents->clear();
+            scriptEvents->clear();
             resetState();
             return false;
         };
@@ -122,9 +122,9 @@ bool parseLines(const std::string& text, const char* fileName, std::string* erro
                 return fail("bad number of polls '" + words[3] + "' (a whole number from 1)");
         }
         e.polls = static_cast<s64>(polls);
-        gEvents->push_back(e);
+        scriptEvents->push_back(e);
     }
-    gAlways = always;
+    alwaysState = always;
     return true;
 }
 
@@ -145,33 +145,33 @@ bool driveScriptLoad(const char* path, std::string* error) {
 }
 
 void driveScriptClear() {
-    if (gEvents) gEvents->clear();
+    if (scriptEvents) scriptEvents->clear();
     resetState();
 }
 
 void driveScriptOnRead() {
-    ++gReads;
-    if (!gEvents) return;
-    for (const Event& e : *gEvents)
-        if (e.onRead && e.n == gReads) activate(e.state, e.polls);
+    ++readCount;
+    if (!scriptEvents) return;
+    for (const Event& e : *scriptEvents)
+        if (e.onRead && e.n == readCount) activate(e.state, e.polls);
 }
 
 s32 driveScriptOnStatusPoll() {
-    ++gPolls;
-    if (gEvents)
-        for (const Event& e : *gEvents)
-            if (!e.onRead && e.n == gPolls) activate(e.state, e.polls);
+    ++pollCount;
+    if (scriptEvents)
+        for (const Event& e : *scriptEvents)
+            if (!e.onRead && e.n == pollCount) activate(e.state, e.polls);
     s32 seen = driveScriptCurrentState();
-    if (!gFatal && gActive != DVD_STATE_END && --gRemaining <= 0) gActive = DVD_STATE_END;
+    if (!fatalSeen && activeState != DVD_STATE_END && --remaining <= 0) activeState = DVD_STATE_END;
     return seen;
 }
 
 s32 driveScriptCurrentState() {
-    if (gFatal) return DVD_STATE_FATAL_ERROR;
-    if (gActive != DVD_STATE_END) return gActive;
-    return gAlways;
+    if (fatalSeen) return DVD_STATE_FATAL_ERROR;
+    if (activeState != DVD_STATE_END) return activeState;
+    return alwaysState;
 }
 
 bool driveScriptStateEndless() {
-    return gFatal || (gActive == DVD_STATE_END && gAlways != DVD_STATE_END);
+    return fatalSeen || (activeState == DVD_STATE_END && alwaysState != DVD_STATE_END);
 }

@@ -25,10 +25,10 @@ namespace {
 
 // Kept for the whole run and never destroyed, so that no static destructor
 // touches them while the process exits.
-HostOptions* gOptions = nullptr;
-std::vector<std::string>* gSavedArgs = nullptr;
+HostOptions* currentOptions = nullptr;
+std::vector<std::string>* savedArgs = nullptr;
 
-bool gOsInitialised = false;
+bool osInitialised = false;
 thread_local bool tMainThread = false;
 thread_local int tScopeDepth = 0;
 
@@ -37,25 +37,25 @@ struct QueuedCallback {
     void* arg;
 };
 constexpr int kCallbackQueueSize = 1024;
-QueuedCallback gQueue[kCallbackQueueSize];
-int gQueueHead = 0, gQueueCount = 0;
-std::mutex gQueueLock;
+QueuedCallback callbackQueue[kCallbackQueueSize];
+int queueHead = 0, queueCount = 0;
+std::mutex queueLock;
 
 constexpr int kMaxPollHooks = 16;
-void (*gPollHooks[kMaxPollHooks])();
-int gPollHookCount = 0;
-bool gPolling = false;
+void (*pollHooks[kMaxPollHooks])();
+int pollHookCount = 0;
+bool polling = false;
 
-bool gResetKeyDown = false;
+bool resetKeyDown = false;
 
-HostPresentHook gPresentHook = nullptr;
-u64 gPresentedFrames = 0;
+HostPresentHook presentHook = nullptr;
+u64 presentedFrames = 0;
 
 constexpr int kMaxExitHandlers = 32;
-void (*gExitHandlers[kMaxExitHandlers])();
-int gExitHandlerCount = 0;
-bool gExitHandlersRan = false;
-bool gExiting = false;
+void (*exitHandlers[kMaxExitHandlers])();
+int exitHandlerCount = 0;
+bool exitHandlersRan = false;
+bool exiting = false;
 
 const char kUsage[] =
     "usage: quillor [options]\n"
@@ -79,11 +79,11 @@ const char kUsage[] =
     "11 reset back to the console menu.\n";
 
 HostOptions& options() {
-    if (!gOptions) {
+    if (!currentOptions) {
         HostScope scope;
-        gOptions = new HostOptions;
+        currentOptions = new HostOptions;
     }
-    return *gOptions;
+    return *currentOptions;
 }
 
 std::string executableFolder() {
@@ -196,9 +196,9 @@ bool hostParseCommandLine(int argc, char** argv, std::string* error) {
     driveScriptClear();
     if (error) error->clear();
 
-    if (!gSavedArgs) gSavedArgs = new std::vector<std::string>;
-    gSavedArgs->clear();
-    for (int i = 0; i < argc; ++i) gSavedArgs->push_back(argv[i] ? argv[i] : "");
+    if (!savedArgs) savedArgs = new std::vector<std::string>;
+    savedArgs->clear();
+    for (int i = 0; i < argc; ++i) savedArgs->push_back(argv[i] ? argv[i] : "");
 
     for (int i = 1; i < argc; ++i) {
         const std::string opt = argv[i] ? argv[i] : "";
@@ -275,58 +275,58 @@ bool hostParseCommandLine(int argc, char** argv, std::string* error) {
 
 void hostQueueCallback(void (*fn)(void*), void* arg) {
     if (!fn) return;
-    std::lock_guard<std::mutex> lock(gQueueLock);
-    if (gQueueCount == kCallbackQueueSize) {
+    std::lock_guard<std::mutex> lock(queueLock);
+    if (queueCount == kCallbackQueueSize) {
         fprintf(stderr, "hostQueueCallback: more than %d callbacks waiting for a poll point\n",
                 kCallbackQueueSize);
         abort();
     }
-    gQueue[(gQueueHead + gQueueCount) % kCallbackQueueSize] = {fn, arg};
-    ++gQueueCount;
+    callbackQueue[(queueHead + queueCount) % kCallbackQueueSize] = {fn, arg};
+    ++queueCount;
 }
 
 void hostAddPollHook(void (*fn)()) {
     if (!fn) return;
-    for (int i = 0; i < gPollHookCount; ++i)
-        if (gPollHooks[i] == fn) return;
-    if (gPollHookCount == kMaxPollHooks) {
+    for (int i = 0; i < pollHookCount; ++i)
+        if (pollHooks[i] == fn) return;
+    if (pollHookCount == kMaxPollHooks) {
         fprintf(stderr, "hostAddPollHook: more than %d hooks\n", kMaxPollHooks);
         abort();
     }
-    gPollHooks[gPollHookCount++] = fn;
+    pollHooks[pollHookCount++] = fn;
 }
 
 void hostPoll() {
     // Callbacks are the console's interrupt handlers: none runs while
     // interrupts are masked, and a poll inside a callback runs nothing.
-    if (gPolling || !hostInterruptsEnabled()) return;
-    gPolling = true;
+    if (polling || !hostInterruptsEnabled()) return;
+    polling = true;
     osPollResetSwitch();
     dvdPollCompletions();
-    for (int i = 0; i < gPollHookCount; ++i) gPollHooks[i]();
+    for (int i = 0; i < pollHookCount; ++i) pollHooks[i]();
     // Run the callbacks waiting now; those they queue wait for the next poll.
     int pending;
     {
-        std::lock_guard<std::mutex> lock(gQueueLock);
-        pending = gQueueCount;
+        std::lock_guard<std::mutex> lock(queueLock);
+        pending = queueCount;
     }
     while (pending-- > 0) {
         QueuedCallback cb;
         {
-            std::lock_guard<std::mutex> lock(gQueueLock);
-            cb = gQueue[gQueueHead];
-            gQueueHead = (gQueueHead + 1) % kCallbackQueueSize;
-            --gQueueCount;
+            std::lock_guard<std::mutex> lock(queueLock);
+            cb = callbackQueue[queueHead];
+            queueHead = (queueHead + 1) % kCallbackQueueSize;
+            --queueCount;
         }
         BOOL level = OSDisableInterrupts();
         cb.fn(cb.arg);
         OSRestoreInterrupts(level);
     }
-    gPolling = false;
+    polling = false;
 }
 
-void hostSetResetKeyDown(bool down) { gResetKeyDown = down; }
-bool hostResetKeyDown() { return gResetKeyDown; }
+void hostSetResetKeyDown(bool down) { resetKeyDown = down; }
+bool hostResetKeyDown() { return resetKeyDown; }
 
 // --- host scopes -----------------------------------------------------------
 
@@ -338,10 +338,10 @@ void hostLeaveScope() {
 
 void hostMarkOsInitialised() {
     tMainThread = true;
-    gOsInitialised = true;
+    osInitialised = true;
 }
 
-bool hostGameHeapAllowed() { return gOsInitialised && tMainThread && tScopeDepth == 0; }
+bool hostGameHeapAllowed() { return osInitialised && tMainThread && tScopeDepth == 0; }
 
 // --- debug output ----------------------------------------------------------
 
@@ -353,46 +353,46 @@ void hostDebugWrite(const char* text) {
 
 // --- frames ----------------------------------------------------------------
 
-void hostSetPresentHook(HostPresentHook hook) { gPresentHook = hook; }
-HostPresentHook hostGetPresentHook() { return gPresentHook; }
+void hostSetPresentHook(HostPresentHook hook) { presentHook = hook; }
+HostPresentHook hostGetPresentHook() { return presentHook; }
 
 void hostFramePresented(const void* xfb) {
-    ++gPresentedFrames;
-    if (gPresentHook) {
+    ++presentedFrames;
+    if (presentHook) {
         const GXRenderModeObj* mode = VIHostGetMode();
-        gPresentHook(xfb, mode->fbWidth, mode->xfbHeight);
+        presentHook(xfb, mode->fbWidth, mode->xfbHeight);
     }
     long limit = options().frames;
-    if (limit > 0 && gPresentedFrames >= static_cast<u64>(limit)) hostExit(0);
+    if (limit > 0 && presentedFrames >= static_cast<u64>(limit)) hostExit(0);
 }
 
-u64 hostPresentedFrameCount() { return gPresentedFrames; }
+u64 hostPresentedFrameCount() { return presentedFrames; }
 
 // --- exit ------------------------------------------------------------------
 
 void hostAtExit(void (*fn)()) {
     if (!fn) return;
-    if (gExitHandlerCount == kMaxExitHandlers) {
+    if (exitHandlerCount == kMaxExitHandlers) {
         fprintf(stderr, "hostAtExit: more than %d exit handlers\n", kMaxExitHandlers);
         abort();
     }
-    gExitHandlers[gExitHandlerCount++] = fn;
+    exitHandlers[exitHandlerCount++] = fn;
 }
 
 void hostRunExitHandlers() {
-    if (gExitHandlersRan) return;
-    gExitHandlersRan = true;
-    for (int i = gExitHandlerCount - 1; i >= 0; --i) gExitHandlers[i]();
+    if (exitHandlersRan) return;
+    exitHandlersRan = true;
+    for (int i = exitHandlerCount - 1; i >= 0; --i) exitHandlers[i]();
 }
 
 void hostExit(int status) {
-    if (gExiting) {
+    if (exiting) {
         // Reached again from an exit handler or a static destructor.
         fflush(stdout);
         fflush(stderr);
         _exit(status);
     }
-    gExiting = true;
+    exiting = true;
     hostRunExitHandlers();
     fflush(stdout);
     fflush(stderr);
@@ -407,8 +407,8 @@ void hostRestartProgram() {
     fflush(stdout);
     fflush(stderr);
     std::vector<char*> args;
-    if (gSavedArgs)
-        for (std::string& a : *gSavedArgs) args.push_back(a.data());
+    if (savedArgs)
+        for (std::string& a : *savedArgs) args.push_back(a.data());
     if (args.empty()) args.push_back(const_cast<char*>("quillor"));
     args.push_back(nullptr);
     execv("/proc/self/exe", args.data());

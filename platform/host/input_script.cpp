@@ -40,11 +40,11 @@ struct Script {
     std::vector<Command> ranges;      // file order
 };
 
-Script* gScript = nullptr;  // never destroyed
-bool gActive = false;
-InputScriptFrame gFrame;
-u64 gFrameNumber = 0;
-bool gFrameValid = false;
+Script* loadedScript = nullptr;  // never destroyed
+bool scriptActive = false;
+InputScriptFrame currentFrame;
+u64 frameNumber = 0;
+bool frameValid = false;
 
 struct ButtonName {
     const char* name;
@@ -220,10 +220,10 @@ bool parseText(const std::string& text, const char* fileName, std::string* error
     }
     std::stable_sort(script.persistent.begin(), script.persistent.end(),
                      [](const Command& a, const Command& b) { return a.first < b.first; });
-    if (!gScript) gScript = new Script;
-    *gScript = std::move(script);
-    gActive = true;
-    gFrameValid = false;
+    if (!loadedScript) loadedScript = new Script;
+    *loadedScript = std::move(script);
+    scriptActive = true;
+    frameValid = false;
     return true;
 }
 
@@ -245,29 +245,29 @@ bool inputScriptLoad(const char* path, std::string* error) {
 
 void inputScriptClear() {
     HostScope scope;
-    if (gScript) {
-        gScript->persistent.clear();
-        gScript->ranges.clear();
+    if (loadedScript) {
+        loadedScript->persistent.clear();
+        loadedScript->ranges.clear();
     }
-    gActive = false;
-    gFrameValid = false;
+    scriptActive = false;
+    frameValid = false;
 }
 
-bool inputScriptActive() { return gActive; }
+bool inputScriptActive() { return scriptActive; }
 
 const InputScriptFrame& inputScriptAt(u64 frame) {
-    if (gFrameValid && gFrameNumber == frame) return gFrame;
+    if (frameValid && frameNumber == frame) return currentFrame;
     InputScriptFrame f;
-    if (gActive && gScript) {
-        for (const Command& c : gScript->persistent) {
+    if (scriptActive && loadedScript) {
+        for (const Command& c : loadedScript->persistent) {
             if (c.first > frame) break;
             apply(c, f);
         }
-        for (const Command& c : gScript->ranges)
+        for (const Command& c : loadedScript->ranges)
             if (c.first <= frame && frame <= c.last) apply(c, f);
     }
-    gFrame = f;
-    gFrameNumber = frame;
-    gFrameValid = true;
-    return gFrame;
+    currentFrame = f;
+    frameNumber = frame;
+    frameValid = true;
+    return currentFrame;
 }

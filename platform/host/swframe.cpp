@@ -10,18 +10,18 @@
 #include "platform/vi/vi.h"
 
 namespace {
-const u32* gPixels = nullptr;
-u32 gWidth = 0, gHeight = 0;
+const u32* framePixels = nullptr;
+u32 frameWidth = 0, frameHeight = 0;
 
 // Present hook for the one software frame: 0x00RRGGBB words to 640 x 480 RGBA.
 void presentSoftware(const void*, u32, u32) {
     static u8* screen = nullptr;
     if (!screen) screen = static_cast<u8*>(malloc(640 * 480 * 4));
-    if (!screen || !gPixels) return;
+    if (!screen || !framePixels) return;
     for (u32 y = 0; y < 480; ++y)
         for (u32 x = 0; x < 640; ++x) {
             u8* out = screen + (size_t(y) * 640 + x) * 4;
-            const u32 p = (x < gWidth && y < gHeight) ? gPixels[size_t(y) * gWidth + x] : 0;
+            const u32 p = (x < frameWidth && y < frameHeight) ? framePixels[size_t(y) * frameWidth + x] : 0;
             out[0] = u8(p >> 16);
             out[1] = u8(p >> 8);
             out[2] = u8(p);
@@ -37,19 +37,19 @@ void presentSoftware(const void*, u32, u32) {
     if (gxi::hasWindow()) gxi::showInWindow(screen);
 }
 
-alignas(32) u8 gFlipBuffer[640 * 2];
+alignas(32) u8 flipBuffer[640 * 2];
 }  // namespace
 
 void hostPresentSoftwareFrame(const u32* pixels, u32 width, u32 height) {
-    gPixels = pixels;
-    gWidth = width;
-    gHeight = height;
+    framePixels = pixels;
+    frameWidth = width;
+    frameHeight = height;
     const HostPresentHook saved = hostGetPresentHook();
     hostSetPresentHook(presentSoftware);
     VISetBlack(FALSE);
-    VISetNextFrameBuffer(gFlipBuffer);
+    VISetNextFrameBuffer(flipBuffer);
     VIFlush();
     VIWaitForRetrace();
     hostSetPresentHook(saved);
-    gPixels = nullptr;
+    framePixels = nullptr;
 }

@@ -7,7 +7,7 @@ namespace {
 // The classic portable generator: next = next * 1103515245 + 12345, giving
 // bits 16..30 of next, so the values run from 0 to 32767. Seed 1 until
 // srand is called.
-unsigned int gRandNext = 1;
+unsigned int randNext = 1;
 
 // The C locale's upper-case table: only 'a'..'z' change (0xFF stays 0xFF).
 inline unsigned char upper(unsigned char c) {
@@ -26,11 +26,11 @@ inline int compareMapped(unsigned char a, unsigned char b) {
 
 // Replaces the C library's rand and srand for the whole program.
 extern "C" int rand() noexcept {
-    gRandNext = gRandNext * 1103515245u + 12345u;
-    return static_cast<int>((gRandNext / 65536u) % 32768u);
+    randNext = randNext * 1103515245u + 12345u;
+    return static_cast<int>((randNext / 65536u) % 32768u);
 }
 
-extern "C" void srand(unsigned int seed) noexcept { gRandNext = seed; }
+extern "C" void srand(unsigned int seed) noexcept { randNext = seed; }
 
 int stricmp(const char* a, const char* b) {
     const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);

@@ -56,27 +56,27 @@ s64 headlessStartTicks() {
 
 // --- clock -----------------------------------------------------------------
 
-bool gClockReady = false;
-bool gClockVirtual = true;
+bool clockReady = false;
+bool clockVirtual = true;
 // Virtual clock in half ticks: one microsecond is 40.5 ticks.
-s64 gVirtualHalfTicks = 0;
-s64 gRealBaseTicks = 0;
-timespec gRealStart = {};
+s64 virtualHalfTicks = 0;
+s64 realBaseTicks = 0;
+timespec realStart = {};
 
 s64 realElapsedTicks() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    s64 ns = static_cast<s64>(now.tv_sec - gRealStart.tv_sec) * 1000000000 +
-             (now.tv_nsec - gRealStart.tv_nsec);
+    s64 ns = static_cast<s64>(now.tv_sec - realStart.tv_sec) * 1000000000 +
+             (now.tv_nsec - realStart.tv_nsec);
     return ns / 2000 * 81 + ns % 2000 * 81 / 2000;  // 40.5 ticks per microsecond
 }
 
 // --- arena and OS heaps ----------------------------------------------------
 
-bool gOsInitDone = false;
-char* gArenaMemory = nullptr;
-void* gArenaLo = nullptr;
-void* gArenaHi = nullptr;
+bool osInitDone = false;
+char* arenaMemory = nullptr;
+void* arenaLo = nullptr;
+void* arenaHi = nullptr;
 
 struct HeapDesc {
     char* start;
@@ -94,21 +94,21 @@ static_assert(sizeof(Block) == 32, "OS heap block headers are 32 bytes");
 constexpr u32 kBlockMagic = 0x4F534850u;  // "OSHP"
 constexpr u64 kHeaderBytes = sizeof(Block);
 
-HeapDesc* gHeaps = nullptr;
-int gMaxHeaps = 0;
-OSHeapHandle gCurrentHeap = -1;
+HeapDesc* heapTable = nullptr;
+int heapTableSize = 0;
+OSHeapHandle currentHeap = -1;
 
 uintptr_t roundUp32(uintptr_t v) { return (v + 31) & ~static_cast<uintptr_t>(31); }
 uintptr_t roundDown32(uintptr_t v) { return v & ~static_cast<uintptr_t>(31); }
 
 HeapDesc* heapFor(OSHeapHandle heap, const char* caller) {
-    if (!gHeaps || heap < 0 || heap >= gMaxHeaps || !gHeaps[heap].used) {
+    if (!heapTable || heap < 0 || heap >= heapTableSize || !heapTable[heap].used) {
         char text[128];
         snprintf(text, sizeof text, "%s: %d is not a heap\n", caller, heap);
         hostDebugWrite(text);
         return nullptr;
     }
-    return &gHeaps[heap];
+    return &heapTable[heap];
 }
 
 Block* nextBlock(const HeapDesc& h, Block* b) {
@@ -118,44 +118,44 @@ Block* nextBlock(const HeapDesc& h, Block* b) {
 
 // --- interrupts and reset --------------------------------------------------
 
-bool gInterruptsEnabled = true;
-OSResetCallback gResetCallback = nullptr;
-bool gResetWasDown = false;
+bool interruptsEnabled = true;
+OSResetCallback resetCallback = nullptr;
+bool resetWasDown = false;
 
 }  // namespace
 
 // --- clock -----------------------------------------------------------------
 
 void hostClockInit() {
-    if (gClockReady) return;
-    gClockReady = true;
-    gClockVirtual = hostOptions().headless;
-    gVirtualHalfTicks = 2 * headlessStartTicks();
-    clock_gettime(CLOCK_MONOTONIC, &gRealStart);
+    if (clockReady) return;
+    clockReady = true;
+    clockVirtual = hostOptions().headless;
+    virtualHalfTicks = 2 * headlessStartTicks();
+    clock_gettime(CLOCK_MONOTONIC, &realStart);
     timespec wall;
     clock_gettime(CLOCK_REALTIME, &wall);
     tm local;
     time_t secs = wall.tv_sec;
     localtime_r(&secs, &local);
     s64 localSecs = static_cast<s64>(wall.tv_sec) + local.tm_gmtoff - kEpochDays * 86400;
-    gRealBaseTicks = localSecs * static_cast<s64>(OS_TIMER_CLOCK) +
+    realBaseTicks = localSecs * static_cast<s64>(OS_TIMER_CLOCK) +
                      static_cast<s64>(wall.tv_nsec) / 2000 * 81;
 }
 
 bool hostClockIsVirtual() {
     hostClockInit();
-    return gClockVirtual;
+    return clockVirtual;
 }
 
 s64 hostClockNow() {
     hostClockInit();
-    if (gClockVirtual) return gVirtualHalfTicks / 2;
-    return gRealBaseTicks + realElapsedTicks();
+    if (clockVirtual) return virtualHalfTicks / 2;
+    return realBaseTicks + realElapsedTicks();
 }
 
 void hostClockAdvance(s64 ticks) {
     hostClockInit();
-    if (gClockVirtual && ticks > 0) gVirtualHalfTicks += 2 * ticks;
+    if (clockVirtual && ticks > 0) virtualHalfTicks += 2 * ticks;
 }
 
 s64 hostFieldTicks() {
@@ -166,7 +166,7 @@ s64 hostFieldTicks() {
 
 OSTime OSGetTime() {
     hostClockInit();
-    if (gClockVirtual) gVirtualHalfTicks += 81;  // one microsecond per call
+    if (clockVirtual) virtualHalfTicks += 81;  // one microsecond per call
     return hostClockNow();
 }
 
@@ -198,26 +198,26 @@ void OSTicksToCalendarTime(OSTime ticks, OSCalendarTime* out) {
 // --- start-up and arena ----------------------------------------------------
 
 void OSInit() {
-    if (gOsInitDone) return;
-    gOsInitDone = true;
+    if (osInitDone) return;
+    osInitDone = true;
     hostClockInit();
     double bytes = hostOptions().arenaMB * 1048576.0;
     size_t size = bytes >= 32.0 ? static_cast<size_t>(bytes) & ~static_cast<size_t>(31) : 32;
-    gArenaMemory = static_cast<char*>(aligned_alloc(32, size));
-    if (!gArenaMemory) {
+    arenaMemory = static_cast<char*>(aligned_alloc(32, size));
+    if (!arenaMemory) {
         fprintf(stderr, "quillor: cannot allocate an arena of %g MiB\n", hostOptions().arenaMB);
         hostExit(2);
     }
-    gArenaLo = gArenaMemory;
-    gArenaHi = gArenaMemory + size;
+    arenaLo = arenaMemory;
+    arenaHi = arenaMemory + size;
     hostMarkOsInitialised();
 }
 
 // Before OSInit there is no arena: both bounds read null.
-void* OSGetArenaLo() { return gArenaLo; }
-void* OSGetArenaHi() { return gArenaHi; }
-void OSSetArenaLo(void* lo) { gArenaLo = lo; }
-void OSSetArenaHi(void* hi) { gArenaHi = hi; }
+void* OSGetArenaLo() { return arenaLo; }
+void* OSGetArenaHi() { return arenaHi; }
+void OSSetArenaLo(void* lo) { arenaLo = lo; }
+void OSSetArenaHi(void* hi) { arenaHi = hi; }
 
 void* OSInitAlloc(void* arenaStart, void* arenaEnd, int maxHeaps) {
     uintptr_t start = roundUp32(reinterpret_cast<uintptr_t>(arenaStart));
@@ -228,15 +228,15 @@ void* OSInitAlloc(void* arenaStart, void* arenaEnd, int maxHeaps) {
         return nullptr;
     }
     // The heap table lives at the start of the range, as on the console.
-    gHeaps = reinterpret_cast<HeapDesc*>(start);
-    gMaxHeaps = maxHeaps;
-    for (int i = 0; i < maxHeaps; ++i) gHeaps[i] = HeapDesc{nullptr, nullptr, 0};
-    gCurrentHeap = -1;
+    heapTable = reinterpret_cast<HeapDesc*>(start);
+    heapTableSize = maxHeaps;
+    for (int i = 0; i < maxHeaps; ++i) heapTable[i] = HeapDesc{nullptr, nullptr, 0};
+    currentHeap = -1;
     return reinterpret_cast<void*>(start + tableBytes);
 }
 
 OSHeapHandle OSCreateHeap(void* start, void* end) {
-    if (!gHeaps) {
+    if (!heapTable) {
         hostDebugWrite("OSCreateHeap: OSInitAlloc has not run\n");
         return -1;
     }
@@ -246,9 +246,9 @@ OSHeapHandle OSCreateHeap(void* start, void* end) {
         hostDebugWrite("OSCreateHeap: range too small\n");
         return -1;
     }
-    for (int i = 0; i < gMaxHeaps; ++i) {
-        if (gHeaps[i].used) continue;
-        gHeaps[i] = HeapDesc{reinterpret_cast<char*>(s), reinterpret_cast<char*>(e), 1};
+    for (int i = 0; i < heapTableSize; ++i) {
+        if (heapTable[i].used) continue;
+        heapTable[i] = HeapDesc{reinterpret_cast<char*>(s), reinterpret_cast<char*>(e), 1};
         Block* first = reinterpret_cast<Block*>(s);
         *first = Block{kBlockMagic, 0, (e - s) - kHeaderBytes, nullptr, 0};
         return i;
@@ -258,8 +258,8 @@ OSHeapHandle OSCreateHeap(void* start, void* end) {
 }
 
 OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap) {
-    OSHeapHandle previous = gCurrentHeap;
-    gCurrentHeap = heap;
+    OSHeapHandle previous = currentHeap;
+    currentHeap = heap;
     return previous;
 }
 
@@ -327,23 +327,23 @@ void OSFreeToHeap(OSHeapHandle heap, void* ptr) {
 
 // --- interrupts ------------------------------------------------------------
 
-bool hostInterruptsEnabled() { return gInterruptsEnabled; }
+bool hostInterruptsEnabled() { return interruptsEnabled; }
 
 BOOL OSDisableInterrupts() {
-    BOOL previous = gInterruptsEnabled;
-    gInterruptsEnabled = false;
+    BOOL previous = interruptsEnabled;
+    interruptsEnabled = false;
     return previous;
 }
 
 BOOL OSEnableInterrupts() {
-    BOOL previous = gInterruptsEnabled;
-    gInterruptsEnabled = true;
+    BOOL previous = interruptsEnabled;
+    interruptsEnabled = true;
     return previous;
 }
 
 BOOL OSRestoreInterrupts(BOOL level) {
-    BOOL previous = gInterruptsEnabled;
-    gInterruptsEnabled = level != FALSE;
+    BOOL previous = interruptsEnabled;
+    interruptsEnabled = level != FALSE;
     return previous;
 }
 
@@ -362,18 +362,18 @@ u32 OSGetResetSwitchState() {
 }
 
 OSResetCallback OSSetResetCallback(OSResetCallback callback) {
-    OSResetCallback previous = gResetCallback;
-    gResetCallback = callback;
+    OSResetCallback previous = resetCallback;
+    resetCallback = callback;
     return previous;
 }
 
 void osPollResetSwitch() {
     bool down = OSGetResetSwitchState() != 0;
-    bool pressed = down && !gResetWasDown;
-    gResetWasDown = down;
-    if (pressed && gResetCallback) {
+    bool pressed = down && !resetWasDown;
+    resetWasDown = down;
+    if (pressed && resetCallback) {
         BOOL level = OSDisableInterrupts();
-        gResetCallback();
+        resetCallback();
         OSRestoreInterrupts(level);
     }
 }

@@ -30,7 +30,7 @@ static_assert(sizeof(OSFontHeader) <= kHeaderBytes, "font header size");
 static_assert(kHeaderBytes + kCount <= kSheetOffset, "width table fits before the sheet");
 static_assert(kSheetOffset + kSheetWidth * kSheetHeight / 2 <= OS_FONT_SIZE_ANSI, "font size");
 
-OSFontHeader* gFont;
+OSFontHeader* romFont;
 
 // Windows-1252 bytes 0x80..0x9F as Unicode; 0 where the code page has none.
 const u16 kCp1252High[32] = {
@@ -54,8 +54,8 @@ void putTexel(u8* sheet, int x, int y, int value) {
 
 int charIndex(const char* s) {
     int c = (u8)*s;
-    if (!gFont || c < gFont->firstChar || c > gFont->lastChar) c = gFont ? gFont->invalidChar : kFirst;
-    return c - (gFont ? gFont->firstChar : kFirst);
+    if (!romFont || c < romFont->firstChar || c > romFont->lastChar) c = romFont ? romFont->invalidChar : kFirst;
+    return c - (romFont ? romFont->firstChar : kFirst);
 }
 
 }  // namespace
@@ -135,21 +135,21 @@ BOOL OSInitFont(OSFontHeader* fontData) {
     h.widthTable = kHeaderBytes;
     h.sheetImage = kSheetOffset;
     h.fontSize = kSheetOffset + h.sheetSize;
-    gFont = fontData;
+    romFont = fontData;
     return TRUE;
 }
 
 const char* OSGetFontTexture(const char* string, void** image, s32* x, s32* y, s32* width) {
     int i = charIndex(string);
-    if (image) *image = gFont ? (u8*)gFont + gFont->sheetImage : nullptr;
+    if (image) *image = romFont ? (u8*)romFont + romFont->sheetImage : nullptr;
     if (x) *x = (i % kColumns) * kCell;
     if (y) *y = (i / kColumns) * kCell;
-    if (width) *width = gFont ? ((u8*)gFont + gFont->widthTable)[i] : 0;
+    if (width) *width = romFont ? ((u8*)romFont + romFont->widthTable)[i] : 0;
     return *string ? string + 1 : string;
 }
 
 const char* OSGetFontWidth(const char* string, s32* width) {
     int i = charIndex(string);
-    if (width) *width = gFont ? ((u8*)gFont + gFont->widthTable)[i] : 0;
+    if (width) *width = romFont ? ((u8*)romFont + romFont->widthTable)[i] : 0;
     return *string ? string + 1 : string;
 }

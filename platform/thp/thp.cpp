@@ -61,11 +61,11 @@ struct SimpleControl {
     bool audioPlaying;
 };
 
-SimpleControl gControl;
-THPSimpleDiscHooks gHooks;
-bool gHooksSet = false;
-THPHostDrawFunction gDraw = THPHostGXDraw;
-alignas(32) u8 gScratch[320];
+SimpleControl control;
+THPSimpleDiscHooks discHooks;
+bool hooksSet = false;
+THPHostDrawFunction drawFunction = THPHostGXDraw;
+alignas(32) u8 scratch[320];
 
 void report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void report(const char* fmt, ...) {
@@ -80,58 +80,58 @@ void report(const char* fmt, ...) {
 u32 roundUp32(u32 v) { return (v + 31u) & ~31u; }
 
 s32 syncRead(void* dest, s32 length, s32 offset) {
-    if (gHooksSet && gHooks.read) return gHooks.read(&gControl.fileInfo, dest, length, offset);
-    return DVDReadPrio(&gControl.fileInfo, dest, length, offset, 2);
+    if (hooksSet && discHooks.read) return discHooks.read(&control.fileInfo, dest, length, offset);
+    return DVDReadPrio(&control.fileInfo, dest, length, offset, 2);
 }
 
-// Reads size bytes at offset into gScratch; the range must lie in the file.
+// Reads size bytes at offset into scratch; the range must lie in the file.
 bool readAt(u32 offset, u32 size) {
     u32 length = roundUp32(size);
-    if (length > sizeof gScratch || offset % 4 != 0 || offset > gControl.fileLength ||
-        size > gControl.fileLength - offset)
+    if (length > sizeof scratch || offset % 4 != 0 || offset > control.fileLength ||
+        size > control.fileLength - offset)
         return false;
-    s32 got = syncRead(gScratch, static_cast<s32>(length), static_cast<s32>(offset));
+    s32 got = syncRead(scratch, static_cast<s32>(length), static_cast<s32>(offset));
     return got >= static_cast<s32>(size);
 }
 
-u32 movieEnd() { return gControl.header.movieDataOffsets + gControl.header.movieDataSize; }
+u32 movieEnd() { return control.header.movieDataOffsets + control.header.movieDataSize; }
 
 // A frame of size bytes at offset lies inside the movie data and fits a buffer.
 bool frameFits(s32 offset, u32 size) {
-    if (offset < 0 || size < 8 || size % 32 != 0 || size > gControl.header.bufSize) return false;
+    if (offset < 0 || size < 8 || size % 32 != 0 || size > control.header.bufSize) return false;
     u32 start = static_cast<u32>(offset);
-    return start >= gControl.header.movieDataOffsets && start <= movieEnd() && size <= movieEnd() - start;
+    return start >= control.header.movieDataOffsets && start <= movieEnd() && size <= movieEnd() - start;
 }
 
-bool moreToRead() { return gControl.loop || gControl.readFrame < gControl.header.numFrames; }
+bool moreToRead() { return control.loop || control.readFrame < control.header.numFrames; }
 
 // The frame just read into slot tells the size of the next one.
 void frameArrived(int slot) {
-    ReadBuffer& b = gControl.readBuffer[slot];
-    b.size = gControl.nextReadSize;
-    b.frameNumber = static_cast<s32>(gControl.readFrame % gControl.header.numFrames);
+    ReadBuffer& b = control.readBuffer[slot];
+    b.size = control.nextReadSize;
+    b.frameNumber = static_cast<s32>(control.readFrame % control.header.numFrames);
     b.valid = true;
     u32 nextSize = byteorder::readBE32(b.ptr);
-    ++gControl.readFrame;
-    gControl.writeIndex = (slot + 1) % THP_READ_BUFFER_NUM;
-    if (gControl.readFrame % gControl.header.numFrames == 0) {
-        gControl.nextReadOffset = static_cast<s32>(gControl.header.movieDataOffsets);
-        gControl.nextReadSize = gControl.header.firstFrameSize;
+    ++control.readFrame;
+    control.writeIndex = (slot + 1) % THP_READ_BUFFER_NUM;
+    if (control.readFrame % control.header.numFrames == 0) {
+        control.nextReadOffset = static_cast<s32>(control.header.movieDataOffsets);
+        control.nextReadSize = control.header.firstFrameSize;
     } else {
-        gControl.nextReadOffset += static_cast<s32>(gControl.nextReadSize);
-        gControl.nextReadSize = nextSize;
+        control.nextReadOffset += static_cast<s32>(control.nextReadSize);
+        control.nextReadSize = nextSize;
     }
-    if (moreToRead() && !frameFits(gControl.nextReadOffset, gControl.nextReadSize)) {
-        report("THP: frame %u: bad frame size %u at offset %d\n", gControl.readFrame,
-               gControl.nextReadSize, gControl.nextReadOffset);
-        gControl.readError = true;
+    if (moreToRead() && !frameFits(control.nextReadOffset, control.nextReadSize)) {
+        report("THP: frame %u: bad frame size %u at offset %d\n", control.readFrame,
+               control.nextReadSize, control.nextReadOffset);
+        control.readError = true;
     }
 }
 
 void readCallback(s32 result, DVDFileInfo* file);
 
 void postNextRead() {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (!c.preLoaded || c.readPosted || c.readError || !moreToRead()) return;
     ReadBuffer& b = c.readBuffer[c.writeIndex];
     if (b.valid) return;
@@ -146,7 +146,7 @@ void postNextRead() {
 
 void readCallback(s32 result, DVDFileInfo* file) {
     (void)file;
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     c.readPosted = false;
     if (!c.preLoaded) return;
     if (result < static_cast<s32>(c.nextReadSize)) {
@@ -211,49 +211,49 @@ bool decodeJpeg(const u8* data, u32 size, u8* rgb, u32 width, u32 height) {
 
 void clearAudio() {
     BOOL level = OSDisableInterrupts();
-    for (AudioBuffer& a : gControl.audioBuffer) {
+    for (AudioBuffer& a : control.audioBuffer) {
         a.curPtr = a.buffer;
         a.validSample = 0;
     }
-    gControl.audioDecodeIndex = 0;
-    gControl.audioOutputIndex = 0;
+    control.audioDecodeIndex = 0;
+    control.audioOutputIndex = 0;
     OSRestoreInterrupts(level);
 }
 
-u32 imageBytes() { return roundUp32(gControl.videoInfo.xSize * gControl.videoInfo.ySize * 3); }
-u32 audioBytes() { return gControl.hasAudio ? roundUp32(gControl.header.audioMaxSamples * 4) : 0; }
+u32 imageBytes() { return roundUp32(control.videoInfo.xSize * control.videoInfo.ySize * 3); }
+u32 audioBytes() { return control.hasAudio ? roundUp32(control.header.audioMaxSamples * 4) : 0; }
 
 }  // namespace
 
 void THPSimpleSetDiscHooks(const THPSimpleDiscHooks* hooks) {
-    gHooksSet = hooks != nullptr;
-    if (hooks) gHooks = *hooks;
+    hooksSet = hooks != nullptr;
+    if (hooks) discHooks = *hooks;
 }
 
 THPHostDrawFunction THPHostSetDrawFunction(THPHostDrawFunction draw) {
-    THPHostDrawFunction old = gDraw;
-    gDraw = draw ? draw : THPHostGXDraw;
+    THPHostDrawFunction old = drawFunction;
+    drawFunction = draw ? draw : THPHostGXDraw;
     return old;
 }
 
 BOOL THPInit() { return TRUE; }
 
 BOOL THPSimpleInit() {
-    if (gControl.open) THPSimpleClose();
-    memset(&gControl, 0, sizeof gControl);
-    gControl.fileInfo.entry = -1;
-    gControl.curFrame = -1;
-    gControl.initialised = true;
+    if (control.open) THPSimpleClose();
+    memset(&control, 0, sizeof control);
+    control.fileInfo.entry = -1;
+    control.curFrame = -1;
+    control.initialised = true;
     return THPInit();
 }
 
 void THPSimpleQuit() {
-    if (gControl.open) THPSimpleClose();
-    gControl.initialised = false;
+    if (control.open) THPSimpleClose();
+    control.initialised = false;
 }
 
 BOOL THPSimpleOpen(const char* path) {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (!c.initialised || c.open || !path) return FALSE;
     if (!DVDOpen(path, &c.fileInfo)) {
         report("THP: %s not found\n", path);
@@ -266,18 +266,18 @@ BOOL THPSimpleOpen(const char* path) {
     if (!readAt(0, THP_HEADER_SIZE)) {
         why = "too short for a header";
     } else {
-        memcpy(h.magic, gScratch, 4);
-        h.version = byteorder::readBE32(gScratch + 4);
-        h.bufSize = byteorder::readBE32(gScratch + 8);
-        h.audioMaxSamples = byteorder::readBE32(gScratch + 12);
-        h.frameRate = byteorder::readBEFloat(gScratch + 16);
-        h.numFrames = byteorder::readBE32(gScratch + 20);
-        h.firstFrameSize = byteorder::readBE32(gScratch + 24);
-        h.movieDataSize = byteorder::readBE32(gScratch + 28);
-        h.compInfoDataOffsets = byteorder::readBE32(gScratch + 32);
-        h.offsetDataOffsets = byteorder::readBE32(gScratch + 36);
-        h.movieDataOffsets = byteorder::readBE32(gScratch + 40);
-        h.finalFrameDataOffsets = byteorder::readBE32(gScratch + 44);
+        memcpy(h.magic, scratch, 4);
+        h.version = byteorder::readBE32(scratch + 4);
+        h.bufSize = byteorder::readBE32(scratch + 8);
+        h.audioMaxSamples = byteorder::readBE32(scratch + 12);
+        h.frameRate = byteorder::readBEFloat(scratch + 16);
+        h.numFrames = byteorder::readBE32(scratch + 20);
+        h.firstFrameSize = byteorder::readBE32(scratch + 24);
+        h.movieDataSize = byteorder::readBE32(scratch + 28);
+        h.compInfoDataOffsets = byteorder::readBE32(scratch + 32);
+        h.offsetDataOffsets = byteorder::readBE32(scratch + 36);
+        h.movieDataOffsets = byteorder::readBE32(scratch + 40);
+        h.finalFrameDataOffsets = byteorder::readBE32(scratch + 44);
         if (memcmp(h.magic, "THP\0", 4) != 0)
             why = "no THP magic";
         else if (h.version != THP_VERSION)
@@ -297,8 +297,8 @@ BOOL THPSimpleOpen(const char* path) {
             why = "no component table";
     }
     if (!why) {
-        c.compInfo.numComponents = byteorder::readBE32(gScratch);
-        memcpy(c.compInfo.frameComp, gScratch + 4, THP_COMP_MAX);
+        c.compInfo.numComponents = byteorder::readBE32(scratch);
+        memcpy(c.compInfo.frameComp, scratch + 4, THP_COMP_MAX);
         u32 n = c.compInfo.numComponents;
         u32 need = 4 + THP_COMP_MAX;
         int videos = 0, audios = 0;
@@ -319,17 +319,17 @@ BOOL THPSimpleOpen(const char* path) {
         u32 at = 4 + THP_COMP_MAX;
         for (u32 i = 0; !why && i < n; ++i) {
             if (c.compInfo.frameComp[i] == THP_VIDEO_COMP) {
-                c.videoInfo.xSize = byteorder::readBE32(gScratch + at);
-                c.videoInfo.ySize = byteorder::readBE32(gScratch + at + 4);
+                c.videoInfo.xSize = byteorder::readBE32(scratch + at);
+                c.videoInfo.ySize = byteorder::readBE32(scratch + at + 4);
                 at += 8;
                 if (c.videoInfo.xSize == 0 || c.videoInfo.ySize == 0 || c.videoInfo.xSize > kMaxDimension ||
                     c.videoInfo.ySize > kMaxDimension)
                     why = "bad image size";
             } else {
-                c.audioInfo.sndChannels = byteorder::readBE32(gScratch + at);
-                c.audioInfo.sndFrequency = byteorder::readBE32(gScratch + at + 4);
-                c.audioInfo.sndNumSamples = byteorder::readBE32(gScratch + at + 8);
-                c.audioInfo.sndNumTracks = byteorder::readBE32(gScratch + at + 12);
+                c.audioInfo.sndChannels = byteorder::readBE32(scratch + at);
+                c.audioInfo.sndFrequency = byteorder::readBE32(scratch + at + 4);
+                c.audioInfo.sndNumSamples = byteorder::readBE32(scratch + at + 8);
+                c.audioInfo.sndNumTracks = byteorder::readBE32(scratch + at + 12);
                 at += 16;
                 c.hasAudio = true;
                 if (c.audioInfo.sndChannels < 1 || c.audioInfo.sndChannels > 2)
@@ -355,7 +355,7 @@ BOOL THPSimpleOpen(const char* path) {
 }
 
 BOOL THPSimpleClose() {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (!c.open) return FALSE;
     THPSimpleLoadStop();
     DVDClose(&c.fileInfo);
@@ -367,12 +367,12 @@ BOOL THPSimpleClose() {
 }
 
 u32 THPSimpleCalcNeedMemory() {
-    if (!gControl.open) return 0;
-    return THP_READ_BUFFER_NUM * gControl.header.bufSize + imageBytes() + THP_AUDIO_BUFFER_NUM * audioBytes();
+    if (!control.open) return 0;
+    return THP_READ_BUFFER_NUM * control.header.bufSize + imageBytes() + THP_AUDIO_BUFFER_NUM * audioBytes();
 }
 
 BOOL THPSimpleSetBuffer(u8* buffer) {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (!c.open || c.preLoaded || !buffer || reinterpret_cast<uintptr_t>(buffer) % 32 != 0) return FALSE;
     u8* p = buffer;
     for (ReadBuffer& b : c.readBuffer) {
@@ -392,7 +392,7 @@ BOOL THPSimpleSetBuffer(u8* buffer) {
 }
 
 BOOL THPSimplePreLoad(BOOL loop) {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (!c.open || !c.bufferSet || c.preLoaded) return FALSE;
     c.loop = loop != FALSE;
     c.readError = false;
@@ -422,7 +422,7 @@ BOOL THPSimplePreLoad(BOOL loop) {
 }
 
 void THPSimpleLoadStop() {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (c.readPosted) DVDCancel(&c.fileInfo.cb);
     c.readPosted = false;
     c.preLoaded = false;
@@ -433,14 +433,14 @@ void THPSimpleLoadStop() {
 }
 
 s32 THPSimpleDecode() {
-    SimpleControl& c = gControl;
-    if (gHooksSet && gHooks.decodeStarted) gHooks.decodeStarted();
+    SimpleControl& c = control;
+    if (hooksSet && discHooks.decodeStarted) discHooks.decodeStarted();
     if (!c.preLoaded) return THP_DECODE_FAIL;
     ReadBuffer& b = c.readBuffer[c.readIndex];
     if (!b.valid) {
         postNextRead();
         s32 state = DVDGetCommandBlockStatus(&c.fileInfo.cb);
-        if (gHooksSet && gHooks.dataLate) gHooks.dataLate(state);
+        if (hooksSet && discHooks.dataLate) discHooks.dataLate(state);
         // A chain that broke never brings the frame; one that just arrived
         // is decoded at the next call.
         if (c.readError && !b.valid) return THP_DECODE_FAIL;
@@ -506,14 +506,14 @@ s32 THPSimpleDecode() {
 }
 
 BOOL THPSimpleDrawCurrentFrame(const GXRenderModeObj* rmode, s32 x, s32 y, u32 width, u32 height) {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (!c.open || c.curFrame < 0) return FALSE;
-    gDraw(rmode, c.image, c.videoInfo.xSize, c.videoInfo.ySize, x, y, width, height);
+    drawFunction(rmode, c.image, c.videoInfo.xSize, c.videoInfo.ySize, x, y, width, height);
     return TRUE;
 }
 
 BOOL THPSimpleAudioOutput(s16* dest, u32 frames, s32 volume) {
-    SimpleControl& c = gControl;
+    SimpleControl& c = control;
     if (!c.open || !c.hasAudio || !c.audioPlaying || !c.bufferSet || !dest) return FALSE;
     if (volume < 0) volume = 0;
     if (volume > 127) volume = 127;
@@ -537,32 +537,32 @@ BOOL THPSimpleAudioOutput(s16* dest, u32 frames, s32 volume) {
 }
 
 BOOL THPSimpleAudioStart() {
-    if (!gControl.open || !gControl.hasAudio) return FALSE;
+    if (!control.open || !control.hasAudio) return FALSE;
     BOOL level = OSDisableInterrupts();
-    gControl.audioPlaying = true;
+    control.audioPlaying = true;
     OSRestoreInterrupts(level);
     return TRUE;
 }
 
 BOOL THPSimpleAudioStop() {
     BOOL level = OSDisableInterrupts();
-    gControl.audioPlaying = false;
+    control.audioPlaying = false;
     OSRestoreInterrupts(level);
     return TRUE;
 }
 
 BOOL THPSimpleGetVideoInfo(THPVideoInfo* info) {
-    if (!gControl.open || !info) return FALSE;
-    *info = gControl.videoInfo;
+    if (!control.open || !info) return FALSE;
+    *info = control.videoInfo;
     return TRUE;
 }
 
 BOOL THPSimpleGetAudioInfo(THPAudioInfo* info) {
-    if (!gControl.open || !gControl.hasAudio || !info) return FALSE;
-    *info = gControl.audioInfo;
+    if (!control.open || !control.hasAudio || !info) return FALSE;
+    *info = control.audioInfo;
     return TRUE;
 }
 
-u32 THPSimpleGetTotalFrame() { return gControl.open ? gControl.header.numFrames : 0; }
+u32 THPSimpleGetTotalFrame() { return control.open ? control.header.numFrames : 0; }
 
-s32 THPSimpleGetCurrentFrame() { return gControl.curFrame; }
+s32 THPSimpleGetCurrentFrame() { return control.curFrame; }

@@ -10,39 +10,39 @@
 
 namespace {
 
-bool gViReady = false;
-u32 gRetraceCount = 0;
-s64 gNextRetrace = 0;  // time-base tick of the next retrace
+bool viReady = false;
+u32 retraceCount = 0;
+s64 nextRetrace = 0;  // time-base tick of the next retrace
 
-GXRenderModeObj gMode = {
+GXRenderModeObj renderMode = {
     VI_NTSC, 640, 480, 480, 0, 0, 640, 480, 0, 0, 0, {}, {},
 };
 
-void* gNextBuffer = nullptr;  // VISetNextFrameBuffer, taken by VIFlush
-bool gNextBlack = true;       // VISetBlack, taken by VIFlush
-bool gShownBlack = true;
-bool gFlushPending = false;   // a flushed buffer waits for the next retrace
-void* gFlushedBuffer = nullptr;
-bool gFlushedBlack = true;
+void* nextBuffer = nullptr;  // VISetNextFrameBuffer, taken by VIFlush
+bool nextBlack = true;       // VISetBlack, taken by VIFlush
+bool shownBlack = true;
+bool flushPending = false;   // a flushed buffer waits for the next retrace
+void* flushedBuffer = nullptr;
+bool flushedBlack = true;
 
 void ensureInit() {
-    if (gViReady) return;
-    gViReady = true;
+    if (viReady) return;
+    viReady = true;
     hostClockInit();
-    gNextRetrace = hostClockNow() + hostFieldTicks();
+    nextRetrace = hostClockNow() + hostFieldTicks();
 }
 
 // Counts the retraces the clock has passed; a flushed frame is shown at the
 // first of them.
 void catchUp() {
     s64 now = hostClockNow();
-    while (now >= gNextRetrace) {
-        ++gRetraceCount;
-        gNextRetrace += hostFieldTicks();
-        if (gFlushPending) {
-            gFlushPending = false;
-            gShownBlack = gFlushedBlack;
-            hostFramePresented(gFlushedBlack ? nullptr : gFlushedBuffer);
+    while (now >= nextRetrace) {
+        ++retraceCount;
+        nextRetrace += hostFieldTicks();
+        if (flushPending) {
+            flushPending = false;
+            shownBlack = flushedBlack;
+            hostFramePresented(flushedBlack ? nullptr : flushedBuffer);
         }
     }
 }
@@ -65,31 +65,31 @@ void VIInit() { ensureInit(); }
 
 void VIConfigure(const GXRenderModeObj* mode) {
     ensureInit();
-    if (mode) gMode = *mode;
+    if (mode) renderMode = *mode;
 }
 
-const GXRenderModeObj* VIHostGetMode() { return &gMode; }
+const GXRenderModeObj* VIHostGetMode() { return &renderMode; }
 
 void VISetNextFrameBuffer(void* xfb) {
     ensureInit();
-    gNextBuffer = xfb;
+    nextBuffer = xfb;
 }
 
 void VISetBlack(BOOL black) {
     ensureInit();
-    gNextBlack = black != FALSE;
+    nextBlack = black != FALSE;
 }
 
 void VIFlush() {
     ensureInit();
     // Shown at the next retrace; a later flush before it replaces this one.
-    if (!gNextBuffer && !gNextBlack) return;
-    gFlushPending = true;
-    gFlushedBuffer = gNextBuffer;
-    gFlushedBlack = gNextBlack;
+    if (!nextBuffer && !nextBlack) return;
+    flushPending = true;
+    flushedBuffer = nextBuffer;
+    flushedBlack = nextBlack;
 }
 
-BOOL VIHostIsBlack() { return gShownBlack ? TRUE : FALSE; }
+BOOL VIHostIsBlack() { return shownBlack ? TRUE : FALSE; }
 
 void VIWaitForRetrace() {
     ensureInit();
@@ -98,7 +98,7 @@ void VIWaitForRetrace() {
         hostClockAdvance(hostFieldTicks());
     } else {
         catchUp();  // retraces already passed do not end this wait
-        sleepUntil(gNextRetrace);
+        sleepUntil(nextRetrace);
     }
     catchUp();
     hostPoll();
@@ -110,7 +110,7 @@ u32 VIGetRetraceCount() {
     // waits for the counter to move ends.
     if (hostClockIsVirtual()) OSGetTime();
     catchUp();
-    return gRetraceCount;
+    return retraceCount;
 }
 
 u32 VIGetTvFormat() {
@@ -120,5 +120,5 @@ u32 VIGetTvFormat() {
 
 u32 VIGetNextField() {
     ensureInit();
-    return (gRetraceCount + 1) & 1;
+    return (retraceCount + 1) & 1;
 }

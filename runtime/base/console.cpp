@@ -3,19 +3,13 @@
 
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/input/controls.h"
 
 int resetPressed = 0;
 int dvdErrorOccured = 0;
 int cardReadWriteInProgress = 0;
 int refreshLevelInd = 0;
-
-namespace {
-SConsoleHooks hooks = {};
-}  // namespace
-
-void setConsoleHooks(const SConsoleHooks& installed) { hooks = installed; }
-const SConsoleHooks& consoleHooks() { return hooks; }
 
 u32 getTime() {
     // Both divisions are integer divisions: 162 MHz / 4 / 1,180,000 = 34.
@@ -43,7 +37,7 @@ void resetButtonPressedCallback() {
 
 void consoleReset() {
     killControls();
-    if (hooks.shutDownDisplay) hooks.shutDownDisplay();
+    runtimeImports().shutDownDisplay();
     OSResetSystem(DVDCheckDisk() ? OS_RESET_RESTART : OS_RESET_HOTRESET, 0, FALSE);
 }
 
@@ -63,13 +57,13 @@ void idleCheck() {
         if (discProblemReported) {
             discProblemReported = false;
             refreshLevelInd = 0;
-            if (hooks.pauseAllSounds) hooks.pauseAllSounds(false);
+            runtimeImports().pauseAllSounds(false);
         }
-        if (hooks.pollSound) hooks.pollSound();
+        runtimeImports().pollSound();
     } else if (!discProblemReported) {
         refreshLevelInd = 1;
         discProblemReported = true;
-        if (hooks.pauseAllSounds) hooks.pauseAllSounds(true);
+        runtimeImports().pauseAllSounds(true);
     }
     pollControls();
     checkTheDamnResetButton();

@@ -53,22 +53,6 @@ void checkTheDamnResetButton();
 // with a disc in the drive, kind 1 (console menu) without one.
 [[noreturn]] void consoleReset();
 // Once per presented frame: sound pausing while a disc problem is shown,
-// sound polling, pad polling, reset button.
+// sound polling (both through the runtime's import record), pad polling,
+// reset button.
 void idleCheck();
-
-// What the console layer calls in the subsystems above it. The composition
-// root installs them; a null entry skips its step.
-struct SConsoleHooks {
-    // The sound engine's per-frame service; the idle check calls it only
-    // while no disc problem is shown.
-    void (*pollSound)();
-    // true once when a disc problem starts (every sound stops, keeping its
-    // state), false once when it ends (they play on).
-    void (*pauseAllSounds)(bool pause);
-    // Shuts the display down just before the console resets.
-    void (*shutDownDisplay)();
-};
-// Replaces the hooks; all null until the composition root sets them.
-void setConsoleHooks(const SConsoleHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SConsoleHooks& consoleHooks();

@@ -1,5 +1,4 @@
-// Frame times of the current frame (see frametime.h): one NTSC field until
-// the game loop writes them.
+// The frame clock (see frametime.h), with its start-up values.
 #include "runtime/base/frametime.h"
 
 int deltaT = 1093;

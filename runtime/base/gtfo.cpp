@@ -3,7 +3,7 @@
 // reallyGTFO is the one exit of every unrecoverable condition: it logs the
 // message (where files can be written, which is nowhere on this console),
 // prints the report to the debug text, has the fatal screen shown (through
-// its hook) and resets the console.
+// the runtime's import record) and resets the console.
 #include "runtime/base/gtfo.h"
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "platform/host/host.h"
 #include "runtime/base/console.h"
 #include "runtime/files/stream.h"
+#include "runtime/imports/runtimeimports.h"
 
 const char* gtfoSourceFile = "";
 int gtfoSourceLine = 0;
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int kGtfoMessageSize = 4096;
 char gtfoMessage[kGtfoMessageSize];
-
-SGtfoHooks hooks = {};
 
 // Set while the fatal screen is drawn.
 bool drawingScreen = false;
@@ -90,17 +89,12 @@ void reallyGTFO(const char* format, ...) {
 
     writeReport(gtfoMessage, file, line);
 
-    if (hooks.showFatalScreen) {
-        drawingScreen = true;
-        hooks.showFatalScreen(gtfoMessage, file, line, assumeGtfoIsBadDisk != 0);
-        drawingScreen = false;
-    }
+    drawingScreen = true;
+    runtimeImports().showFatalScreen(gtfoMessage, file, line, assumeGtfoIsBadDisk != 0);
+    drawingScreen = false;
 
     consoleReset();
 }
-
-void setGtfoHooks(const SGtfoHooks& installed) { hooks = installed; }
-const SGtfoHooks& gtfoHooks() { return hooks; }
 
 void debugPrintf(const char* format, ...) {
     if (!hostDebugOutputEnabled() || !format) return;

@@ -12,22 +12,12 @@ extern int gtfoSourceLine;
 extern int gtfoCalled;
 extern unsigned char assumeGtfoIsBadDisk;
 
+// Reports the formatted message and resets the console; never returns. The
+// fatal screen is drawn through the runtime's import record
+// (showFatalScreen); a fatal error raised while the screen draws ends the
+// drawing there: its report goes to the debug text and the console resets;
+// any other fatal error during the report aborts.
 [[noreturn]] void reallyGTFO(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The fatal screen, which the composition root installs: it draws and
-// presents the report's three frames. message is the formatted message,
-// file the bare source name, badDisk whether assumeGtfoIsBadDisk was set (the
-// screen then shows only the disc problem). Null: the report shows no
-// screen, and still resets. A fatal error raised while the screen draws ends
-// the drawing there: its report goes to the debug text and the console
-// resets; any other fatal error during the report aborts.
-struct SGtfoHooks {
-    void (*showFatalScreen)(const char* message, const char* file, int line, bool badDisk);
-};
-// Replaces the hooks; null until the composition root sets them.
-void setGtfoHooks(const SGtfoHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SGtfoHooks& gtfoHooks();
 
 void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void debugPrint(const char* text);

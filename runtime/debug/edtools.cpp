@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "runtime/base/gtfo.h"
-#include "runtime/memory/heap.h"
-#include "render/facade/mini3d.h"
+#include "runtime/imports/runtimeimports.h"
+#include "runtime/math/matrix.h"
 #include "runtime/math/vector.h"
+#include "runtime/memory/heap.h"
 
 // The default scheme: black windows, light grey borders, white texts, yellow
 // window titles.
@@ -65,25 +66,25 @@ namespace {
 
 constexpr int kTempVertices = 2048;
 constexpr int kTempTriangles = 1024;
-unsigned short gIndices[kTempTriangles * 3];
+// A shape's corners and triangles, handed to the renderer a batch at a time.
+CVector positions[kTempVertices];
+unsigned short indices[kTempTriangles * 3];
 
-SD3DLVertex* tempVertices() { return reinterpret_cast<SD3DLVertex*>(CMini3D::tempVertexBuffer); }
-
-void setVertex(SD3DLVertex& v, float x, float y, float z) {
+void setVertex(CVector& v, float x, float y, float z) {
     v.x = x;
     v.y = y;
     v.z = z;
-    v.color = CMini3D::constantColorARGB;
-    v.specular = 0;
-    v.u = 0.5f;
-    v.v = 0.5f;
 }
-void setVertex(SD3DLVertex& v, const CVector& p) { setVertex(v, p.x, p.y, p.z); }
+void setVertex(CVector& v, const CVector& p) { v = p; }
+
+void drawTriangles(int vertices, int triangles) {
+    runtimeImports().drawSolidTriangles(positions, vertices, indices, triangles);
+}
 
 void triangle(int& count, int a, int b, int c) {
-    gIndices[count * 3] = static_cast<unsigned short>(a);
-    gIndices[count * 3 + 1] = static_cast<unsigned short>(b);
-    gIndices[count * 3 + 2] = static_cast<unsigned short>(c);
+    indices[count * 3] = static_cast<unsigned short>(a);
+    indices[count * 3 + 1] = static_cast<unsigned short>(b);
+    indices[count * 3 + 2] = static_cast<unsigned short>(c);
     ++count;
 }
 
@@ -149,7 +150,7 @@ void CEditorTools::drawCone(const CVector& a, const CVector& b, float radiusA, f
     side1.normalize();
     CVector side2 = axis.crossProduct(side1);
 
-    SD3DLVertex* v = tempVertices();
+    CVector* v = positions;
     int vertices = 0, triangles = 0;
     // Rim pairs: 2i on the circle at a, 2i + 1 on the circle at b.
     for (int i = 0; i <= segments; ++i) {
@@ -173,8 +174,7 @@ void CEditorTools::drawCone(const CVector& a, const CVector& b, float radiusA, f
         setVertex(v[vertices++], b);
         for (int i = 0; i < segments; ++i) triangle(triangles, centre, 2 * i + 1, 2 * i + 3);
     }
-    CMini3D::selectWhiteTexture(0);
-    CMini3D::polyList(v, vertices, gIndices, triangles);
+    drawTriangles(vertices, triangles);
 }
 
 void CEditorTools::drawCylinder(const CVector& a, const CVector& b, float radius, bool capA, bool capB,
@@ -184,8 +184,8 @@ void CEditorTools::drawCylinder(const CVector& a, const CVector& b, float radius
 
 void CEditorTools::drawSphere(float radius, int segments) {
     float centre[3] = {0.0f, 0.0f, 0.0f};
-    if (!CMini3D::checkSphereVis(centre, radius)) return;
-    if (segments < 2) segments = 2 + static_cast<int>(CMini3D::getPixelHeight(radius, nullptr) / 48.0f);
+    if (!runtimeImports().sphereVisible(centre, radius)) return;
+    if (segments < 2) segments = 2 + static_cast<int>(runtimeImports().screenHeightAtOrigin(radius) / 48.0f);
     if (segments < 8) segments = 8;
     if (segments > 32) segments = 32;
     const int rings = segments, sectors = 2 * segments;
@@ -202,13 +202,12 @@ void CEditorTools::drawSphere(float radius, int segments) {
         sectorCos[k] = static_cast<float>(cos(p));
     }
 
-    CMini3D::selectWhiteTexture(0);
-    SD3DLVertex* v = tempVertices();
+    CVector* v = positions;
     int vertices = 0, triangles = 0;
     const int rowVertices = 2 * (sectors + 1), rowTriangles = 2 * sectors;
     for (int j = 0; j < rings; ++j) {
         if (vertices + rowVertices > kTempVertices || triangles + rowTriangles > kTempTriangles) {
-            CMini3D::polyList(v, vertices, gIndices, triangles);
+            drawTriangles(vertices, triangles);
             vertices = triangles = 0;
         }
         // One strip between ring j (top) and ring j + 1.
@@ -224,7 +223,7 @@ void CEditorTools::drawSphere(float radius, int segments) {
             triangle(triangles, bottom, bottom + 2, top + 2);
         }
     }
-    if (triangles) CMini3D::polyList(v, vertices, gIndices, triangles);
+    if (triangles) drawTriangles(vertices, triangles);
 }
 
 void CEditorTools::drawBoxSolid(const CVector& min, const CVector& max) {
@@ -232,13 +231,12 @@ void CEditorTools::drawBoxSolid(const CVector& min, const CVector& max) {
         {0, 4, 2}, {4, 6, 2}, {1, 3, 5}, {3, 7, 5}, {0, 1, 4}, {1, 5, 4},
         {2, 6, 3}, {6, 7, 3}, {0, 2, 1}, {2, 3, 1}, {4, 5, 6}, {5, 7, 6},
     };
-    SD3DLVertex* v = tempVertices();
+    CVector* v = positions;
     for (int i = 0; i < 8; ++i)
         setVertex(v[i], (i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
     int triangles = 0;
     for (const auto& t : kBoxTriangles) triangle(triangles, t[0], t[1], t[2]);
-    CMini3D::selectWhiteTexture(0);
-    CMini3D::polyList(v, 8, gIndices, triangles);
+    drawTriangles(8, triangles);
 }
 
 void CEditorTools::drawAnX3D(const CVector&, int) {}

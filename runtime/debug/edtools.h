@@ -1,6 +1,6 @@
-// Editor tools: debug shapes drawn through the renderer facade, the memory
-// size formatter, the colour scheme of the level editor's interface and its
-// error, warning and message entry points.
+// Editor tools: debug shapes drawn through the runtime's import record, the
+// memory size formatter, the colour scheme of the level editor's interface
+// and its error, warning and message entry points.
 #pragma once
 #include "platform/os/types.h"
 

@@ -8,6 +8,7 @@
 #include "runtime/base/console.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/DOSIO.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/memory/heap.h"
 
 int bytesRead;
@@ -82,8 +83,6 @@ struct SAsyncSlot {
     void* dest;
 };
 SAsyncSlot loadList[kAsyncSlots];
-
-SDiscReadHooks hooks = {};
 
 bool ownsBuffer(const SAsyncSlot& s) { return s.readBuffer && s.readBuffer != s.dest; }
 
@@ -162,11 +161,8 @@ int checkDVDStatusCode(int state) {
 // ---------------------------------------------------------------------------
 // The full-screen disc-status frame.
 
-void setDiscReadHooks(const SDiscReadHooks& installed) { hooks = installed; }
-const SDiscReadHooks& discReadHooks() { return hooks; }
-
 void reportError(const char* text) {
-    if (hooks.showDiscStatusScreen) hooks.showDiscStatusScreen(text ? text : "");
+    runtimeImports().showDiscStatusScreen(text ? text : "");
     idleCheck();
 }
 

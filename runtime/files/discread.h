@@ -23,7 +23,8 @@ int errorCheckDVDRead(DVDFileInfo* file, void* dest, int length, int offset);
 // dvdErrorOccured to the state, shows its text and returns 1; 0 for any
 // other state.
 int checkDVDStatusCode(int state);
-// One frame of the disc-status screen with the text, then the idle check.
+// One frame of the disc-status screen with the text (drawn through the
+// runtime's import record), then the idle check.
 void reportError(const char* text);
 // The text for a drive state in the given game language (1 English,
 // 2 French, 3 Italian, 4 Spanish; others English), formatted with the title.
@@ -44,14 +45,3 @@ void initAsyncIO();
 int asyncLoadBegin(const SFileInfo& info, int offset, int length, void* dest);
 int asyncLoadGetStatus(int slot);
 void asyncLoadClose(int slot);
-
-// The disc-status screen, which the composition root installs: draws and
-// presents one full-screen frame with the text, leaving the renderer's state
-// as it found it. Null: no frame is shown (the idle check still runs).
-struct SDiscReadHooks {
-    void (*showDiscStatusScreen)(const char* text);
-};
-// Replaces the hooks; null until the composition root sets them.
-void setDiscReadHooks(const SDiscReadHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SDiscReadHooks& discReadHooks();

@@ -57,14 +57,14 @@ int CInStream::skipLine(int count) {
 // CInStreamFile.
 
 namespace {
-DVDFileInfo gOpenFiles[CInStreamFile::kMaxOpenFiles];
-bool gOpenFileUsed[CInStreamFile::kMaxOpenFiles];
+DVDFileInfo openFiles[CInStreamFile::kMaxOpenFiles];
+bool openFileUsed[CInStreamFile::kMaxOpenFiles];
 
 void releaseFileSlot(DVDFileInfo* slot) {
     for (int i = 0; i < CInStreamFile::kMaxOpenFiles; ++i) {
-        if (&gOpenFiles[i] == slot) {
+        if (&openFiles[i] == slot) {
             DVDClose(slot);
-            gOpenFileUsed[i] = false;
+            openFileUsed[i] = false;
             return;
         }
     }
@@ -119,7 +119,7 @@ int CInStreamFile::open(const SFileInfo& info, EFileMode fileMode) {
 
     int free = -1;
     for (int i = 0; i < kMaxOpenFiles; ++i) {
-        if (!gOpenFileUsed[i]) {
+        if (!openFileUsed[i]) {
             free = i;
             break;
         }
@@ -128,10 +128,10 @@ int CInStreamFile::open(const SFileInfo& info, EFileMode fileMode) {
         GTFO("Too many files open, can't open %s\n", info.holder);
         return 0;
     }
-    gOpenFileUsed[free] = true;
-    slot = &gOpenFiles[free];
+    openFileUsed[free] = true;
+    slot = &openFiles[free];
     if (!DVDFastOpen(info.holderEntry, slot)) {
-        gOpenFileUsed[free] = false;
+        openFileUsed[free] = false;
         slot = nullptr;
         length = base = 0;
         return 0;
@@ -475,16 +475,16 @@ int COutStreamMemory::seek(int offset, int origin) {
 // COutStreamDebug.
 
 namespace {
-char gDebugLine[COutStreamDebug::kLineSize + 1];
-int gDebugLineFill;
+char debugLine[COutStreamDebug::kLineSize + 1];
+int debugLineFill;
 }  // namespace
 
 int COutStreamDebug::putChar(int ch) {
-    gDebugLine[gDebugLineFill++] = (char)ch;
-    if (ch == '\n' || gDebugLineFill >= kLineSize) {
-        gDebugLine[gDebugLineFill] = 0;
-        debugPrint(gDebugLine);
-        gDebugLineFill = 0;
+    debugLine[debugLineFill++] = (char)ch;
+    if (ch == '\n' || debugLineFill >= kLineSize) {
+        debugLine[debugLineFill] = 0;
+        debugPrint(debugLine);
+        debugLineFill = 0;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "runtime/input/controls.h"
 #include "runtime/base/frametime.h"
+#include "runtime/imports/runtimeimports.h"
 
 CForceFeedbackManager ourForceFeedbackManager;
 CForceFeedbackManager* gForceFeedback = &ourForceFeedbackManager;
@@ -11,8 +12,6 @@ unsigned char gVibrationEnabled = 1;
 unsigned char vibrationActive = 0;
 
 namespace {
-
-SRumbleHooks hooks = {};
 
 bool validPort(int port) { return port >= 0 && port < PAD_MAX_CONTROLLERS; }
 
@@ -144,14 +143,11 @@ SVibrationPattern vibrationPattern(int event, float amount, float length) {
     return SVibrationPattern{left, right, duration};
 }
 
-void setRumbleHooks(const SRumbleHooks& installed) { hooks = installed; }
-const SRumbleHooks& rumbleHooks() { return hooks; }
-
 void vibrationEvent(EVibrationEvent event, EVibrationMotor motor, float amount, float length) {
     if (!gVibrationEnabled || !vibrationActive) return;
     SVibrationPattern p = vibrationPattern(event, amount, length);
-    if (event != kVibrationExplosionShake) p.duration *= hooks.gameTimeFactor ? hooks.gameTimeFactor() : 1.0f;
-    const int port = hooks.gameControllerPort ? hooks.gameControllerPort() : -1;
+    if (event != kVibrationExplosionShake) p.duration *= frameTimeFactor;
+    const int port = runtimeImports().gameControllerPort();
     if (port < 0) return;
     if (motor == kVibrationMotorLeft) p.right = 0.0f;
     if (motor == kVibrationMotorRight) p.left = 0.0f;

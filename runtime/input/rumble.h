@@ -64,22 +64,10 @@ struct SVibrationPattern {
 // The pattern of a game event for the given amount and length.
 SVibrationPattern vibrationPattern(int event, float amount, float length);
 
-// What the vibration events read of the game in progress. The composition
-// root installs the hooks; a null entry reads a neutral value.
-struct SRumbleHooks {
-    // The game's time factor (1 at normal speed); null reads 1.
-    float (*gameTimeFactor)();
-    // The pad port that plays the game, negative when none; null reads -1.
-    int (*gameControllerPort)();
-};
-// Replaces the hooks; null until the composition root sets them.
-void setRumbleHooks(const SRumbleHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SRumbleHooks& rumbleHooks();
-
 // Starts the event's pattern on the playing port's slot while vibration is
-// on and a game runs; the length follows the time factor, except for an
-// explosion's shake. Does nothing without a playing port.
+// on and a game runs; the length follows the frame clock's time factor,
+// except for an explosion's shake. The playing port comes from the runtime's
+// import record (gameControllerPort). Does nothing without a playing port.
 void vibrationEvent(EVibrationEvent event, EVibrationMotor motor, float amount, float length);
 void startVibration();
 void stopVibration();

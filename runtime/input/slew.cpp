@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "runtime/base/frametime.h"
 #include "runtime/base/screen.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/math/matrix.h"
@@ -11,8 +12,6 @@
 CSlew ourSlew;
 
 namespace {
-
-SSlewHooks hooks = {};
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kHalfPi = static_cast<float>(kPi / 2.0);
@@ -57,11 +56,8 @@ void CSlew::init() {
     mouseSensitivity = 1.0f;
 }
 
-void setSlewHooks(const SSlewHooks& installed) { hooks = installed; }
-const SSlewHooks& slewHooks() { return hooks; }
-
 void CSlew::process() {
-    const float dt = hooks.gameFrameTime ? hooks.gameFrameTime() : 0.0f;
+    const float dt = frameSeconds;
     float angle = kHalfPi * dt;
     float move = 8.0f * dt;
     float scaleStep = scale * dt;

@@ -6,7 +6,8 @@ class CSlew {
 public:
     CSlew();
     void init();
-    // Moves and turns the camera for one frame of the game's frame time.
+    // Moves and turns the camera for one frame of the game's frame time
+    // (frameSeconds of the frame clock).
     void process();
 
     CVector pos;
@@ -17,14 +18,3 @@ public:
 };
 
 extern CSlew ourSlew;
-
-// What the slew camera reads of the game in progress. The composition root
-// installs the hook; null reads 0 (the camera stands still).
-struct SSlewHooks {
-    // The game's frame time in seconds, after the time factor.
-    float (*gameFrameTime)();
-};
-// Replaces the hooks; null until the composition root sets them.
-void setSlewHooks(const SSlewHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SSlewHooks& slewHooks();

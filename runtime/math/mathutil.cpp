@@ -15,10 +15,10 @@ constexpr double kPiD = 3.14159265358979323846;
 constexpr double kTwoPiD = 2.0 * kPiD;
 constexpr float kPi = (float)kPiD;
 
-RandomDrawSource gDrawSource = &rand;
+RandomDrawSource drawSource = &rand;
 
 // One draw as the fraction r = draw / 32767.0.
-double drawFraction() { return gDrawSource() / (double)kConsoleRandMax; }
+double drawFraction() { return drawSource() / (double)kConsoleRandMax; }
 
 float fsin(float a) { return (float)std::sin((double)a); }
 float fcos(float a) { return (float)std::cos((double)a); }
@@ -30,7 +30,7 @@ bool isWhite(char c) { return std::isspace((unsigned char)c) != 0; }
 
 }  // namespace
 
-void setRandomDrawSource(RandomDrawSource source) { gDrawSource = source ? source : &rand; }
+void setRandomDrawSource(RandomDrawSource source) { drawSource = source ? source : &rand; }
 
 float fRand(float a, float b) {
     const double r = drawFraction();
@@ -39,7 +39,7 @@ float fRand(float a, float b) {
 
 float fRand0To1() { return (float)drawFraction(); }
 
-int randomDraw() { return gDrawSource(); }
+int randomDraw() { return drawSource(); }
 
 int iRand(int a, int b) {
     const double r = drawFraction();

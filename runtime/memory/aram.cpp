@@ -6,6 +6,7 @@
 
 #include "platform/aram/ar.h"
 #include "runtime/base/gtfo.h"
+#include "runtime/imports/runtimeimports.h"
 
 namespace {
 constexpr unsigned kAramStackEntries = 1024;
@@ -46,8 +47,6 @@ void copyAndWait(u32 type, void* mainAddr, u32 aramAddr, u32 length) {
     DCInvalidateRange(mainAddr, length);
 }
 
-SAramHooks hooks = {};
-
 }  // namespace
 
 unsigned aramTotal = 0;
@@ -62,12 +61,9 @@ void aramInit() {
     aramAllocated = 0;
     aramTotal = ARGetSize() - base;
     aramZeroBuffer = aramAlloc(kAramZeroBufferSize);
-    if (hooks.initAudioHeap) hooks.initAudioHeap();
-    if (hooks.initTextureHeap) hooks.initTextureHeap();
+    runtimeImports().initAudioHeap();
+    runtimeImports().initTextureHeap();
 }
-
-void setAramHooks(const SAramHooks& installed) { hooks = installed; }
-const SAramHooks& aramHooks() { return hooks; }
 
 unsigned aramAlloc(unsigned size) {
     if (size > UINT32_MAX - 31u) return 0;

@@ -5,6 +5,11 @@
 struct ARQRequest;
 
 // ARAM addresses are 32-bit offsets into auxiliary memory.
+
+// Sets auxiliary memory up, takes a 256-byte reserved block, then has the
+// owners of the remote heaps over it create them through the runtime's
+// import record: the sound device's sample store, then the texture heaps.
+// Fatal when the hardware does not start.
 void aramInit();
 unsigned aramAlloc(unsigned size);
 void mainMemToAramSync(void* aramDest, void* mainSrc, unsigned long length);
@@ -24,18 +29,6 @@ extern unsigned aramAllocated;
 extern unsigned aramZeroBuffer;
 // Set while a synchronous copy waits for its transfer.
 extern volatile int dmaCopyInProgress;
-
-// The owners of the remote heaps over ARAM, which the composition root
-// installs: aramInit creates them, in this order, once the reserved block is
-// taken. A null entry creates nothing.
-struct SAramHooks {
-    void (*initAudioHeap)();    // the sound device's sample store
-    void (*initTextureHeap)();  // the texture heaps
-};
-// Replaces the hooks; null until the composition root sets them.
-void setAramHooks(const SAramHooks& hooks);
-// The hooks in place (tests save and restore them).
-const SAramHooks& aramHooks();
 
 void initScratchMemory();
 void killScratchMemory();

@@ -9,23 +9,20 @@
 #include "platform/os/os.h"
 #include "platform/thp/thp.h"
 #include "platform/vi/vi.h"
-#include "runtime/files/DOSIO.h"
-#include "runtime/base/gtfo.h"
-#include "runtime/memory/heap.h"
 #include "platform/gx/gx.h"
-#include "render/dispatch/apidll.h"
-#include "render/gx/gx_backend.h"
-#include "render/facade/mini3d.h"
 #include "runtime/base/console.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/files/DOSIO.h"
 #include "runtime/files/discread.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/input/controls.h"
+#include "runtime/memory/heap.h"
 
 alignas(32) short soundBuffer[2][kMovieSoundFrames * 2];
 int soundBufferNumber = 0;
 
 namespace {
 
-SMovieHooks hooks = {};
 void* buffer = nullptr;
 const GXRenderModeObj* rmode = nullptr;
 THPVideoInfo videoInfo;
@@ -40,19 +37,6 @@ void movieDecodeStarted() { dvdErrorOccured = 0; }
 void movieDataLate(s32 state) { checkDVDStatusCode(state); }
 
 const THPSimpleDiscHooks kMovieDiscHooks = {movieRead, movieDecodeStarted, movieDataLate};
-
-// The renderer's state as the movie found it, when a frame has nothing to show.
-void restoreRenderState(float left, float top, float right, float bottom) {
-    CMini3D::setZoom(1.0f);
-    CMini3D::setWindow(left, top, right, bottom);
-    CMini3D::setNearFarClippingPlane(1.0f, 2550.0f);
-    CMini3D::setAmbientLight(1.0f);
-    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setLightVector(CVector(-1.0f, -1.0f, 1.0f), 0);
-    CMini3D::disableBlend();
-    CMini3D::disableFog();
-    CMini3D::setOpacity(1.0f);
-}
 
 // Start, A, B, X or Y pressed on any pad: clears each event looked at and
 // stops at the first press.
@@ -80,13 +64,11 @@ void AudioCallback() {
     OSRestoreInterrupts(level);
 }
 
-void setMovieHooks(const SMovieHooks& installed) { hooks = installed; }
-const SMovieHooks& movieHooks() { return hooks; }
-
 int playVideo(const char* name) {
     if (!name) return 0;
+    const SRuntimeImports& imports = runtimeImports();
     float winLeft, winTop, winRight, winBottom;
-    CMini3D::getWindow(&winLeft, &winTop, &winRight, &winBottom);
+    imports.renderWindow(&winLeft, &winTop, &winRight, &winBottom);
 
     // 1. Find the file.
     char drive[kFileNameSize], dir[kFileNameSize], file[kFileNameSize], ext[kFileNameSize];
@@ -103,7 +85,7 @@ int playVideo(const char* name) {
     if (!getFileInfo(&info)) return 0;
 
     // 2. Sound device off, movie sound on through the audio DMA.
-    const int soundDevice = hooks.closeSoundDevice ? hooks.closeSoundDevice() : 0;
+    const int soundDevice = imports.closeSoundDevice();
     AIInit(nullptr);
     AIRegisterDMACallback(AudioCallback);
     memset(soundBuffer[soundBufferNumber], 0, kMovieSoundBytes);
@@ -120,9 +102,9 @@ int playVideo(const char* name) {
     for (char* p = path; *p; ++p)
         if (*p == '\\') *p = '/';
     GXSetDispCopyGamma(GX_GM_1_0);
-    rmode = getGCRenderModeObj();
+    rmode = imports.renderMode();
     debugPrintf("GCVIDEO: Clearing Texture Cache\n");
-    CMini3D::resetTextureCache();
+    imports.flushTextureCache();
 
     // 4. Open and pre-load.
     if (!THPSimpleOpen(path)) {
@@ -151,8 +133,7 @@ int playVideo(const char* name) {
     s32 drawn = -1;
     bool skip = false;
     while (!skip && drawn != last) {
-        CMini3D::beginScene();
-        CMini3D::clear(1);
+        imports.beginClearedFrame();
         s32 result = THPSimpleDecode();
         if (result == THP_DECODE_FAIL) {
             gtfoSourceFile = "gcvideo";
@@ -160,14 +141,15 @@ int playVideo(const char* name) {
             reallyGTFO("Fail to decode video data");
         }
         if (result == THP_DECODE_NO_DATA) {
-            restoreRenderState(winLeft, winTop, winRight, winBottom);
+            // Nothing to show: the renderer's state as the movie found it.
+            imports.resetRenderState(winLeft, winTop, winRight, winBottom);
             debugPrintf("No Read buffer\n");
         } else {
             THPSimpleDrawCurrentFrame(rmode, 0, 0, rmode->fbWidth, rmode->efbHeight);
             drawn = THPSimpleGetCurrentFrame();
         }
         while (static_cast<s32>(VIGetRetraceCount() - retraceBefore) <= 0) VIWaitForRetrace();
-        CMini3D::toggle();
+        imports.presentFrame();
         if (first) {
             THPSimpleAudioStart();
             first = false;
@@ -187,20 +169,13 @@ int playVideo(const char* name) {
     VIWaitForRetrace();
     VIFlush();
     GXSetNumChans(1);
-    CMini3D::setValidStates();
-    resetLastTextures();
+    imports.restoreRenderer();
 
     // 8. Two blank frames.
-    for (int i = 0; i < 2; ++i) {
-        CMini3D::beginScene();
-        CMini3D::setWindow(0.0f, 0.0f, static_cast<float>(PIXX), static_cast<float>(PIXY));
-        CMini3D::clear(1);
-        CMini3D::endScene();
-        CMini3D::toggle();
-    }
+    for (int i = 0; i < 2; ++i) imports.presentBlankFrame();
 
     // 9. Textures out, the game's sound back.
-    CMini3D::resetTextureCache();
-    if (hooks.openSoundDevice) hooks.openSoundDevice(soundDevice);
+    imports.flushTextureCache();
+    imports.openSoundDevice(soundDevice);
     return 1;
 }

@@ -1,46 +1,22 @@
-// What the runtime asks of the layers above it.
+// What the runtime asks of the layers above it: the runtime's import record
+// filled with the sound engine and device, the screens of system/screens,
+// the renderer's steps that the movie player and the editor tools' debug
+// shapes draw with, and the game's playing port.
 #include "system/wiring/wiring.h"
 
-#include "anim/motion/motionctrl.h"
-#include "anim/rigid/box.h"
-#include "anim/model/instance.h"
-#include "characters/character/character.h"
-#include "characters/mainchar/mainchar.h"
-#include "effects/fire/fire.h"
-#include "effects/gore/gore.h"
-#include "effects/rubbish/rubbish.h"
-#include "anim/softbody/sblevel.h"
-#include "game/events/eventlist.h"
 #include "game/loop/game.h"
-#include "game/mission/mission.h"
-#include "game/views/gameview.h"
+#include "render/facade/mini3d.h"
+#include "render/facade/vertex.h"
 #include "render/gx/gx_backend.h"
-#include "render/model/modelinstance.h"
 #include "render/texture/gxtexstore.h"
-#include "runtime/base/console.h"
 #include "runtime/base/gtfo.h"
-#include "runtime/files/discread.h"
-#include "runtime/input/rumble.h"
-#include "runtime/input/slew.h"
-#include "runtime/memory/aram.h"
-#include "runtime/movie/movie.h"
+#include "runtime/base/screen.h"
+#include "runtime/imports/runtimeimports.h"
+#include "runtime/math/vector.h"
 #include "sound/device/sounddevice.h"
 #include "sound/engine/soundengine.h"
-#include "sound/manager/sound.h"
 #include "system/screens/disc_status_screen.h"
 #include "system/screens/fatal_screen.h"
-#include "world/actor/actor.h"
-#include "world/actor/archive.h"
-#include "world/collision/collisioninfo.h"
-#include "world/level/portalset.h"
-#include "world/mirror/mirror.h"
-#include "objects/glass/glass.h"
-#include "world/scene/scenepasses.h"
-#include "world/scene/vorakset.h"
-#include "world/water/wateractor.h"
-#include "world/weather/weather.h"
-#include "frontend/loading/levelindicator.h"
-#include "game/views/gameview.h"
 
 namespace {
 
@@ -55,18 +31,87 @@ void shutDownDisplay() { die(); }
 
 void reopenSoundDevice(int device) { openSoundDeviceConsole(device); }
 
-float gameTimeFactor() { return gGame->timeFactor; }
+// --- the movie player's drawing ---------------------------------------------
+
+void resetRenderState(float left, float top, float right, float bottom) {
+    CMini3D::setZoom(1.0f);
+    CMini3D::setWindow(left, top, right, bottom);
+    CMini3D::setNearFarClippingPlane(1.0f, 2550.0f);
+    CMini3D::setAmbientLight(1.0f);
+    CMini3D::setViewOrientation(CVector(0.0f, 0.0f, 0.0f));
+    CMini3D::setLightVector(CVector(-1.0f, -1.0f, 1.0f), 0);
+    CMini3D::disableBlend();
+    CMini3D::disableFog();
+    CMini3D::setOpacity(1.0f);
+}
+
+const GXRenderModeObj* renderMode() { return getGCRenderModeObj(); }
+
+void beginClearedFrame() {
+    CMini3D::beginScene();
+    CMini3D::clear(1);
+}
+
+void presentBlankFrame() {
+    CMini3D::beginScene();
+    CMini3D::setWindow(0.0f, 0.0f, static_cast<float>(PIXX), static_cast<float>(PIXY));
+    CMini3D::clear(1);
+    CMini3D::endScene();
+    CMini3D::toggle();
+}
+
+void restoreRenderer() {
+    CMini3D::setValidStates();
+    resetLastTextures();
+}
+
+// --- the editor tools' debug shapes -------------------------------------------
+
+float screenHeightAtOrigin(float length) { return CMini3D::getPixelHeight(length, nullptr); }
+
+// The positions become pre-lit vertices in the renderer's scratch buffer: the
+// constant colour, the white texture's centre.
+void drawSolidTriangles(const CVector* positions, int positionCount, unsigned short* indices, int triangleCount) {
+    SD3DLVertex* v = static_cast<SD3DLVertex*>(CMini3D::tempVertexBuffer);
+    for (int i = 0; i < positionCount; ++i) {
+        v[i].x = positions[i].x;
+        v[i].y = positions[i].y;
+        v[i].z = positions[i].z;
+        v[i].color = CMini3D::constantColorARGB;
+        v[i].specular = 0;
+        v[i].u = 0.5f;
+        v[i].v = 0.5f;
+    }
+    CMini3D::selectWhiteTexture(0);
+    CMini3D::polyList(v, positionCount, indices, triangleCount);
+}
+
 int gameControllerPort() { return gGame->controllerPort[0]; }
-float gameFrameTime() { return gGame->dt; }
 
 }  // namespace
 
 void wireRuntime() {
-    setConsoleHooks({pollSound, pauseSoundsForDiscProblem, shutDownDisplay});
-    setGtfoHooks({showFatalScreen});
-    setDiscReadHooks({showDiscStatusScreen});
-    setAramHooks({initAudioHeap, initTextureHeap});
-    setMovieHooks({closeSoundDeviceConsole, reopenSoundDevice});
-    setRumbleHooks({gameTimeFactor, gameControllerPort});
-    setSlewHooks({gameFrameTime});
+    SRuntimeImports imports;
+    imports.pollSound = pollSound;
+    imports.pauseAllSounds = pauseSoundsForDiscProblem;
+    imports.shutDownDisplay = shutDownDisplay;
+    imports.showFatalScreen = showFatalScreen;
+    imports.showDiscStatusScreen = showDiscStatusScreen;
+    imports.initAudioHeap = initAudioHeap;
+    imports.initTextureHeap = initTextureHeap;
+    imports.closeSoundDevice = closeSoundDeviceConsole;
+    imports.openSoundDevice = reopenSoundDevice;
+    imports.renderWindow = CMini3D::getWindow;
+    imports.resetRenderState = resetRenderState;
+    imports.renderMode = renderMode;
+    imports.flushTextureCache = CMini3D::resetTextureCache;
+    imports.beginClearedFrame = beginClearedFrame;
+    imports.presentFrame = CMini3D::toggle;
+    imports.presentBlankFrame = presentBlankFrame;
+    imports.restoreRenderer = restoreRenderer;
+    imports.sphereVisible = CMini3D::checkSphereVis;
+    imports.screenHeightAtOrigin = screenHeightAtOrigin;
+    imports.drawSolidTriangles = drawSolidTriangles;
+    imports.gameControllerPort = gameControllerPort;
+    setRuntimeImports(imports);
 }

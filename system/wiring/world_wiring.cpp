@@ -19,6 +19,7 @@
 #include "render/model/modelinstance.h"
 #include "render/texture/gxtexstore.h"
 #include "runtime/base/console.h"
+#include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/discread.h"
 #include "runtime/input/rumble.h"

@@ -49,13 +49,7 @@ GAME_TOOLS = "tools/game/"
 TOOLS_MAY_INCLUDE = {"platform/os/byteorder.h", "platform/os/types.h"}
 
 # (including file, included file) pairs against the direction that remain.
-# The movie player and the editor tools' debug drawing draw through the
-# renderer's facade.
 EXCEPTIONS = {
-    ("runtime/movie/movie.cpp", "render/dispatch/apidll.h"),
-    ("runtime/movie/movie.cpp", "render/facade/mini3d.h"),
-    ("runtime/movie/movie.cpp", "render/gx/gx_backend.h"),
-    ("runtime/debug/edtools.cpp", "render/facade/mini3d.h"),
     # TEMPORARY (the structure work removes these):
     ("game/controls/playercontrols.cpp", "characters/character/character.h"),
     ("game/controls/playercontrols.cpp", "frontend/menu/menu.h"),

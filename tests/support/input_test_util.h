@@ -1,6 +1,7 @@
 // Shared set-up of the controller tests: scripted pads, frames, the motor
 // command log, and the values of the game in progress that the input code
-// reads (through the hooks the program installs).
+// reads (the frame clock, and the playing port through the runtime's
+// import record, which the program fills).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/input/menucontrols.h"
 #include "runtime/input/rumble.h"
+#include "tests/support/frameclock_fixture.h"
 
 namespace input_test {
 
@@ -30,8 +32,8 @@ inline void resetInputState() {
     dvdErrorOccured = 0;
     deltaT = kFieldUnits;
     videoDeltaT = kFieldSeconds;
-    gGame->dt = 0.0f;
-    gGame->timeFactor = 1.0f;
+    frameSeconds = 0.0f;
+    frameTimeFactor = 1.0f;
     gGame->controllerPort[0] = 0;  // player 0 plays on port 0
     ourForceFeedbackManager = CForceFeedbackManager();
     gVibrationEnabled = 1;
@@ -43,15 +45,13 @@ inline void resetInputState() {
     gLastControllerToPushMenuControls = -1;
 }
 
-// Puts back, when it goes, the game values a test changed; a fixture member,
-// so that it is made before SetUp and goes after TearDown.
+// Puts back, when it goes, the game values a test changed (the frame clock
+// and the players' ports); a fixture member, so that it is made before SetUp
+// and goes after TearDown.
 class SavedGameValues {
 public:
-    SavedGameValues()
-        : dt_(gGame->dt), timeFactor_(gGame->timeFactor), ports_{gGame->controllerPort[0], gGame->controllerPort[1]} {}
+    SavedGameValues() : ports_{gGame->controllerPort[0], gGame->controllerPort[1]} {}
     ~SavedGameValues() {
-        gGame->dt = dt_;
-        gGame->timeFactor = timeFactor_;
         gGame->controllerPort[0] = ports_[0];
         gGame->controllerPort[1] = ports_[1];
     }
@@ -59,7 +59,7 @@ public:
     SavedGameValues& operator=(const SavedGameValues&) = delete;
 
 private:
-    float dt_, timeFactor_;
+    ScopedFrameClock clock_;
     int ports_[2];
 };
 

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/ax/ax.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/memory/aram.h"
 #include "sound/device/sounddevice.h"
 #include "sound/engine/soundengine.h"
 #include "tests/support/files_fixture.h"
+#include "tests/support/imports_fixture.h"
 #include "tools/lib/podwriter.h"
 #include "tools/lib/soundwriter.h"
 
@@ -30,10 +32,12 @@ inline void bringUpSampleStore() {
     static bool up = false;
     if (up) return;
     up = true;
-    SAramHooks saved = aramHooks();
-    setAramHooks({initAudioHeap, nullptr});
+    ScopedImports<SRuntimeImports, runtimeImports, setRuntimeImports> saved;
+    SRuntimeImports soundOnly = runtimeImports();
+    soundOnly.initAudioHeap = initAudioHeap;
+    soundOnly.initTextureHeap = SRuntimeImports().initTextureHeap;
+    setRuntimeImports(soundOnly);
     aramInit();
-    setAramHooks(saved);
 }
 
 class SoundEngineTest : public testing::Test {

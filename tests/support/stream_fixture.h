@@ -19,6 +19,7 @@
 #include "platform/os/byteorder.h"
 #include "runtime/base/console.h"
 #include "runtime/files/discread.h"
+#include "runtime/imports/runtimeimports.h"
 #include "tests/support/sound_fixture.h"
 
 // The samples a ".gca" file decodes to (history 0 at the start).
@@ -156,15 +157,16 @@ class StreamedSoundTest : public SoundEngineTest {
 protected:
     void SetUp() override {
         SoundEngineTest::SetUp();
-        savedConsole = consoleHooks();
-        savedDisc = discReadHooks();
-        setConsoleHooks({pollSound, pauseAllSounds, nullptr});
-        setDiscReadHooks({discStatusField});
+        SRuntimeImports engine = runtimeImports();
+        engine.pollSound = pollSound;
+        engine.pauseAllSounds = pauseAllSounds;
+        engine.shutDownDisplay = SRuntimeImports().shutDownDisplay;
+        engine.showDiscStatusScreen = discStatusField;
+        setRuntimeImports(engine);
         discStatusFields() = 0;
     }
     void TearDown() override {
-        setConsoleHooks(savedConsole);
-        setDiscReadHooks(savedDisc);
+        setRuntimeImports(imports_.saved());
         SoundEngineTest::TearDown();
     }
     static int& discStatusFields() {
@@ -194,6 +196,7 @@ protected:
         decoded[name] = decodeGca(gca);
     }
     std::map<std::string, std::vector<s16>> decoded;
-    SConsoleHooks savedConsole;
-    SDiscReadHooks savedDisc;
+    // Put back at TearDown, before the engine goes, and again (for a set-up
+    // that failed half way) when the test goes.
+    ScopedImports<SRuntimeImports, runtimeImports, setRuntimeImports> imports_;
 };

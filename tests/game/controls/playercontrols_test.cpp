@@ -12,6 +12,7 @@
 #include "game/loop/game.h"
 #include "game/script/script.h"
 #include "runtime/input/controls.h"
+#include "tests/support/frameclock_fixture.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
         savedScriptMenu = gScript->menuActive;
         ourGame.defaultControls();
         ourGame.setPlayerControlMode(kControlDualStickSimple);
-        ourGame.dt = kDt;
+        frameSeconds = kDt;
         ourGame.controllerPort[0] = 0;
         ourGame.controllerPort[1] = -1;
         ourGame.heroControlsOff = 0;
@@ -77,6 +78,7 @@ protected:
 
 private:
     CGame savedGame;
+    ScopedFrameClock savedClock;
     SController savedPads[PAD_MAX_CONTROLLERS];
     CCharacter* savedHeroes[2] = {};
     int savedMenu = 0;

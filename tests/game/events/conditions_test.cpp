@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/events/conditions.h"
+#include "runtime/base/frametime.h"
 #include "tests/game/events/event_fixture.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(Conditions, OverLongNamesAndArgumentsAreRefused) {
 }
 
 TEST_F(Conditions, TimersAreTrueWhileTheyRun) {
-    ourGame.dt = ourGame.realDt = 0.25f;
+    frameSeconds = videoDeltaT = 0.25f;
     ev.setTimerEvent("fuse", 1.0f);
     int frames = 0;
     while (ev.isActive("fuse") && frames < 10) {

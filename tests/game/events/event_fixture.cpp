@@ -15,8 +15,8 @@ void EventTest::SetUp() {
     savedVcrState = gVcr->state;
     savedDebugOutput = hostOptions().debugOutput;
     hostOptions().debugOutput = true;
-    ourGame.dt = ourGame.realDt = 0.1f;
-    ourGame.timeFactor = 1.0f;
+    frameSeconds = videoDeltaT = 0.1f;
+    frameTimeFactor = 1.0f;
     ev.reset();
     ev.gameFlagCount = 0;
     ev.realTimerCount = 0;

@@ -14,6 +14,7 @@
 #include "game/vcr/vcr.h"
 #include "objects/glass/glass.h"
 #include "platform/host/host.h"
+#include "tests/support/frameclock_fixture.h"
 #include "world/scene/vorakset.h"
 
 // A character whose answers the tests set.
@@ -66,6 +67,7 @@ protected:
 
 private:
     CGame savedGame;
+    ScopedFrameClock savedClock;
     SEventSfxHooks savedSfx;
     int savedVcrState = 0;
     bool savedDebugOutput = false;

@@ -229,9 +229,9 @@ class TimerTable : public EventTest, public testing::WithParamInterface<TimerCas
 
 TEST_P(TimerTable, GameTimersScaleWithTheTimeFactorRealTimersDoNot) {
     const TimerCase& c = GetParam();
-    ourGame.realDt = 0.1f;
-    ourGame.timeFactor = c.timeFactor;
-    ourGame.dt = ourGame.realDt * c.timeFactor;
+    videoDeltaT = 0.1f;
+    frameTimeFactor = c.timeFactor;
+    frameSeconds = videoDeltaT * c.timeFactor;
     if (c.real) ev.setRealTimerEvent("fuse", c.seconds);
     else ev.setTimerEvent("fuse", c.seconds);
     int frames = 0;
@@ -239,7 +239,7 @@ TEST_P(TimerTable, GameTimersScaleWithTheTimeFactorRealTimersDoNot) {
         ev.process();
         ++frames;
     }
-    EXPECT_NEAR(frames * ourGame.realDt, c.expectedRealSeconds, 0.1f + 1e-4f);
+    EXPECT_NEAR(frames * videoDeltaT, c.expectedRealSeconds, 0.1f + 1e-4f);
     EXPECT_EQ(c.real ? ev.realTimerCount : ev.timerCount, 0);
 }
 

@@ -9,16 +9,17 @@
 #include "game/loop/game.h"
 #include "render/model/material.h"
 #include "runtime/base/frametime.h"
+#include "tests/support/frameclock_fixture.h"
 
 namespace {
 
 // The clock: each reading returns the next scripted value, then the last
 // one again.
-std::vector<u32> gReadings;
-size_t gNext = 0;
+std::vector<u32> clockReadings;
+size_t nextReading = 0;
 u32 scriptedClock() {
-    const u32 v = gReadings[gNext < gReadings.size() ? gNext : gReadings.size() - 1];
-    if (gNext < gReadings.size()) ++gNext;
+    const u32 v = clockReadings[nextReading < clockReadings.size() ? nextReading : clockReadings.size() - 1];
+    if (nextReading < clockReadings.size()) ++nextReading;
     return v;
 }
 
@@ -26,8 +27,6 @@ class FrameTime : public testing::Test {
 protected:
     void SetUp() override {
         savedGame = ourGame;
-        savedDeltaT = deltaT;
-        savedVideoDeltaT = videoDeltaT;
         savedMaterialTime = CMaterial::currentTime;
         setFrameTimeClock(scriptedClock);
         ourGame.resetTimeFactor();
@@ -36,23 +35,21 @@ protected:
     void TearDown() override {
         setFrameTimeClock(nullptr);
         ourGame = savedGame;
-        deltaT = savedDeltaT;
-        videoDeltaT = savedVideoDeltaT;
         CMaterial::currentTime = savedMaterialTime;
     }
     // initFrameTime at clock value t.
     void start(u32 t) {
-        gReadings = {t};
-        gNext = 0;
+        clockReadings = {t};
+        nextReading = 0;
         ourGame.initFrameTime();
         now = t;
     }
     // One frame whose clock readings are the given tick offsets from the
     // end of the last frame.
     void frame(std::vector<long long> offsets) {
-        gReadings.clear();
-        for (long long o : offsets) gReadings.push_back((u32)(now + o));
-        gNext = 0;
+        clockReadings.clear();
+        for (long long o : offsets) clockReadings.push_back((u32)(now + o));
+        nextReading = 0;
         ourGame.computeFrameTime(0);
         now = ourGame.lastTime;
     }
@@ -61,18 +58,17 @@ protected:
 
     u32 now = 0;
     CGame savedGame;
-    int savedDeltaT;
-    float savedVideoDeltaT, savedMaterialTime;
+    ScopedFrameClock savedClock;
+    float savedMaterialTime;
 };
 
 TEST_F(FrameTime, InitStartsFromOneThirtiethOfASecond) {
     deltaT = 7;
+    videoDeltaT = frameSeconds = 7.0f;
     start(123456u);
     EXPECT_EQ(ourGame.lastTime, 123456u);
-    EXPECT_EQ(ourGame.frameUnits, 2184);
     EXPECT_EQ(deltaT, 2184);
-    EXPECT_FLOAT_EQ(ourGame.dt, 1.0f / 30.0f);
-    EXPECT_FLOAT_EQ(ourGame.realDt, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(frameSeconds, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(videoDeltaT, 1.0f / 30.0f);
 }
 
@@ -92,12 +88,11 @@ TEST_P(FrameTimeTable, MeasuresClampsAndScales) {
     const u32 before = now;
     const float materialTime = CMaterial::currentTime;
     frame(c.readings);
-    EXPECT_FLOAT_EQ(ourGame.realDt, c.realUnits / 65536.0f) << c.name;
-    EXPECT_FLOAT_EQ(videoDeltaT, ourGame.realDt) << c.name;
-    EXPECT_EQ(ourGame.frameUnits, c.units) << c.name;
+    EXPECT_FLOAT_EQ(videoDeltaT, c.realUnits / 65536.0f) << c.name;
     EXPECT_EQ(deltaT, c.units) << c.name;
-    EXPECT_FLOAT_EQ(ourGame.dt, c.units / 65536.0f) << c.name;
-    EXPECT_FLOAT_EQ(CMaterial::currentTime, materialTime + ourGame.dt) << c.name;
+    EXPECT_FLOAT_EQ(frameSeconds, c.units / 65536.0f) << c.name;
+    EXPECT_FLOAT_EQ(frameTimeFactor, c.factor) << c.name;
+    EXPECT_FLOAT_EQ(CMaterial::currentTime, materialTime + frameSeconds) << c.name;
     EXPECT_EQ(ourGame.lastTime, (u32)(before + c.readings.back())) << c.name;
 }
 
@@ -118,29 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrameTime, TheClockWrapsWithoutAGlitch) {
     start(0xFFFFFF00u);
     frame({18 * 2184});  // past 2^32
-    EXPECT_EQ(ourGame.frameUnits, 2184);
+    EXPECT_EQ(deltaT, 2184);
 }
 
 TEST_F(FrameTime, AFactorThatIsNotANumberFreezesTheFrame) {
     ourGame.setTimeFactor(std::numeric_limits<float>::quiet_NaN(), 0.0f);
     frameOf(2184);
-    EXPECT_EQ(ourGame.frameUnits, 0);
-    EXPECT_FLOAT_EQ(ourGame.dt, 0.0f);
-    EXPECT_FLOAT_EQ(ourGame.realDt, 2184 / 65536.0f);
+    EXPECT_EQ(deltaT, 0);
+    EXPECT_FLOAT_EQ(frameSeconds, 0.0f);
+    EXPECT_FLOAT_EQ(videoDeltaT, 2184 / 65536.0f);
 }
 
 TEST_F(FrameTime, TheTweenReachesItsTargetLinearlyInRealTime) {
     ourGame.setTimeFactor(0.5f, 2.0f);
-    EXPECT_FLOAT_EQ(ourGame.timeFactor, 1.0f);  // left where it was
+    EXPECT_FLOAT_EQ(frameTimeFactor, 1.0f);  // left where it was
     EXPECT_FLOAT_EQ(ourGame.timeFactorTarget, 0.5f);
     for (int i = 0; i < 16; ++i) frameOf(4096);  // one second in sixteenths
-    EXPECT_NEAR(ourGame.timeFactor, 0.75f, 1e-5f);
-    EXPECT_FLOAT_EQ(ourGame.effectiveTimeFactor, ourGame.timeFactor);
+    EXPECT_NEAR(frameTimeFactor, 0.75f, 1e-5f);
+    EXPECT_EQ(deltaT, int(4096 * frameTimeFactor));  // the factor that scaled the frame
     EXPECT_NEAR(ourGame.timeFactorTweenLeft, 1.0f, 1e-5f);
     for (int i = 0; i < 16; ++i) frameOf(4096);
-    EXPECT_FLOAT_EQ(ourGame.timeFactor, 0.5f);
+    EXPECT_FLOAT_EQ(frameTimeFactor, 0.5f);
     EXPECT_FLOAT_EQ(ourGame.timeFactorTweenLeft, 0.0f);
-    EXPECT_EQ(ourGame.frameUnits, 2048);
+    EXPECT_EQ(deltaT, 2048);
 }
 
 TEST_F(FrameTime, FrozenTimeDoesNotSlowTheTween) {
@@ -151,13 +146,13 @@ TEST_F(FrameTime, FrozenTimeDoesNotSlowTheTween) {
     float scaled = 0.0f;
     for (int i = 0; i < 16; ++i) {
         frameOf(4096);
-        scaled += ourGame.dt;
+        scaled += frameSeconds;
     }
-    EXPECT_FLOAT_EQ(ourGame.timeFactor, 1.0f);
+    EXPECT_FLOAT_EQ(frameTimeFactor, 1.0f);
     // The tween steps before the frame is scaled: the i-th sixteenth runs
     // at i / 16, so the game sees 136 / 256 of a second.
     EXPECT_NEAR(scaled, 136.0f / 256.0f, 1e-4f);
-    EXPECT_EQ(ourGame.frameUnits, 4096);
+    EXPECT_EQ(deltaT, 4096);
 }
 
 TEST_F(FrameTime, AnImmediateFactorAppliesToTheNextFrameAndResetBringsItBack) {
@@ -166,10 +161,10 @@ TEST_F(FrameTime, AnImmediateFactorAppliesToTheNextFrameAndResetBringsItBack) {
     ourGame.setTimeFactor(0.25f, 0.0f);  // at once, ending the tween
     EXPECT_FLOAT_EQ(ourGame.timeFactorTweenLeft, 0.0f);
     frameOf(4096);
-    EXPECT_EQ(ourGame.frameUnits, 1024);
+    EXPECT_EQ(deltaT, 1024);
     ourGame.resetTimeFactor();
     frameOf(4096);
-    EXPECT_EQ(ourGame.frameUnits, 4096);
+    EXPECT_EQ(deltaT, 4096);
     EXPECT_FLOAT_EQ(ourGame.timeFactorTarget, 1.0f);
 }
 

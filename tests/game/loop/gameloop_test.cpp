@@ -22,6 +22,7 @@
 #include "runtime/base/screen.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/menucontrols.h"
+#include "tests/support/frameclock_fixture.h"
 #include "world/actor/actortype.h"
 
 namespace {
@@ -208,6 +209,7 @@ class GameLoop : public testing::Test {
 protected:
     Recorder rec;
     CGame savedGame;
+    ScopedFrameClock savedClock;
     SSaveGameState savedPending, savedAuto;
     char savedMission[kMissionNameSize];
     void SetUp() override {
@@ -272,7 +274,7 @@ TEST_F(GameLoop, AFrameRunsItsStepsInOrderAndTheLoopTearsDown) {
     }
     EXPECT_EQ(std::find(rec.log.begin(), rec.log.end(), "writeMemorySummary"), rec.log.end());
     EXPECT_EQ(ourGame.blankFrames, 2);
-    EXPECT_EQ(ourGame.timeFactor, 1.0f);
+    EXPECT_EQ(frameTimeFactor, 1.0f);
     EXPECT_EQ(gGameViewCount, 1);
     // Set-up: the ambient music of mission index 2.
     EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "setAmbientSound 2"), rec.log.end());
@@ -353,8 +355,8 @@ TEST_F(GameLoop, SimulateStopsForPagesAndPassesAZeroFrameTimeThrough) {
     EXPECT_TRUE(rec.log.empty());
 
     gCurrentMenu = 0;
-    ourGame.dt = 0;
-    ourGame.realDt = 0.5f;
+    frameSeconds = 0;
+    videoDeltaT = 0.5f;
     ourGame.playTime = 1;
     ourGame.messageTimer = 2;
     ourGame.blankFrames = 0;
@@ -379,7 +381,7 @@ TEST_F(GameLoop, SlowMotionSetsTheEffectsChannelFrequencyWithinItsClamp) {
                  {4.0f, "setSfxChannelFreq 0 1.667"}};
     for (const auto& c : cases) {
         rec.log.clear();
-        ourGame.effectiveTimeFactor = c.factor;
+        frameTimeFactor = c.factor;
         ourGame.simulate();
         EXPECT_EQ(rec.log[2], c.entry);
     }
@@ -444,7 +446,7 @@ TEST_F(GameLoop, EscapePausesAndTheMenuResumesQuitsOrRestarts) {
 TEST_F(GameLoop, ADeadHeroReachesTheGameOverPageAfterFourSeconds) {
     CMainCharacter* hero = makeHero();
     hero->enableWord = kActorDisabled;  // the stand-in reports dead
-    ourGame.dt = 1.5f;
+    frameSeconds = 1.5f;
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(ourGame.processGameMenu());
     EXPECT_EQ(gCurrentMenu, 0);
     ourGame.processGameMenu();

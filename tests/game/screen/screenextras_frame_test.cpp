@@ -23,6 +23,7 @@
 #include "platform/vi/vi.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/files_fixture.h"
@@ -164,7 +165,7 @@ void compareWithReference(Frames* f, const std::vector<unsigned char>& rgb, cons
     // behind its lower right corner.
     gScreenExtras.moonAX = 375.0f, gScreenExtras.moonAY = 140.0f, gScreenExtras.moonASpeed = -1.0f;
     gScreenExtras.moonBX = 465.0f, gScreenExtras.moonBY = 185.0f, gScreenExtras.moonBSpeed = 2.0f;
-    ourGame.dt = 1.0f / 30.0f;
+    frameSeconds = 1.0f / 30.0f;
     CMini3D::beginScene();
     CMini3D::setWindow(0, 0, float(PIXX), float(PIXY));
     CMini3D::clear(3);

@@ -25,6 +25,7 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/input/menucontrols.h"
 #include "tests/support/files_fixture.h"
+#include "tests/support/frameclock_fixture.h"
 #include "tests/support/input_test_util.h"
 #include "tests/support/mini3d_fixture.h"
 #include "tests/support/tex_store.h"
@@ -152,6 +153,7 @@ protected:
 
 private:
     CGame savedGame;
+    ScopedFrameClock savedClock;
     SScreenExtrasState savedState;
     CBitFont* savedTitle = nullptr;
     struct {
@@ -188,7 +190,7 @@ TEST_F(ScreenExtras, AMessageShowsForItsTimeAndFadesOverItsLastSecondOfFields) {
     ourGame.displayMessage(text.c_str(), -1.0f, 0.0f, 0);
     EXPECT_FLOAT_EQ(ourGame.messageTimer, 3.25f);  // 1 + 45 / 20
     EXPECT_EQ(ourGame.messageFont, &font);
-    ourGame.dt = kField;
+    frameSeconds = kField;
     int frames = 0, opaqueFrames = 0;
     unsigned lastAlpha = 256;
     while (ourGame.messageTimer > 0.0f) {
@@ -319,7 +321,7 @@ TEST_F(ScreenExtras, TheInsetWindowJoinsTheViewListAtTheNextRebuildAndLeavesAtOn
 constexpr float kCx = 420.0f, kCy = 140.0f;  // the planet's centre
 
 TEST_F(ScreenExtras, TheSkyDrawsStarsPlanetMoonsAndHazeInItsLayers) {
-    ourGame.dt = 0.5f;
+    frameSeconds = 0.5f;
     CMini3D::setPolyType(0xC0);
     ourGame.renderSky();
     ASSERT_EQ(gDrawn.size(), 7u);
@@ -377,7 +379,7 @@ TEST_F(ScreenExtras, AMoonTurnsJustBeyondThePlanetAndPassesInFrontOfItGoingBack)
         {false, kCx + 57.5f, 2, 2, false},
         {false, kCx - 58.5f, -2, -2, true},
     };
-    ourGame.dt = 1.0f;
+    frameSeconds = 1.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.moonA ? "A " : "B ") << c.startX - kCx << " " << c.speed);
         gScreenExtras = SScreenExtrasState();
@@ -468,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WarpGrid,
 TEST_F(ScreenExtras, TheWarpRedrawsTheBackBufferThroughAWavingGrid) {
     ourGame.screenWarpOn = 1;
     ourGame.screenWarpAmount = 1.5f;
-    ourGame.dt = 0.25f;
+    frameSeconds = 0.25f;
     gScreenExtras.warpTimer = 0.5f;
     ourGame.renderScreenWarp(0, 0, PIXX / 16, 16, 12);
     EXPECT_EQ(gCopies, std::vector<int>{2});
@@ -578,7 +580,7 @@ TEST_F(ScreenExtras, ABitmapOfNoTimeWaitsForEnterEscapeOrStart) {
         gToggles = 0;
         gPressAtToggle = 23;
         gPressKey = key;
-        ourGame.dt = 0.5f;
+        frameSeconds = 0.5f;
         ourGame.displayBitmap("loading.tif", 0.0f);
         EXPECT_EQ(gToggles, 23);
         EXPECT_EQ(keyset[key], 0);
@@ -639,7 +641,7 @@ protected:
         hostFramePresented(xfb);
         pollControls();
         gDrawn.clear();
-        ourGame.realDt = kField;
+        videoDeltaT = kField;
         ourGame.renderScreenSaver();
         if (gDrawn.empty()) return -1;
         EXPECT_EQ(gDrawn.size(), 1u);

@@ -14,6 +14,7 @@
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/views/gameview.h"
+#include "runtime/base/frametime.h"
 #include "sound/manager/sound.h"
 #include "tests/game/script/script_fixture.h"
 #include "tools/lib/levelwriter.h"
@@ -124,7 +125,7 @@ TEST_F(DemoScriptTest, RunsToItsEndOnTheDemoMissionWithoutAnError) {
     EXPECT_GE(gEventList->findPersistentEvent("demoReady"), 0);
     EXPECT_STREQ(CSound::ambientSoundName, "amb_demo");
 
-    ourGame.dt = ourGame.realDt = 0.1f;
+    frameSeconds = videoDeltaT = 0.1f;
     std::string run;
     int frames = 0;
     bool sawLetterbox = false, sawSubtitle = false;

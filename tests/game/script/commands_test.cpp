@@ -13,6 +13,7 @@
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/views/gameview.h"
+#include "runtime/base/frametime.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/menucontrols.h"
 #include "sound/manager/sound.h"
@@ -425,7 +426,7 @@ TEST_F(ScriptCommandTest, WaitsHoldTheirLineAndPassTheRestOfTheBudgetOn) {
     useLines("wait(0)\nwait(0.25)\nwaitFor(doorOpen)\ndebug(after)\nend\n");
     // In frames of 0.1 s wait(0) passes at once and the quarter second ends
     // in the third frame; waitFor then holds its line until the flag is set.
-    ourGame.dt = 0.1f;
+    frameSeconds = 0.1f;
     gScript->process();
     EXPECT_EQ(gScript->nextCmd, 1);
     gScript->process();

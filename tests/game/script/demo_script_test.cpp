@@ -13,6 +13,7 @@
 #include "game/script/script.h"
 #include "game/views/camerapath.h"
 #include "game/views/gameview.h"
+#include "runtime/base/frametime.h"
 #include "runtime/memory/aram.h"
 #include "world/weather/weather.h"
 #include "tests/game/mission/mission_fixture.h"
@@ -34,7 +35,7 @@ protected:
         gWeather->reset();
         gScript->freeMemory();
         gSet->unload();
-        gGame->dt = gGame->realDt = 1.0f / 30.0f;
+        frameSeconds = videoDeltaT = 1.0f / 30.0f;
         MissionTest::TearDown();
     }
 };
@@ -52,7 +53,7 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
     // view go, at 30 frames a second; the frame at which each stage began.
     gMainView->reset(gHeroList[0]);
     const float dt = 1.0f / 30.0f;
-    gGame->dt = gGame->realDt = dt;
+    frameSeconds = videoDeltaT = dt;
     std::vector<int> stageFrames(6, -1);
     stageFrames[1] = 0;
     int onPathFrom = -1, backFrom = -1;

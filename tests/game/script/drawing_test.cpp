@@ -6,6 +6,8 @@
 #include "game/loop/game.h"
 #include "game/script/script.h"
 #include "render/facade/mini3d.h"
+#include "runtime/base/frametime.h"
+#include "tests/support/frameclock_fixture.h"
 #include "tests/support/mini3d_fixture.h"
 
 namespace {
@@ -27,12 +29,13 @@ protected:
     }
     // Draws one frame of realDt seconds; the boxes it filled.
     static size_t frame(float realDt) {
-        ourGame.realDt = realDt;
+        videoDeltaT = realDt;
         const size_t before = fake().polyListCounts.size();
         gScript->render();
         return fake().polyListCounts.size() - before;
     }
     CGame savedGame;
+    ScopedFrameClock savedClock;
 };
 
 TEST_F(ScriptDrawing, TheFadeMovesToItsTargetOverItsTimeAndShowsOnlyWhenVisible) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/loop/game.h"
+#include "runtime/base/frametime.h"
 #include "runtime/files/stream.h"
 #include "tests/game/script/script_fixture.h"
 #include "tools/lib/bytevec.h"
@@ -185,7 +186,7 @@ TEST_F(ScriptTest, TheFramesBudgetIsSpentByTimedCommandsAndPassedOn) {
     }
     // No time left stops the stepping: a frame of 0 runs nothing.
     loadScript("debug(x)\nend\n");
-    ourGame.dt = 0;
+    frameSeconds = 0;
     EXPECT_EQ(debugOutputOf([] { gScript->process(); }), "");
     EXPECT_EQ(atLine(), 1);
     gScript->cmdTimer = -1;

@@ -69,8 +69,7 @@ TEST_F(GameViewTest, APathCameraPlaysThePathAtTheFrameTimeAndStopsAtItsEnd) {
     CCameraPathActor path;  // a fresh path: one second from the origin up to (0, 2, 0)
     ourGame.setTimeFactor(1.0f, 0.0f);
     view.setCinematCamPathActor(&path, 0.0f, 0.0f, 0.5f);
-    EXPECT_FLOAT_EQ(ourGame.timeFactor, 0.5f);  // at once
-    EXPECT_FLOAT_EQ(ourGame.effectiveTimeFactor, 0.5f);
+    EXPECT_FLOAT_EQ(frameTimeFactor, 0.5f);  // at once
     EXPECT_EQ(view.transitionKind, kTransitionCut);
     view.processView(0.0f);
     view.computeView(0.0f);

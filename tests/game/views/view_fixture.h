@@ -13,6 +13,7 @@
 #include "game/views/gameview.h"
 #include "game/views/viewworld.h"
 #include "objects/elevator/elevator.h"
+#include "tests/support/frameclock_fixture.h"
 #include "tests/support/rigid_world.h"
 #include "world/actor/actor.h"
 
@@ -78,6 +79,7 @@ protected:
 private:
     SGameViewWorldHooks savedHooks;
     CGame savedGame;
+    ScopedFrameClock savedClock;
     CCharacter* savedHeroes[kMaxHeroes];
     int savedHeroCount;
     float savedCameraHeight;

@@ -66,37 +66,37 @@ std::string tempPath(const char* name) {
 }
 
 // A 1 kHz tone written block by block from the DMA callback, as the movie player does.
-alignas(32) s16 gBuffers[2][480];
-int gCurrent = 0;
-u32 gPhase = 0;
-int gCallbacks = 0;
+alignas(32) s16 queuedBuffers[2][480];
+int currentBuffer = 0;
+u32 phase = 0;
+int callbackCount = 0;
 
 void fillTone(s16* block) {
-    for (int i = 0; i < 240; ++i, ++gPhase) {
-        s16 v = static_cast<s16>(std::lround(6000 * std::sin(2 * M_PI * 1000.0 * gPhase / 48000.0)));
+    for (int i = 0; i < 240; ++i, ++phase) {
+        s16 v = static_cast<s16>(std::lround(6000 * std::sin(2 * M_PI * 1000.0 * phase / 48000.0)));
         block[2 * i] = v;
         block[2 * i + 1] = static_cast<s16>(-v);
     }
 }
 
 void toneCallback() {
-    ++gCallbacks;
-    gCurrent ^= 1;
-    fillTone(gBuffers[gCurrent]);
-    AIInitDMA(gBuffers[gCurrent], sizeof gBuffers[0]);
+    ++callbackCount;
+    currentBuffer ^= 1;
+    fillTone(queuedBuffers[currentBuffer]);
+    AIInitDMA(queuedBuffers[currentBuffer], sizeof queuedBuffers[0]);
 }
 
 TEST(AudioDma, BlocksFollowTheClockAndTheToneReachesTheWav) {
     std::string path = tempPath("dma.wav");
     ASSERT_TRUE(audioOutOpenFile(path.c_str()));
-    gCurrent = 0;
-    gPhase = 0;
-    gCallbacks = 0;
+    currentBuffer = 0;
+    phase = 0;
+    callbackCount = 0;
     AIInit(nullptr);
     AIRegisterDMACallback(toneCallback);
     AISetDSPSampleRate(AI_SAMPLERATE_48KHZ);
-    fillTone(gBuffers[0]);
-    AIInitDMA(gBuffers[0], sizeof gBuffers[0]);
+    fillTone(queuedBuffers[0]);
+    AIInitDMA(queuedBuffers[0], sizeof queuedBuffers[0]);
     AIStartDMA();
     EXPECT_TRUE(AIGetDMAEnableFlag());
     OSTime start = OSGetTime();
@@ -105,11 +105,11 @@ TEST(AudioDma, BlocksFollowTheClockAndTheToneReachesTheWav) {
     AIReset();
     EXPECT_FALSE(AIGetDMAEnableFlag());
     // One block of 5 ms per callback, give or take the block playing now.
-    EXPECT_NEAR(gCallbacks, seconds / 0.005, 1.5);
-    EXPECT_EQ(AIHostBlocksPlayed(), static_cast<u32>(gCallbacks));
-    int after = gCallbacks;
+    EXPECT_NEAR(callbackCount, seconds / 0.005, 1.5);
+    EXPECT_EQ(AIHostBlocksPlayed(), static_cast<u32>(callbackCount));
+    int after = callbackCount;
     VIWaitForRetrace();
-    EXPECT_EQ(gCallbacks, after);  // reset: no more blocks
+    EXPECT_EQ(callbackCount, after);  // reset: no more blocks
     ASSERT_TRUE(audioOutCloseFile());
 
     Wav wav;
@@ -119,7 +119,7 @@ TEST(AudioDma, BlocksFollowTheClockAndTheToneReachesTheWav) {
     EXPECT_EQ(wav.rate, 48000u);
     EXPECT_EQ(wav.bits, 16);
     EXPECT_EQ(wav.riffSize, 36 + wav.samples.size() * 2);
-    EXPECT_EQ(wav.samples.size(), static_cast<size_t>(gCallbacks) * 480);
+    EXPECT_EQ(wav.samples.size(), static_cast<size_t>(callbackCount) * 480);
     EXPECT_NEAR(toneFrequency(wav.samples, 0, 48000), 1000.0, 2.0);
     EXPECT_NEAR(toneFrequency(wav.samples, 1, 48000), 1000.0, 2.0);
     // Left and right as written: the right channel is the negated left.

@@ -161,11 +161,11 @@ struct Completion {
     s32 result = 0;
     DVDFileInfo* file = nullptr;
 };
-Completion gDone;
+Completion completed;
 void onRead(s32 result, DVDFileInfo* file) {
-    ++gDone.calls;
-    gDone.result = result;
-    gDone.file = file;
+    ++completed.calls;
+    completed.result = result;
+    completed.file = file;
 }
 
 TEST_F(DiscTest, AsynchronousReadsCompleteAtTheNextStatusPoll) {
@@ -173,28 +173,28 @@ TEST_F(DiscTest, AsynchronousReadsCompleteAtTheNextStatusPoll) {
     open("readme.txt", &file);
     alignas(32) u8 buffer[64];
     memset(buffer, 0xAA, sizeof buffer);
-    gDone = {};
+    completed = {};
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 64, 0, onRead, 2));
     EXPECT_EQ(file.cb.state, DVD_STATE_BUSY);
     EXPECT_FALSE(DVDReadAsyncPrio(&file, buffer, 64, 0, onRead, 2)) << "the block is busy";
-    EXPECT_EQ(gDone.calls, 0);
+    EXPECT_EQ(completed.calls, 0);
     EXPECT_EQ(buffer[0], 0xAA) << "copied before the poll";
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);  // this poll completes it
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_END);
-    EXPECT_EQ(gDone.calls, 1);
-    EXPECT_EQ(gDone.result, 64);
-    EXPECT_EQ(gDone.file, &file);
+    EXPECT_EQ(completed.calls, 1);
+    EXPECT_EQ(completed.result, 64);
+    EXPECT_EQ(completed.file, &file);
     EXPECT_EQ(file.cb.transferred, 64);
     for (size_t i = 0; i < 64; ++i) ASSERT_EQ(buffer[i], pattern(i));
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
-    EXPECT_EQ(gDone.calls, 1);
+    EXPECT_EQ(completed.calls, 1);
 
     // With interrupts masked the completion waits.
-    gDone = {};
+    completed = {};
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, onRead, 2));
     BOOL level = OSDisableInterrupts();
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_BUSY);
-    EXPECT_EQ(gDone.calls, 0);
+    EXPECT_EQ(completed.calls, 0);
     DVDFileInfo other;
     open("sub/deep/a.bin", &other);
     alignas(32) u8 otherBuffer[32];
@@ -202,7 +202,7 @@ TEST_F(DiscTest, AsynchronousReadsCompleteAtTheNextStatusPoll) {
     EXPECT_EQ(other.cb.state, DVD_STATE_CANCELED);
     OSRestoreInterrupts(level);
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_END);
-    EXPECT_EQ(gDone.calls, 1);
+    EXPECT_EQ(completed.calls, 1);
     EXPECT_EQ(DVDReadPrio(&other, otherBuffer, 32, 0, 2), 32);
 }
 
@@ -211,7 +211,7 @@ TEST_F(DiscTest, CancelAndCloseDropAPendingRead) {
     open("readme.txt", &a);
     open("sub/deep/a.bin", &b);
     alignas(32) u8 buffer[64];
-    gDone = {};
+    completed = {};
     ASSERT_TRUE(DVDReadAsyncPrio(&a, buffer, 32, 0, onRead, 2));
     ASSERT_TRUE(DVDReadAsyncPrio(&b, buffer + 32, 32, 0, onRead, 2));
     EXPECT_TRUE(DVDCancel(&a.cb));
@@ -219,7 +219,7 @@ TEST_F(DiscTest, CancelAndCloseDropAPendingRead) {
     EXPECT_FALSE(DVDCancel(&a.cb));
     EXPECT_TRUE(DVDClose(&b));
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
-    EXPECT_EQ(gDone.calls, 0);
+    EXPECT_EQ(completed.calls, 0);
 }
 
 TEST_F(DiscTest, CheckDiskNeedsTheFolder) {
@@ -254,7 +254,7 @@ TEST_F(DiscTest, AReadSeesItsScriptedStateForItsPolls) {
     DVDFileInfo file;
     open("readme.txt", &file);
     alignas(32) u8 buffer[64];
-    gDone = {};
+    completed = {};
 
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, onRead, 2));
     EXPECT_EQ(pollUntilDone(&file, 10), (std::vector<s32>{DVD_STATE_END}));
@@ -264,17 +264,17 @@ TEST_F(DiscTest, AReadSeesItsScriptedStateForItsPolls) {
     EXPECT_EQ(pollUntilDone(&file, 10),
               (std::vector<s32>{DVD_STATE_COVER_OPEN, DVD_STATE_COVER_OPEN, DVD_STATE_COVER_OPEN, DVD_STATE_END}));
     EXPECT_TRUE(DVDCheckDisk());
-    EXPECT_EQ(gDone.calls, 2);
-    EXPECT_EQ(gDone.result, 32);
+    EXPECT_EQ(completed.calls, 2);
+    EXPECT_EQ(completed.result, 32);
 
     // The drive reports the state too; a retry leaves the disc in place.
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, onRead, 2));
     EXPECT_TRUE(DVDCheckDisk());
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_RETRY);
     EXPECT_EQ(file.cb.state, DVD_STATE_RETRY);
-    EXPECT_EQ(gDone.calls, 2);
+    EXPECT_EQ(completed.calls, 2);
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);  // completes at this poll
-    EXPECT_EQ(gDone.calls, 3);
+    EXPECT_EQ(completed.calls, 3);
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_END);
 }
 
@@ -300,13 +300,13 @@ TEST_F(DiscTest, NoDiscForTheWholeRun) {
     DVDFileInfo file;
     open("readme.txt", &file);
     alignas(32) u8 buffer[32];
-    gDone = {};
+    completed = {};
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, onRead, 2));
     std::vector<s32> seen = pollUntilDone(&file, 200);
     EXPECT_EQ(seen.size(), 200u);
     EXPECT_EQ(seen.back(), DVD_STATE_NO_DISK);
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK);
-    EXPECT_EQ(gDone.calls, 0);
+    EXPECT_EQ(completed.calls, 0);
     DVDCancel(&file.cb);
     EXPECT_EQ(DVDReadPrio(&file, buffer, 32, 0, 2), -1) << "a state that never ends";
 }
@@ -317,16 +317,16 @@ TEST_F(DiscTest, AFatalErrorEndsEveryReadForGood) {
     DVDFileInfo file;
     open("readme.txt", &file);
     alignas(32) u8 buffer[32];
-    gDone = {};
+    completed = {};
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, onRead, 2));
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_FATAL_ERROR);
-    EXPECT_EQ(gDone.calls, 1);
-    EXPECT_EQ(gDone.result, -1);
+    EXPECT_EQ(completed.calls, 1);
+    EXPECT_EQ(completed.result, -1);
     EXPECT_FALSE(DVDCheckDisk());
     for (int i = 0; i < 50; ++i) ASSERT_EQ(DVDGetDriveStatus(), DVD_STATE_FATAL_ERROR);
     ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, onRead, 2));
     EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_FATAL_ERROR);
-    EXPECT_EQ(gDone.calls, 2);
+    EXPECT_EQ(completed.calls, 2);
     EXPECT_EQ(DVDReadPrio(&file, buffer, 32, 0, 2), -1);
 }
 

@@ -186,38 +186,38 @@ TEST_F(CommandLineTest, EnvironmentDefaults) {
 
 // --- poll points -------------------------------------------------------------
 
-int gRuns = 0;
-BOOL gEnabledInside = TRUE;
+int runCount = 0;
+BOOL enabledInside = TRUE;
 void countRun(void*) {
-    ++gRuns;
-    gEnabledInside = OSDisableInterrupts();
-    OSRestoreInterrupts(gEnabledInside);
+    ++runCount;
+    enabledInside = OSDisableInterrupts();
+    OSRestoreInterrupts(enabledInside);
 }
 void queueAnother(void*) {
-    ++gRuns;
+    ++runCount;
     hostQueueCallback(countRun, nullptr);
 }
 
 TEST(PollPoint, QueuedCallbacksRunOnceWithInterruptsMasked) {
-    gRuns = 0;
+    runCount = 0;
     hostQueueCallback(countRun, nullptr);
     BOOL level = OSDisableInterrupts();
     hostPoll();
-    EXPECT_EQ(gRuns, 0) << "ran while interrupts were disabled";
+    EXPECT_EQ(runCount, 0) << "ran while interrupts were disabled";
     OSRestoreInterrupts(level);
     hostPoll();
-    EXPECT_EQ(gRuns, 1);
-    EXPECT_FALSE(gEnabledInside) << "a callback runs as an interrupt handler";
+    EXPECT_EQ(runCount, 1);
+    EXPECT_FALSE(enabledInside) << "a callback runs as an interrupt handler";
     hostPoll();
-    EXPECT_EQ(gRuns, 1);
+    EXPECT_EQ(runCount, 1);
 
     // A callback queued by a callback waits for the next poll point.
-    gRuns = 0;
+    runCount = 0;
     hostQueueCallback(queueAnother, nullptr);
     hostPoll();
-    EXPECT_EQ(gRuns, 1);
+    EXPECT_EQ(runCount, 1);
     hostPoll();
-    EXPECT_EQ(gRuns, 2);
+    EXPECT_EQ(runCount, 2);
 }
 
 TEST(PollPoint, InterruptMasksNest) {

@@ -218,8 +218,8 @@ TEST(Arena, OSInitTakesTheArenaSizeAndRunsOnce) {
 
 // --- reset switch ----------------------------------------------------------------
 
-int gResetCalls = 0;
-void onReset() { ++gResetCalls; }
+int resetCalls = 0;
+void onReset() { ++resetCalls; }
 
 void scriptReset(const char* state) {
     std::string error;
@@ -228,14 +228,14 @@ void scriptReset(const char* state) {
 }
 
 TEST(ResetSwitch, TheCallbackRunsOncePerPress) {
-    gResetCalls = 0;
+    resetCalls = 0;
     OSResetCallback previous = OSSetResetCallback(onReset);
     EXPECT_EQ(OSGetResetSwitchState(), 0u);
     scriptReset("down");
     EXPECT_NE(OSGetResetSwitchState(), 0u);
     hostPoll();
     hostPoll();
-    EXPECT_EQ(gResetCalls, 1);
+    EXPECT_EQ(resetCalls, 1);
     scriptReset("up");
     hostPoll();
     EXPECT_EQ(OSGetResetSwitchState(), 0u);
@@ -244,10 +244,10 @@ TEST(ResetSwitch, TheCallbackRunsOncePerPress) {
     BOOL level = OSDisableInterrupts();
     hostSetResetKeyDown(true);
     hostPoll();
-    EXPECT_EQ(gResetCalls, 1);
+    EXPECT_EQ(resetCalls, 1);
     OSRestoreInterrupts(level);
     hostPoll();
-    EXPECT_EQ(gResetCalls, 2);
+    EXPECT_EQ(resetCalls, 2);
     hostSetResetKeyDown(false);
     hostPoll();
 
@@ -261,12 +261,12 @@ struct Shown {
     const void* xfb;
     u32 width, height;
 };
-std::vector<Shown>* gShown = nullptr;
-void recordFrame(const void* xfb, u32 width, u32 height) { gShown->push_back({xfb, width, height}); }
+std::vector<Shown>* shownText = nullptr;
+void recordFrame(const void* xfb, u32 width, u32 height) { shownText->push_back({xfb, width, height}); }
 
 TEST(Retrace, AFlushedBufferIsShownOnceAtTheNextRetrace) {
     std::vector<Shown> shown;
-    gShown = &shown;
+    shownText = &shown;
     HostPresentHook previous = hostGetPresentHook();
     hostSetPresentHook(recordFrame);
     VIInit();
@@ -311,7 +311,7 @@ TEST(Retrace, AFlushedBufferIsShownOnceAtTheNextRetrace) {
     EXPECT_EQ(hostPresentedFrameCount(), frames + 3);
 
     hostSetPresentHook(previous);
-    gShown = nullptr;
+    shownText = nullptr;
 }
 
 }  // namespace

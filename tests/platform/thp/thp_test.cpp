@@ -26,13 +26,13 @@ struct Drawn {
     u32 width = 0, height = 0;
     int calls = 0;
 };
-Drawn gDrawn;
+Drawn drawnFrames;
 
 void captureDraw(const GXRenderModeObj*, const u8* rgb, u32 width, u32 height, s32, s32, u32, u32) {
-    gDrawn.rgb.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
-    gDrawn.width = width;
-    gDrawn.height = height;
-    ++gDrawn.calls;
+    drawnFrames.rgb.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
+    drawnFrames.width = width;
+    drawnFrames.height = height;
+    ++drawnFrames.calls;
 }
 
 double meanAbsDiff(const std::vector<u8>& a, const std::vector<u8>& b) {
@@ -89,7 +89,7 @@ protected:
         savedDisc = hostOptions().discDir;
         hostOptions().discDir = root;
         driveScriptClear();
-        gDrawn = Drawn();
+        drawnFrames = Drawn();
         THPHostSetDrawFunction(captureDraw);
         THPSimpleSetDiscHooks(nullptr);
     }
@@ -155,9 +155,9 @@ TEST_F(ThpTest, EveryFrameAndAllTheSoundComeBack) {
         ASSERT_EQ(decodeWaiting(), THP_DECODE_OK) << "frame " << i;
         EXPECT_EQ(THPSimpleGetCurrentFrame(), static_cast<s32>(i));
         ASSERT_TRUE(THPSimpleDrawCurrentFrame(nullptr, 0, 0, 640, 480));
-        ASSERT_EQ(gDrawn.width, 64u);
+        ASSERT_EQ(drawnFrames.width, 64u);
         thpTestPattern(kSeed, i, 64, 48, expected);
-        EXPECT_LT(meanAbsDiff(gDrawn.rgb, expected), 4.0) << "frame " << i;
+        EXPECT_LT(meanAbsDiff(drawnFrames.rgb, expected), 4.0) << "frame " << i;
         // Drain the frame's sound one stereo frame at a time.
         for (;;) {
             s16 frame[2] = {};

@@ -11,7 +11,9 @@
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
 #include "runtime/base/console.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/input/controls.h"
+#include "tests/support/imports_fixture.h"
 
 namespace {
 
@@ -152,20 +154,20 @@ TEST_F(ResetTest, TheIdleCheckRunsTheSameRules) {
 TEST_F(ResetTest, TheDisplayShutsDownJustBeforeTheReset) {
     EXPECT_EXIT(
         {
-            SConsoleHooks hooks = consoleHooks();
-            hooks.shutDownDisplay = [] { fputs("display shut down\n", stderr); };
-            setConsoleHooks(hooks);
+            SRuntimeImports imports = runtimeImports();
+            imports.shutDownDisplay = [] { fputs("display shut down\n", stderr); };
+            setRuntimeImports(imports);
             consoleReset();
         },
         testing::ExitedWithCode(10), "display shut down\n(.|\n)*RESET kind=0");
 }
 
-TEST_F(ResetTest, WithoutADisplayHookTheResetStillHappens) {
+TEST_F(ResetTest, WithoutADisplayTheResetStillHappens) {
     EXPECT_EXIT(
         {
-            SConsoleHooks hooks = consoleHooks();
-            hooks.shutDownDisplay = nullptr;
-            setConsoleHooks(hooks);
+            SRuntimeImports imports = runtimeImports();
+            imports.shutDownDisplay = SRuntimeImports().shutDownDisplay;
+            setRuntimeImports(imports);
             consoleReset();
         },
         testing::ExitedWithCode(10), "RESET kind=0");
@@ -184,24 +186,22 @@ struct SoundCalls {
     std::vector<std::string> pauses;  // "pause" and "resume", in call order
     int polls = 0;
 };
-SoundCalls gSoundCalls;
+SoundCalls soundCalls;
 
 class IdleCheck : public testing::Test {
 protected:
     void SetUp() override {
-        saved_ = consoleHooks();
         dvdErrorOccured = 0;
         resetPressed = 0;
         initControls();
-        idleCheck();  // settle the private flag, with the program's own hooks
-        SConsoleHooks fake = saved_;
-        fake.pollSound = [] { ++gSoundCalls.polls; };
-        fake.pauseAllSounds = [](bool pause) { gSoundCalls.pauses.push_back(pause ? "pause" : "resume"); };
-        setConsoleHooks(fake);
-        gSoundCalls = SoundCalls();
+        idleCheck();  // settle the private flag, with the program's own record
+        SRuntimeImports fake = runtimeImports();
+        fake.pollSound = [] { ++soundCalls.polls; };
+        fake.pauseAllSounds = [](bool pause) { soundCalls.pauses.push_back(pause ? "pause" : "resume"); };
+        setRuntimeImports(fake);
+        soundCalls = SoundCalls();
     }
     void TearDown() override {
-        setConsoleHooks(saved_);
         dvdErrorOccured = 0;
         refreshLevelInd = 0;
     }
@@ -214,39 +214,39 @@ protected:
     int padPolls = 0;
 
 private:
-    SConsoleHooks saved_;
+    ScopedImports<SRuntimeImports, runtimeImports, setRuntimeImports> imports_;
 };
 
 TEST_F(IdleCheck, SoundsPauseOnceAndResumeOncePerDiscProblem) {
     const std::vector<std::string> none, paused = {"pause"}, resumed = {"pause", "resume"};
     for (int problem = 0; problem < 2; ++problem) {
         SCOPED_TRACE(problem == 0 ? "cover open" : "no disc");
-        gSoundCalls.pauses.clear();
+        soundCalls.pauses.clear();
         dvdErrorOccured = problem == 0 ? 5 : 4;
         for (int frame = 0; frame < 7; ++frame) idleFrame();
         EXPECT_EQ(refreshLevelInd, 1);
-        EXPECT_EQ(gSoundCalls.pauses, paused);
-        EXPECT_EQ(gSoundCalls.polls, 4 * problem);  // not polled while paused
+        EXPECT_EQ(soundCalls.pauses, paused);
+        EXPECT_EQ(soundCalls.polls, 4 * problem);  // not polled while paused
 
         dvdErrorOccured = 0;
         for (int frame = 0; frame < 4; ++frame) idleFrame();
         EXPECT_EQ(refreshLevelInd, 0);
-        EXPECT_EQ(gSoundCalls.pauses, resumed);
-        EXPECT_EQ(gSoundCalls.polls, 4 * (problem + 1));
+        EXPECT_EQ(soundCalls.pauses, resumed);
+        EXPECT_EQ(soundCalls.polls, 4 * (problem + 1));
     }
     EXPECT_EQ(padPolls, 2 * (7 + 4));  // the pads are read every frame, problem or not
 }
 
-TEST_F(IdleCheck, WithoutSoundHooksThePadsAreStillRead) {
-    setConsoleHooks({});
+TEST_F(IdleCheck, WithoutTheSoundEngineThePadsAreStillRead) {
+    setRuntimeImports(SRuntimeImports());
     dvdErrorOccured = 5;
     for (int frame = 0; frame < 3; ++frame) idleFrame();
     dvdErrorOccured = 0;
     for (int frame = 0; frame < 3; ++frame) idleFrame();
     EXPECT_EQ(padPolls, 6);
     EXPECT_EQ(refreshLevelInd, 0);
-    EXPECT_TRUE(gSoundCalls.pauses.empty());
-    EXPECT_EQ(gSoundCalls.polls, 0);
+    EXPECT_TRUE(soundCalls.pauses.empty());
+    EXPECT_EQ(soundCalls.polls, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
 #include "runtime/base/gtfo.h"
+#include "runtime/imports/runtimeimports.h"
 #include "render/font/font.h"
 #include "render/gx/gx_backend.h"
 #include "render/facade/mini3d.h"
@@ -104,9 +105,11 @@ TEST_F(GtfoTest, TheScreenGetsWhatTheReportShowsThenTheResetFollows) {
         assumeGtfoIsBadDisk = badDisk;
         EXPECT_EXIT(
             {
-                setGtfoHooks({[](const char* message, const char* file, int line, bool bad) {
+                SRuntimeImports imports = runtimeImports();
+                imports.showFatalScreen = [](const char* message, const char* file, int line, bool bad) {
                     fprintf(stderr, "screen: [%s] [%s] %d %d\n", message, file, line, bad ? 1 : 0);
-                }});
+                };
+                setRuntimeImports(imports);
                 gtfoSourceFile = "C:\\src\\engine\\remheap";
                 gtfoSourceLine = 77;
                 reallyGTFO("out of %s", "memory");
@@ -120,7 +123,9 @@ TEST_F(GtfoTest, TheScreenGetsWhatTheReportShowsThenTheResetFollows) {
 TEST_F(GtfoTest, WithoutAScreenTheReportStillResets) {
     EXPECT_EXIT(
         {
-            setGtfoHooks({});
+            SRuntimeImports imports = runtimeImports();
+            imports.showFatalScreen = SRuntimeImports().showFatalScreen;
+            setRuntimeImports(imports);
             GTFO("no screen");
         },
         testing::ExitedWithCode(10), "GTFO:\n\\*\\*\\*\\*\\*\nno screen\n(.|\n)*RESET kind=0");

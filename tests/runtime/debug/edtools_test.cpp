@@ -82,14 +82,14 @@ struct List {
     std::vector<unsigned short> idx;
     int triangles;
 };
-std::vector<List> gLists;
+std::vector<List> drawnLists;
 
 int recordList(const SD3DLVertex* v, int count, const unsigned short* indices, int triangles, int) {
     List l;
     l.v.assign(v, v + count);
     l.idx.assign(indices, indices + triangles * 3);
     l.triangles = triangles;
-    gLists.push_back(l);
+    drawnLists.push_back(l);
     return 1;
 }
 
@@ -97,7 +97,7 @@ class ShapeTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!CMini3D::tempVertexBuffer) CMini3D::init();  // the shapes' vertex buffer
-        gLists.clear();
+        drawnLists.clear();
         savedMode = APImode;
         savedList = pAPIDLLpolyListD3DL;
         APImode = 1;
@@ -112,13 +112,13 @@ protected:
     }
     int totalTriangles() const {
         int n = 0;
-        for (const List& l : gLists) n += l.triangles;
+        for (const List& l : drawnLists) n += l.triangles;
         return n;
     }
     // Every index in range, every vertex in the constant colour with the
     // white texture's centre.
     void checkWellFormed() const {
-        for (const List& l : gLists) {
+        for (const List& l : drawnLists) {
             ASSERT_LE(l.v.size(), 2048u);
             ASSERT_LE(l.triangles, 1024);
             for (unsigned short i : l.idx) ASSERT_LT(i, l.v.size());
@@ -135,8 +135,8 @@ protected:
 
 TEST_F(ShapeTest, BoxCornersAndTriangles) {
     gEd->drawBoxSolid(CVector(-1, -2, -3), CVector(4, 5, 6));
-    ASSERT_EQ(gLists.size(), 1u);
-    const List& l = gLists[0];
+    ASSERT_EQ(drawnLists.size(), 1u);
+    const List& l = drawnLists[0];
     ASSERT_EQ(l.v.size(), 8u);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(l.v[i].x, (i & 1) ? 4.0f : -1.0f) << i;
@@ -153,7 +153,7 @@ TEST_F(ShapeTest, BoxCornersAndTriangles) {
 
 TEST_F(ShapeTest, ConeFromAPointToItselfDrawsNothing) {
     gEd->drawCone(CVector(1, 2, 3), CVector(1, 2, 3), 1, 2, true, true, 12);
-    EXPECT_TRUE(gLists.empty());
+    EXPECT_TRUE(drawnLists.empty());
 }
 
 TEST_F(ShapeTest, ConeSegmentsAndCaps) {
@@ -166,9 +166,9 @@ TEST_F(ShapeTest, ConeSegmentsAndCaps) {
         {64, false, true, 192},  {100, true, true, 256},
     };
     for (const Case& c : cases) {
-        gLists.clear();
+        drawnLists.clear();
         gEd->drawCone(CVector(0, 0, 0), CVector(0, 0, 5), 1, 2, c.capA, c.capB, c.segments);
-        ASSERT_EQ(gLists.size(), 1u) << c.segments;
+        ASSERT_EQ(drawnLists.size(), 1u) << c.segments;
         EXPECT_EQ(totalTriangles(), c.triangles) << c.segments;
         checkWellFormed();
     }
@@ -177,11 +177,11 @@ TEST_F(ShapeTest, ConeSegmentsAndCaps) {
 TEST_F(ShapeTest, ConeRimsLieOnTheirCircles) {
     const CVector a(1, 2, 3), b(4, -2, 3);
     gEd->drawCone(a, b, 0.5f, 2.0f, false, false, 16);
-    ASSERT_EQ(gLists.size(), 1u);
+    ASSERT_EQ(drawnLists.size(), 1u);
     CVector axis = b - a;
     axis.normalize();
     int atA = 0, atB = 0;
-    for (const SD3DLVertex& v : gLists[0].v) {
+    for (const SD3DLVertex& v : drawnLists[0].v) {
         CVector p(v.x, v.y, v.z);
         float da = (p - a).length(), db = (p - b).length();
         if (std::fabs(da - 0.5f) < 1e-4f && std::fabs((p - a) * axis) < 1e-4f) ++atA;
@@ -193,9 +193,9 @@ TEST_F(ShapeTest, ConeRimsLieOnTheirCircles) {
 
 TEST_F(ShapeTest, CylinderIsAConeOfOneRadius) {
     gEd->drawCylinder(CVector(0, 0, 0), CVector(0, 3, 0), 1.5f, true, true, 8);
-    ASSERT_EQ(gLists.size(), 1u);
+    ASSERT_EQ(drawnLists.size(), 1u);
     EXPECT_EQ(totalTriangles(), 32);
-    for (const SD3DLVertex& v : gLists[0].v) {
+    for (const SD3DLVertex& v : drawnLists[0].v) {
         float r = std::sqrt(v.x * v.x + v.z * v.z);
         EXPECT_TRUE(std::fabs(r - 1.5f) < 1e-4f || r < 1e-4f);  // rim or cap centre
     }
@@ -208,7 +208,7 @@ TEST_F(ShapeTest, SphereRingsFollowItsSizeOnScreen) {
     checkWellFormed();
     // Far away: 2 rings by size, at least 8. The camera's position reaches
     // the view record at setOrigin.
-    gLists.clear();
+    drawnLists.clear();
     CMini3D::setViewPosition(CVector(0, 0, -10000));
     CMini3D::setViewOrientation(CVector(0, 0, 0));
     CMini3D::setOrigin(CVector(0, 0, 0));
@@ -219,9 +219,9 @@ TEST_F(ShapeTest, SphereRingsFollowItsSizeOnScreen) {
 TEST_F(ShapeTest, SphereBatchesStayInTheTemporaryBuffer) {
     gEd->drawSphere(2.0f, 40);  // clamped to 32 rings, 64 sectors
     EXPECT_EQ(totalTriangles(), 2 * 32 * 64);
-    EXPECT_GT(gLists.size(), 1u);
+    EXPECT_GT(drawnLists.size(), 1u);
     checkWellFormed();
-    for (const List& l : gLists)
+    for (const List& l : drawnLists)
         for (const SD3DLVertex& v : l.v)
             ASSERT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 2.0f, 1e-4f);
 }
@@ -231,13 +231,13 @@ TEST_F(ShapeTest, SphereBehindTheCameraIsSkipped) {
     CMini3D::setViewOrientation(CVector(0, 0, 0));
     CMini3D::setOrigin(CVector(0, 0, 0));
     gEd->drawSphere(1.0f, 12);
-    EXPECT_TRUE(gLists.empty());
+    EXPECT_TRUE(drawnLists.empty());
 }
 
 TEST_F(ShapeTest, MarkerAndMouseDrawNothing) {
     gEd->drawAnX3D(CVector(0, 0, 0), 5);
     gEd->drawMouse();
-    EXPECT_TRUE(gLists.empty());
+    EXPECT_TRUE(drawnLists.empty());
 }
 
 }  // namespace

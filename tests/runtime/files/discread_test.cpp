@@ -13,7 +13,9 @@
 #include "runtime/files/discread.h"
 #include "runtime/base/console.h"
 #include "runtime/files/DOSIO.h"
+#include "runtime/imports/runtimeimports.h"
 #include "tests/support/files_fixture.h"
+#include "tests/support/imports_fixture.h"
 
 namespace {
 
@@ -185,20 +187,20 @@ TEST(FilesDiscStatus, TextsOfEveryStateAndLanguage) {
 // text in the console's language; the screen goes to a recording fake.
 namespace {
 
-std::vector<std::string> gScreens;
+std::vector<std::string> screens;
 
 class FilesDiscStatusScreen : public FilesAsync {
 protected:
     void SetUp() override {
         FilesAsync::SetUp();
-        savedHooks_ = discReadHooks();
         savedOptions_ = hostOptions();
-        setDiscReadHooks({[](const char* text) { gScreens.push_back(text); }});
-        gScreens.clear();
+        SRuntimeImports fake = runtimeImports();
+        fake.showDiscStatusScreen = [](const char* text) { screens.push_back(text); };
+        setRuntimeImports(fake);
+        screens.clear();
         dvdErrorOccured = 0;
     }
     void TearDown() override {
-        setDiscReadHooks(savedHooks_);
         hostOptions() = savedOptions_;
         driveScriptClear();
         dvdErrorOccured = 0;
@@ -214,7 +216,7 @@ protected:
     }
 
 private:
-    SDiscReadHooks savedHooks_;
+    ScopedImports<SRuntimeImports, runtimeImports, setRuntimeImports> imports_;
     HostOptions savedOptions_;
 };
 
@@ -237,7 +239,7 @@ TEST_F(FilesDiscStatusScreen, ASynchronousReadShowsOneScreenPerPollThenCompletes
     const SFileInfo info = lookUp("stream.bin");
     for (const ScreenCase& c : cases) {
         SCOPED_TRACE(c.word);
-        gScreens.clear();
+        screens.clear();
         hostOptions().language = c.consoleLanguage;
         script(std::string("read 1 ") + c.word + " 3\n");
         DVDFileInfo file;
@@ -246,7 +248,7 @@ TEST_F(FilesDiscStatusScreen, ASynchronousReadShowsOneScreenPerPollThenCompletes
         EXPECT_EQ(errorCheckDVDRead(&file, dest, 64, 0), 64);
         DVDClose(&file);
         EXPECT_EQ(memcmp(dest, bytes.data(), 64), 0);
-        EXPECT_EQ(gScreens, std::vector<std::string>(3, textOf(c.state, c.gameLanguage)));
+        EXPECT_EQ(screens, std::vector<std::string>(3, textOf(c.state, c.gameLanguage)));
         EXPECT_EQ(dvdErrorOccured, 0);
     }
 }
@@ -260,13 +262,15 @@ TEST_F(FilesDiscStatusScreen, AnAsynchronousReadWaitsOutTheProblemOnItsScreen) {
     EXPECT_EQ(waitFor(slot), ASYNC_DONE);
     asyncLoadClose(slot);
     EXPECT_EQ(memcmp(dest, bytes.data(), 64), 0);
-    ASSERT_FALSE(gScreens.empty());
-    for (const std::string& text : gScreens) EXPECT_EQ(text, textOf(DVD_STATE_COVER_OPEN, 1));
+    ASSERT_FALSE(screens.empty());
+    for (const std::string& text : screens) EXPECT_EQ(text, textOf(DVD_STATE_COVER_OPEN, 1));
     EXPECT_EQ(dvdErrorOccured, 0);
 }
 
 TEST_F(FilesDiscStatusScreen, WithoutAScreenTheReadStillWaitsAndCompletes) {
-    setDiscReadHooks({});
+    SRuntimeImports imports = runtimeImports();
+    imports.showDiscStatusScreen = SRuntimeImports().showDiscStatusScreen;
+    setRuntimeImports(imports);
     const SFileInfo info = lookUp("stream.bin");
     script("read 1 cover-open 3\n");
     DVDFileInfo file;
@@ -275,7 +279,7 @@ TEST_F(FilesDiscStatusScreen, WithoutAScreenTheReadStillWaitsAndCompletes) {
     EXPECT_EQ(errorCheckDVDRead(&file, dest, 64, 0), 64);
     DVDClose(&file);
     EXPECT_EQ(memcmp(dest, bytes.data(), 64), 0);
-    EXPECT_TRUE(gScreens.empty());
+    EXPECT_TRUE(screens.empty());
 }
 
 TEST(FilesROMFont, DejaVuGlyphsInTheConsoleLayout) {

@@ -15,14 +15,14 @@ using podwriter::tagOf;
 
 namespace {
 
-std::vector<std::string> gSeen;
+std::vector<std::string> seenTags;
 
 void recordHandler(int tag, const char* name, CInStream& stream) {
     char text[8];
     int n = stream.read(text, 3);  // reads only part of its chunk
     char tagText[4];
     byteorder::writeBE32(tagText, unsigned(tag));
-    gSeen.push_back(std::string(tagText, 4) + ":" + name + ":" + std::string(text, n > 0 ? n : 0));
+    seenTags.push_back(std::string(tagText, 4) + ":" + name + ":" + std::string(text, n > 0 ? n : 0));
 }
 
 void ensureHandlers() {
@@ -47,7 +47,7 @@ bool run(const std::vector<unsigned char>& bytes, std::string* error) {
 
 TEST(FilesPackage, ChunksGoToTheirHandlers) {
     ensureHandlers();
-    gSeen.clear();
+    seenTags.clear();
     std::string name64(64, 'n');
     std::vector<unsigned char> bytes = podwriter::writePackage({
         {tagOf("test"), "first", bytesOf("abcdefgh")},
@@ -59,11 +59,11 @@ TEST(FilesPackage, ChunksGoToTheirHandlers) {
     std::string error;
     EXPECT_TRUE(run(bytes, &error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(gSeen, (std::vector<std::string>{"test:first:abc", "tst2:second:xyz",
+    EXPECT_EQ(seenTags, (std::vector<std::string>{"test:first:abc", "tst2:second:xyz",
                                                "test:" + std::string(63, 'n') + ":123"}));
-    gSeen.clear();
+    seenTags.clear();
     EXPECT_TRUE(run(podwriter::writePackage({}), &error));  // only the end chunk
-    EXPECT_TRUE(gSeen.empty());
+    EXPECT_TRUE(seenTags.empty());
 }
 
 TEST(FilesPackage, CorruptPackagesFailWithTheirReason) {
@@ -102,9 +102,9 @@ TEST(FilesPackage, LoadByNameFromThePackageFolder) {
     ScratchDisc disc;
     disc.put("package\\level1.pkg", podwriter::writePackage({{tagOf("test"), "tex", bytesOf("pixels")}}));
     disc.put("package\\broken.pkg", podwriter::writePackage({{tagOf("what"), "thing", bytesOf("x")}}));
-    gSeen.clear();
+    seenTags.clear();
     EXPECT_EQ(loadPackage("level1.pkg"), 1);
-    EXPECT_EQ(gSeen, (std::vector<std::string>{"test:tex:pix"}));
+    EXPECT_EQ(seenTags, (std::vector<std::string>{"test:tex:pix"}));
     EXPECT_EQ(loadPackage("missing.pkg"), 0);
     EXPECT_EXIT(loadPackage("broken.pkg"), testing::ExitedWithCode(10),
                 "Error loading broken.pkg: Unknown tag 'what', name 'thing'");

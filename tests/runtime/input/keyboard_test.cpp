@@ -1,6 +1,7 @@
 // The keyboard object and the slew camera.
 #include <cmath>
 
+#include "runtime/base/frametime.h"
 #include "runtime/base/screen.h"
 #include "runtime/input/slew.h"
 #include "tests/support/input_test_util.h"
@@ -72,7 +73,7 @@ class Slew : public Keyboard {
 protected:
     void SetUp() override {
         Keyboard::SetUp();
-        gGame->dt = 1.0f / 30.0f;
+        frameSeconds = 1.0f / 30.0f;
     }
     CSlew slew;
 };
@@ -138,7 +139,7 @@ TEST_F(Slew, TurningForOneSecondAtThePlainRateIsAQuarterTurn) {
 }
 
 TEST_F(Slew, AnglesWrapByOneTurn) {
-    gGame->dt = 0.1f / (kPi / 2);  // angle step 0.1
+    frameSeconds = 0.1f / (kPi / 2);  // angle step 0.1
     slew.orient = CVector(-3.1f, 3.1f, 3.1f);
     gKey->press(0x3f);  // pitch down past -pi
     gKey->press(0x51);
@@ -149,14 +150,12 @@ TEST_F(Slew, AnglesWrapByOneTurn) {
     EXPECT_NEAR(slew.orient.z, -3.0832f, 1e-4);
 }
 
-TEST_F(Slew, WithoutTheGameItsFrameTimeIsZeroAndNothingMoves) {
-    const SSlewHooks saved = slewHooks();
-    setSlewHooks({});
+TEST_F(Slew, AFrozenFrameMovesNothing) {
+    frameSeconds = 0.0f;
     slew.pos = CVector(1, 2, 3);
     gKey->press(0x51);  // turn
     gKey->press(0x48);  // forward
     slew.process();
-    setSlewHooks(saved);
     EXPECT_FLOAT_EQ(slew.orient.y, 0.0f);
     EXPECT_FLOAT_EQ(slew.pos.x, 1);
     EXPECT_FLOAT_EQ(slew.pos.y, 2);
@@ -181,7 +180,7 @@ TEST_F(Slew, ScaleKeysAndTheFloor) {
     EXPECT_NEAR(slew.scale, 28.0f * (1 + 1.0f / 30), 1e-4);
     gKey->debounce(0x0d);
     gKey->press(0x0c);
-    gGame->dt = 2.0f;  // one step takes it below zero
+    frameSeconds = 2.0f;  // one step takes it below zero
     slew.process();
     EXPECT_FLOAT_EQ(slew.scale, 0.01f);
 }

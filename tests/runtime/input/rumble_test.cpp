@@ -1,4 +1,6 @@
 // Rumble: force-feedback slots, the running limit and the vibration events.
+#include "runtime/imports/runtimeimports.h"
+#include "tests/support/imports_fixture.h"
 #include "tests/support/input_test_util.h"
 
 using input_test::ScriptedInput;
@@ -148,19 +150,20 @@ INSTANTIATE_TEST_SUITE_P(Table, RumbleMotors,
                                          MotorCase{1, kVibrationMotorRight, PAD_MOTOR_RUMBLE}));
 
 TEST_F(Rumble, DurationFollowsTheTimeFactorExceptForExplosions) {
-    gGame->timeFactor = 0.5f;
+    frameTimeFactor = 0.5f;
     vibrationEvent(kVibrationHurt, kVibrationMotorBoth, 30, 0);
     EXPECT_FLOAT_EQ(gForceFeedback->slot[0].timeLeft, 0.25f);
     vibrationEvent(kVibrationExplosionShake, kVibrationMotorBoth, 500, 1.0f);
     EXPECT_FLOAT_EQ(gForceFeedback->slot[0].timeLeft, 1.0f);
 }
 
-// Without the game's hooks no port plays the game: nothing rumbles.
+// Without the game no port plays it: nothing rumbles.
 TEST_F(Rumble, WithoutTheGameNothingRumbles) {
-    const SRumbleHooks saved = rumbleHooks();
-    setRumbleHooks({});
+    ScopedImports<SRuntimeImports, runtimeImports, setRuntimeImports> imports;
+    SRuntimeImports noGame = runtimeImports();
+    noGame.gameControllerPort = SRuntimeImports().gameControllerPort;
+    setRuntimeImports(noGame);
     vibrationEvent(kVibrationHurt, kVibrationMotorBoth, 30, 0);
-    setRumbleHooks(saved);
     EXPECT_TRUE(newMotorCommands().empty());
 }
 

@@ -20,31 +20,31 @@ testing::AssertionResult near(const CVector& got, const CVector& want, float tol
 
 // Random draws scripted by the test; each function must take exactly the
 // draws queued for it.
-std::deque<int> gDraws;
-int gDrawsTaken = 0;
+std::deque<int> scriptedDraws;
+int drawsTaken = 0;
 int scriptedDraw() {
-    ++gDrawsTaken;
-    if (gDraws.empty()) {
+    ++drawsTaken;
+    if (scriptedDraws.empty()) {
         ADD_FAILURE() << "more draws taken than scripted";
         return 0;
     }
-    const int d = gDraws.front();
-    gDraws.pop_front();
+    const int d = scriptedDraws.front();
+    scriptedDraws.pop_front();
     return d;
 }
 
 class MathRandom : public testing::Test {
 protected:
     void SetUp() override {
-        gDraws.clear();
-        gDrawsTaken = 0;
+        scriptedDraws.clear();
+        drawsTaken = 0;
         setRandomDrawSource(&scriptedDraw);
     }
     void TearDown() override {
         setRandomDrawSource(nullptr);
-        EXPECT_TRUE(gDraws.empty()) << gDraws.size() << " scripted draws left over";
+        EXPECT_TRUE(scriptedDraws.empty()) << scriptedDraws.size() << " scripted draws left over";
     }
-    void draws(std::initializer_list<int> d) { gDraws.assign(d); }
+    void draws(std::initializer_list<int> d) { scriptedDraws.assign(d); }
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "platform/aram/ar.h"
 #include "platform/host/host.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/imports_fixture.h"
 
 namespace {
 
@@ -167,39 +169,42 @@ TEST_F(Aram, InitReservesTheZeroBufferAndAllocRoundsUp) {
 
 // The set-up hands what is left to the owners of the heaps over ARAM, which
 // are recording fakes here.
-std::vector<std::string> gHeapOwners;
-unsigned gAllocatedBeforeTheHeaps = 0;
+std::vector<std::string> heapOwners;
+unsigned allocatedBeforeTheHeaps = 0;
 
 class AramHeaps : public Aram {
 protected:
     void SetUp() override {
         Aram::SetUp();
-        saved_ = aramHooks();
-        gHeapOwners.clear();
-        gAllocatedBeforeTheHeaps = 0;
+        heapOwners.clear();
+        allocatedBeforeTheHeaps = 0;
     }
-    void TearDown() override {
-        setAramHooks(saved_);
-        Aram::TearDown();
+    // The heap owners of the record, the rest of it as it is.
+    static void setOwners(void (*audio)(), void (*texture)()) {
+        SRuntimeImports imports = runtimeImports();
+        imports.initAudioHeap = audio;
+        imports.initTextureHeap = texture;
+        setRuntimeImports(imports);
     }
 
 private:
-    SAramHooks saved_;
+    ScopedImports<SRuntimeImports, runtimeImports, setRuntimeImports> imports_;
 };
 
 TEST_F(AramHeaps, TheSoundStoreComesFirstThenTheTextureHeapsAfterTheZeroBuffer) {
-    setAramHooks({[] {
-                      gHeapOwners.push_back("sound");
-                      gAllocatedBeforeTheHeaps = aramAllocated;
-                  },
-                  [] { gHeapOwners.push_back("texture"); }});
+    setOwners(
+        [] {
+            heapOwners.push_back("sound");
+            allocatedBeforeTheHeaps = aramAllocated;
+        },
+        [] { heapOwners.push_back("texture"); });
     aramInit();
-    EXPECT_EQ(gHeapOwners, (std::vector<std::string>{"sound", "texture"}));
-    EXPECT_EQ(gAllocatedBeforeTheHeaps, 256u);  // only the zero buffer
+    EXPECT_EQ(heapOwners, (std::vector<std::string>{"sound", "texture"}));
+    EXPECT_EQ(allocatedBeforeTheHeaps, 256u);  // only the zero buffer
 }
 
 TEST_F(AramHeaps, WithoutOwnersOnlyTheZeroBufferIsTaken) {
-    setAramHooks({});
+    setOwners(SRuntimeImports().initAudioHeap, SRuntimeImports().initTextureHeap);
     aramInit();
     EXPECT_EQ(aramAllocated, 256u);
 }

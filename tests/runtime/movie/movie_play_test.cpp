@@ -31,8 +31,10 @@
 #include "render/facade/mini3d.h"
 #include "render/gx/gx_backend.h"
 #include "runtime/base/console.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/input/controls.h"
 #include "tools/lib/thpwriter.h"
+#include "tests/support/imports_fixture.h"
 #include "tests/support/png_frame.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +53,7 @@ struct DrawnFrame {
     u32 width, height, drawWidth, drawHeight;
     s32 x, y;
 };
-std::vector<DrawnFrame> gFrames;
+std::vector<DrawnFrame> drawnFrames;
 
 void captureDraw(const GXRenderModeObj*, const u8* rgb, u32 width, u32 height, s32 x, s32 y, u32 dw, u32 dh) {
     DrawnFrame f;
@@ -63,7 +65,7 @@ void captureDraw(const GXRenderModeObj*, const u8* rgb, u32 width, u32 height, s
     f.y = y;
     f.drawWidth = dw;
     f.drawHeight = dh;
-    gFrames.push_back(std::move(f));
+    drawnFrames.push_back(std::move(f));
 }
 
 double meanAbsDiff(const std::vector<u8>& a, const std::vector<u8>& b) {
@@ -95,7 +97,7 @@ struct SoundDeviceCalls {
     int closes = 0;
     std::vector<int> reopened;
 };
-SoundDeviceCalls gSoundDevice;
+SoundDeviceCalls soundDevice;
 
 class MovieTest : public testing::Test {
 protected:
@@ -106,15 +108,16 @@ protected:
         savedApiMode = APImode;
         if (!CMini3D::tempVertexBuffer) CMini3D::init();
         ASSERT_EQ(CMini3D::setAcceleration(), 1);
-        gFrames.clear();
+        drawnFrames.clear();
         THPHostSetDrawFunction(captureDraw);
-        savedHooks = movieHooks();
-        gSoundDevice = SoundDeviceCalls();
-        setMovieHooks({[] {
-                           ++gSoundDevice.closes;
-                           return 7;
-                       },
-                       [](int device) { gSoundDevice.reopened.push_back(device); }});
+        soundDevice = SoundDeviceCalls();
+        SRuntimeImports fake = runtimeImports();
+        fake.closeSoundDevice = [] {
+            ++soundDevice.closes;
+            return 7;
+        };
+        fake.openSoundDevice = [](int device) { soundDevice.reopened.push_back(device); };
+        setRuntimeImports(fake);
         inputScriptClear();
         driveScriptClear();
         initControls();
@@ -122,7 +125,6 @@ protected:
         DVDInit();
     }
     void TearDown() override {
-        setMovieHooks(savedHooks);
         APImode = savedApiMode;
         THPHostSetDrawFunction(nullptr);
         inputScriptClear();
@@ -153,7 +155,7 @@ protected:
         ASSERT_TRUE(inputScriptParse(text, &error)) << error;
     }
     std::string root, savedDisc;
-    SMovieHooks savedHooks;
+    ScopedImports<SRuntimeImports, runtimeImports, setRuntimeImports> imports_;
     int savedApiMode = 0;
 };
 
@@ -178,10 +180,10 @@ TEST_F(MovieTest, DemoMoviePlaysEveryFrameAndItsTone) {
     ASSERT_TRUE(audioOutCloseFile());
 
     // Every frame in order, each close to the writer's picture, full screen.
-    ASSERT_GE(gFrames.size(), kLogoFrames);
+    ASSERT_GE(drawnFrames.size(), kLogoFrames);
     s32 expectedNext = 0;
     std::vector<u8> source;
-    for (const DrawnFrame& f : gFrames) {
+    for (const DrawnFrame& f : drawnFrames) {
         ASSERT_TRUE(f.number == expectedNext || f.number == expectedNext - 1) << f.number;
         expectedNext = f.number + 1;
         ASSERT_EQ(f.width, kLogoWidth);
@@ -193,14 +195,14 @@ TEST_F(MovieTest, DemoMoviePlaysEveryFrameAndItsTone) {
         thpTestPattern(kLogoSeed, static_cast<u32>(f.number), kLogoWidth, kLogoHeight, source);
         EXPECT_LT(meanAbsDiff(f.rgb, source), 4.0) << "frame " << f.number;
     }
-    EXPECT_EQ(gFrames.back().number, static_cast<s32>(kLogoFrames - 1));
+    EXPECT_EQ(drawnFrames.back().number, static_cast<s32>(kLogoFrames - 1));
     // One presentation per loop pass and two blank frames after.
     EXPECT_GE(hostPresentedFrameCount() - presentedBefore, kLogoFrames + 2);
 
     // The sound device was closed once and the same device opened again; the
     // audio DMA is off.
-    EXPECT_EQ(gSoundDevice.closes, 1);
-    EXPECT_EQ(gSoundDevice.reopened, std::vector<int>{7});
+    EXPECT_EQ(soundDevice.closes, 1);
+    EXPECT_EQ(soundDevice.reopened, std::vector<int>{7});
     EXPECT_FALSE(AIGetDMAEnableFlag());
 
     // The WAV holds the movie's tone sample for sample after the silence
@@ -355,10 +357,10 @@ TEST_F(MovieTest, MissingMovieReturnsAtOnce) {
     u64 presentedBefore = hostPresentedFrameCount();
     EXPECT_EQ(playVideo("video\\NOTHERE"), 0);
     EXPECT_EQ(playVideo("nofolder"), 0);
-    EXPECT_EQ(gSoundDevice.closes, 0);
-    EXPECT_TRUE(gSoundDevice.reopened.empty());
+    EXPECT_EQ(soundDevice.closes, 0);
+    EXPECT_TRUE(soundDevice.reopened.empty());
     EXPECT_EQ(hostPresentedFrameCount(), presentedBefore);
-    EXPECT_TRUE(gFrames.empty());
+    EXPECT_TRUE(drawnFrames.empty());
     EXPECT_FALSE(AIGetDMAEnableFlag());
 }
 
@@ -369,14 +371,14 @@ TEST_F(MovieTest, SkipButtonsEndTheMovieAfterTheCurrentFrame) {
         for (const char* button : skips) {
             SCOPED_TRACE(std::string(button) + " on pad " + std::to_string(port));
             initControls();
-            gFrames.clear();
+            drawnFrames.clear();
             inputScriptClear();
             pressLater(port, button, 5);
             ASSERT_EQ(playVideo("video\\TEST"), 1);
-            ASSERT_FALSE(gFrames.empty());
+            ASSERT_FALSE(drawnFrames.empty());
             // The press is seen at the presentation of the sixth drawn frame.
-            EXPECT_LE(gFrames.back().number, 6);
-            EXPECT_GE(gFrames.back().number, 4);
+            EXPECT_LE(drawnFrames.back().number, 6);
+            EXPECT_GE(drawnFrames.back().number, 4);
         }
     }
 }
@@ -387,12 +389,12 @@ TEST_F(MovieTest, OtherButtonsDoNotSkip) {
     for (const char* button : others) {
         SCOPED_TRACE(button);
         initControls();
-        gFrames.clear();
+        drawnFrames.clear();
         inputScriptClear();
         pressLater(1, button, 3);
         ASSERT_EQ(playVideo("video\\TEST"), 1);
-        ASSERT_FALSE(gFrames.empty());
-        EXPECT_EQ(gFrames.back().number, 11);
+        ASSERT_FALSE(drawnFrames.empty());
+        EXPECT_EQ(drawnFrames.back().number, 11);
     }
 }
 
@@ -404,7 +406,7 @@ TEST_F(MovieTest, TheSkipTakesOnlyTheEventsItLooksAt) {
     std::string error;
     ASSERT_TRUE(inputScriptParse(text, &error)) << error;
     ASSERT_EQ(playVideo("video\\TEST"), 1);
-    EXPECT_LT(gFrames.back().number, 19);
+    EXPECT_LT(drawnFrames.back().number, 19);
     EXPECT_EQ(gController[1].buttonEvents[0], 0);  // cleared by the skip
     EXPECT_EQ(gController[2].buttonEvents[5], 1);  // not looked at: left for the game
 }
@@ -422,7 +424,7 @@ TEST_F(MovieTest, CoverOpenedDuringTheMovieWaitsAndGoesOn) {
     std::string debug = testing::internal::GetCapturedStderr();
     hostOptions().debugOutput = savedDebug;
     ASSERT_EQ(result, 1);
-    EXPECT_EQ(gFrames.back().number, 23);
+    EXPECT_EQ(drawnFrames.back().number, 23);
     EXPECT_EQ(dvdErrorOccured, 0);
     // The frames without data drew nothing and said so; the movie took longer.
     EXPECT_NE(debug.find("No Read buffer\n"), std::string::npos);

@@ -1,0 +1,9 @@
+// The runtime's import record (see runtimeimports.h).
+#include "runtime/imports/runtimeimports.h"
+
+namespace {
+SRuntimeImports imports;
+}  // namespace
+
+const SRuntimeImports& runtimeImports() { return imports; }
+void setRuntimeImports(const SRuntimeImports& record) { imports = record; }
