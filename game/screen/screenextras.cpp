@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "frontend/menu/menu.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/script/script.h"
 #include "game/text/gametext.h"
@@ -273,7 +273,7 @@ void CGame::displayBitmap(const char* file, float seconds) {
     if (strlen(file) >= sizeof(textureStruct::name))
         GTFO("CGame::displayBitmap - file name longer than %d characters: %s", int(sizeof(textureStruct::name)) - 1,
              file);
-    freeMenuBackground();
+    gameImports().freeMenuBackground();
     textureStruct t = named(file);
     t.slot = -1;
     const u8 savedNoDisk = gShouldNotHitTheDisk;

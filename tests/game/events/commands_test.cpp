@@ -35,8 +35,9 @@ void logf(const char* format, ...) {
 const char* nameOf(CVorakActor* a) { return a ? a->name : "-"; }
 const char* viewOf(CGameView* v) { return v == gMainView ? "main" : v == gInsetView ? "inset" : "?"; }
 
-SEventCommandHooks recordingHooks() {
-    SEventCommandHooks h{};
+// The game's record with recording fakes in its test seams.
+SGameImports recordingImports() {
+    SGameImports h = gameImports();
     h.enableActor = [](CVorakActor* a, bool on) { logf("enableActor(%s,%d)", nameOf(a), on); };
     h.enableActorGroup = [](const char* g, bool on) { logf("enableActorGroup(%s,%d)", g, on); };
     h.addObjective = [](const char* t) { logf("addObjective(%s)", t); };
@@ -54,9 +55,6 @@ SEventCommandHooks recordingHooks() {
         logf("follow(%s,%s,%g,%g,%g,%g)", viewOf(v), nameOf(t), a, b, c, d);
     };
     h.setCinematCamNone = [](CGameView* v, float a, float b) { logf("none(%s,%g,%g)", viewOf(v), a, b); };
-    h.setCinematCamPathActor = [](CGameView* v, CCameraPathActor* p, float a, float b, float c) {
-        logf("path(%s,%s,%g,%g,%g)", viewOf(v), nameOf((CVorakActor*)p), a, b, c);
-    };
     h.shakeDueToScript = [](CGameView* v, float a, float b) { logf("shake(%s,%g,%g)", viewOf(v), a, b); };
     h.activateInsetWindow = [](float a, float b, float c, float d) { logf("inset(%g,%g,%g,%g)", a, b, c, d); };
     h.hideInsetWindow = [] { logf("hideInset"); };
@@ -78,9 +76,6 @@ SEventCommandHooks recordingHooks() {
     h.setAmbientLight = [](float l, float s) { logf("ambient(%g,%g)", l, s); };
     h.setWaterHeight = [](float hh, float s) { logf("water(%g,%g)", hh, s); };
     h.enableVolumetricFog = [](bool on) { logf("volumetric(%d)", on); };
-    h.enablePathPoint = [](int i, bool on) { logf("pathPoint(%d,%d)", i, on); };
-    h.hurtBreaker = [](int i, float a) { logf("breaker(%d,%g)", i, a); };
-    h.enableParts = [](int r, const char* p, bool on) { logf("parts(%d,%s,%d)", r, p, on); };
     h.vcrFileLength = [](const char* f) { return strcmp(f, "walk.vcr") == 0 ? 100 : -1; };
     h.vcrLoad = [](const char* f, CVorakActor* c) { logf("vcrLoad(%s,%s)", f, nameOf(c)); };
     h.vcrStop = [] { logf("vcrStop"); };
@@ -91,8 +86,7 @@ class CommandTest : public EventTest {
 protected:
     void SetUp() override {
         EventTest::SetUp();
-        saved = eventCommandHooks();
-        setEventCommandHooks(recordingHooks());
+        setGameImports(recordingImports());
         gLog.clear();
         channelOne = true;
         place(guard, "guard");
@@ -106,7 +100,6 @@ protected:
         gSit->nameIndexCount = -1;
     }
     void TearDown() override {
-        setEventCommandHooks(saved);
         gSet->objectiveActorCount = 0;
         EventTest::TearDown();
         for (CVorakActor* a : {(CVorakActor*)&guard, (CVorakActor*)&hero, (CVorakActor*)&prop}) a->removeFromList();
@@ -123,7 +116,6 @@ protected:
     EvCharacter guard;
     EvHero hero;
     EvProp prop;
-    SEventCommandHooks saved;
     CVorakActor* savedMissionActors = nullptr;
 };
 

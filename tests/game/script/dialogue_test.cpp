@@ -25,7 +25,7 @@ SoundLog* gLog = nullptr;
 
 void bindSoundLog(SoundLog& log) {
     gLog = &log;
-    SScriptSoundHooks h;
+    SGameImports h = gameImports();
     h.getWavTime = [](const char* s) {
         gLog->asked.emplace_back(s);
         return gLog->wavTime;
@@ -38,7 +38,7 @@ void bindSoundLog(SoundLog& log) {
     h.pushSfxOptions = [] { ++gLog->depth; };
     h.setNextSfxChannel = [](int c) { gLog->channels.push_back(c); };
     h.popSfxOptions = [] { --gLog->depth; };
-    setScriptSoundHooks(h);
+    setGameImports(h);
 }
 
 class DialogueTest : public ScriptTest {
