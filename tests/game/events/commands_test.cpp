@@ -19,7 +19,7 @@ namespace {
 
 using eventtest::EventTest;
 
-std::string gLog;
+std::string callLog;
 bool channelOne = true;  // sfx channel 1 switched on
 
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -29,8 +29,8 @@ void logf(const char* format, ...) {
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (!gLog.empty()) gLog += "; ";
-    gLog += line;
+    if (!callLog.empty()) callLog += "; ";
+    callLog += line;
 }
 const char* nameOf(CVorakActor* a) { return a ? a->name : "-"; }
 const char* viewOf(CGameView* v) { return v == gMainView ? "main" : v == gInsetView ? "inset" : "?"; }
@@ -87,7 +87,7 @@ protected:
     void SetUp() override {
         EventTest::SetUp();
         setGameImports(recordingImports());
-        gLog.clear();
+        callLog.clear();
         channelOne = true;
         place(guard, "guard");
         place(hero, "hero");
@@ -130,7 +130,7 @@ class PatternTable : public CommandTest, public testing::WithParamInterface<Comm
 TEST_P(PatternTable, ParsesItsArgumentsAndAsksTheService) {
     const CommandCase& c = GetParam();
     EXPECT_EQ(run(c.command), 1) << syntaxErrorBuf;
-    EXPECT_EQ(gLog, c.calls);
+    EXPECT_EQ(callLog, c.calls);
 }
 
 const CommandCase kPatternCases[] = {
@@ -239,7 +239,7 @@ TEST_F(CommandTest, WarpToTakesAnActorsLocationUnlessTheIgnoreNumberIsSet) {
 TEST_F(CommandTest, SyntaxCheckModeReportsErrorsWithoutRunningAnything) {
     EXPECT_EQ(ev.syntaxCheckCommand("flagOn(x); incCounter(k); setCameraModeNormal(); playSfx(a,h); vcrPlay(guard, walk.vcr)"),
               nullptr);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
     EXPECT_FALSE(ev.isActive("x"));
     EXPECT_LT(ev.findCounter("k"), 0);
     EXPECT_STREQ(ev.syntaxCheckCommand("createActor(nobody)"), "Actor \"nobody\" does not exist.");
@@ -251,13 +251,13 @@ TEST_F(CommandTest, SyntaxCheckModeReportsErrorsWithoutRunningAnything) {
     EXPECT_EQ(ev.syntaxCheckCommand("setSunlight(0, 1, 0, 1)"), nullptr);
     // A missing path point is accepted.
     EXPECT_EQ(ev.syntaxCheckCommand("enablePathPoint(nowhere, true)"), nullptr);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
 }
 
 TEST_F(CommandTest, ChannelOneSwitchedOffPlaysNoCueAndBindsNoHandle) {
     channelOne = false;
     EXPECT_EQ(run("playSfx(cueTheme, music)"), 1);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
     EXPECT_LT(ev.findSfxHandleByName("music"), 0);
 }
 
@@ -273,7 +273,7 @@ TEST_P(ErrorTable, FailsThePieceWithItsError) {
     const ErrorCase& c = GetParam();
     EXPECT_EQ(run(c.command), 0);
     EXPECT_STREQ(syntaxErrorBuf, c.error);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
 }
 
 const ErrorCase kErrorCases[] = {
@@ -347,7 +347,7 @@ TEST_F(CommandTest, OverLongNamesAreRefusedAndNeverOverrunAField) {
             char piece[kCommandPieceSize];
             snprintf(piece, sizeof piece, pattern, arg.c_str());
             for (int check = 0; check < 2; ++check) {
-                gLog.clear();
+                callLog.clear();
                 int ok;
                 if (check) ok = ev.syntaxCheckCommand(piece) == nullptr;
                 else ok = run(piece);
@@ -382,7 +382,7 @@ TEST_F(CommandTest, LongNamesGetTheirOwnError) {
     const std::string file(64, 'v');
     EXPECT_EQ(run(("vcrPlay(guard, " + file + ")").c_str()), 0);
     EXPECT_STREQ(syntaxErrorBuf, ("Vcr file name \"" + file.substr(0, 40) + "...\" is too long, (max 63 chars)").c_str());
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
 }
 
 }  // namespace

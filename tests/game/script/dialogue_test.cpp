@@ -21,23 +21,23 @@ struct SoundLog {
     std::vector<int> channels;
     int depth = 0;  // option stack pushes less pops
 };
-SoundLog* gLog = nullptr;
+SoundLog* soundLog = nullptr;
 
 void bindSoundLog(SoundLog& log) {
-    gLog = &log;
+    soundLog = &log;
     SGameImports h = gameImports();
     h.getWavTime = [](const char* s) {
-        gLog->asked.emplace_back(s);
-        return gLog->wavTime;
+        soundLog->asked.emplace_back(s);
+        return soundLog->wavTime;
     };
     h.startSfx = [](void* owner, const char* s) {
-        gLog->started.emplace_back(s);
-        gLog->owners.push_back(owner);
+        soundLog->started.emplace_back(s);
+        soundLog->owners.push_back(owner);
         return 1;
     };
-    h.pushSfxOptions = [] { ++gLog->depth; };
-    h.setNextSfxChannel = [](int c) { gLog->channels.push_back(c); };
-    h.popSfxOptions = [] { --gLog->depth; };
+    h.pushSfxOptions = [] { ++soundLog->depth; };
+    h.setNextSfxChannel = [](int c) { soundLog->channels.push_back(c); };
+    h.popSfxOptions = [] { --soundLog->depth; };
     setGameImports(h);
 }
 
