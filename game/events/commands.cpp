@@ -218,7 +218,7 @@ int enableOne(Cmd& c, const char* word, bool on) {
     }
     if (!c.run) return 1;
     debugPrintf("EVENT: %s(%s)\n", word, a->name);
-    gameImports().enableActor(a, on);
+    gSit->enableActor(a, on);
     return 1;
 }
 int cmdCreateActor(Cmd& c) { return enableOne(c, "createActor", true); }
@@ -227,7 +227,7 @@ int cmdDeleteActor(Cmd& c) { return enableOne(c, "deleteActor", false); }
 int enableGroup(Cmd& c, bool on) {
     char name[kCommandArgSize];
     if (const char* error = parseParenArg(c.text, c.pos, name, sizeof name, true)) return commandParseError("%s", error);
-    if (c.run) gameImports().enableActorGroup(name, on);
+    if (c.run) gSit->enableActorGroup(name, on);
     return 1;
 }
 int cmdCreateActorGroup(Cmd& c) { return enableGroup(c, true); }
@@ -597,8 +597,11 @@ int objective(Cmd& c, bool add) {
         return commandParseError(add ? "Error parsing addObjective arguments" : "Error parsing removeObjective arguments");
     trimSpace(tag);
     if (!fits(tag, kScriptTagSize)) return nameTooLong("Objective tag", tag, kScriptTagSize);
-    if (syntaxCheckMode && gameImports().dbFind(tag) < 0) return commandParseError("Unknown dbtag '%s'", tag);
-    if (c.run) (add ? gameImports().addObjective : gameImports().removeObjective)(tag);
+    if (syntaxCheckMode && gScript->dbFind(tag) < 0) return commandParseError("Unknown dbtag '%s'", tag);
+    if (c.run) {
+        if (add) gScript->addObjective(tag);
+        else gScript->removeObjective(tag);
+    }
     return 1;
 }
 int cmdAddObjective(Cmd& c) { return objective(c, true); }
@@ -840,7 +843,7 @@ int cmdShakeCamera(Cmd& c) {
     float level = 0, seconds = 0;
     int n;
     if (!SCAN(c, 2, "( %f, %f )", &level, &seconds)) return commandParseError("Error parsing shakeCamera command parms");
-    if (c.run) gameImports().shakeDueToScript(gMainView, level, seconds);
+    if (c.run) gMainView->shakeDueToScript(level, seconds);
     return 1;
 }
 
@@ -849,14 +852,14 @@ int cmdInsetWindowCreate(Cmd& c) {
     int n;
     if (!SCAN(c, 4, "( %f , %f , %f , %f )", &v[0], &v[1], &v[2], &v[3]))
         return commandParseError("Error parsing insetWindowCreate() arguments");
-    if (c.run) gameImports().activateInsetWindow(v[0], v[1], v[2], v[3]);
+    if (c.run) gGame->activateInsetWindow(v[0], v[1], v[2], v[3]);
     return 1;
 }
 
 int cmdInsetWindowRemove(Cmd& c) {
     int n;
     if (!SCAN(c, 0, "( )")) return commandParseError("Error parsing insetWindowRemove() command");
-    if (c.run) gameImports().hideInsetWindow();
+    if (c.run) gGame->hideInsetWindow();
     return 1;
 }
 
@@ -952,7 +955,7 @@ int cmdSetFog(Cmd& c) {
     if (!SCANC(c, 5, "( %d , %d , %d , %f , %f", &r, &g, &b, &fogNear, &fogFar)) return commandParseError("Error parsing setFog arguments");
     if (c.text[c.pos] == ',' && !SCANC(c, 1, ",%f", &ramp)) return commandParseError("Error parsing setFog rampTime argument");
     if (!take(c, ')')) return commandParseError("Error parsing setFog arguments");
-    if (c.run) gameImports().setFog(r, g, b, fogNear, fogFar, ramp);
+    if (c.run) gPortalSet->setFog(r, g, b, fogNear, fogFar, ramp);
     return 1;
 }
 
@@ -963,7 +966,7 @@ int cmdEnableVolumetricFog(Cmd& c) {
     trimSpace(cond);
     bool on = false;
     if (!condition(cond, on)) return 0;
-    if (c.run) gameImports().enableVolumetricFog(on);
+    if (c.run) gPortalSet->volumetricFogOff = on ? 0 : 1;
     return 1;
 }
 
@@ -972,7 +975,7 @@ int cmdSetAmbientLight(Cmd& c) {
     int n;
     if (!SCAN(c, 2, "(%f, %f)", &level, &seconds)) return commandParseError("Error parsing setAmbientLight parms");
     if (!(level >= 0.0f && level <= 100.0f)) return commandParseError("Ambient value %g is out of range (1..100)", level);
-    if (c.run) gameImports().setAmbientLight(level * 0.01f, seconds);
+    if (c.run) gPortalSet->setAmbientLight(level * 0.01f, seconds);
     return 1;
 }
 
@@ -993,7 +996,7 @@ int cmdSetWaterHeight(Cmd& c) {
     if (!SCANC(c, 1, "( %f", &height)) return commandParseError("Error parsing setWaterHeight arguments");
     if (c.text[c.pos] == ',' && !SCANC(c, 1, ", %f", &seconds)) return commandParseError("Error parsing setWaterHeight arguments");
     if (!take(c, ')')) return commandParseError("Error parsing setWaterHeight arguments");
-    if (c.run) gameImports().setWaterHeight(height, seconds);
+    if (c.run) gPortalSet->setWaterHeight(height, seconds);
     return 1;
 }
 

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "game/loop/game.h"
-#include "game/mission/mission.h"
-#include "game/script/script.h"
 #include "game/vcr/vcr.h"
 #include "game/views/gameview.h"
 #include "runtime/files/DOSIO.h"
@@ -68,13 +66,6 @@ int restartSfx(const char* sample, float position, float volume) {
     return handle;
 }
 
-void setFog(int r, int g, int b, float fogNear, float fogFar, float seconds) {
-    gPortalSet->setFog(r, g, b, fogNear, fogFar, seconds);
-}
-void setAmbientLight(float level, float seconds) { gPortalSet->setAmbientLight(level, seconds); }
-void setWaterHeight(float height, float seconds) { gPortalSet->setWaterHeight(height, seconds); }
-void enableVolumetricFog(bool on) { gPortalSet->volumetricFogOff = on ? 0 : 1; }
-
 bool collisionDetection(CCollisionInfo& q) { return gSet->collisionDetection(q); }
 float getWaterHeight(const CVector& p) { return gSet->getWaterHeight(p); }
 void setCameraJump() { setPortalSetCameraJump(); }
@@ -87,11 +78,6 @@ int getVisibleRooms(int* rooms, int max) {
 }
 void readDrawingCounters(int* counters) { ::readDrawingCounters(counters); }
 
-void enableActor(CVorakActor* actor, bool enable) { gSit->enableActor(actor, enable); }
-void enableActorGroup(const char* group, bool enable) { gSit->enableActorGroup(group, enable); }
-void addObjective(const char* tag) { gScript->addObjective(tag); }
-void removeObjective(const char* tag) { gScript->removeObjective(tag); }
-int dbFind(const char* tag) { return gScript->dbFind(tag); }
 void setCinematCamOrbit(CGameView* view, CVorakActor* target, float radius, float orbitSpeed, float heightFraction,
                         float offsetHeight, float maxTransitionDistance, float transitionTime, float initialAngle,
                         float orbitTime, float timeFactor) {
@@ -111,11 +97,6 @@ void setCinematCamFollow(CGameView* view, CVorakActor* target, float maxTransiti
 void setCinematCamNone(CGameView* view, float maxTransitionDistance, float transitionTime) {
     view->setCinematCamNone(maxTransitionDistance, transitionTime);
 }
-void shakeDueToScript(CGameView* view, float level, float seconds) { view->shakeDueToScript(level, seconds); }
-void activateInsetWindow(float left, float top, float right, float bottom) {
-    gGame->activateInsetWindow(left, top, right, bottom);
-}
-void hideInsetWindow() { gGame->hideInsetWindow(); }
 void displayBitmap(const char* file, float seconds) { gGame->displayBitmap(file, seconds); }
 
 int vcrFileLength(const char* file) { return dosFileLength("data", file); }

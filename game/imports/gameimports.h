@@ -15,7 +15,8 @@
 // check.
 //
 // The last group are test seams: calls into the game itself or down into the
-// sound and the world whose default is the real call (the functions of
+// sound and the world that tests record or fake, whose default is the real
+// call (the functions of
 // namespace gamecalls below). A test that must see or fake such a call
 // installs a record of its own through a fixture that puts the previous one
 // back (tests/support/imports_fixture.h); the composition root leaves them as
@@ -63,20 +64,11 @@ bool sfxSampleName(int handle, char* name, int size);    // getSfxSampleInfo's n
 bool sfxVolume(int handle, float* volume);               // getSfxOptions' volume
 bool isSfxActive(int handle);                            // isSfxActive
 int restartSfx(const char* sample, float position, float volume);  // startSfxNonSpatialized at a position
-void setFog(int r, int g, int b, float fogNear, float fogFar, float seconds);  // CPortalSet::setFog
-void setAmbientLight(float level, float seconds);        // CPortalSet::setAmbientLight
-void setWaterHeight(float height, float seconds);        // CPortalSet::setWaterHeight
-void enableVolumetricFog(bool on);                       // the portal set's volumetric-fog switch
 bool collisionDetection(CCollisionInfo& q);              // CVorakSet::collisionDetection
 float getWaterHeight(const CVector& p);                  // CVorakSet::getWaterHeight
 void setCameraJump();                                    // setPortalSetCameraJump
 int getVisibleRooms(int* rooms, int max);                // the portal set's rooms seen, at most max
 void readDrawingCounters(int* counters);                 // readDrawingCounters
-void enableActor(CVorakActor* actor, bool enable);       // CVorakMission::enableActor
-void enableActorGroup(const char* group, bool enable);   // CVorakMission::enableActorGroup
-void addObjective(const char* tag);                      // CScript::addObjective
-void removeObjective(const char* tag);                   // CScript::removeObjective
-int dbFind(const char* tag);                             // CScript::dbFind
 void setCinematCamOrbit(CGameView* view, CVorakActor* target, float radius, float orbitSpeed, float heightFraction,
                         float offsetHeight, float maxTransitionDistance, float transitionTime, float initialAngle,
                         float orbitTime, float timeFactor);  // CGameView::setCinematCamOrbit
@@ -86,9 +78,6 @@ void setCinematCamLockOn(CGameView* view, CVorakActor* target, float radius, flo
 void setCinematCamFollow(CGameView* view, CVorakActor* target, float maxTransitionDistance, float transitionTime,
                          float angleOffset, float distanceOffset);  // CGameView::setCinematCamFollow
 void setCinematCamNone(CGameView* view, float maxTransitionDistance, float transitionTime);  // CGameView
-void shakeDueToScript(CGameView* view, float level, float seconds);  // CGameView::shakeDueToScript
-void activateInsetWindow(float left, float top, float right, float bottom);  // CGame::activateInsetWindow
-void hideInsetWindow();                                  // CGame::hideInsetWindow
 void displayBitmap(const char* file, float seconds);     // CGame::displayBitmap
 int vcrFileLength(const char* file);                     // dosFileLength in folder "data"
 void vcrLoad(const char* file, CVorakActor* character);  // CVcr::load, the character bound
@@ -348,11 +337,6 @@ struct SGameImports {
     bool (*sfxVolume)(int handle, float* volume) = gamecalls::sfxVolume;
     bool (*isSfxActive)(int handle) = gamecalls::isSfxActive;
     int (*restartSfx)(const char* sample, float position, float volume) = gamecalls::restartSfx;
-    // The level's fog, ambient light, water and volumetric fog.
-    void (*setFog)(int r, int g, int b, float fogNear, float fogFar, float seconds) = gamecalls::setFog;
-    void (*setAmbientLight)(float level, float seconds) = gamecalls::setAmbientLight;
-    void (*setWaterHeight)(float height, float seconds) = gamecalls::setWaterHeight;
-    void (*enableVolumetricFog)(bool on) = gamecalls::enableVolumetricFog;
     // The views' world: a query against the level and the actors it does not
     // ignore (true on a hit, which it then holds), the water height at a
     // point (-999.9 where there is none), the camera-jump flag, the rooms
@@ -363,14 +347,8 @@ struct SGameImports {
     void (*setCameraJump)() = gamecalls::setCameraJump;
     int (*getVisibleRooms)(int* rooms, int max) = gamecalls::getVisibleRooms;
     void (*readDrawingCounters)(int* counters) = gamecalls::readDrawingCounters;
-    // What the event commands ask of the game itself: an actor or a group on
-    // or off, the script's objectives and dialogue records (dbFind: -1 none),
-    // the views' cinematic cameras and shake, the inset window, a bitmap.
-    void (*enableActor)(CVorakActor* actor, bool enable) = gamecalls::enableActor;
-    void (*enableActorGroup)(const char* group, bool enable) = gamecalls::enableActorGroup;
-    void (*addObjective)(const char* tag) = gamecalls::addObjective;
-    void (*removeObjective)(const char* tag) = gamecalls::removeObjective;
-    int (*dbFind)(const char* tag) = gamecalls::dbFind;
+    // What the event commands ask of the game itself: the views' cinematic
+    // cameras, a full-screen bitmap.
     void (*setCinematCamOrbit)(CGameView* view, CVorakActor* target, float radius, float orbitSpeed,
                                float heightFraction, float offsetHeight, float maxTransitionDistance,
                                float transitionTime, float initialAngle, float orbitTime,
@@ -383,10 +361,6 @@ struct SGameImports {
                                 float distanceOffset) = gamecalls::setCinematCamFollow;
     void (*setCinematCamNone)(CGameView* view, float maxTransitionDistance,
                               float transitionTime) = gamecalls::setCinematCamNone;
-    void (*shakeDueToScript)(CGameView* view, float level, float seconds) = gamecalls::shakeDueToScript;
-    void (*activateInsetWindow)(float left, float top, float right,
-                                float bottom) = gamecalls::activateInsetWindow;
-    void (*hideInsetWindow)() = gamecalls::hideInsetWindow;
     void (*displayBitmap)(const char* file, float seconds) = gamecalls::displayBitmap;
     // Recorded input: a file's length in folder "data" (-1 none), a
     // recording started for a character, the player stopped.
