@@ -1141,15 +1141,18 @@ int cmdVcrPlay(Cmd& c) {
     if (!fits(file, kVcrNameSize)) return nameTooLong("Vcr file name", file, kVcrNameSize);
     CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) return 0;
-    if (gameImports().vcrFileLength(file) <= 0) return commandParseError("Can't find vcr file '%s'", file);
-    if (c.run) gameImports().vcrLoad(file, a);
+    if (dosFileLength("data", file) <= 0) return commandParseError("Can't find vcr file '%s'", file);
+    if (c.run) {
+        gVcr->load(file);
+        gVcr->character = a;
+    }
     return 1;
 }
 
 int cmdVcrStop(Cmd& c) {
     int n;
     if (!SCAN(c, 0, " ( )")) return commandParseError("Error vcrStop() command");
-    if (c.run) gameImports().vcrStop();
+    if (c.run) gVcr->freeMemory();
     return 1;
 }
 

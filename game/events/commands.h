@@ -6,9 +6,10 @@
 //
 // The commands reach the characters, effects, level objects and the front
 // end through the game's import record (game/imports/gameimports.h); the
-// services of the mission, script, views, screen, sound, level and recorded
-// input that tests watch go through its test seams, whose defaults are the
-// real calls; the rest are called directly.
+// cinematic cameras, the full-screen bitmap and the sound calls, which tests
+// record, go through its test seams, whose defaults are the real calls; the
+// mission, script, views, screen, level and recorded input are called
+// directly.
 #pragma once
 
 class CGameView;

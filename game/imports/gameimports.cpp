@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "game/loop/game.h"
-#include "game/vcr/vcr.h"
 #include "game/views/gameview.h"
-#include "runtime/files/DOSIO.h"
 #include "sound/engine/soundengine.h"
 #include "sound/manager/sound.h"
 #include "sound/table/sampletable.h"
@@ -98,12 +96,5 @@ void setCinematCamNone(CGameView* view, float maxTransitionDistance, float trans
     view->setCinematCamNone(maxTransitionDistance, transitionTime);
 }
 void displayBitmap(const char* file, float seconds) { gGame->displayBitmap(file, seconds); }
-
-int vcrFileLength(const char* file) { return dosFileLength("data", file); }
-void vcrLoad(const char* file, CVorakActor* character) {
-    gVcr->load(file);
-    gVcr->character = character;
-}
-void vcrStop() { gVcr->freeMemory(); }
 
 }  // namespace gamecalls

@@ -79,9 +79,6 @@ void setCinematCamFollow(CGameView* view, CVorakActor* target, float maxTransiti
                          float angleOffset, float distanceOffset);  // CGameView::setCinematCamFollow
 void setCinematCamNone(CGameView* view, float maxTransitionDistance, float transitionTime);  // CGameView
 void displayBitmap(const char* file, float seconds);     // CGame::displayBitmap
-int vcrFileLength(const char* file);                     // dosFileLength in folder "data"
-void vcrLoad(const char* file, CVorakActor* character);  // CVcr::load, the character bound
-void vcrStop();                                          // CVcr::freeMemory
 }  // namespace gamecalls
 
 struct SGameImports {
@@ -362,11 +359,6 @@ struct SGameImports {
     void (*setCinematCamNone)(CGameView* view, float maxTransitionDistance,
                               float transitionTime) = gamecalls::setCinematCamNone;
     void (*displayBitmap)(const char* file, float seconds) = gamecalls::displayBitmap;
-    // Recorded input: a file's length in folder "data" (-1 none), a
-    // recording started for a character, the player stopped.
-    int (*vcrFileLength)(const char* file) = gamecalls::vcrFileLength;
-    void (*vcrLoad)(const char* file, CVorakActor* character) = gamecalls::vcrLoad;
-    void (*vcrStop)() = gamecalls::vcrStop;
 };
 
 // The record in force.

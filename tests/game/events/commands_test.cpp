@@ -14,6 +14,8 @@
 #include "game/script/script.h"
 #include "game/views/gameview.h"
 #include "tests/game/events/event_fixture.h"
+#include "tests/support/files_fixture.h"
+#include "tools/lib/vcrwriter.h"
 #include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
 #include "world/water/water.h"
@@ -67,10 +69,15 @@ SGameImports recordingImports() {
     h.setSfxVol = [](int hh, float v) { logf("setSfxVol(%d,%g)", hh, v); };
     h.fadeAmbientSound = [](float g, float s) { logf("fadeAmbient(%g,%g)", g, s); };
     h.setMusic = [](const char* n) { logf("music(%s)", n); };
-    h.vcrFileLength = [](const char* f) { return strcmp(f, "walk.vcr") == 0 ? 100 : -1; };
-    h.vcrLoad = [](const char* f, CVorakActor* c) { logf("vcrLoad(%s,%s)", f, nameOf(c)); };
-    h.vcrStop = [] { logf("vcrStop"); };
     return h;
+}
+
+// A recording "walk.vcr" of two frames in folder "data".
+void putWalkRecording(ScratchDisc& disc) {
+    vcr::Frame f;
+    f.duration = 1;
+    f.move = 0.5f;
+    disc.put("data\\walk.vcr", vcr::writeRecording({f, f}, vcr::kVersion));
 }
 
 class CommandTest : public EventTest {
@@ -179,8 +186,6 @@ const CommandCase kPatternCases[] = {
     {"fadeSfx(nothing, 0.5, 0)", "setSfxVol(0,0.5)"},
     {"fadeAmbientSound(0.2, 3)", "fadeAmbient(0.2,3)"},
     {"setMusic(theme)", "music(theme)"},
-    {"vcrPlay(guard, walk.vcr)", "vcrLoad(walk.vcr,guard)"},
-    {"vcrStop ( )", "vcrStop"},
     {"hurtActor(@unbound, bullet, 5)", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, PatternTable, testing::ValuesIn(kPatternCases));
@@ -310,6 +315,8 @@ TEST_F(CommandTest, WarpToTakesAnActorsLocationUnlessTheIgnoreNumberIsSet) {
 }
 
 TEST_F(CommandTest, SyntaxCheckModeReportsErrorsWithoutRunningAnything) {
+    ScratchDisc disc;
+    putWalkRecording(disc);
     EXPECT_EQ(ev.syntaxCheckCommand("flagOn(x); incCounter(k); setCameraModeNormal(); playSfx(a,h); vcrPlay(guard, walk.vcr)"),
               nullptr);
     EXPECT_EQ(callLog, "");
@@ -324,6 +331,20 @@ TEST_F(CommandTest, SyntaxCheckModeReportsErrorsWithoutRunningAnything) {
     EXPECT_EQ(ev.syntaxCheckCommand("setSunlight(0, 1, 0, 1)"), nullptr);
     // A missing path point is accepted.
     EXPECT_EQ(ev.syntaxCheckCommand("enablePathPoint(nowhere, true)"), nullptr);
+    EXPECT_EQ(callLog, "");
+}
+
+// vcrPlay starts the recording for the character, vcrStop stops the player.
+TEST_F(CommandTest, VcrPlayStartsTheCharactersRecordingAndVcrStopEndsIt) {
+    ScratchDisc disc;
+    putWalkRecording(disc);
+    EXPECT_EQ(run("vcrPlay(guard, walk.vcr)"), 1) << syntaxErrorBuf;
+    EXPECT_EQ(gVcr->state, 1);
+    EXPECT_EQ(gVcr->character, &guard);
+    EXPECT_EQ(run("vcrStop ( )"), 1);
+    EXPECT_EQ(gVcr->state, 0);
+    EXPECT_EQ(gVcr->character, nullptr);
+    gVcr->resetCache();
     EXPECT_EQ(callLog, "");
 }
 
