@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "characters/character/controlrecord.h"
+#include "game/controls/controlrecord.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/vcr/vcr.h"
 #include "runtime/files/stream.h"

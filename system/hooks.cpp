@@ -8,4 +8,5 @@ void installSystemHooks() {
     wireWorld();
     wireAnim();
     wireSound();
+    wireGame();
 }

@@ -5,7 +5,8 @@
 // controlling player and the control record, the game view that follows the
 // character, and what the hero camera reads of the hero.
 #pragma once
-#include "characters/character/controlrecord.h"
+#include "game/controls/controlrecord.h"
+#include "game/imports/gametypes.h"
 #include "platform/os/types.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
@@ -119,8 +120,7 @@ public:
 // never dereferenced.
 extern CCharacter* const kScriptNoVictim;
 
-constexpr int kMaxHeroes = 2;
-// Entry 0 is the hero; null when there is none.
+// Entry 0 is the hero; null when there is none (kMaxHeroes: game/imports/gametypes.h).
 extern CCharacter* gHeroList[kMaxHeroes];
 extern int gHeroCount;
 

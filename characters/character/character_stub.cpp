@@ -3,8 +3,6 @@
 // names one, and the hero carries no gun.
 #include "characters/character/character.h"
 
-#include <cstring>
-
 #include "characters/mainchar/mainchar.h"
 #include "game/script/script.h"
 #include "game/views/gameview.h"
@@ -74,11 +72,6 @@ int CMainCharacter::getCurrentWeaponType() {
 int CMainCharacter::getWeaponAmmoRemaining(int) {
     // TODO: placeholder
     return 0;
-}
-
-void SControls::reset() {
-    // TODO: placeholder
-    memset(this, 0, sizeof *this);
 }
 
 void CMainCharacter::renderReticle() {

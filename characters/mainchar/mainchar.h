@@ -6,14 +6,8 @@
 
 class CWeapon;
 
-constexpr int kHeroGunCount = 8;
-
-// CMainCharacter::heroMode.
-enum EHeroMode : int {
-    kHeroModeNormal = 0,
-    kHeroModeBoss = 1,
-    kHeroModeFall = 2,
-};
+// kHeroGunCount and the modes of heroMode (EHeroMode) are in
+// game/imports/gametypes.h, which character.h includes.
 
 class CMainCharacter : public CCharacter {
     ACTOR_TYPE_DECLARE()

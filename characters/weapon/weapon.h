@@ -1,9 +1,10 @@
 // The weapons a character carries: the hero's guns with their level and
 // ammunition.
 #pragma once
+#include "game/imports/gametypes.h"
 #include "world/actor/actor.h"
 
-constexpr float kUnlimitedAmmo = -999999.0f;
+// kUnlimitedAmmo: game/imports/gametypes.h.
 
 class CWeapon : public CVorakActor {
     ACTOR_TYPE_DECLARE()

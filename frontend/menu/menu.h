@@ -1,11 +1,11 @@
 // The front end: the program's outer loop of menus.
 #pragma once
+#include "game/loop/menustate.h"
 
 // Runs the front end; returns only when quitting is requested.
 void vorakMenu();
 
-// The menu page on show; 0 when no page is open.
-extern int gCurrentMenu;
+// gCurrentMenu, noMenuBackground and loadFromQuickLoad: game/loop/menustate.h.
 
 // Advances the highlight flash of menu items by the frame. Cannot fail.
 void processMenuItemFlash();
@@ -25,10 +25,6 @@ int processMenu();
 void renderMenu();
 // Loads the in-game pages' textures. Cannot fail.
 void cacheInGameMenuTextures();
-// Set while a page is drawn over a frame the game has drawn itself.
-extern int noMenuBackground;
-// Set when the front end asks the game loop for a quick load at its start.
-extern int loadFromQuickLoad;
 // Records that a mission has been reached. Cannot fail.
 void processLevelUnlock(const char* mission);
 // Plays the credits and returns. Cannot fail.

@@ -7,9 +7,6 @@
 #include "runtime/input/controls.h"
 #include "sound/manager/sound.h"
 
-// TODO: placeholder (no page opens until the menus are built)
-int gCurrentMenu = 0;
-
 void processMenuItemFlash() {
     // TODO: placeholder
 }
@@ -48,10 +45,6 @@ void vorakMenu() {
 void freeMenuBackground() {
     // TODO: placeholder (no menu background until the menus are built)
 }
-
-// TODO: placeholder
-int noMenuBackground;
-int loadFromQuickLoad;
 
 void setMenu(int page) {
     // TODO: placeholder

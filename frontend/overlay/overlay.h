@@ -1,6 +1,7 @@
 // The overlay: the in-game heads-up display with the enemy and boss health
 // bars, the count-down and the messages.
 #pragma once
+#include "game/loop/menustate.h"
 
 class CCharacter;
 
@@ -22,8 +23,8 @@ public:
     void cueCountDownTimer(float seconds);
 };
 
-// Set while the self-destruct count-down fades the screen to white.
-extern unsigned char gFadeToWhite;
+// gFadeToWhite, set while the self-destruct count-down fades the screen to
+// white: game/loop/menustate.h.
 
 extern COverlay theOverlay;
 extern COverlay* gOverlay;  // &theOverlay

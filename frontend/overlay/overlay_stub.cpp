@@ -8,8 +8,6 @@ void COverlay::resetObjectives() {
     // TODO: placeholder
 }
 
-unsigned char gFadeToWhite;
-
 void COverlay::init() {
     // TODO: placeholder
 }

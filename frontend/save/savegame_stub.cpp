@@ -1,9 +1,7 @@
-// Stand-in bodies of the saves, until they are built: the states start
-// empty and the quick save keeps nothing.
+// Stand-in bodies of the saves, until they are built: the quick save keeps
+// nothing.
 #include "frontend/save/savegame.h"
 
-SSaveGameState gAutoSaveState;
-SSaveGameState gPendingLoadGameState;
 SQuickSave gQuickSave;
 
 void SSaveGameState::fillInPreferences() {

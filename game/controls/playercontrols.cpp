@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "characters/character/character.h"
-#include "frontend/menu/menu.h"
+#include "game/controls/controlrecord.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
+#include "game/loop/menustate.h"
 #include "game/script/script.h"
 #include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
@@ -138,14 +139,15 @@ void CGame::playerControls() {
         debounceControls(true);
         return;
     }
-    CCharacter* hero = gHeroList[0];
-    if (!hero || hero->controllerPort < 0) return;
+    const SGameImports& characters = gameImports();
+    CVorakActor* hero = characters.hero(0);
+    if (!hero || characters.controllerPort(hero) < 0) return;
     if (heroControlsOff) {
         debounceControls(true);
         return;
     }
     controlType = 1;
-    gamepadControls(&hero->controls, hero->controllerPort);
+    gamepadControls(characters.controls(hero), characters.controllerPort(hero));
 }
 
 void CGame::gamepadControls(SControls* controls, int player) {
@@ -186,10 +188,12 @@ void CGame::gamepadControls(SControls* controls, int player) {
 }
 
 void CGame::debounceControls(bool keepPadLatches) {
-    const int cameraLock = gHeroList[0] ? gHeroList[0]->controls.cameraLock : 0;
+    const SGameImports& characters = gameImports();
+    CVorakActor* const first = characters.hero(0);
+    const int cameraLock = first ? characters.controls(first)->cameraLock : 0;
     if (!keepPadLatches)
         for (SController& pad : gController) memset(pad.buttonEvents, 0, sizeof pad.buttonEvents);
-    for (CCharacter* hero : gHeroList)
-        if (hero) hero->controls.reset();
-    if (gHeroList[0]) gHeroList[0]->controls.cameraLock = cameraLock;
+    for (int slot = 0; slot < kMaxHeroes; ++slot)
+        if (CVorakActor* hero = characters.hero(slot)) characters.controls(hero)->reset();
+    if (first) characters.controls(first)->cameraLock = cameraLock;
 }

@@ -18,30 +18,23 @@
 
 #include "anim/motion/motion.h"
 #include "anim/motion/motionctrl.h"
-#include "characters/character/character.h"
-#include "characters/mainchar/mainchar.h"
-#include "effects/fire/fire.h"
-#include "effects/gore/gore.h"
+#include "game/controls/controlrecord.h"
 #include "game/events/conditions.h"
 #include "game/events/eventlist.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/script/script.h"
 #include "game/vcr/vcr.h"
 #include "game/views/camerapath.h"
 #include "game/views/gameview.h"
-#include "objects/alarm/alarm.h"
-#include "objects/door/door.h"
-#include "objects/lever/lever.h"
-#include "objects/spawn/spawn.h"
 #include "platform/os/clib.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/DOSIO.h"
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/math/xform.h"
-#include "sound/engine/soundengine.h"
-#include "sound/manager/sound.h"
 #include "world/actor/damage.h"
 #include "world/level/breaker.h"
 #include "world/level/portalset.h"
@@ -53,75 +46,6 @@
 #define ARG "255"
 #define FLAG "31"
 static_assert(kCommandArgSize == 256 && kCommandFlagSize == 32, "the pattern widths follow the buffers");
-
-// --- the default services -----------------------------------------------------------
-
-namespace {
-
-void realEnableActor(CVorakActor* a, bool on) { gSit->enableActor(a, on); }
-void realEnableActorGroup(const char* g, bool on) { gSit->enableActorGroup(g, on); }
-void realAddObjective(const char* tag) { gScript->addObjective(tag); }
-void realRemoveObjective(const char* tag) { gScript->removeObjective(tag); }
-int realDbFind(const char* tag) { return gScript->dbFind(tag); }
-void realOrbit(CGameView* v, CVorakActor* t, float a, float b, float c, float d, float e, float f, float g, float h,
-               float i) {
-    v->setCinematCamOrbit(t, a, b, c, d, e, f, g, h, i);
-}
-void realLockOn(CGameView* v, CVorakActor* t, float a, float b, float c, float d, float e, float f, float g) {
-    v->setCinematCamLockOn(t, a, b, c, d, e, f, g);
-}
-void realFollow(CGameView* v, CVorakActor* t, float a, float b, float c, float d) {
-    v->setCinematCamFollow(t, a, b, c, d);
-}
-void realNone(CGameView* v, float a, float b) { v->setCinematCamNone(a, b); }
-void realPath(CGameView* v, CCameraPathActor* p, float a, float b, float c) { v->setCinematCamPathActor(p, a, b, c); }
-void realShake(CGameView* v, float a, float b) { v->shakeDueToScript(a, b); }
-void realInset(float a, float b, float c, float d) { gGame->activateInsetWindow(a, b, c, d); }
-void realHideInset() { gGame->hideInsetWindow(); }
-void realBitmap(const char* f, float s) { gGame->displayBitmap(f, s); }
-int realStartSfx(void* owner, const char* sfx) { return gSound->startSfx(owner, sfx); }
-bool realChannelEnabled(int c) { return ::isSfxChannelEnabled(c); }
-void realPush() { ::pushSfxOptions(); }
-void realNextChannel(int c) { ::setNextSfxChannel(c); }
-void realPop() { ::popSfxOptions(); }
-void realKill(int h) { gSound->killSfx(h); }
-void realFade(int h, float v, float s, int k) { ::fadeSfx(h, v, s, k); }
-void realVol(int h, float v) { ::setSfxVol(h, v); }
-void realFadeAmbient(float g, float s) { gSound->fadeAmbientSound(g, s); }
-void realMusic(const char* n) { gSound->setMusic(n); }
-void realFog(int r, int g, int b, float n, float f, float s) { gPortalSet->setFog(r, g, b, n, f, s); }
-void realAmbient(float l, float s) { gPortalSet->setAmbientLight(l, s); }
-void realWater(float h, float s) { gPortalSet->setWaterHeight(h, s); }
-void realVolumetric(bool on) { gPortalSet->volumetricFogOff = on ? 0 : 1; }
-void realPathPoint(int i, bool on) { gPortalSet->enablePathPoint(i, on); }
-void realHurtBreaker(int i, float amount) {
-    SDamageInfo damage;
-    damage.amount = amount;
-    gPortalSet->breakers[i].getHurt(damage);
-}
-void realEnableParts(int room, const char* pattern, bool on) { gPortalSet->rooms[room]->enableParts(pattern, on ? 1 : 0); }
-int realVcrLength(const char* file) { return dosFileLength("data", file); }
-void realVcrLoad(const char* file, CVorakActor* character) {
-    gVcr->load(file);
-    gVcr->character = static_cast<CCharacter*>(character);
-}
-void realVcrStop() { gVcr->freeMemory(); }
-
-SEventCommandHooks gHooks = defaultEventCommandHooks();
-
-}  // namespace
-
-SEventCommandHooks defaultEventCommandHooks() {
-    return {realEnableActor, realEnableActorGroup, realAddObjective, realRemoveObjective, realDbFind,
-            realOrbit,       realLockOn,           realFollow,       realNone,            realPath,
-            realShake,       realInset,            realHideInset,    realBitmap,          realStartSfx,
-            realChannelEnabled, realPush,          realNextChannel,  realPop,             realKill,
-            realFade,        realVol,              realFadeAmbient,  realMusic,           realFog,
-            realAmbient,     realWater,            realVolumetric,   realPathPoint,       realHurtBreaker,
-            realEnableParts, realVcrLength,        realVcrLoad,      realVcrStop};
-}
-void setEventCommandHooks(const SEventCommandHooks& hooks) { gHooks = hooks; }
-const SEventCommandHooks& eventCommandHooks() { return gHooks; }
 
 // --- the word tables ---------------------------------------------------------------
 
@@ -250,7 +174,6 @@ CVorakActor* actorOf(Cmd& c, const char* name, const CActorType& type) {
     return a;
 }
 CVorakActor* anyActor(Cmd& c, const char* name) { return actorOf(c, name, CVorakActor::registryEntry); }
-CCharacter* asCharacter(CVorakActor* a) { return static_cast<CCharacter*>(a); }
 
 // A condition argument: checked in syntax-check mode (false on an error, its
 // text in syntaxErrorBuf), else its value.
@@ -295,7 +218,7 @@ int enableOne(Cmd& c, const char* word, bool on) {
     }
     if (!c.run) return 1;
     debugPrintf("EVENT: %s(%s)\n", word, a->name);
-    gHooks.enableActor(a, on);
+    gSit->enableActor(a, on);
     return 1;
 }
 int cmdCreateActor(Cmd& c) { return enableOne(c, "createActor", true); }
@@ -304,7 +227,7 @@ int cmdDeleteActor(Cmd& c) { return enableOne(c, "deleteActor", false); }
 int enableGroup(Cmd& c, bool on) {
     char name[kCommandArgSize];
     if (const char* error = parseParenArg(c.text, c.pos, name, sizeof name, true)) return commandParseError("%s", error);
-    if (c.run) gHooks.enableActorGroup(name, on);
+    if (c.run) gSit->enableActorGroup(name, on);
     return 1;
 }
 int cmdCreateActorGroup(Cmd& c) { return enableGroup(c, true); }
@@ -364,9 +287,9 @@ int cmdSpawnCharacter(Cmd& c) {
     int n;
     if (!SCAN(c, 1, "(%" ARG "[^)])", name)) return commandParseError("Error parsing spawnCharacter command parms");
     trimSpace(name);
-    CVorakActor* a = actorOf(c, name, CSpawn::registryEntry);
+    CVorakActor* a = actorOf(c, name, spawnClass());
     if (!a) return 0;
-    if (c.run) static_cast<CSpawn*>(a)->spawnNewEnemy();
+    if (c.run) gameImports().spawnNewEnemy(a);
     return 1;
 }
 
@@ -375,11 +298,11 @@ int cmdControlCharacter(Cmd& c) {
     int pad = 0, n;
     if (!SCAN(c, 2, "(%" ARG "[^,], %d )", name, &pad)) return commandParseError("Error parsing controlCharacter command parms");
     trimSpace(name);
-    CVorakActor* a = actorOf(c, name, CCharacter::registryEntry);
+    CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) return commandParseError("Invalid actor in controlCharacter command");
     if (!c.run) return 1;
-    asCharacter(a)->controllerPort = pad;
-    asCharacter(a)->controls.reset();
+    gameImports().setControllerPort(a, pad);
+    gameImports().controls(a)->reset();
     return 1;
 }
 
@@ -401,7 +324,7 @@ int cmdDebugCharacter(Cmd& c) {
 }
 
 // The two motion commands: the character and its motion controller.
-CCharacter* modelCharacter(Cmd& c, const char* error, char* what) {
+CVorakActor* modelCharacter(Cmd& c, const char* error, char* what) {
     char name[kCommandArgSize];
     int n;
     if (!SCAN(c, 2, "(%" ARG "[^,], %" ARG "[^)])", name, what)) {
@@ -410,17 +333,17 @@ CCharacter* modelCharacter(Cmd& c, const char* error, char* what) {
     }
     trimSpace(name);
     trimSpace(what);
-    CVorakActor* a = actorOf(c, name, CCharacter::registryEntry);
+    CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) return nullptr;
-    return isActor(a) ? asCharacter(a) : reinterpret_cast<CCharacter*>(kAbsentActor);
+    return a;
 }
 
 int cmdSetModelState(Cmd& c) {
     char state[kCommandArgSize];
-    CCharacter* ch = modelCharacter(c, "Error parsing setModelState command parms", state);
+    CVorakActor* ch = modelCharacter(c, "Error parsing setModelState command parms", state);
     if (!ch) return 0;
-    if (!c.run && ch == reinterpret_cast<CCharacter*>(kAbsentActor)) return 1;
-    CMotionController* mc = ch->getMotionController();
+    if (!c.run && ch == kAbsentActor) return 1;
+    CMotionController* mc = gameImports().motionController(ch);
     const int index = mc && mc->motionList ? mc->motionList->findStateByName(state, false) : -1;
     if (index < 0) return commandParseError("Model %s does not have state %s", ch->name, state);
     if (c.run) mc->setDesiredState(index);
@@ -429,10 +352,10 @@ int cmdSetModelState(Cmd& c) {
 
 int cmdSlamModelToMotion(Cmd& c) {
     char motion[kCommandArgSize];
-    CCharacter* ch = modelCharacter(c, "Error parsing slamModelToMotion command parms", motion);
+    CVorakActor* ch = modelCharacter(c, "Error parsing slamModelToMotion command parms", motion);
     if (!ch) return 0;
-    if (!c.run && ch == reinterpret_cast<CCharacter*>(kAbsentActor)) return 1;
-    CMotionController* mc = ch->getMotionController();
+    if (!c.run && ch == kAbsentActor) return 1;
+    CMotionController* mc = gameImports().motionController(ch);
     const int index = mc && mc->motionList ? mc->motionList->findMotionByName(motion, false) : -1;
     if (index < 0) return commandParseError("Model %s does not have motion %s", ch->name, motion);
     if (c.run) {
@@ -471,9 +394,9 @@ int cmdGetCharacterHealth(Cmd& c) {
     trimSpace(name);
     trimSpace(counter);
     if (!fits(counter, kEventNameSize)) return nameTooLong("Counter name", counter, kEventNameSize);
-    CVorakActor* a = actorOf(c, name, CCharacter::registryEntry);
+    CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) return 0;
-    if (c.run) gEventList->setCounter(counter, (int)asCharacter(a)->getHealth());
+    if (c.run) gEventList->setCounter(counter, (int)gameImports().getHealth(a));
     return 1;
 }
 
@@ -493,8 +416,8 @@ int hurt(Cmd& c, const char* what, const CActorType& type) {
     CVorakActor* a = actorOf(c, name, type);
     if (!a) return 0;
     if (!c.run) return 1;
-    if (&type == &CCharacter::registryEntry) {
-        asCharacter(a)->hurtMe(damageType, amount);
+    if (&type == &characterClass()) {
+        gameImports().hurtMe(a, damageType, amount);
     } else {
         SDamageInfo damage;
         damage.damageType = damageType;
@@ -504,7 +427,7 @@ int hurt(Cmd& c, const char* what, const CActorType& type) {
     return 1;
 }
 int cmdHurtActor(Cmd& c) { return hurt(c, "hurtActor", CVorakActor::registryEntry); }
-int cmdHurtCharacter(Cmd& c) { return hurt(c, "hurtCharacter", CCharacter::registryEntry); }
+int cmdHurtCharacter(Cmd& c) { return hurt(c, "hurtCharacter", characterClass()); }
 
 int cmdHurtSet(Cmd& c) {
     char name[kCommandArgSize];
@@ -515,7 +438,9 @@ int cmdHurtSet(Cmd& c) {
     if (!c.run) return 1;
     const int breaker = gPortalSet->findBreakerByName(name);
     if (breaker < 0) return commandParseError("%s", "");
-    gHooks.hurtBreaker(breaker, amount);
+    SDamageInfo damage;
+    damage.amount = amount;
+    gPortalSet->breakers[breaker].getHurt(damage);
     return 1;
 }
 
@@ -537,11 +462,11 @@ int cmdKillCharacter(Cmd& c) {
     int deathType = 0;
     if (!parseDeathType(word, deathType))
         return commandParseError("Unknown death type \"%s\" in killCharacter command.", word);
-    CVorakActor* a = actorOf(c, name, CCharacter::registryEntry);
+    CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) return 0;
     if (!c.run) return 1;
     const CVector vector(x, y, z);
-    asCharacter(a)->killMe(deathType, haveVector ? &vector : nullptr, haveAngle ? degrees * 0.017453292f : -1.0f);
+    gameImports().killMe(a, deathType, haveVector ? &vector : nullptr, haveAngle ? degrees * 0.017453292f : -1.0f);
     return 1;
 }
 
@@ -552,7 +477,7 @@ int cmdKillHero(Cmd& c) {
     int deathType = 0;
     if (!parseDeathType(word, deathType))
         return commandParseError("Unknown death type \"%s\" in killHero command.", word);
-    if (c.run && gHeroList[0]) gHeroList[0]->killMe(deathType, nullptr, -1.0f);
+    if (c.run && gameImports().hero(0)) gameImports().killMe(gameImports().hero(0), deathType, nullptr, -1.0f);
     return 1;
 }
 
@@ -586,7 +511,7 @@ int cmdCreateExplosion(Cmd& c) {
         kind = type == kDamageGeneric ? 1 : 0;
     }
     if (!take(c, ')')) return commandParseError("Error parsing createExplosion() parms, expected matching ')'");
-    if (c.run) gFire->createExplosion(&at, size, 25.0f * size, reach, kind, CVector(0, 0, 0));
+    if (c.run) gameImports().createExplosion(&at, size, 25.0f * size, reach, kind, CVector(0, 0, 0));
     return 1;
 }
 
@@ -594,8 +519,8 @@ int cmdResetGore(Cmd& c) {
     int n;
     if (!SCAN(c, 0, "( )")) return commandParseError("Error parsing resetGore command");
     if (c.run) {
-        gGore->reset();
-        gFire->reset();
+        gameImports().resetGore();
+        gameImports().resetFire();
     }
     return 1;
 }
@@ -612,7 +537,7 @@ int cmdBeginCarryItem(Cmd& c) {
     trimSpace(name);
     trimSpace(item);
     trimSpace(hand);
-    CVorakActor* a = actorOf(c, name, CCharacter::registryEntry);
+    CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) {
         debugPrintf("EVENT: **WARNING** beginCarryItem: character '%s doesn't exist or already deleted\n", name);
         return 0;
@@ -623,12 +548,12 @@ int cmdBeginCarryItem(Cmd& c) {
         return 0;
     }
     if (!isActor(a) || !isActor(it)) return 1;
-    const int h = asCharacter(a)->findHandByName(hand);
+    const int h = gameImports().findHandByName(a, hand);
     if (h < 0) return commandParseError("%s doesn't have hand '%s'", a->name, hand);
     if (!c.run) return 1;
     CXForm xform;
     xform.setupLocalToParent(CVector(v[0], v[1], v[2]), CVector(v[3], v[5], v[4]));
-    asCharacter(a)->pickupObjectNow(h, it, 0, xform);
+    gameImports().pickupObjectNow(a, h, it, 0, xform);
     return 1;
 }
 
@@ -645,21 +570,21 @@ int cmdDropItem(Cmd& c) {
         trimSpace(item);
     }
     trimSpace(name);
-    CVorakActor* a = actorOf(c, name, CCharacter::registryEntry);
+    CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) return 0;
     if (!isActor(a)) return 1;
-    CCharacter* ch = asCharacter(a);
+    const SGameImports& character = gameImports();
     if (item[0]) {
-        for (int i = 0; i < ch->getCarryHandCount() && hand < 0; ++i) {
-            CVorakActor* carried = ch->getCarriedObject(i);
+        for (int i = 0; i < character.carryHandCount(a) && hand < 0; ++i) {
+            CVorakActor* carried = character.carriedObject(a, i);
             if (carried && stricmp(carried->name, item) == 0) hand = i;
         }
         if (hand < 0) return commandParseError("%s doesn't have a hand carrying %s", a->name, item);
-    } else if (hand < 0 || hand >= ch->getCarryHandCount()) {
+    } else if (hand < 0 || hand >= character.carryHandCount(a)) {
         return commandParseError("Invalid hand index: %d", hand);
     }
-    if (!ch->handHasBone(hand)) return commandParseError("%s doesn't have hand %d", a->name, hand);
-    if (c.run) ch->dropObjectNow(hand, 0);
+    if (!character.handHasBone(a, hand)) return commandParseError("%s doesn't have hand %d", a->name, hand);
+    if (c.run) character.dropObjectNow(a, hand, 0);
     return 1;
 }
 
@@ -672,8 +597,11 @@ int objective(Cmd& c, bool add) {
         return commandParseError(add ? "Error parsing addObjective arguments" : "Error parsing removeObjective arguments");
     trimSpace(tag);
     if (!fits(tag, kScriptTagSize)) return nameTooLong("Objective tag", tag, kScriptTagSize);
-    if (syntaxCheckMode && gHooks.dbFind(tag) < 0) return commandParseError("Unknown dbtag '%s'", tag);
-    if (c.run) (add ? gHooks.addObjective : gHooks.removeObjective)(tag);
+    if (syntaxCheckMode && gScript->dbFind(tag) < 0) return commandParseError("Unknown dbtag '%s'", tag);
+    if (c.run) {
+        if (add) gScript->addObjective(tag);
+        else gScript->removeObjective(tag);
+    }
     return 1;
 }
 int cmdAddObjective(Cmd& c) { return objective(c, true); }
@@ -811,7 +739,7 @@ int cmdSetCameraModeOrbit(Cmd& c) {
     trimSpace(name);
     CVorakActor* a = anyActor(c, name);
     if (!a) return 0;
-    if (c.run) gHooks.setCinematCamOrbit(gMainView, a, f[0], f[1], f[2], opt[0], opt[1], opt[2], opt[3], opt[4], opt[5]);
+    if (c.run) gameImports().setCinematCamOrbit(gMainView, a, f[0], f[1], f[2], opt[0], opt[1], opt[2], opt[3], opt[4], opt[5]);
     return 1;
 }
 
@@ -832,7 +760,7 @@ int cmdSetCameraModeLockOn(Cmd& c) {
     trimSpace(name);
     CVorakActor* a = anyActor(c, name);
     if (!a) return 0;
-    if (c.run) gHooks.setCinematCamLockOn(gMainView, a, f[0], f[1], opt[0], opt[1], opt[2], opt[3], opt[4]);
+    if (c.run) gameImports().setCinematCamLockOn(gMainView, a, f[0], f[1], opt[0], opt[1], opt[2], opt[3], opt[4]);
     return 1;
 }
 
@@ -870,12 +798,12 @@ int cmdSetCameraModeFollow(Cmd& c) {
     if (!view) return 0;
     if (!take(c, ')')) return commandParseError("Error parsing setCameraModeFollow parms");
     if (strcmp(name, "$") == 0 && !numbers) {
-        if (c.run) gHooks.setCinematCamNone(view, maxDistance, transition);
+        if (c.run) gameImports().setCinematCamNone(view, maxDistance, transition);
         return 1;
     }
     CVorakActor* a = anyActor(c, name);
     if (!a) return 0;
-    if (c.run) gHooks.setCinematCamFollow(view, a, maxDistance, transition, angle, distance);
+    if (c.run) gameImports().setCinematCamFollow(view, a, maxDistance, transition, angle, distance);
     return 1;
 }
 
@@ -891,7 +819,7 @@ int cmdSetCameraModeNormal(Cmd& c) {
         if (!view) return 0;
     }
     if (!take(c, ')')) return commandParseError("Error parsing setCameraModeNormal() command");
-    if (c.run) gHooks.setCinematCamNone(view, maxDistance, transition);
+    if (c.run) gameImports().setCinematCamNone(view, maxDistance, transition);
     return 1;
 }
 
@@ -907,7 +835,7 @@ int cmdSetCameraPathActor(Cmd& c) {
     trimSpace(name);
     CVorakActor* a = actorOf(c, name, CCameraPathActor::registryEntry);
     if (!a) return 0;
-    if (c.run) gHooks.setCinematCamPathActor(view, static_cast<CCameraPathActor*>(a), transition, start, 1.0f);
+    if (c.run) view->setCinematCamPathActor(static_cast<CCameraPathActor*>(a), transition, start, 1.0f);
     return 1;
 }
 
@@ -915,7 +843,7 @@ int cmdShakeCamera(Cmd& c) {
     float level = 0, seconds = 0;
     int n;
     if (!SCAN(c, 2, "( %f, %f )", &level, &seconds)) return commandParseError("Error parsing shakeCamera command parms");
-    if (c.run) gHooks.shakeDueToScript(gMainView, level, seconds);
+    if (c.run) gMainView->shakeDueToScript(level, seconds);
     return 1;
 }
 
@@ -924,14 +852,14 @@ int cmdInsetWindowCreate(Cmd& c) {
     int n;
     if (!SCAN(c, 4, "( %f , %f , %f , %f )", &v[0], &v[1], &v[2], &v[3]))
         return commandParseError("Error parsing insetWindowCreate() arguments");
-    if (c.run) gHooks.activateInsetWindow(v[0], v[1], v[2], v[3]);
+    if (c.run) gGame->activateInsetWindow(v[0], v[1], v[2], v[3]);
     return 1;
 }
 
 int cmdInsetWindowRemove(Cmd& c) {
     int n;
     if (!SCAN(c, 0, "( )")) return commandParseError("Error parsing insetWindowRemove() command");
-    if (c.run) gHooks.hideInsetWindow();
+    if (c.run) gGame->hideInsetWindow();
     return 1;
 }
 
@@ -942,7 +870,7 @@ int cmdDisplayBitmap(Cmd& c) {
     if (!SCAN(c, 1, "( %" ARG "[^ ,)] ", file)) return commandParseError("Error parsing displayBitmap() parms");
     if (c.text[c.pos] == ',' && !SCAN(c, 1, ", %f ", &seconds)) return commandParseError("Error parsing displayBitmap time argument");
     if (!take(c, ')')) return commandParseError("Can't find matching ) in displayBitmap command");
-    if (c.run) gHooks.displayBitmap(file, seconds);
+    if (c.run) gameImports().displayBitmap(file, seconds);
     return 1;
 }
 
@@ -962,13 +890,13 @@ int cmdPlaySfx(Cmd& c) {
     if (!c.run) return 1;
     int h = 0;
     if (strnicmp(sfx, "cue", 3) == 0) {
-        if (!gHooks.isSfxChannelEnabled(1)) return 1;
-        gHooks.pushSfxOptions();
-        gHooks.setNextSfxChannel(1);
-        h = gHooks.startSfx(gEventList, sfx);
-        gHooks.popSfxOptions();
+        if (!gameImports().isSfxChannelEnabled(1)) return 1;
+        gameImports().pushSfxOptions();
+        gameImports().setNextSfxChannel(1);
+        h = gameImports().startSfx(gEventList, sfx);
+        gameImports().popSfxOptions();
     } else {
-        h = gHooks.startSfx(gEventList, sfx);
+        h = gameImports().startSfx(gEventList, sfx);
     }
     if (handle[0]) gEventList->setSfxHandle(handle, h);
     return 1;
@@ -984,8 +912,8 @@ int cmdKillSfx(Cmd& c) {
     trimSpace(handle);
     if (!c.run) return 1;
     const int h = gEventList->getSfxHandle(handle);
-    if (seconds > 0) gHooks.fadeSfx(h, 0.0f, seconds, 1);
-    else gHooks.killSfx(h);
+    if (seconds > 0) gameImports().fadeSfx(h, 0.0f, seconds, 1);
+    else gameImports().killSfx(h);
     gEventList->pollSfxHandles();
     return 1;
 }
@@ -998,8 +926,8 @@ int cmdFadeSfx(Cmd& c) {
     trimSpace(handle);
     if (!c.run) return 1;
     const int h = gEventList->getSfxHandle(handle);
-    if (seconds > 0) gHooks.fadeSfx(h, volume, seconds, 0);
-    else gHooks.setSfxVol(h, volume);
+    if (seconds > 0) gameImports().fadeSfx(h, volume, seconds, 0);
+    else gameImports().setSfxVol(h, volume);
     return 1;
 }
 
@@ -1007,7 +935,7 @@ int cmdFadeAmbientSound(Cmd& c) {
     float goal = 0, seconds = 0;
     int n;
     if (!SCAN(c, 2, "(%f, %f )", &goal, &seconds)) return commandParseError("Error parsing fadeAmbientSound parms");
-    if (c.run) gHooks.fadeAmbientSound(goal, seconds);
+    if (c.run) gameImports().fadeAmbientSound(goal, seconds);
     return 1;
 }
 
@@ -1015,7 +943,7 @@ int cmdSetMusic(Cmd& c) {
     char name[kCommandArgSize];
     int n;
     if (!SCAN(c, 1, "(%" ARG "[^)])", name)) return commandParseError("Error parsing setMusic parms");
-    if (c.run) gHooks.setMusic(name);
+    if (c.run) gameImports().setMusic(name);
     return 1;
 }
 
@@ -1027,7 +955,7 @@ int cmdSetFog(Cmd& c) {
     if (!SCANC(c, 5, "( %d , %d , %d , %f , %f", &r, &g, &b, &fogNear, &fogFar)) return commandParseError("Error parsing setFog arguments");
     if (c.text[c.pos] == ',' && !SCANC(c, 1, ",%f", &ramp)) return commandParseError("Error parsing setFog rampTime argument");
     if (!take(c, ')')) return commandParseError("Error parsing setFog arguments");
-    if (c.run) gHooks.setFog(r, g, b, fogNear, fogFar, ramp);
+    if (c.run) gPortalSet->setFog(r, g, b, fogNear, fogFar, ramp);
     return 1;
 }
 
@@ -1038,7 +966,7 @@ int cmdEnableVolumetricFog(Cmd& c) {
     trimSpace(cond);
     bool on = false;
     if (!condition(cond, on)) return 0;
-    if (c.run) gHooks.enableVolumetricFog(on);
+    if (c.run) gPortalSet->volumetricFogOff = on ? 0 : 1;
     return 1;
 }
 
@@ -1047,7 +975,7 @@ int cmdSetAmbientLight(Cmd& c) {
     int n;
     if (!SCAN(c, 2, "(%f, %f)", &level, &seconds)) return commandParseError("Error parsing setAmbientLight parms");
     if (!(level >= 0.0f && level <= 100.0f)) return commandParseError("Ambient value %g is out of range (1..100)", level);
-    if (c.run) gHooks.setAmbientLight(level * 0.01f, seconds);
+    if (c.run) gPortalSet->setAmbientLight(level * 0.01f, seconds);
     return 1;
 }
 
@@ -1068,7 +996,7 @@ int cmdSetWaterHeight(Cmd& c) {
     if (!SCANC(c, 1, "( %f", &height)) return commandParseError("Error parsing setWaterHeight arguments");
     if (c.text[c.pos] == ',' && !SCANC(c, 1, ", %f", &seconds)) return commandParseError("Error parsing setWaterHeight arguments");
     if (!take(c, ')')) return commandParseError("Error parsing setWaterHeight arguments");
-    if (c.run) gHooks.setWaterHeight(height, seconds);
+    if (c.run) gPortalSet->setWaterHeight(height, seconds);
     return 1;
 }
 
@@ -1111,9 +1039,9 @@ int cmdEnableSetGeometry(Cmd& c) {
         return 1;
     }
     if (!c.run) return 1;
-    gHooks.enableParts(index, pattern, on);
-    gGore->roomPartsChanged();
-    gFire->roomPartsChanged();
+    gPortalSet->rooms[index]->enableParts(pattern, on ? 1 : 0);
+    gameImports().goreRoomPartsChanged();
+    gameImports().fireRoomPartsChanged();
     return 1;
 }
 
@@ -1128,7 +1056,7 @@ int cmdEnablePathPoint(Cmd& c) {
     if (!c.run) return 1;
     const int index = gPortalSet->findPathPointByName(name);
     if (index < 0) return commandParseError("Can't find pathPoint '%s' in set", name);
-    gHooks.enablePathPoint(index, on);
+    gPortalSet->enablePathPoint(index, on);
     return 1;
 }
 
@@ -1140,11 +1068,11 @@ int alarm(Cmd& c, bool on) {
     if (!SCAN(c, 1, "(%" ARG "[^)])", name))
         return commandParseError(on ? "Error parsing activateAlarm command parms" : "Error parsing deActivateAlarm command parms");
     trimSpace(name);
-    CVorakActor* a = actorOf(c, name, CAlarm::registryEntry);
+    CVorakActor* a = actorOf(c, name, alarmClass());
     if (!a) return 0;
     if (!c.run) return 1;
-    if (on) static_cast<CAlarm*>(a)->activateAlarm();
-    else static_cast<CAlarm*>(a)->deActivateAlarm();
+    if (on) gameImports().activateAlarm(a);
+    else gameImports().deActivateAlarm(a);
     return 1;
 }
 int cmdActivateAlarm(Cmd& c) { return alarm(c, true); }
@@ -1157,9 +1085,9 @@ int cmdSetDoorState(Cmd& c) {
     trimSpace(name);
     trimSpace(word);
     if (!parseDoorState(word, state)) return commandParseError("Invalid door state '%s'", word);
-    CVorakActor* a = actorOf(c, name, CDoor::registryEntry);
+    CVorakActor* a = actorOf(c, name, doorClass());
     if (!a) return 0;
-    if (c.run) static_cast<CDoor*>(a)->setState(state);
+    if (c.run) gameImports().setDoorState(a, state);
     return 1;
 }
 
@@ -1169,11 +1097,11 @@ int cmdSetLeverState(Cmd& c) {
     if (!SCAN(c, 2, "(%" ARG "[^,], %" ARG "[^)])", name, cond)) return commandParseError("Error parsing setLeverState command parms");
     trimSpace(name);
     trimSpace(cond);
-    CVorakActor* a = actorOf(c, name, CLever::registryEntry);
+    CVorakActor* a = actorOf(c, name, leverClass());
     if (!a) return 0;
     bool on = false;
     if (!condition(cond, on)) return 0;
-    if (c.run) static_cast<CLever*>(a)->setOnPct(on ? 1.0f : 0.0f, 1.0f);
+    if (c.run) gameImports().setLeverOnPct(a, on ? 1.0f : 0.0f, 1.0f);
     return 1;
 }
 
@@ -1184,10 +1112,10 @@ int heroMode(Cmd& c, bool boss) {
     if (const char* error = parseParenArg(c.text, c.pos, cond, sizeof cond, true)) return commandParseError("%s", error);
     if (!c.run) return 1;
     const bool on = gEventList->isActive(cond) != 0;
-    CVorakActor* hero = actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash);
+    CVorakActor* hero = actorCast(gameImports().hero(0), heroClass().nameHash);
     if (!hero) return 1;
-    if (boss) static_cast<CMainCharacter*>(hero)->setBossMode(on);
-    else static_cast<CMainCharacter*>(hero)->setFallMode(on);
+    if (boss) gameImports().setBossMode(hero, on);
+    else gameImports().setFallMode(hero, on);
     return 1;
 }
 int cmdSetBossMode(Cmd& c) { return heroMode(c, true); }
@@ -1211,17 +1139,20 @@ int cmdVcrPlay(Cmd& c) {
     trimSpace(name);
     trimSpace(file);
     if (!fits(file, kVcrNameSize)) return nameTooLong("Vcr file name", file, kVcrNameSize);
-    CVorakActor* a = actorOf(c, name, CCharacter::registryEntry);
+    CVorakActor* a = actorOf(c, name, characterClass());
     if (!a) return 0;
-    if (gHooks.vcrFileLength(file) <= 0) return commandParseError("Can't find vcr file '%s'", file);
-    if (c.run) gHooks.vcrLoad(file, a);
+    if (dosFileLength("data", file) <= 0) return commandParseError("Can't find vcr file '%s'", file);
+    if (c.run) {
+        gVcr->load(file);
+        gVcr->character = a;
+    }
     return 1;
 }
 
 int cmdVcrStop(Cmd& c) {
     int n;
     if (!SCAN(c, 0, " ( )")) return commandParseError("Error vcrStop() command");
-    if (c.run) gHooks.vcrStop();
+    if (c.run) gVcr->freeMemory();
     return 1;
 }
 

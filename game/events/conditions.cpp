@@ -17,12 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "characters/character/character.h"
-#include "characters/mainchar/mainchar.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/vcr/vcr.h"
-#include "objects/glass/glass.h"
 #include "platform/os/clib.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/DOSIO.h"
@@ -35,7 +34,7 @@
 
 namespace {
 
-int* invulnerableFlagOf(CVorakActor* actor) { return &static_cast<CCharacter*>(actor)->invulnerableFlag; }
+int* invulnerableFlagOf(CVorakActor* actor) { return gameImports().invulnerableFlag(actor); }
 
 }  // namespace
 
@@ -88,7 +87,7 @@ CVorakActor* actorArg(const char* name, const CActorType& type) {
 CVorakActor* findActorQuietly(const char* name) {
     if (!name[0]) return nullptr;
     if (name[0] == '@') return gEventList->lookupActorVariable(name);
-    if (strcmp(name, "$") == 0) return gHeroList[0];
+    if (strcmp(name, "$") == 0) return gameImports().hero(0);
     return gSit->findActorByName(name);
 }
 
@@ -137,11 +136,8 @@ CVorakActor* characterArg(const char* text, int& pos, const char* error) {
         conditionError("%s", error);
         return nullptr;
     }
-    return actorArg(name, CCharacter::registryEntry);
+    return actorArg(name, characterClass());
 }
-
-// A real actor that passed the class check of CCharacter.
-inline CCharacter* asCharacter(CVorakActor* actor) { return static_cast<CCharacter*>(actor); }
 
 int metaHasWeapons(const char* text, int& pos) {
     char name[kConditionArgSize];
@@ -153,17 +149,17 @@ int metaHasWeapons(const char* text, int& pos) {
     if (text[pos] != ')') return conditionError("Error parsing hasWeapons parameters - missing closing paren.");
     ++pos;
     trimSpace(name);
-    CVorakActor* actor = actorArg(name, CCharacter::registryEntry);
+    CVorakActor* actor = actorArg(name, characterClass());
     if (!actor) return -1;
-    return isActor(actor) && asCharacter(actor)->doIHaveAnyWeapons();
+    return isActor(actor) && gameImports().hasAnyWeapons(actor);
 }
 
 int metaIsBroken(const char* text, int& pos) {
     char name[kConditionArgSize];
     if (!oneArg(text, pos, " (%99[^)])%n", name)) return conditionError("Error parsing isBroken parameters.");
-    CVorakActor* actor = actorArg(name, CGlass::registryEntry);
+    CVorakActor* actor = actorArg(name, glassClass());
     if (!actor) return -1;
-    return isActor(actor) && static_cast<CGlass*>(actor)->shattered != 0;
+    return isActor(actor) && gameImports().glassShattered(actor);
 }
 
 int metaIsCurrentRoom(const char* text, int& pos) {
@@ -216,17 +212,16 @@ int metaIsDead(const char* text, int& pos) {
     if (text[pos] != ')') return conditionError("Error parsing isDead parameters - missing closing paren.");
     ++pos;
     trimSpace(name);
-    CVorakActor* actor = actorArg(name, CCharacter::registryEntry);
+    CVorakActor* actor = actorArg(name, characterClass());
     if (!actor) return -1;
     if (actor == kAbsentActor) return kind == 0 || kind == 3;
-    CCharacter* character = static_cast<CCharacter*>(actor);
     // A disabled character reports itself dead: read its own state as if it
     // were enabled.
-    const u32 saved = character->enableWord;
+    const u32 saved = actor->enableWord;
     const bool exists = saved == kActorEnabled;
-    character->enableWord = kActorEnabled;
-    const int state = character->getDeadState();
-    character->enableWord = saved;
+    actor->enableWord = kActorEnabled;
+    const int state = gameImports().deadState(actor);
+    actor->enableWord = saved;
     switch (kind) {
         case 0: return !exists || state >= 2;
         case 1: return state >= 2;
@@ -294,8 +289,7 @@ int metaIsInSunlight(const char* text, int& pos) {
     CVorakActor* actor = actorArg(name, anyActor());
     if (!actor) return -1;
     if (!isActor(actor)) return 0;
-    CVorakActor* hero = actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash);
-    return hero && static_cast<CMainCharacter*>(hero)->inSunlight != 0;
+    return gameImports().inSunlight(gameImports().hero(0));
 }
 
 int metaIsFacing(const char* text, int& pos) {
@@ -345,16 +339,18 @@ int metaIsSfxActive(const char* text, int& pos) {
 int metaIsTalking(const char* text, int& pos) {
     CVorakActor* c = characterArg(text, pos, "Error parsing isTalking parameters.");
     if (!c) return -1;
-    return isActor(c) && asCharacter(c)->isTalking();
+    return isActor(c) && gameImports().isTalking(c);
 }
 
 int metaIsVictim(const char* text, int& pos) {
     CVorakActor* c = characterArg(text, pos, "Error parsing isVictim parameters.");
     if (!c) return -1;
     if (!isActor(c)) return 0;
+    const SGameImports& characters = gameImports();
     for (int i = 0; i < gSet->characterCount; ++i) {
-        CCharacter* hunter = gSet->characterList[i];
-        if (hunter && hunter->victimInfo.victim == asCharacter(c) && hunter->getDeadState() <= 0 && !hunter->amIHidden())
+        // The scene lists characters, whose first base is CVorakActor.
+        CVorakActor* hunter = reinterpret_cast<CVorakActor*>(gSet->characterList[i]);
+        if (hunter && characters.victim(hunter) == c && characters.deadState(hunter) <= 0 && !hunter->amIHidden())
             return 1;
     }
     return 0;
@@ -372,7 +368,7 @@ int metaRandBool(const char* text, int& pos) {
 int metaReachedDest(const char* text, int& pos) {
     CVorakActor* c = characterArg(text, pos, "Error parsing reachedDest parameters.");
     if (!c) return -1;
-    return isActor(c) && asCharacter(c)->reachedScriptWalkDest();
+    return isActor(c) && gameImports().reachedScriptWalkDest(c);
 }
 
 int metaTestActorBool(const char* text, int& pos) {
@@ -418,7 +414,7 @@ CVorakActor* parseActor(const char* name, int classHash, const char* className) 
         actor = gEventList->lookupActorVariable(name);
         if (!actor) return kAbsentActor;
     } else if (strcmp(name, "$") == 0) {
-        actor = gHeroList[0];
+        actor = gameImports().hero(0);
         if (!actor) return kAbsentActor;
     } else {
         actor = gSit->findActorByName(name);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/save/savegame.h"
 #include "game/loop/game.h"
+#include "game/loop/savestate.h"
 #include "platform/os/clib.h"
 #include "render/font/font.h"
 #include "runtime/base/frametime.h"

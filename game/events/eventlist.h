@@ -189,24 +189,3 @@ extern char syntaxErrorBuf[kSyntaxErrorSize];
 // Non-zero while a syntax check runs: commands and names are checked but
 // take no effect.
 extern int syntaxCheckMode;
-
-// The sound engine's services that the named sounds use. The event list
-// calls them through this table, which tests replace.
-struct SEventSfxHooks {
-    // The handle's playback position in seconds; negative when it does not
-    // play.
-    float (*playbackPosition)(int handle);
-    // The playing sample's name and the sound's volume; false for a handle
-    // that does not play.
-    bool (*sampleName)(int handle, char* name, int size);
-    bool (*volume)(int handle, float* volume);
-    // True while the handle's sound plays.
-    bool (*isActive)(int handle);
-    // Starts the sample at a position (seconds) with a volume, not
-    // spatialized; the new handle, 0 when nothing started.
-    int (*restart)(const char* sample, float position, float volume);
-};
-// Replaces the table; a null entry means that no sound plays.
-void setEventSfxHooks(const SEventSfxHooks& hooks);
-// The table in place (tests save and restore it).
-const SEventSfxHooks& eventSfxHooks();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/events/eventlist.h"
+#include "game/imports/gameimports.h"
 #include "platform/os/clib.h"
 #include "runtime/base/gtfo.h"
 
@@ -41,16 +42,16 @@ int CEventList::getSfxHandle(const char* name) {
 }
 
 void CEventList::pollSfxHandles() {
-    const SEventSfxHooks& sound = eventSfxHooks();
+    const SGameImports& sound = gameImports();
     int kept = 0;
     for (int i = 0; i < sfxHandleCount; ++i) {
         SEventSfx& entry = sfxHandles[i];
         const int handle = entry.handle;
-        entry.position = sound.playbackPosition ? sound.playbackPosition(handle) : -1.0f;
+        entry.position = sound.sfxPlaybackPosition(handle);
         char sample[kSfxSampleNameSize];
         float volume = 0.0f;
-        if (entry.position < 0.0f || !sound.sampleName || !sound.sampleName(handle, sample, sizeof sample) ||
-            !sound.volume || !sound.volume(handle, &volume))
+        if (entry.position < 0.0f || !sound.sfxSampleName(handle, sample, sizeof sample) ||
+            !sound.sfxVolume(handle, &volume))
             continue;
         sample[kSfxSampleNameSize - 1] = 0;
         strcpy(entry.sampleName, sample);
@@ -62,11 +63,11 @@ void CEventList::pollSfxHandles() {
 }
 
 void CEventList::restartSounds() {
-    const SEventSfxHooks& sound = eventSfxHooks();
+    const SGameImports& sound = gameImports();
     for (int i = 0; i < sfxHandleCount; ++i) {
         SEventSfx& entry = sfxHandles[i];
-        if (sound.isActive && sound.isActive(entry.handle)) continue;
-        entry.handle = sound.restart ? sound.restart(entry.sampleName, entry.position, entry.volume) : 0;
+        if (sound.isSfxActive(entry.handle)) continue;
+        entry.handle = sound.restartSfx(entry.sampleName, entry.position, entry.volume);
     }
     pollSfxHandles();
 }

@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/character/character.h"
-#include "frontend/menu/menu.h"
-#include "frontend/overlay/overlay.h"
-#include "frontend/save/savegame.h"
 #include "game/controls/gamebutton.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
+#include "game/loop/menustate.h"
+#include "game/loop/savestate.h"
 #include "game/mission/mission.h"
 #include "game/views/gameview.h"
 #include "render/facade/mini3d.h"
@@ -87,7 +86,7 @@ void CGame::gameLoop() {
     resetTimeFactor();
     s->processLevelUnlock(gSit->missionName);
     videoCount = 0;
-    gMainView->reset(gHeroList[0]);
+    gMainView->reset(gameImports().hero(0));
     gInsetView->reset(nullptr);
     insetShown = 0;
     rebuildViewList();
@@ -99,7 +98,7 @@ void CGame::gameLoop() {
     s->resetFire();
     s->resetFire();
     gameOverTimer = 0.0f;
-    if (gHeroList[0]) gHeroList[0]->controllerPort = 0;
+    if (gameImports().hero(0)) gameImports().setControllerPort(gameImports().hero(0), 0);
     s->initScene();
     s->overlayInit();
     s->cacheGameTextures();
@@ -243,7 +242,7 @@ void drawDiagnosticOverlay() {
     snprintf(line, sizeof line, "SetName: %.63s, CamRoom: %.63s", gSet->setFileName, roomName ? roomName : "??");
     s->drawDebugText(PIXY - 3 * h, line);
     CVector hero(0, 0, 0);
-    if (gHeroList[0]) hero = CVector(gHeroList[0]->location.x, gHeroList[0]->location.y, gHeroList[0]->location.z);
+    if (CVorakActor* h = gameImports().hero(0)) hero = CVector(h->location.x, h->location.y, h->location.z);
     snprintf(line, sizeof line, "HeroPos: %4.2f,%4.2f,%4.2f", hero.x, hero.y, hero.z);
     s->drawDebugText(PIXY - 4 * h, line);
     switch (g->debugDisplayMode) {
@@ -310,7 +309,8 @@ void CGame::renderGameScreen() {
 
 bool CGame::processGameMenu() {
     CGameServices* s = gameServices();
-    CCharacter* hero = gHeroList[0];
+    const SGameImports& characters = gameImports();
+    CVorakActor* hero = characters.hero(0);
     const int port = controllerPort[0];
     const bool credits = inCreditsMission();
     if (s->isEventActive("gameOver")) gameOverTimer = -1.0f;
@@ -318,7 +318,7 @@ bool CGame::processGameMenu() {
         s->setGameFlag("EnteredTeleporter", 0);
         s->setNextSfxChannel(0);
         s->startSfx("powerup_health.wav @ 3.0");
-        if (hero) hero->health = hero->maxHealth;
+        if (hero) characters.setHealth(hero, characters.maxHealth(hero));
     }
     if (s->isEventActive("performQuickSave") && !pageOpen()) {
         s->setGameFlag("performQuickSave", 0);
@@ -338,9 +338,9 @@ bool CGame::processGameMenu() {
         }
         if (destructTimer.value == destructTimer.end) {
             s->endBossDynamicMusic();
-            if (hero && hero->health != 0.0f) {
+            if (hero && characters.health(hero) != 0.0f) {
                 gFadeToWhite = 1;
-                hero->health = 0.0f;
+                characters.setHealth(hero, 0.0f);
                 static const float kX[] = {-20, -12, -4, 4, 12};
                 static const float kY[] = {2, 6};
                 for (float dy : kY)
@@ -374,7 +374,7 @@ bool CGame::processGameMenu() {
         s->stopVibration();
         s->setMenu(kPageMissionComplete);
     }
-    if (hero && hero->getDeadState() == 2 && gameOverTimer >= 0.0f) {
+    if (hero && characters.deadState(hero) == 2 && gameOverTimer >= 0.0f) {
         gameOverTimer += frameSeconds;
         if (gameOverTimer > 4.0f) gameOverTimer = -1.0f;
     }
@@ -418,7 +418,7 @@ bool CGame::processGameMenu() {
         s->setMenu(0);
         if (cinematic()) {
             gKey->press(kKeyEnter);
-        } else if (hero && hero->getDeadState() > 0) {
+        } else if (hero && characters.deadState(hero) > 0) {
             gameOverTimer = -1.0f;
         } else {
             s->soundPause(true);

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/mainchar/mainchar.h"
-#include "characters/weapon/weapon.h"
-#include "frontend/menu/menu.h"
-#include "frontend/save/savegame.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
+#include "game/loop/savestate.h"
 #include "game/mission/mission.h"
 #include "platform/os/clib.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/DOSIO.h"
+#include "world/actor/actortype.h"
 #include "world/scene/vorakset.h"
 #include "world/weather/weather.h"
 
@@ -21,7 +21,7 @@ namespace {
 constexpr int kPageGameOver = 27;
 
 void requireHero() {
-    if (!gHeroList[0]) GTFO("NO HERO");
+    if (!gameImports().hero(0)) GTFO("NO HERO");
 }
 
 // The game-over page without a running world, until a choice is made.
@@ -135,21 +135,23 @@ void CGame::queueVideo(const char* name) {
 }
 
 void CGame::giveHeroWeapons() {
-    CMainCharacter* hero = static_cast<CMainCharacter*>(actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash));
+    const SGameImports& characters = gameImports();
+    CVorakActor* hero = actorCast(characters.hero(0), heroClass().nameHash);
     if (!hero) return;
     const SSaveGameState& p = gPendingLoadGameState;
     const int m = getCurrentMissionIndex();
     // The first mission index that grants each gun; gun 0 is never granted.
     static const int kGrantedAbove[kHeroGunCount] = {1000, 0, 1, 1, 2, 3, 4, 6};
     for (int i = 0; i < kHeroGunCount; ++i) {
-        CWeapon* gun = hero->gun[i];
+        CVorakActor* gun = characters.heroGun(hero, i);
         if (gun) {
-            gun->setLevel(float(p.weaponLevel));
-            if (gun->getAmmoCount() != kUnlimitedAmmo) {
-                hero->gunOwned[i] = p.weapons[i].maxAmmo != 0;
-                if (gun->getAmmoCount() < float(p.weapons[i].ammoCount)) gun->setAmmoCount(p.weapons[i].ammoCount);
+            characters.setWeaponLevel(gun, float(p.weaponLevel));
+            if (characters.weaponAmmoCount(gun) != kUnlimitedAmmo) {
+                characters.setHeroGunOwned(hero, i, p.weapons[i].maxAmmo != 0);
+                if (characters.weaponAmmoCount(gun) < float(p.weapons[i].ammoCount))
+                    characters.setWeaponAmmoCount(gun, p.weapons[i].ammoCount);
             }
         }
-        if (!hero->gunOwned[i] && m > kGrantedAbove[i]) hero->gunOwned[i] = 1;
+        if (!characters.heroGunOwned(hero, i) && m > kGrantedAbove[i]) characters.setHeroGunOwned(hero, i, true);
     }
 }

@@ -2,16 +2,8 @@
 // subsystem that owns the service.
 #include "game/loop/loopservices.h"
 
-#include "effects/fire/fire.h"
-#include "effects/gore/gore.h"
-#include "effects/particles/particles.h"
-#include "frontend/levelmap/levelmap.h"
-#include "frontend/loading/levelindicator.h"
-#include "frontend/menu/menu.h"
-#include "frontend/overlay/overlay.h"
-#include "frontend/save/savegame.h"
-#include "frontend/score/score.h"
 #include "game/events/eventlist.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/screen/screenextras.h"
@@ -90,8 +82,8 @@ void CGameServices::cacheGameTextures() {
     gScript->cache();
     gSound->cacheSample("limb?.wav");
     cacheScreenExtrasTextures();
-    cacheInGameMenuTextures();
-    cacheInGameMenuTextures();
+    gameImports().cacheInGameMenuTextures();
+    gameImports().cacheInGameMenuTextures();
 }
 void CGameServices::writeMemorySummary() {
     gOutStreamDebug.printf("*** Memory usage summary ***\n\n");
@@ -103,47 +95,49 @@ void CGameServices::writeMemorySummary() {
     gOutStreamDebug.printf("-- Sound ---------------------------------\n");
 }
 
-void CGameServices::resetFire() { gFire->reset(); }
-void CGameServices::processFire() { gFire->process(); }
-void CGameServices::processGore() { gGore->process(); }
+void CGameServices::resetFire() { gameImports().resetFire(); }
+void CGameServices::processFire() { gameImports().processFire(); }
+void CGameServices::processGore() { gameImports().processGore(); }
 void CGameServices::processRubbish(float) {
     // The ambient rubbish is not built; its frame is empty.
 }
-void CGameServices::processEffects() { ::processEffects(); }
-void CGameServices::resetEffectCache() { ::resetEffectCache(); }
+void CGameServices::processEffects() { gameImports().processEffects(); }
+void CGameServices::resetEffectCache() { gameImports().resetEffectCache(); }
 void CGameServices::createExplosion(const CVector& at) {
     CVector p = at;
-    gFire->createExplosion(&p, 100.0f, 500.0f, 0.0f, 1, CVector(0, 0, 0));
+    gameImports().createExplosion(&p, 100.0f, 500.0f, 0.0f, 1, CVector(0, 0, 0));
 }
 
-void CGameServices::setMenu(int page) { ::setMenu(page); }
-int CGameServices::processMenu() { return ::processMenu(); }
-void CGameServices::renderMenu() { ::renderMenu(); }
-void CGameServices::processLevelUnlock(const char* mission) { ::processLevelUnlock(mission); }
-void CGameServices::rollCredits() { ::rollCredits(); }
-void CGameServices::rollCreditsSpecial() { ::rollCreditsSpecial(); }
-void CGameServices::endRollCreditsSpecial() { ::endRollCreditsSpecial(); }
-void CGameServices::overlayInit() { gOverlay->init(); }
-void CGameServices::overlayProcess(float dt) { gOverlay->process(dt); }
-void CGameServices::overlayPaint(int mode) { gOverlay->paint(mode); }
-void CGameServices::overlayCountDown(float seconds) { gOverlay->cueCountDownTimer(seconds); }
-void CGameServices::scoreInit() { gScore->init(); }
-void CGameServices::scoreProcess() { gScore->process(); }
-void CGameServices::scorePauseTimers() { gScore->pauseTimers(); }
-void CGameServices::scoreUnpauseTimers() { gScore->unpauseTimers(); }
-void CGameServices::scoreStartLevelTimer() { gScore->startLevelTimer(); }
-void CGameServices::scoreEndLevelTimer() { gScore->endLevelTimer(); }
-void CGameServices::scoreAddEventBonus(int type) { gScore->addEventBonus(type); }
-void CGameServices::levelIndicatorStart(int stages, const char* mission) { gLevelIndicator->start(stages, mission); }
-void CGameServices::levelIndicatorDone() { gLevelIndicator->done(); }
-void CGameServices::buildMapTexture() { gLevelMap->buildMapTexture(); }
-void CGameServices::updateMapObjectives() { gLevelMap->updateObjectives(); }
-void CGameServices::clearMapDarkFog() { gLevelMap->clearDarkFog(); }
-void CGameServices::killMapSounds() { gLevelMap->killSounds(); }
-void CGameServices::doQuickSave() { gQuickSave.doQuickSave(); }
-void CGameServices::doQuickLoad() { gQuickSave.doQuickLoad(); }
-void CGameServices::resetQuickSave() { gQuickSave.reset(); }
-void CGameServices::fillInPreferences(SSaveGameState& state) { state.fillInPreferences(); }
+void CGameServices::setMenu(int page) { gameImports().setMenu(page); }
+int CGameServices::processMenu() { return gameImports().processMenu(); }
+void CGameServices::renderMenu() { gameImports().renderMenu(); }
+void CGameServices::processLevelUnlock(const char* mission) { gameImports().processLevelUnlock(mission); }
+void CGameServices::rollCredits() { gameImports().rollCredits(); }
+void CGameServices::rollCreditsSpecial() { gameImports().rollCreditsSpecial(); }
+void CGameServices::endRollCreditsSpecial() { gameImports().endRollCreditsSpecial(); }
+void CGameServices::overlayInit() { gameImports().overlayInit(); }
+void CGameServices::overlayProcess(float dt) { gameImports().overlayProcess(dt); }
+void CGameServices::overlayPaint(int mode) { gameImports().overlayPaint(mode); }
+void CGameServices::overlayCountDown(float seconds) { gameImports().overlayCountDown(seconds); }
+void CGameServices::scoreInit() { gameImports().scoreInit(); }
+void CGameServices::scoreProcess() { gameImports().scoreProcess(); }
+void CGameServices::scorePauseTimers() { gameImports().scorePauseTimers(); }
+void CGameServices::scoreUnpauseTimers() { gameImports().scoreUnpauseTimers(); }
+void CGameServices::scoreStartLevelTimer() { gameImports().scoreStartLevelTimer(); }
+void CGameServices::scoreEndLevelTimer() { gameImports().scoreEndLevelTimer(); }
+void CGameServices::scoreAddEventBonus(int type) { gameImports().scoreAddEventBonus(type); }
+void CGameServices::levelIndicatorStart(int stages, const char* mission) {
+    gameImports().levelIndicatorStart(stages, mission);
+}
+void CGameServices::levelIndicatorDone() { gameImports().levelIndicatorDone(); }
+void CGameServices::buildMapTexture() { gameImports().buildMapTexture(); }
+void CGameServices::updateMapObjectives() { gameImports().updateMapObjectives(); }
+void CGameServices::clearMapDarkFog() { gameImports().clearMapDarkFog(); }
+void CGameServices::killMapSounds() { gameImports().killMapSounds(); }
+void CGameServices::doQuickSave() { gameImports().doQuickSave(); }
+void CGameServices::doQuickLoad() { gameImports().doQuickLoad(); }
+void CGameServices::resetQuickSave() { gameImports().resetQuickSave(); }
+void CGameServices::fillInPreferences(SSaveGameState& state) { gameImports().fillInPreferences(state); }
 
 void CGameServices::soundPause(bool paused) { gSound->pause(paused); }
 void CGameServices::soundStart(bool paused) { gSound->start(paused); }

@@ -3,7 +3,9 @@
 // the display. The loop in game/loop/gameloop.cpp and game/loop/gamestart.cpp
 // makes every such call through the object gameServices() returns, so that
 // its order of steps is one readable sequence and can be watched: the
-// default object forwards each call to the subsystem that owns it; tests
+// default object forwards each call to the subsystem that owns it (the
+// effects, the HUD, the menus, the score, the level map and the saves
+// through the game's import record, game/imports/gameimports.h); tests
 // install a recording object of their own with setGameServices and restore
 // the default with setGameServices(nullptr).
 //

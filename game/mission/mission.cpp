@@ -11,13 +11,9 @@
 #include "anim/lipsync/lipsync.h"
 #include "anim/skeletal/skeletal.h"
 #include "anim/softbody/sbvalues.h"
-#include "characters/character/character.h"
-#include "effects/fire/fire.h"
-#include "effects/gore/gore.h"
-#include "effects/particles/particles.h"
-#include "frontend/loading/levelindicator.h"
-#include "frontend/overlay/overlay.h"
 #include "game/events/eventlist.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/script/script.h"
 #include "game/vcr/vcr.h"
@@ -240,22 +236,22 @@ void CVorakMission::readMission(CInStream& s) {
             hero->orient = placeholder->orient;
             hero->computeDirMat();
             deleteActor(placeholder);
-            setHero(static_cast<CCharacter*>(actorCast(hero, CCharacter::registryEntry.nameHash)), 0);
+            gameImports().setHero(actorCast(hero, characterClass().nameHash), 0);
         }
     } else {
         s.skipLine();
         CVorakActor* named = loadActorPtr(s, "CVorakMission", "gLocalHero");
         if (named && !isActorPtrMarker(named)) {
-            CCharacter* hero = static_cast<CCharacter*>(actorCast(named, CCharacter::registryEntry.nameHash));
-            if (hero) setHero(hero, 0);
+            CVorakActor* hero = actorCast(named, characterClass().nameHash);
+            if (hero) gameImports().setHero(hero, 0);
             else debugPrintf("MISSION: **WARNING** The hero '%s' is not a character.\n", named->name);
         }
     }
 
-    if (!gHeroList[0]) gEd->warning("WARNING: Mission has no hero");
-    else gHeroCount = 1;
-    gGore->reset();
-    gGore->load(s);
+    if (!gameImports().hero(0)) gEd->warning("WARNING: Mission has no hero");
+    else gameImports().setHeroCount(1);
+    gameImports().resetGore();
+    gameImports().loadGore(s);
     listDirty = 1;
     nameIndexCount = -1;
 }
@@ -350,7 +346,7 @@ void CVorakMission::enableActorGroup(const char* group, bool enable) {
         char actorGroup[kActorGroupSize + 1];
         memcpy(actorGroup, a->group, kActorGroupSize);
         actorGroup[kActorGroupSize] = 0;
-        if (stricmp(actorGroup, group) == 0 && (enable || a != gHeroList[0])) enableActor(a, enable);
+        if (stricmp(actorGroup, group) == 0 && (enable || a != gameImports().hero(0))) enableActor(a, enable);
         a = next;
     }
 }
@@ -400,17 +396,17 @@ void CVorakMission::reset() {
 }
 
 bool CVorakMission::reset(CStrList& errors, CStrList& warnings) {
-    if (gHeroCount < 1 || !gHeroList[0]) {
+    if (gameImports().heroCount() < 1 || !gameImports().hero(0)) {
         errors.add("No local hero");
         return false;
     }
     gEventList->reset();
-    gOverlay->resetObjectives();
+    gameImports().resetOverlayObjectives();
     gGame->letterboxMode = 0;
-    gGore->reset();
-    gFire->reset();
+    gameImports().resetGore();
+    gameImports().resetFire();
     getReady(errors, warnings);
-    gLevelIndicator->update(messageLookup("Loading script"), 0);
+    gameImports().levelIndicatorUpdate(messageLookup("Loading script"), 0);
     char script[kFileNameSize];
     mergeFilename(script, nullptr, nullptr, missionName, "scr");
     gScript->load(script);
@@ -430,14 +426,14 @@ bool CVorakMission::getReady(CStrList& errors, CStrList& warnings) {
     gSet->resetState();
 
     char package[kMissionNameSize + 16];
-    gLevelIndicator->update(messageLookup("Loading common package"), 0);
+    gameImports().levelIndicatorUpdate(messageLookup("Loading common package"), 0);
     snprintf(package, sizeof package, "%s_%s.pkg", "VIZ", "common");
     loadPackage(package);
-    gLevelIndicator->update(messageLookup("Loading mission package"), 0);
+    gameImports().levelIndicatorUpdate(messageLookup("Loading mission package"), 0);
     snprintf(package, sizeof package, "%s_%s.pkg", "VIZ", missionName);
     loadPackage(package);
     CMini3D::selectWhiteTexture(0);
-    gLevelIndicator->update(messageLookup("Setting up actors"), 0);
+    gameImports().levelIndicatorUpdate(messageLookup("Setting up actors"), 0);
 
     for (CVorakActor* a = actorList; a;) {
         CVorakActor* next = a->missionNext;
@@ -458,7 +454,7 @@ bool CVorakMission::getReady(CStrList& errors, CStrList& warnings) {
 // --- spawning ----------------------------------------------------------------------------
 
 CVorakActor* CVorakMission::findActorToSpawn(const char* type) {
-    CCharacter* hero = gHeroList[0];
+    CVorakActor* hero = gameImports().hero(0);
     if (!hero) return nullptr;
     CVorakActor* kept[kSpawnCandidates];
     float keptDistSq[kSpawnCandidates];
@@ -561,10 +557,10 @@ void CVorakMission::resetCaches() {
     gVcr->resetCache();
     resetLipSyncCache();
     gWeather->reset();
-    gFire->reset();
-    gGore->reset();
+    gameImports().resetFire();
+    gameImports().resetGore();
     resetJugCache();
-    resetEffectCache();
+    gameImports().resetEffectCache();
 }
 
 void CVorakMission::freeMemory() {
@@ -580,9 +576,8 @@ void CVorakMission::freeMemory() {
     // The rigid bodies' shared query forgets the box actors it ignored.
     CRigidBody::resetCollisionInfo();
     // Every actor is gone, the heroes with them.
-    gHeroList[0] = gHeroList[1] = nullptr;
-    gHeroCount = 0;
-    gOverlay->resetObjectives();
+    gameImports().forgetHeroes();
+    gameImports().resetOverlayObjectives();
     nameIndexCount = -1;
     missionName[0] = 0;
     missionNameCopy[0] = 0;

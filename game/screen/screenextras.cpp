@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "frontend/menu/menu.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/script/script.h"
 #include "game/text/gametext.h"
@@ -37,9 +37,9 @@ constexpr unsigned kMessageRgb = 0xFAE6D2u;
 constexpr int kBitmapFrames = 5;
 constexpr int kKeyConfirm = 28, kKeyCancel = 1, kKeyPadConfirm = 524;
 
-unsigned short gQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-unsigned short gLoadScreenIndices[6] = {0, 1, 3, 3, 1, 2};
-unsigned short gWarpIndices[kWarpIndexCount];
+unsigned short quadIndices[6] = {0, 1, 2, 0, 2, 3};
+unsigned short loadScreenIndices[6] = {0, 1, 3, 3, 1, 2};
+unsigned short warpIndices[kWarpIndexCount];
 
 // A screen-space quad from (x0, y0) to (x1, y1) at depth z, its texture
 // coordinates from (u0, v0) at the top left to (u1, v1), drawn as two
@@ -51,7 +51,7 @@ void drawQuad(textureStruct* texture, float x0, float y0, float x1, float y1, fl
     const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
     for (int i = 0; i < 4; ++i) q[i] = {xs[i], ys[i], z, 1.0f / z, colour, 0, us[i], vs[i]};
     CMini3D::texture(texture, 0);
-    CMini3D::polyList(q, 4, gQuadIndices, 2);
+    CMini3D::polyList(q, 4, quadIndices, 2);
 }
 
 // Brings a scroll offset that left 0 .. 2 back by a multiple of 2.
@@ -260,9 +260,9 @@ void CGame::renderScreenWarp(int cx, int cy, int step, int nx, int ny) {
         CMini3D::getTempVertexBuffer(wanted > 0 && wanted <= kScratchVertices ? int(wanted) : 0));
     int count = 0;
     const int triangles = buildScreenWarpGrid(cx, cy, step, nx, ny, screenWarpAmount, gScreenExtras.warpTimer, v,
-                                              kScratchVertices, gWarpIndices, kWarpIndexCount, &count);
+                                              kScratchVertices, warpIndices, kWarpIndexCount, &count);
     CMini3D::selectRenderTexture(2, 0);
-    CMini3D::polyList(v, count, gWarpIndices, triangles);
+    CMini3D::polyList(v, count, warpIndices, triangles);
 }
 
 // ---------------------------------------------------------------------------
@@ -274,7 +274,7 @@ void CGame::displayBitmap(const char* file, float seconds) {
     if (strlen(file) >= sizeof(textureStruct::name))
         GTFO("CGame::displayBitmap - file name longer than %d characters: %s", int(sizeof(textureStruct::name)) - 1,
              file);
-    freeMenuBackground();
+    gameImports().freeMenuBackground();
     textureStruct t = named(file);
     t.slot = -1;
     const u8 savedNoDisk = gShouldNotHitTheDisk;
@@ -309,7 +309,7 @@ void CGame::renderLoadScreen(const char*) {
                          {w, 0, z, rhw, 0xFFFFFFFFu, 0, 1, 0},
                          {w, h, z, rhw, 0xFFFFFFFFu, 0, 1, 1},
                          {0, h, z, rhw, 0xFFFFFFFFu, 0, 0, 1}};
-    CMini3D::polyList(q, 4, gLoadScreenIndices, 2);
+    CMini3D::polyList(q, 4, loadScreenIndices, 2);
     CMini3D::setPolyType(0xC0);
 }
 

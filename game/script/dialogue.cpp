@@ -5,7 +5,8 @@
 #include <new>
 
 #include "anim/lipsync/lipsync.h"
-#include "characters/character/character.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/script/script.h"
 #include "platform/os/clib.h"
 #include "runtime/base/console.h"
@@ -15,19 +16,14 @@
 #include "runtime/files/message.h"
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
-#include "sound/engine/soundengine.h"
-#include "sound/manager/sound.h"
+#include "world/actor/actor.h"
+#include "world/actor/actortype.h"
 
 namespace {
 
 // Room for one field as read, well past every field's width, so that a field
 // too long for its record is reported as such rather than read in pieces.
 constexpr int kReadSize = 1024;
-
-float defaultGetWavTime(const char* sound) { return gSound->getWavTime(sound); }
-int defaultStartSfx(void* owner, const char* sound) { return gSound->startSfx(owner, sound); }
-
-SScriptSoundHooks gHooks = {defaultGetWavTime, defaultStartSfx, pushSfxOptions, setNextSfxChannel, popSfxOptions};
 
 // The file-name part of a tag: no folder, no extension. False (out empty)
 // when it does not fit a tag field: no record has such a tag.
@@ -48,9 +44,6 @@ bool tagPart(const char* tag, char* out) {
 bool soundFileExists(const char* name) { return dosFileLength("sound", name) > 0; }
 
 }  // namespace
-
-void setScriptSoundHooks(const SScriptSoundHooks& hooks) { gHooks = hooks; }
-const SScriptSoundHooks& scriptSoundHooks() { return gHooks; }
 
 void CScript::dbLoad(const char* name) {
     delete[] dialogue;
@@ -150,7 +143,7 @@ float CScript::saySomething(const char* speaker, const char* sound, const char* 
     } else if (numeric) {
         duration = number;
     } else {
-        duration = gHooks.getWavTime(sound);
+        duration = gameImports().getWavTime(sound);
         if (duration < 0) duration = 1.0f + 0.04f * float(strlen(text ? text : ""));
         playSound = true;
         if (!executing) {
@@ -163,18 +156,18 @@ float CScript::saySomething(const char* speaker, const char* sound, const char* 
         }
     }
 
-    CCharacter* who = nullptr;
+    CVorakActor* who = nullptr;
     if (stricmp(speaker ? speaker : "", "none") == 0) {
         whoIsSpeaking = nullptr;
         positional = false;
     } else {
         const unsigned char wasExecuting = executeCommand;
-        CVorakActor* actor = parseActor(speaker, CCharacter::registryEntry.nameHash, "CCharacter");
+        CVorakActor* actor = parseActor(speaker, characterClass().nameHash, "CCharacter");
         executeCommand = wasExecuting;
         if (!actor) return parsedActorVariable ? 0.0f : -1.0f;
-        who = static_cast<CCharacter*>(actor);
+        who = actor;
         whoIsSpeaking = who;
-        if (who->getDeadState() > 1) {
+        if (gameImports().deadState(who) > 1) {
             whoIsSpeaking = nullptr;
             return 0;
         }
@@ -187,18 +180,19 @@ float CScript::saySomething(const char* speaker, const char* sound, const char* 
             messageTimer = duration;
         }
         if (playSound) {
-            gHooks.pushSfxOptions();
-            gHooks.setNextSfxChannel(2);
+            const SGameImports& imports = gameImports();
+            imports.pushSfxOptions();
+            imports.setNextSfxChannel(2);
             if (who) {
                 // The character reports the line it cuts off; that report
                 // must not clear the subtitle just set.
                 whoIsSpeaking = nullptr;
-                who->startTalking(sound, duration, lipSync, positional);
+                imports.startTalking(who, sound, duration, lipSync, positional);
                 whoIsSpeaking = who;
             } else {
-                gHooks.startSfx(this, sound);
+                imports.startSfx(this, sound);
             }
-            gHooks.popSfxOptions();
+            imports.popSfxOptions();
         }
     }
     return duration;

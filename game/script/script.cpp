@@ -7,9 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "characters/character/character.h"
-#include "frontend/menu/menu.h"
 #include "game/events/eventlist.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/text/gametext.h"
@@ -25,6 +24,8 @@
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
 #include "sound/manager/sound.h"
+#include "world/actor/actor.h"
+#include "world/actor/actortype.h"
 
 CScript mrScript;
 CScript* gScript = &mrScript;
@@ -648,7 +649,7 @@ CVorakActor* CScript::parseActor(const char* name, int classHash, const char* cl
         actor = gEventList->lookupActorVariable(name);
         if (!actor) error("Actor variable %s not defined, or doesn't reference an existing actor", name);
     } else if (strcmp(name, "$") == 0) {
-        actor = gHeroList[0];
+        actor = gameImports().hero(0);
         if (!actor) {
             parsedActorVariable = 1;
             error("Hero doesn't exist!!?!");
@@ -773,7 +774,7 @@ void CScript::cache() {
 
 bool CScript::skipCinematic() {
     if (skipLabelLine < 0) return false;
-    if (whoIsSpeaking) whoIsSpeaking->shutUp();
+    if (whoIsSpeaking) gameImports().shutUp(whoIsSpeaking);
     clearSpeech();
     cmdTimer = 0;
     nextCmd = skipLabelLine;
@@ -799,7 +800,7 @@ void CScript::clearSpeech() {
 }
 
 void CScript::finishCommandNow() {
-    if (whoIsSpeaking) whoIsSpeaking->shutUp();
+    if (whoIsSpeaking) gameImports().shutUp(whoIsSpeaking);
     clearSpeech();
     cmdTimer = 0;
 }
@@ -879,7 +880,7 @@ void CScript::render() {
     }
 
     if (menuActive && gTitleFont) {
-        processMenuItemFlash();
+        gameImports().processMenuItemFlash();
         const int lineHeight = int(float(gTitleFont->lineHeight) * gTitleFont->scale);
         int y = (int(top + bottom) - menuItemCount * lineHeight) / 2;
         for (int i = 0; i < menuItemCount && i < kScriptMenuItems; ++i) {
@@ -889,7 +890,7 @@ void CScript::render() {
                 copyText(text, sizeof text, dialogue[record].text);
             else
                 snprintf(text, sizeof text, "[Can't find '%s' in database]", menuItems[i]);
-            const unsigned int colour = i == menuSelection ? flashMenuColor(0xFF813525u, 0xFFFFE2C8u) : 0xFFC8C8C8u;
+            const unsigned int colour = i == menuSelection ? gameImports().flashMenuColor(0xFF813525u, 0xFFFFE2C8u) : 0xFFC8C8C8u;
             gTitleFont->drawTextC2(int(left), int(right), y, colour, 0xFF000000u, text);
             y += lineHeight;
         }

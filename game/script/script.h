@@ -19,7 +19,6 @@
 // reached through gScript; the interpreter's statics serve it alone.
 #pragma once
 
-class CCharacter;
 class CVorakActor;
 class CInStream;
 
@@ -49,26 +48,11 @@ struct SDialogueRecord {
     char text[kScriptTextSize];
 };
 
-// The sound services a spoken line uses. Tests replace them (and restore
-// them) to see what a line starts; the defaults are the sound manager's.
-struct SScriptSoundHooks {
-    // The sample's length in seconds; negative when there is no such sound.
-    float (*getWavTime)(const char* sound);
-    // Starts a sound without a position for the owner; its handle, 0 for none.
-    int (*startSfx)(void* owner, const char* sound);
-    // The option stack of the next sound: push, choose the channel, pop.
-    void (*pushSfxOptions)();
-    void (*setNextSfxChannel)(int channel);
-    void (*popSfxOptions)();
-};
-void setScriptSoundHooks(const SScriptSoundHooks& hooks);
-const SScriptSoundHooks& scriptSoundHooks();
-
 class CScript {
 public:
     int scriptEnded;             // set by end, gtfo, rollCredits, a chain
-    CCharacter* whoIsSpeaking;   // the character of the line being spoken
-    CCharacter* lastSpeaker;     // the last given a line or named by setSpeaker
+    CVorakActor* whoIsSpeaking;  // the character of the line being spoken
+    CVorakActor* lastSpeaker;    // the last given a line or named by setSpeaker
     int haltState;               // 0 running, 1 one more step, 2 halted
 
     int dialogueCount;

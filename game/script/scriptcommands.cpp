@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/character/character.h"
-#include "frontend/menu/menu.h"
-#include "frontend/save/savegame.h"
 #include "game/events/eventlist.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
+#include "game/loop/savestate.h"
 #include "game/mission/mission.h"
 #include "game/script/scriptargs.h"
 #include "game/vcr/vcr.h"
@@ -397,7 +397,8 @@ bool doCmd_setAmbientSound() {
 bool CScript::doCmd_chainToMission() {
     char name[200];
     if (!fieldArg(name, sizeof name, "Mission name", kSaveMissionNameSize)) return false;
-    if (executeCommand && (!gHeroList[0] || gHeroList[0]->getDeadState() == 0)) {
+    const SGameImports& characters = gameImports();
+    if (executeCommand && (!characters.hero(0) || characters.deadState(characters.hero(0)) == 0)) {
         gGame->chainToNextMission(name);
         scriptEnded = 1;
     }
@@ -429,8 +430,8 @@ bool CScript::specialCredits(bool on) {
     int n;
     if (!SCRIPT_SCAN(0, " ( )")) return error("Error parsing rollCredits command");
     if (executeCommand) {
-        if (on) startRollCreditsSpecial();
-        else endRollCreditsSpecial();
+        if (on) gameImports().startRollCreditsSpecial();
+        else gameImports().endRollCreditsSpecial();
         gGame->creditsSpecialOn = on ? 1 : 0;
     }
     return true;
@@ -506,7 +507,7 @@ bool CScript::doCmd_dbSay() {
     }
     if (executeCommand) {
         // The line lasts as long as the character talks.
-        if (whoIsSpeaking && whoIsSpeaking->enableWord == kActorEnabled) cmdTimer = whoIsSpeaking->talkTime;
+        if (whoIsSpeaking && whoIsSpeaking->enableWord == kActorEnabled) cmdTimer = gameImports().talkTime(whoIsSpeaking);
         processTimer(cmdTimer);
         if (cmdResult == 1) clearSpeech();
     }
@@ -540,8 +541,8 @@ bool CScript::doCmd_setSpeaker() {
     char name[100];
     if (const char* e = parseParenArg(name, sizeof name)) return error("%s", e);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
-    if (executeCommand && a) whoIsSpeaking = lastSpeaker = static_cast<CCharacter*>(a);
+    if (!actorArg(name, characterClass(), a)) return false;
+    if (executeCommand && a) whoIsSpeaking = lastSpeaker = a;
     return true;
 }
 
@@ -549,8 +550,8 @@ bool CScript::doCmd_shutUp() {
     char name[100];
     if (const char* e = parseParenArg(name, sizeof name)) return error("%s", e);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
-    if (executeCommand && a) static_cast<CCharacter*>(a)->shutUp();
+    if (!actorArg(name, characterClass(), a)) return false;
+    if (executeCommand && a) gameImports().shutUp(a);
     return true;
 }
 

@@ -12,17 +12,12 @@
 #include "anim/model/instance.h"
 #include "anim/motion/motion.h"
 #include "anim/motion/motionctrl.h"
-#include "characters/character/character.h"
-#include "characters/weapon/weapon.h"
-#include "effects/bodypart/bodypart.h"
-#include "frontend/overlay/overlay.h"
 #include "game/events/eventlist.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/script/scriptargs.h"
 #include "game/views/gameview.h"
-#include "objects/door/door.h"
-#include "objects/platform/platform.h"
-#include "objects/trigger/trigger.h"
 #include "platform/os/clib.h"
 #include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
@@ -38,13 +33,13 @@ namespace {
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr float kNoTurnLimit = 1e30f;
 
-CCharacter* asCharacter(CVorakActor* a) { return static_cast<CCharacter*>(a); }
+const SGameImports& game() { return gameImports(); }
 
 // A character argument given in parentheses (text of 100 or 200).
 bool characterInParens(int size, CVorakActor*& out) {
     char name[200];
     if (const char* e = gScript->parseParenArg(name, size)) return fail("%s", e);
-    return actorArg(name, CCharacter::registryEntry, out);
+    return actorArg(name, characterClass(), out);
 }
 
 // Two actor arguments read with "(%[^,], %[^)])": the first of class first,
@@ -60,8 +55,8 @@ bool twoActors(const char* parseError, const CActorType& first, const CActorType
 }
 
 // The model name a character's messages give.
-const char* modelNameOf(CCharacter* c) {
-    CDeformableModelInstance* instance = c->getModelInstance();
+const char* modelNameOf(CVorakActor* c) {
+    CDeformableModelInstance* instance = game().modelInstance(c);
     return instance ? instance->modelName : "(none)";
 }
 
@@ -72,15 +67,15 @@ const char* modelNameOf(CCharacter* c) {
 bool doCmd_addCharacterHealthBar() {
     CVorakActor* a;
     if (!characterInParens(100, a)) return false;
-    if (a && CScript::executeCommand) gOverlay->addHealthBar(asCharacter(a), 1);
-    else if (a && CScript::syntaxCheckMode != 0) gOverlay->addHealthBar(asCharacter(a), 2);
+    if (a && CScript::executeCommand) game().addHealthBar(a, 1);
+    else if (a && CScript::syntaxCheckMode != 0) game().addHealthBar(a, 2);
     return true;
 }
 
 bool doCmd_removeCharacterHealthBar() {
     CVorakActor* a;
     if (!characterInParens(100, a)) return false;
-    if (a && (CScript::executeCommand || CScript::syntaxCheckMode != 0)) gOverlay->removeHealthBar(asCharacter(a));
+    if (a && (CScript::executeCommand || CScript::syntaxCheckMode != 0)) game().removeHealthBar(a);
     return true;
 }
 
@@ -98,9 +93,9 @@ bool doCmd_walkTo() {
     if (*CScript::parms == ',' && !SCRIPT_SCAN(1, ",%f ", &second)) return fail("Error parsing walkTo command parms");
     if (!take(')')) return fail("Missing closing parenthesis on walkTo parms");
     CVorakActor *who, *where;
-    if (!actorArg(walker, CCharacter::registryEntry, who) || !actorArg(destination, CVorakActor::registryEntry, where))
+    if (!actorArg(walker, characterClass(), who) || !actorArg(destination, CVorakActor::registryEntry, where))
         return false;
-    if (CScript::executeCommand) asCharacter(who)->setScriptWalkDest(where, first, second);
+    if (CScript::executeCommand) game().setScriptWalkDest(who, where, first, second);
     return true;
 }
 
@@ -110,14 +105,14 @@ bool doCmd_cancelWalkTo() {
     if (stricmp(name, "all") == 0) {
         if (!CScript::executeCommand) return true;
         for (int i = 0; i < gSet->actorCount; ++i) {
-            CVorakActor* c = actorCast(gSet->actorList[i], CCharacter::registryEntry.nameHash);
-            if (c) asCharacter(c)->setScriptWalkDest(nullptr, 0, 0);
+            CVorakActor* c = actorCast(gSet->actorList[i], characterClass().nameHash);
+            if (c) game().setScriptWalkDest(c, nullptr, 0, 0);
         }
         return true;
     }
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
-    if (CScript::executeCommand) asCharacter(a)->setScriptWalkDest(nullptr, 0, 0);
+    if (!actorArg(name, characterClass(), a)) return false;
+    if (CScript::executeCommand) game().setScriptWalkDest(a, nullptr, 0, 0);
     return true;
 }
 
@@ -128,8 +123,8 @@ bool doCmd_setWalkTimeout() {
     if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %f)", name, &seconds)) return fail("Error parsing setWalkTimeout parms");
     trimSpace(name);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
-    if (CScript::executeCommand) asCharacter(a)->setScriptWalkTimer(seconds);
+    if (!actorArg(name, characterClass(), a)) return false;
+    if (CScript::executeCommand) game().setScriptWalkTimer(a, seconds);
     return true;
 }
 
@@ -147,11 +142,11 @@ bool doCmd_turnToFace() {
     CVorakActor *who, *what;
     if (!actorArg(turner, CVorakActor::registryEntry, who) || !actorArg(target, CVorakActor::registryEntry, what))
         return false;
-    CVorakActor* character = actorCast(who, CCharacter::registryEntry.nameHash);
+    CVorakActor* character = actorCast(who, characterClass().nameHash);
     if (character && limited) return fail("turnToFace maxDegPerSec parm not allowed for characters");
     if (!CScript::executeCommand) return true;
     if (character) {
-        asCharacter(character)->setScriptTurnToFace(what);
+        game().setScriptTurnToFace(character, what);
         return true;
     }
     // Any other actor turns itself, by at most one frame's share of the rate.
@@ -186,9 +181,9 @@ bool doCmd_lookAt() {
     trimSpace(target);
     if (!take(')')) return fail("Missing closing ')' in lookAt command");
     CVorakActor *who, *what = nullptr;
-    if (!actorArg(looker, CCharacter::registryEntry, who)) return false;
+    if (!actorArg(looker, characterClass(), who)) return false;
     if (hasTarget && !actorArg(target, CVorakActor::registryEntry, what)) return false;
-    if (CScript::executeCommand) asCharacter(who)->scriptLookAtSomething(what);
+    if (CScript::executeCommand) game().scriptLookAtSomething(who, what);
     return true;
 }
 
@@ -203,16 +198,14 @@ bool doCmd_setVictim() {
     trimSpace(victimName);
     if (!take(')')) return fail("Missing closing ')' in setVictim command");
     CVorakActor* who;
-    if (!actorArg(name, CCharacter::registryEntry, who)) return false;
-    CCharacter* victim = nullptr;
-    if (hasVictim && stricmp(victimName, "disable") == 0) {
-        victim = kScriptNoVictim;
-    } else if (hasVictim) {
-        CVorakActor* v;
-        if (!actorArg(victimName, CCharacter::registryEntry, v)) return false;
-        victim = asCharacter(v);
+    if (!actorArg(name, characterClass(), who)) return false;
+    CVorakActor* victim = nullptr;
+    const bool disable = hasVictim && stricmp(victimName, "disable") == 0;
+    if (hasVictim && !disable && !actorArg(victimName, characterClass(), victim)) return false;
+    if (CScript::executeCommand) {
+        if (disable) game().scriptDisableVictim(who);
+        else game().scriptSetVictim(who, victim);
     }
-    if (CScript::executeCommand) asCharacter(who)->scriptSetVictim(victim);
     return true;
 }
 
@@ -225,8 +218,8 @@ bool doCmd_setMouth() {
     if (!SCRIPT_SCAN(3, "(%" SCRIPT_ARG "[^,], %d, %f)", name, &shape, &weight)) return fail("Error parsing setMouth parms");
     trimSpace(name);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
-    if (CScript::executeCommand) asCharacter(a)->setMouth(shape, weight);
+    if (!actorArg(name, characterClass(), a)) return false;
+    if (CScript::executeCommand) game().setMouth(a, shape, weight);
     return true;
 }
 
@@ -238,10 +231,10 @@ bool doCmd_setEyes() {
         return fail("Error parsing setEyes parms");
     trimSpace(name);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (!actorArg(name, characterClass(), a)) return false;
     if (CScript::executeCommand) {
-        asCharacter(a)->setEye(0, left, weight);
-        asCharacter(a)->setEye(1, right, weight);
+        game().setEye(a, 0, left, weight);
+        game().setEye(a, 1, right, weight);
     }
     return true;
 }
@@ -256,20 +249,20 @@ bool doCmd_gesture() {
     if (*CScript::parms == ',' && !SCRIPT_SCAN(1, ", %d ", &loops)) return fail("Error parsing gesture loop parms");
     if (!take(')')) return fail("Error parsing gesture command parms - eating last paren");
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
+    if (!actorArg(name, characterClass(), a)) return false;
     if (!a) return true;
-    CCharacter* c = asCharacter(a);
+    CVorakActor* c = a;
     if (CScript::syntaxCheckMode != 0) {
-        CMotionController* motion = c->getMotionController();
+        CMotionController* motion = game().motionController(c);
         const CMotionList* list = motion ? motion->getMotionListPtr() : nullptr;
         if (!list || list->findMotionByName(gesture, false) < 0)
             return fail("Gesture name %s is not valid for actor %s, model %s", gesture, c->name, modelNameOf(c));
         return true;
     }
     if (!CScript::executeCommand) return true;
-    if (!c->startGesture(gesture))
+    if (!game().startGesture(c, gesture))
         return fail("Gesture name %s is not valid for actor %s, model %s", gesture, c->name, modelNameOf(c));
-    c->gestureLoopCount = loops;
+    game().setGestureLoopCount(c, loops);
     return true;
 }
 
@@ -280,8 +273,8 @@ bool doCmd_setCharacterHealth() {
     if (!SCRIPT_SCAN(2, "(%" SCRIPT_ARG "[^,], %f)", name, &fraction)) return fail("Error parsing setCharacterHealth parms");
     trimSpace(name);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
-    if (CScript::executeCommand) asCharacter(a)->health = fraction * asCharacter(a)->maxHealth;
+    if (!actorArg(name, characterClass(), a)) return false;
+    if (CScript::executeCommand) game().setHealth(a, fraction * game().maxHealth(a));
     return true;
 }
 
@@ -289,21 +282,21 @@ bool doCmd_setHero() {
     char name[100];
     if (const char* e = gScript->parseParenArg(name, sizeof name)) return fail("%s", e);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) {
+    if (!actorArg(name, characterClass(), a)) {
         // The hero of a mission that has not made it yet.
         if (CScript::syntaxCheckMode != 0 && stricmp(name, "maincharacter0") == 0) return true;
         return false;
     }
     if (!CScript::executeCommand) return true;
-    CCharacter* hero = asCharacter(a);
-    if (CCharacter* old = gHeroList[0]) {
-        old->gameView = nullptr;
-        if (old->controllerPort == 0) old->controllerPort = -1;
+    CVorakActor* hero = a;
+    if (CVorakActor* old = game().hero(0)) {
+        game().setGameView(old, nullptr);
+        if (game().controllerPort(old) == 0) game().setControllerPort(old, -1);
     }
-    setHero(hero, 0);
+    game().setHero(hero, 0);
     gMainView->reset(hero);
-    hero->gameView = gMainView;
-    hero->controllerPort = 0;
+    game().setGameView(hero, gMainView);
+    game().setControllerPort(hero, 0);
     return true;
 }
 
@@ -316,12 +309,12 @@ bool doCmd_dismember() {
         return fail("Error parsing dismember command parms");
     trimSpace(name);
     CVorakActor* a;
-    if (!actorArg(name, CCharacter::registryEntry, a)) return false;
-    CCharacter* c = asCharacter(a);
+    if (!actorArg(name, characterClass(), a)) return false;
+    CVorakActor* c = a;
     // Each named part once; a model has at most kMaxParts.
     int cut[CDeformableModel::kMaxParts];
     int cutCount = 0;
-    const CDeformableModelInstance* instance = c ? c->getModelInstance() : nullptr;
+    const CDeformableModelInstance* instance = c ? game().modelInstance(c) : nullptr;
     const CDeformableModel* model = instance ? instance->model : nullptr;
     // The part names are separated by blanks.
     for (const char* p = parts;;) {
@@ -355,24 +348,25 @@ bool doCmd_dismember() {
         turn.genMatrix(CVector(pitch, heading, 0));
         velocity = turn.xformB2I(velocity);
     }
-    CBodyPart* bodyPart = createBodyPart(c->location.pos(), c->orient, moving ? &velocity : nullptr, c, c->bloodType);
+    CBodyPart* bodyPart =
+        game().createBodyPart(c->location.pos(), c->orient, moving ? &velocity : nullptr, c, game().bloodType(c));
     if (!bodyPart) return true;
-    for (int i = 0; i < cutCount; ++i) c->dismemberIntoPart(bodyPart, cut[i], 0, true);
-    bodyPart->finalize();
+    for (int i = 0; i < cutCount; ++i) game().dismemberIntoPart(c, bodyPart, cut[i], 0, true);
+    game().finalizeBodyPart(bodyPart);
     return true;
 }
 
 bool doCmd_openDoor() {
     CVorakActor *who, *door;
-    if (!twoActors("Error parsing openDoor command parms", CCharacter::registryEntry, CDoor::registryEntry, who, door))
+    if (!twoActors("Error parsing openDoor command parms", characterClass(), doorClass(), who, door))
         return false;
     if (!CScript::executeCommand) return true;
-    CCharacter* c = asCharacter(who);
+    CVorakActor* c = who;
     if (gScript->cmdTimer < 0) {
-        c->setScriptOpenDoor(static_cast<CDoor*>(door));
+        game().setScriptOpenDoor(c, door);
         gScript->cmdTimer = 1;  // the order is given
         CScript::cmdResult = 0;
-    } else if (!c->scriptDoorOpened()) {
+    } else if (!game().scriptDoorOpened(c)) {
         CScript::cmdResult = 0;
     }
     return true;
@@ -384,8 +378,8 @@ bool doCmd_fireweapon() {
     if (!SCRIPT_SCAN(1, "(%" SCRIPT_ARG "[^)])", name)) return fail("Error parsing fireWeapon parameters.");
     trimSpace(name);
     CVorakActor* a;
-    if (!actorArg(name, CWeapon::registryEntry, a)) return false;
-    if (CScript::executeCommand) static_cast<CWeapon*>(a)->fire();
+    if (!actorArg(name, weaponClass(), a)) return false;
+    if (CScript::executeCommand) game().fireWeapon(a);
     return true;
 }
 
@@ -418,8 +412,8 @@ bool doCmd_getTriggerActor() {
     trimSpace(name);
     if (!actorVariableName(variable)) return false;
     CVorakActor* a;
-    if (!actorArg(name, CTrigger::registryEntry, a)) return false;
-    if (CScript::executeCommand) gEventList->setActorVariable(variable, static_cast<CTrigger*>(a)->triggeredBy);
+    if (!actorArg(name, triggerClass(), a)) return false;
+    if (CScript::executeCommand) gEventList->setActorVariable(variable, game().triggeredBy(a));
     return true;
 }
 
@@ -435,7 +429,7 @@ bool doCmd_attachActorToActor() {
 bool doCmd_attachActorToPlatform() {
     CVorakActor *child, *platform;
     if (!twoActors("Error parsing attachActorToPlatform command parms", CVorakActor::registryEntry,
-                   CPlatform::registryEntry, child, platform))
+                   platformClass(), child, platform))
         return false;
     if (CScript::executeCommand) platform->attachActor(child);
     return true;
@@ -462,7 +456,7 @@ bool doCmd_movePlatform() {
     if (!(position >= 0 && position <= 1)) return fail("Paramater must be in range 0.0 .. 1.0");
     if (!(rate > 0)) return fail("Invalid movement rate %f", double(rate));
     CVorakActor* a;
-    if (!actorArg(name, CPlatform::registryEntry, a)) return false;
-    if (CScript::executeCommand) static_cast<CPlatform*>(a)->startMoving(position, rate);
+    if (!actorArg(name, platformClass(), a)) return false;
+    if (CScript::executeCommand) game().startPlatformMoving(a, position, rate);
     return true;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "characters/character/controlrecord.h"
+#include "game/controls/controlrecord.h"
 #include "platform/os/byteorder.h"
 #include "platform/os/clib.h"
 #include "runtime/base/gtfo.h"

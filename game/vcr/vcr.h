@@ -13,8 +13,8 @@
 #pragma once
 #include "platform/os/types.h"
 
-class CCharacter;
 class CInStream;
+class CVorakActor;
 struct SControls;
 
 // One control frame, in memory as in the file.
@@ -40,7 +40,7 @@ class CVcr {
 public:
     // The character whose controls the recording drives; null when none. The
     // one who starts a recording sets it after load.
-    CCharacter* character = nullptr;
+    CVorakActor* character = nullptr;
     // 0 idle, 1 playing, 2 finished.
     int state = 0;
     int frameCount = 0;

@@ -5,13 +5,11 @@
 // the shakes.
 #include <cmath>
 
-#include "characters/character/character.h"
-#include "characters/mainchar/mainchar.h"
+#include "game/imports/gameclasses.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/views/camerapath.h"
 #include "game/views/gameview.h"
-#include "game/views/viewworld.h"
-#include "objects/elevator/elevator.h"
 #include "runtime/math/matrix.h"
 #include "runtime/math/mathutil.h"
 #include "world/actor/actor.h"
@@ -40,35 +38,25 @@ struct SHeroCameraStatics {
     float pk = 0.0f, ok = 0.0f, t = 0.0f;
     CVector lastMCPos = CVector(0.0f, 0.0f, 0.0f);
 };
-SHeroCameraStatics gStatics;
+SHeroCameraStatics statics;
 
-bool worldQuery(CCollisionInfo& q) {
-    const SGameViewWorldHooks& w = gameViewWorldHooks();
-    return w.collisionDetection ? w.collisionDetection(q) : false;
-}
+bool worldQuery(CCollisionInfo& q) { return gameImports().collisionDetection(q); }
 
-float waterHeight(const CVector& p) {
-    const SGameViewWorldHooks& w = gameViewWorldHooks();
-    return w.getWaterHeight ? w.getWaterHeight(p) : kNoWaterHeight;
-}
-
-CMainCharacter* asMainCharacter(CVorakActor* a) {
-    return static_cast<CMainCharacter*>(actorCast(a, CMainCharacter::registryEntry.nameHash));
-}
+float waterHeight(const CVector& p) { return gameImports().getWaterHeight(p); }
 }  // namespace
 
 void CGameView::computeView(float dt) {
     previousPosition = position;
     forceRayTest = false;
     avoidWalls = 0;
-    character = gHeroList[0];
+    character = gameImports().hero(0);
 
     CVorakActor* target =
         (cinematicMode == kCinematicFollow || cinematicMode == kCinematicOrbit) ? cinematicTarget : character;
     if (!target) return;
     const CVector focus = target->getFocusPoint();
 
-    if (transitionKind == kTransitionCut && gameViewWorldHooks().setCameraJump) gameViewWorldHooks().setCameraJump();
+    if (transitionKind == kTransitionCut) gameImports().setCameraJump();
     if (transitionKind >= kTransitionCut && transitionKind <= kTransitionTimed)
         focalLength = visionMode == 3 ? 50.0f : kDefaultFocalLength;
 
@@ -112,17 +100,17 @@ void CGameView::computeView(float dt) {
 }
 
 void CGameView::computeHeroCamera(float dt, CVorakActor* target) {
-    CCharacter* h = character;
+    CVorakActor* h = character;
     const CVector hp = h->getPos();
     position = hp;
     position.y += cameraHeight;
 
-    CMainCharacter* hero = asMainCharacter(target);
-    if (!hero) {
+    SHeroCameraState hero;
+    if (!gameImports().heroCameraState(target, &hero)) {
         orient.z = 0.0f;
         return;
     }
-    SHeroCameraStatics& s = gStatics;
+    SHeroCameraStatics& s = statics;
     if (!s.started) {
         s.started = true;
         s.pk = 2.0f;
@@ -132,11 +120,11 @@ void CGameView::computeHeroCamera(float dt, CVorakActor* target) {
     }
 
     orient = CVector(0.0f, 0.0f, 0.0f);
-    const float f = hero->facing;
-    const float floor = hero->getFloorHeight();
+    const float f = hero.facing;
+    const float floor = target->getFloorHeight();
 
-    if (hero->fixedSideView) {
-        const float rise = hero->heroMode == kHeroModeFall ? 22.0f : 10.0f;
+    if (hero.fixedSideView) {
+        const float rise = hero.heroMode == kHeroModeFall ? 22.0f : 10.0f;
         position = CVector(hp.x, floor + rise, hp.z - 25.0f);
         cameraOffset.y = lag(limit(-4.0f, hp.y - floor, 4.0f), s.pk, cameraOffset.y, dt);
         position.y += cameraOffset.y;
@@ -156,13 +144,13 @@ void CGameView::computeHeroCamera(float dt, CVorakActor* target) {
             depth = c < 10.0f ? -15.0f : (c < 19.0f ? -20.0f : -25.0f);
         }
 
-        if (hero->idleTime > kIdleSeconds) {
+        if (hero.idleTime > kIdleSeconds) {
             cameraOffset.x = rateLimit(kCamIdlePosOffset.x, kIdleOffsetRate, cameraOffset.x, dt);
             cameraOffset.y = rateLimit(kCamIdlePosOffset.y, kIdleOffsetRate, cameraOffset.y, dt);
             cameraOffset.z = rateLimit(kCamIdlePosOffset.z, kIdleOffsetRate, cameraOffset.z, dt);
         } else {
             const bool onElevator =
-                hero->restingOn && actorCast(hero->restingOn, CElevator::registryEntry.nameHash) != nullptr;
+                target->restingOn && actorCast(target->restingOn, elevatorClass().nameHash) != nullptr;
             // The lead uses the depth of the previous frame.
             cameraOffset.x = onElevator ? lag(0.0f, 1.0f, cameraOffset.x, dt)
                                         : lag(s.t * (-cameraOffset.z) / 2.5f, s.pk, cameraOffset.x, dt);

@@ -6,10 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "characters/character/character.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/views/camerapath.h"
-#include "game/views/viewworld.h"
 #include "runtime/input/rumble.h"
 #include "world/actor/actor.h"
 
@@ -20,10 +19,6 @@ constexpr float kExplosionReachScale = 3.0f;
 constexpr float kMaxExplosionShake = 5500.0f;
 constexpr float kExplosionShakeSeconds = 1.0f;
 constexpr float kLockOnAlwaysNear = 99999.0f;
-
-void setCameraJump() {
-    if (gameViewWorldHooks().setCameraJump) gameViewWorldHooks().setCameraJump();
-}
 
 float distance(const CVector& a, const CVector& b) { return (a - b).length(); }
 }  // namespace
@@ -46,7 +41,7 @@ CGameView::CGameView() {
     reset(nullptr);
 }
 
-void CGameView::reset(CCharacter* c) {
+void CGameView::reset(CVorakActor* c) {
     character = c;
     visionMode = viewMode = previousViewMode = requestedViewMode = 0;
     cinematicMode = kCinematicNone;
@@ -62,8 +57,8 @@ void CGameView::reset(CCharacter* c) {
     memset(renderCounts, 0, sizeof renderCounts);
     avoidWalls = 0;
     transitionKind = kTransitionCut;
-    if (c) c->gameView = this;
-    setCameraJump();
+    if (c) gameImports().setGameView(c, this);
+    gameImports().setCameraJump();
     cameraHeight = kResetCameraHeight;
 }
 
@@ -204,7 +199,8 @@ void CGameView::shakeDueToScript(float level, float seconds) {
 
 void CGameView::shakeDueToExplosion(const CVector& centre, float radius, float strength) {
     const float reach = kExplosionReachScale * radius;
-    const CVector listener = gHeroList[0] ? gHeroList[0]->getPos() : position;
+    CVorakActor* hero = gameImports().hero(0);
+    const CVector listener = hero ? hero->getPos() : position;
     const float d = distance(listener, centre);
     if (!(d <= reach)) return;
     // At the edge of the reach (and for a reach of 0) the shake is 0.

@@ -17,14 +17,15 @@
 //
 // Orientations are (pitch, heading, bank) in radians: heading 0 looks along
 // +z, a positive pitch looks down. The views reach the world (collision,
-// water, the portal set's camera-jump flag, rooms seen, drawing counters)
-// through SGameViewWorldHooks (game/views/viewworld.h) and draw through the
-// scene (CVorakSet::setWindow, setView, render). The sound manager measures
-// distances from the main view's position.
+// water, the portal set's camera-jump flag, drawing counters) through the
+// test seams of the game's import record (game/imports/gameimports.h), read
+// the rooms seen from the portal set, ask the characters through the same
+// record, and draw through the scene (CVorakSet::setWindow, setView,
+// render). The sound manager measures distances from the main view's
+// position.
 #pragma once
 #include "runtime/math/vector.h"
 
-class CCharacter;
 class CVorakActor;
 class CCameraPathActor;
 
@@ -55,7 +56,7 @@ class CGameView {
 public:
     // The character the view belongs to; computeView sets it to the first
     // hero every frame.
-    CCharacter* character;
+    CVorakActor* character;
     int visionMode;  // 0 normal
     int viewMode;    // 0
     int previousViewMode, requestedViewMode;
@@ -103,7 +104,7 @@ public:
     // counters; the orbit members, lockOn and followDistanceOffset keep
     // their values. Sets c's view pointer to this view, the portal set's
     // camera-jump flag and cameraHeight = 6. Cannot fail.
-    void reset(CCharacter* c);
+    void reset(CVorakActor* c);
     // Stores the window (left, top, right, bottom in pixels).
     void setWindow(float left, float top, float right, float bottom);
     // True when cameraOffset equals kCamIdlePosOffset exactly.

@@ -1,24 +1,18 @@
 // Drawing a game view: the scene through the view's camera, shaken, into its
 // window; the rooms it saw and what it drew; the reticle and the window's
 // one-pixel black frame.
-#include "characters/character/character.h"
-#include "characters/mainchar/mainchar.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/views/gameview.h"
-#include "game/views/viewworld.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
+#include "world/scene/drawcounters.h"
 #include "world/scene/vorakset.h"
 
+static_assert(kGameViewRenderCounters == kDrawingCounterCount, "a view keeps every drawing counter");
+
 namespace {
-void readCounters(int* counters) {
-    const SGameViewWorldHooks& w = gameViewWorldHooks();
-    if (w.readRenderCounters) {
-        w.readRenderCounters(counters);
-    } else {
-        for (int i = 0; i < kGameViewRenderCounters; ++i) counters[i] = 0;
-    }
-}
+void readCounters(int* counters) { gameImports().readDrawingCounters(counters); }
 }  // namespace
 
 void CGameView::render() {
@@ -43,13 +37,14 @@ void CGameView::render() {
     gSet->setView(position + shake * eyeScale, orient + shake * angleScale, focalLength, &visPosition);
     gSet->render();
 
-    const SGameViewWorldHooks& w = gameViewWorldHooks();
-    visibleRoomCount = w.getVisibleRooms ? w.getVisibleRooms(visibleRooms, kGameViewMaxVisibleRooms) : 0;
+    visibleRoomCount = gameImports().getVisibleRooms(visibleRooms, kGameViewMaxVisibleRooms);
     if (visibleRoomCount < 0) visibleRoomCount = 0;
     if (visibleRoomCount > kGameViewMaxVisibleRooms) visibleRoomCount = kGameViewMaxVisibleRooms;
 
-    CMainCharacter* hero = static_cast<CMainCharacter*>(actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash));
-    if (hero && hero->heroMode != kHeroModeBoss && hero->heroMode != kHeroModeFall) hero->renderReticle();
+    CVorakActor* hero = gameImports().hero(0);
+    SHeroCameraState state;
+    if (gameImports().heroCameraState(hero, &state) && state.heroMode != kHeroModeBoss && state.heroMode != kHeroModeFall)
+        gameImports().renderReticle(hero);
 
     CMini3D::setARGB(0xFF000000u);
     CMini3D::boxOutline((int)window[0], (int)window[1], (int)(window[2] - 1.0f), (int)(window[3] - 1.0f));

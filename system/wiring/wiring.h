@@ -7,3 +7,4 @@ void wireRender();
 void wireWorld();
 void wireAnim();
 void wireSound();
+void wireGame();

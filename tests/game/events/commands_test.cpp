@@ -11,15 +11,20 @@
 #include "game/events/commands.h"
 #include "game/events/conditions.h"
 #include "game/mission/mission.h"
+#include "game/script/script.h"
 #include "game/views/gameview.h"
 #include "tests/game/events/event_fixture.h"
+#include "tests/support/files_fixture.h"
+#include "tools/lib/vcrwriter.h"
+#include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
+#include "world/water/water.h"
 
 namespace {
 
 using eventtest::EventTest;
 
-std::string gLog;
+std::string callLog;
 bool channelOne = true;  // sfx channel 1 switched on
 
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -29,19 +34,15 @@ void logf(const char* format, ...) {
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (!gLog.empty()) gLog += "; ";
-    gLog += line;
+    if (!callLog.empty()) callLog += "; ";
+    callLog += line;
 }
 const char* nameOf(CVorakActor* a) { return a ? a->name : "-"; }
 const char* viewOf(CGameView* v) { return v == gMainView ? "main" : v == gInsetView ? "inset" : "?"; }
 
-SEventCommandHooks recordingHooks() {
-    SEventCommandHooks h{};
-    h.enableActor = [](CVorakActor* a, bool on) { logf("enableActor(%s,%d)", nameOf(a), on); };
-    h.enableActorGroup = [](const char* g, bool on) { logf("enableActorGroup(%s,%d)", g, on); };
-    h.addObjective = [](const char* t) { logf("addObjective(%s)", t); };
-    h.removeObjective = [](const char* t) { logf("removeObjective(%s)", t); };
-    h.dbFind = [](const char* t) { return strcmp(t, "known") == 0 ? 0 : -1; };
+// The game's record with recording fakes in its test seams.
+SGameImports recordingImports() {
+    SGameImports h = gameImports();
     h.setCinematCamOrbit = [](CGameView* v, CVorakActor* t, float a, float b, float c, float d, float e, float f,
                               float g, float hh, float i) {
         logf("orbit(%s,%s,%g,%g,%g,%g,%g,%g,%g,%g,%g)", viewOf(v), nameOf(t), a, b, c, d, e, f, g, hh, i);
@@ -54,12 +55,6 @@ SEventCommandHooks recordingHooks() {
         logf("follow(%s,%s,%g,%g,%g,%g)", viewOf(v), nameOf(t), a, b, c, d);
     };
     h.setCinematCamNone = [](CGameView* v, float a, float b) { logf("none(%s,%g,%g)", viewOf(v), a, b); };
-    h.setCinematCamPathActor = [](CGameView* v, CCameraPathActor* p, float a, float b, float c) {
-        logf("path(%s,%s,%g,%g,%g)", viewOf(v), nameOf((CVorakActor*)p), a, b, c);
-    };
-    h.shakeDueToScript = [](CGameView* v, float a, float b) { logf("shake(%s,%g,%g)", viewOf(v), a, b); };
-    h.activateInsetWindow = [](float a, float b, float c, float d) { logf("inset(%g,%g,%g,%g)", a, b, c, d); };
-    h.hideInsetWindow = [] { logf("hideInset"); };
     h.displayBitmap = [](const char* f, float s) { logf("bitmap(%s,%g)", f, s); };
     h.startSfx = [](void* owner, const char* s) {
         logf("startSfx(%s,%s)", s, owner == gEventList ? "events" : "?");
@@ -74,26 +69,23 @@ SEventCommandHooks recordingHooks() {
     h.setSfxVol = [](int hh, float v) { logf("setSfxVol(%d,%g)", hh, v); };
     h.fadeAmbientSound = [](float g, float s) { logf("fadeAmbient(%g,%g)", g, s); };
     h.setMusic = [](const char* n) { logf("music(%s)", n); };
-    h.setFog = [](int r, int g, int b, float n, float f, float s) { logf("fog(%d,%d,%d,%g,%g,%g)", r, g, b, n, f, s); };
-    h.setAmbientLight = [](float l, float s) { logf("ambient(%g,%g)", l, s); };
-    h.setWaterHeight = [](float hh, float s) { logf("water(%g,%g)", hh, s); };
-    h.enableVolumetricFog = [](bool on) { logf("volumetric(%d)", on); };
-    h.enablePathPoint = [](int i, bool on) { logf("pathPoint(%d,%d)", i, on); };
-    h.hurtBreaker = [](int i, float a) { logf("breaker(%d,%g)", i, a); };
-    h.enableParts = [](int r, const char* p, bool on) { logf("parts(%d,%s,%d)", r, p, on); };
-    h.vcrFileLength = [](const char* f) { return strcmp(f, "walk.vcr") == 0 ? 100 : -1; };
-    h.vcrLoad = [](const char* f, CVorakActor* c) { logf("vcrLoad(%s,%s)", f, nameOf(c)); };
-    h.vcrStop = [] { logf("vcrStop"); };
     return h;
+}
+
+// A recording "walk.vcr" of two frames in folder "data".
+void putWalkRecording(ScratchDisc& disc) {
+    vcr::Frame f;
+    f.duration = 1;
+    f.move = 0.5f;
+    disc.put("data\\walk.vcr", vcr::writeRecording({f, f}, vcr::kVersion));
 }
 
 class CommandTest : public EventTest {
 protected:
     void SetUp() override {
         EventTest::SetUp();
-        saved = eventCommandHooks();
-        setEventCommandHooks(recordingHooks());
-        gLog.clear();
+        setGameImports(recordingImports());
+        callLog.clear();
         channelOne = true;
         place(guard, "guard");
         place(hero, "hero");
@@ -104,10 +96,17 @@ protected:
         gSit->actorList = nullptr;
         for (CVorakActor* a : {(CVorakActor*)&guard, (CVorakActor*)&hero, (CVorakActor*)&prop}) a->addToEndOfList(&gSit->actorList);
         gSit->nameIndexCount = -1;
+        savedViews[0] = *gMainView;
+        savedViews[1] = *gInsetView;
+        savedLevel.save();
+        gScript->objectiveCount = 0;
     }
     void TearDown() override {
-        setEventCommandHooks(saved);
         gSet->objectiveActorCount = 0;
+        gScript->objectiveCount = 0;
+        savedLevel.restore();
+        *gMainView = savedViews[0];
+        *gInsetView = savedViews[1];
         EventTest::TearDown();
         for (CVorakActor* a : {(CVorakActor*)&guard, (CVorakActor*)&hero, (CVorakActor*)&prop}) a->removeFromList();
         gSit->actorList = savedMissionActors;
@@ -123,8 +122,33 @@ protected:
     EvCharacter guard;
     EvHero hero;
     EvProp prop;
-    SEventCommandHooks saved;
     CVorakActor* savedMissionActors = nullptr;
+    CGameView savedViews[2];
+    // The level state the world commands change.
+    struct SLevelState {
+        int fogColour[3], fogTargetColour[3], volumetricFogOff;
+        float fogNear, fogFar, fogTargetNear, fogTargetFar, fogFadeTime;
+        float ambientLight, ambientTarget, ambientFadeTime;
+        float waterHeight, waterTarget, waterMoveTime;
+        void save() {
+            const CPortalSet& s = *gPortalSet;
+            for (int c = 0; c < 3; ++c) fogColour[c] = s.fogColour[c], fogTargetColour[c] = s.fogTargetColour[c];
+            volumetricFogOff = s.volumetricFogOff;
+            fogNear = s.fogNear, fogFar = s.fogFar, fogTargetNear = s.fogTargetNear, fogTargetFar = s.fogTargetFar;
+            fogFadeTime = s.fogFadeTime;
+            ambientLight = s.ambientLight, ambientTarget = s.ambientTarget, ambientFadeTime = s.ambientFadeTime;
+            waterHeight = gWater->height, waterTarget = gWater->targetHeight, waterMoveTime = gWater->moveTime;
+        }
+        void restore() const {
+            CPortalSet& s = *gPortalSet;
+            for (int c = 0; c < 3; ++c) s.fogColour[c] = fogColour[c], s.fogTargetColour[c] = fogTargetColour[c];
+            s.volumetricFogOff = volumetricFogOff;
+            s.fogNear = fogNear, s.fogFar = fogFar, s.fogTargetNear = fogTargetNear, s.fogTargetFar = fogTargetFar;
+            s.fogFadeTime = fogFadeTime;
+            s.ambientLight = ambientLight, s.ambientTarget = ambientTarget, s.ambientFadeTime = ambientFadeTime;
+            gWater->height = waterHeight, gWater->targetHeight = waterTarget, gWater->moveTime = waterMoveTime;
+        }
+    } savedLevel{};
 };
 
 struct CommandCase {
@@ -138,17 +162,11 @@ class PatternTable : public CommandTest, public testing::WithParamInterface<Comm
 TEST_P(PatternTable, ParsesItsArgumentsAndAsksTheService) {
     const CommandCase& c = GetParam();
     EXPECT_EQ(run(c.command), 1) << syntaxErrorBuf;
-    EXPECT_EQ(gLog, c.calls);
+    EXPECT_EQ(callLog, c.calls);
 }
 
 const CommandCase kPatternCases[] = {
-    {"createActor(guard)", "enableActor(guard,1)"},
-    {"DELETEACTOR ( guard )", "enableActor(guard,0)"},
     {"createActor(nobody)", ""},
-    {"createActorGroup( wave1 )", "enableActorGroup(wave1,1)"},
-    {"deleteActorGroup(wave1)", "enableActorGroup(wave1,0)"},
-    {"addObjective( known )", "addObjective(known)"},
-    {"removeObjective(known)", "removeObjective(known)"},
     {"setCameraModeOrbit(guard, 5, 0.5, 0.8)", "orbit(main,guard,5,0.5,0.8,0,-1,0,0,-1,1)"},
     {"setCameraModeOrbit(guard, 5, 0.5, 0.8, 1, 2, 3, 4, 5, 6)", "orbit(main,guard,5,0.5,0.8,1,2,3,4,5,6)"},
     {"setCameraModeLockOn(crate, 4, 0.5)", "lockOn(main,crate,4,0.5,0,0,1e+08,0,1)"},
@@ -158,9 +176,6 @@ const CommandCase kPatternCases[] = {
     {"setCameraModeFollow( guard , 10, 2, 30, 6, inset0)", "follow(inset,guard,10,2,30,6)"},
     {"setCameraModeNormal()", "none(main,0,0)"},
     {"setCameraModeNormal(3, 1, inset0)", "none(inset,3,1)"},
-    {"shakeCamera( 0.5, 2 )", "shake(main,0.5,2)"},
-    {"insetWindowCreate(0.1, 0.2, 0.3, 0.4)", "inset(0.1,0.2,0.3,0.4)"},
-    {"insetWindowRemove( )", "hideInset"},
     {"displayBitmap( map.tga , 3 )", "bitmap(map.tga,3)"},
     {"displayBitmap(map.tga)", "bitmap(map.tga,0)"},
     {"playSfx(door_open)", "startSfx(door_open,events)"},
@@ -171,19 +186,74 @@ const CommandCase kPatternCases[] = {
     {"fadeSfx(nothing, 0.5, 0)", "setSfxVol(0,0.5)"},
     {"fadeAmbientSound(0.2, 3)", "fadeAmbient(0.2,3)"},
     {"setMusic(theme)", "music(theme)"},
-    {"setFog( 10 , 20 , 30 , 1.5 , 80 )", "fog(10,20,30,1.5,80,0)"},
-    {"setFog(10,20,30,1.5,80,4)", "fog(10,20,30,1.5,80,4)"},
-    {"enableVolumetricFog( true )", "volumetric(1)"},
-    {"enableVolumetricFog(none)", "volumetric(0)"},
-    {"setAmbientLight(0, 1)", "ambient(0,1)"},
-    {"setAmbientLight(50, 2)", "ambient(0.5,2)"},
-    {"setWaterHeight( 3 )", "water(3,0)"},
-    {"setWaterHeight( 3, 5)", "water(3,5)"},
-    {"vcrPlay(guard, walk.vcr)", "vcrLoad(walk.vcr,guard)"},
-    {"vcrStop ( )", "vcrStop"},
     {"hurtActor(@unbound, bullet, 5)", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, PatternTable, testing::ValuesIn(kPatternCases));
+
+// The commands that switch actors and groups on and off, keep the script's
+// objectives, shake the main view and show or hide the inset window change
+// that state at once.
+TEST_F(CommandTest, ActorsObjectivesShakeAndInsetChangeTheirOwnState) {
+    EXPECT_EQ(run("DELETEACTOR ( guard )"), 1);
+    EXPECT_EQ(guard.enableWord, kActorDisabled);
+    EXPECT_EQ(run("createActor(guard)"), 1);
+    EXPECT_EQ(guard.enableWord, kActorEnabled);
+    snprintf(guard.group, sizeof guard.group, "wave1");
+    EXPECT_EQ(run("deleteActorGroup(WAVE1)"), 1);
+    EXPECT_EQ(guard.enableWord, kActorDisabled);
+    EXPECT_EQ(prop.enableWord, kActorEnabled);
+    EXPECT_EQ(run("createActorGroup( wave1 )"), 1);
+    EXPECT_EQ(guard.enableWord, kActorEnabled);
+
+    EXPECT_EQ(run("addObjective( known )"), 1);
+    ASSERT_EQ(gScript->objectiveCount, 1);
+    EXPECT_STREQ(gScript->objectives[0], "known");
+    EXPECT_EQ(run("removeObjective(known)"), 1);
+    EXPECT_EQ(gScript->objectiveCount, 0);
+
+    EXPECT_EQ(run("shakeCamera( 0.5, 2 )"), 1);
+    EXPECT_FLOAT_EQ(gMainView->scriptShakeTarget, 0.5f);
+    EXPECT_FLOAT_EQ(gMainView->scriptShakeTime, 2.0f);
+    EXPECT_EQ(run("insetWindowCreate(0.1, 0.2, 0.3, 0.4)"), 1);
+    EXPECT_EQ(ourGame.insetShown, 1);
+    EXPECT_FLOAT_EQ(ourGame.insetRect[0], 0.1f);
+    EXPECT_FLOAT_EQ(ourGame.insetRect[3], 0.4f);
+    EXPECT_EQ(run("insetWindowRemove( )"), 1);
+    EXPECT_EQ(ourGame.insetShown, 0);
+    EXPECT_EQ(callLog, "");
+}
+
+// The level's fog, ambient light, volumetric fog and water take their new
+// targets, at once or over the time given.
+TEST_F(CommandTest, TheLevelsFogLightAndWaterTakeTheirTargets) {
+    CPortalSet& set = *gPortalSet;
+    EXPECT_EQ(run("setFog( 10 , 20 , 30 , 1.5 , 80 )"), 1);
+    EXPECT_EQ(set.fogColour[0], 10);
+    EXPECT_EQ(set.fogColour[2], 30);
+    EXPECT_FLOAT_EQ(set.fogNear, 1.5f);
+    EXPECT_FLOAT_EQ(set.fogFar, 80.0f);
+    EXPECT_FLOAT_EQ(set.fogFadeTime, 0.0f);
+    EXPECT_EQ(run("setFog(11,21,31,2.5,90,4)"), 1);
+    EXPECT_EQ(set.fogTargetColour[1], 21);
+    EXPECT_FLOAT_EQ(set.fogTargetFar, 90.0f);
+    EXPECT_FLOAT_EQ(set.fogFadeTime, 4.0f);
+    EXPECT_EQ(set.fogColour[1], 20);
+    EXPECT_EQ(run("enableVolumetricFog( true )"), 1);
+    EXPECT_EQ(set.volumetricFogOff, 0);
+    EXPECT_EQ(run("enableVolumetricFog(none)"), 1);
+    EXPECT_EQ(set.volumetricFogOff, 1);
+    EXPECT_EQ(run("setAmbientLight(0, 1)"), 1);
+    EXPECT_FLOAT_EQ(set.ambientTarget, 0.0f);
+    EXPECT_FLOAT_EQ(set.ambientFadeTime, 1.0f);
+    EXPECT_EQ(run("setAmbientLight(50, 0)"), 1);
+    EXPECT_FLOAT_EQ(set.ambientLight, 0.5f);
+    EXPECT_EQ(run("setWaterHeight( 3 )"), 1);
+    EXPECT_FLOAT_EQ(gWater->height, 3.0f);
+    EXPECT_EQ(run("setWaterHeight( 4, 5)"), 1);
+    EXPECT_FLOAT_EQ(gWater->targetHeight, 4.0f);
+    EXPECT_FLOAT_EQ(gWater->moveTime, 5.0f);
+    EXPECT_EQ(callLog, "");
+}
 
 // Commands whose effect is in the event list's own tables or the scene.
 TEST_F(CommandTest, FlagsCountersAndTimersChangeTheEventListsState) {
@@ -245,9 +315,11 @@ TEST_F(CommandTest, WarpToTakesAnActorsLocationUnlessTheIgnoreNumberIsSet) {
 }
 
 TEST_F(CommandTest, SyntaxCheckModeReportsErrorsWithoutRunningAnything) {
+    ScratchDisc disc;
+    putWalkRecording(disc);
     EXPECT_EQ(ev.syntaxCheckCommand("flagOn(x); incCounter(k); setCameraModeNormal(); playSfx(a,h); vcrPlay(guard, walk.vcr)"),
               nullptr);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
     EXPECT_FALSE(ev.isActive("x"));
     EXPECT_LT(ev.findCounter("k"), 0);
     EXPECT_STREQ(ev.syntaxCheckCommand("createActor(nobody)"), "Actor \"nobody\" does not exist.");
@@ -259,13 +331,27 @@ TEST_F(CommandTest, SyntaxCheckModeReportsErrorsWithoutRunningAnything) {
     EXPECT_EQ(ev.syntaxCheckCommand("setSunlight(0, 1, 0, 1)"), nullptr);
     // A missing path point is accepted.
     EXPECT_EQ(ev.syntaxCheckCommand("enablePathPoint(nowhere, true)"), nullptr);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
+}
+
+// vcrPlay starts the recording for the character, vcrStop stops the player.
+TEST_F(CommandTest, VcrPlayStartsTheCharactersRecordingAndVcrStopEndsIt) {
+    ScratchDisc disc;
+    putWalkRecording(disc);
+    EXPECT_EQ(run("vcrPlay(guard, walk.vcr)"), 1) << syntaxErrorBuf;
+    EXPECT_EQ(gVcr->state, 1);
+    EXPECT_EQ(gVcr->character, &guard);
+    EXPECT_EQ(run("vcrStop ( )"), 1);
+    EXPECT_EQ(gVcr->state, 0);
+    EXPECT_EQ(gVcr->character, nullptr);
+    gVcr->resetCache();
+    EXPECT_EQ(callLog, "");
 }
 
 TEST_F(CommandTest, ChannelOneSwitchedOffPlaysNoCueAndBindsNoHandle) {
     channelOne = false;
     EXPECT_EQ(run("playSfx(cueTheme, music)"), 1);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
     EXPECT_LT(ev.findSfxHandleByName("music"), 0);
 }
 
@@ -281,7 +367,7 @@ TEST_P(ErrorTable, FailsThePieceWithItsError) {
     const ErrorCase& c = GetParam();
     EXPECT_EQ(run(c.command), 0);
     EXPECT_STREQ(syntaxErrorBuf, c.error);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
 }
 
 const ErrorCase kErrorCases[] = {
@@ -355,7 +441,7 @@ TEST_F(CommandTest, OverLongNamesAreRefusedAndNeverOverrunAField) {
             char piece[kCommandPieceSize];
             snprintf(piece, sizeof piece, pattern, arg.c_str());
             for (int check = 0; check < 2; ++check) {
-                gLog.clear();
+                callLog.clear();
                 int ok;
                 if (check) ok = ev.syntaxCheckCommand(piece) == nullptr;
                 else ok = run(piece);
@@ -390,7 +476,7 @@ TEST_F(CommandTest, LongNamesGetTheirOwnError) {
     const std::string file(64, 'v');
     EXPECT_EQ(run(("vcrPlay(guard, " + file + ")").c_str()), 0);
     EXPECT_STREQ(syntaxErrorBuf, ("Vcr file name \"" + file.substr(0, 40) + "...\" is too long, (max 63 chars)").c_str());
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(callLog, "");
 }
 
 }  // namespace

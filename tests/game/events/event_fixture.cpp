@@ -11,7 +11,6 @@ namespace eventtest {
 
 void EventTest::SetUp() {
     savedGame = ourGame;
-    savedSfx = eventSfxHooks();
     savedVcrState = gVcr->state;
     savedDebugOutput = hostOptions().debugOutput;
     hostOptions().debugOutput = true;
@@ -37,7 +36,6 @@ void EventTest::TearDown() {
     gHeroList[0] = gHeroList[1] = nullptr;
     gHeroCount = 0;
     gVcr->state = savedVcrState;
-    setEventSfxHooks(savedSfx);
     ourGame = savedGame;
     hostOptions().debugOutput = savedDebugOutput;
 }

@@ -10,11 +10,13 @@
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
 #include "game/events/eventlist.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/vcr/vcr.h"
 #include "objects/glass/glass.h"
 #include "platform/host/host.h"
 #include "tests/support/frameclock_fixture.h"
+#include "tests/support/imports_fixture.h"
 #include "world/scene/vorakset.h"
 
 // A character whose answers the tests set.
@@ -65,10 +67,13 @@ protected:
 
     CEventList& ev = *gEventList;
 
+    // The game's import record as it was, put back after the test: a test
+    // installs its fakes into a copy of gameImports().
+    ScopedImports<SGameImports, gameImports, setGameImports> imports;
+
 private:
     CGame savedGame;
     ScopedFrameClock savedClock;
-    SEventSfxHooks savedSfx;
     int savedVcrState = 0;
     bool savedDebugOutput = false;
 };

@@ -416,37 +416,40 @@ struct FakeSound {
         return nullptr;
     }
 };
-FakeSound* gFake;
+FakeSound* fakeSound;
 
-const SEventSfxHooks kFakeHooks = {
-    [](int h) { return gFake->find(h) ? gFake->find(h)->position : -1.0f; },
-    [](int h, char* name, int size) {
-        if (!gFake->find(h)) return false;
-        snprintf(name, size_t(size), "%s", gFake->find(h)->sample.c_str());
+// The fake sound engine in place of the named sounds' calls into the real one.
+void installFakeSound() {
+    SGameImports fake = gameImports();
+    fake.sfxPlaybackPosition = [](int h) { return fakeSound->find(h) ? fakeSound->find(h)->position : -1.0f; };
+    fake.sfxSampleName = [](int h, char* name, int size) {
+        if (!fakeSound->find(h)) return false;
+        snprintf(name, size_t(size), "%s", fakeSound->find(h)->sample.c_str());
         return true;
-    },
-    [](int h, float* v) {
-        if (!gFake->find(h)) return false;
-        *v = gFake->find(h)->volume;
+    };
+    fake.sfxVolume = [](int h, float* v) {
+        if (!fakeSound->find(h)) return false;
+        *v = fakeSound->find(h)->volume;
         return true;
-    },
-    [](int h) { return gFake->find(h) != nullptr; },
-    [](const char* sample, float position, float volume) {
+    };
+    fake.isSfxActive = [](int h) { return fakeSound->find(h) != nullptr; };
+    fake.restartSfx = [](const char* sample, float position, float volume) {
         char line[320];
         snprintf(line, sizeof line, "%s at %.2f vol %.2f", sample, position, volume);
-        gFake->restarts.emplace_back(line);
-        const int handle = gFake->nextHandle++;
-        gFake->sounds.push_back({handle, sample, position, volume, true});
+        fakeSound->restarts.emplace_back(line);
+        const int handle = fakeSound->nextHandle++;
+        fakeSound->sounds.push_back({handle, sample, position, volume, true});
         return handle;
-    },
-};
+    };
+    setGameImports(fake);
+}
 
 class NamedSounds : public EventTest {
 protected:
     void SetUp() override {
         EventTest::SetUp();
-        gFake = &fake;
-        setEventSfxHooks(kFakeHooks);
+        fakeSound = &fake;
+        installFakeSound();
     }
     FakeSound fake;
 };

@@ -54,35 +54,35 @@ struct Drawn {
     std::string texture;  // the stage-0 texture, or "render N"
     int blend, srcBlend, destBlend, polyType;
 };
-std::vector<Drawn> gDrawn;
-std::string gStage0;
-std::vector<int> gCopies;
-int gToggles = 0;
-int gPressAtToggle = -1, gPressKey = 0;
-int gPressLaterAt = -1, gPressLaterKey = 0;
+std::vector<Drawn> drawn;
+std::string stage0;
+std::vector<int> copies;
+int toggleCount = 0;
+int pressAtToggle = -1, pressKey = 0;
+int pressLaterAt = -1, pressLaterKey = 0;
 
 int recordList(const SD3DTLVertex* v, int n, const unsigned short* idx, int triangles, int) {
-    gDrawn.push_back({std::vector<SD3DTLVertex>(v, v + n), std::vector<unsigned short>(idx, idx + triangles * 3),
-                      gStage0.empty() ? std::string(slotList[currentSlot[0]].name) : gStage0, CMini3D::blendFlag,
+    drawn.push_back({std::vector<SD3DTLVertex>(v, v + n), std::vector<unsigned short>(idx, idx + triangles * 3),
+                      stage0.empty() ? std::string(slotList[currentSlot[0]].name) : stage0, CMini3D::blendFlag,
                       CMini3D::srcBlend, CMini3D::destBlendFlag, CMini3D::polyFlag});
     return 1;
 }
 int recordSelectTexture(int handle, int stage) {
-    if (stage == 0) gStage0.clear();
+    if (stage == 0) stage0.clear();
     return APIDLLselectTexture(handle, stage);
 }
 int recordSelectRender(int slot, int stage) {
-    if (stage == 0) gStage0 = "render " + std::to_string(slot);
+    if (stage == 0) stage0 = "render " + std::to_string(slot);
     return 1;
 }
 int recordCopy(int slot) {
-    gCopies.push_back(slot);
+    copies.push_back(slot);
     return 1;
 }
 int recordToggle() {
-    ++gToggles;
-    if (gToggles == gPressAtToggle) gKey->press(gPressKey);
-    if (gToggles == gPressLaterAt) gKey->press(gPressLaterKey);
+    ++toggleCount;
+    if (toggleCount == pressAtToggle) gKey->press(pressKey);
+    if (toggleCount == pressLaterAt) gKey->press(pressLaterKey);
     return 1;
 }
 
@@ -110,11 +110,11 @@ protected:
         font.loadFnt("gtfont.fnt");
         gTitleFont = &font;
         gScreenExtras = SScreenExtrasState();
-        gDrawn.clear();
-        gStage0.clear();
-        gCopies.clear();
-        gToggles = 0;
-        gPressAtToggle = gPressLaterAt = -1;
+        drawn.clear();
+        stage0.clear();
+        copies.clear();
+        toggleCount = 0;
+        pressAtToggle = pressLaterAt = -1;
         clearInput();
     }
     void TearDown() override {
@@ -137,14 +137,14 @@ protected:
         unsigned colour;
     };
     std::vector<Glyph> flushGlyphs() {
-        gDrawn.clear();
+        drawn.clear();
         flushAllFonts();
         std::vector<Glyph> out;
-        for (const Drawn& d : gDrawn)
+        for (const Drawn& d : drawn)
             for (size_t i = 0; i + 3 < d.vertices.size(); i += 4)
                 if (d.vertices[i].color & 0xFFFFFFu)  // not the shadows
                     out.push_back({d.vertices[i].x, d.vertices[i].y, d.vertices[i].color});
-        gDrawn.clear();
+        drawn.clear();
         return out;
     }
 
@@ -324,7 +324,7 @@ TEST_F(ScreenExtras, TheSkyDrawsStarsPlanetMoonsAndHazeInItsLayers) {
     frameSeconds = 0.5f;
     CMini3D::setPolyType(0xC0);
     ourGame.renderSky();
-    ASSERT_EQ(gDrawn.size(), 7u);
+    ASSERT_EQ(drawn.size(), 7u);
     const SScreenExtrasState& s = gScreenExtras;
     // The first frame places both moons near the planet.
     for (float d : {s.moonAX - kCx, s.moonAY - kCy, s.moonBX - kCx, s.moonBY - kCy}) EXPECT_LE(std::fabs(d), 50.0f);
@@ -335,23 +335,23 @@ TEST_F(ScreenExtras, TheSkyDrawsStarsPlanetMoonsAndHazeInItsLayers) {
     const int dest[7] = {0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(gDrawn[size_t(i)].texture, order[i]);
-        EXPECT_EQ(gDrawn[size_t(i)].destBlend, dest[i]);
-        EXPECT_EQ(gDrawn[size_t(i)].blend, 1);
-        EXPECT_EQ(gDrawn[size_t(i)].srcBlend, 0);
-        EXPECT_EQ(gDrawn[size_t(i)].polyType, 0);
+        EXPECT_EQ(drawn[size_t(i)].texture, order[i]);
+        EXPECT_EQ(drawn[size_t(i)].destBlend, dest[i]);
+        EXPECT_EQ(drawn[size_t(i)].blend, 1);
+        EXPECT_EQ(drawn[size_t(i)].srcBlend, 0);
+        EXPECT_EQ(drawn[size_t(i)].polyType, 0);
     }
-    expectQuad(gDrawn[0], 0, 0, 640, 480, 100.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
-    expectQuad(gDrawn[1], 0, 0, 640, 480, 100.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
-    expectQuad(gDrawn[2], s.moonAX - 10, s.moonAY - 10, s.moonAX + 10, s.moonAY + 10, 95.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
-    expectQuad(gDrawn[3], s.moonBX - 18, s.moonBY - 18, s.moonBX + 18, s.moonBY + 18, 95.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
-    expectQuad(gDrawn[4], kCx - 50, kCy - 50, kCx + 50, kCy + 50, 95.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
+    expectQuad(drawn[0], 0, 0, 640, 480, 100.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
+    expectQuad(drawn[1], 0, 0, 640, 480, 100.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
+    expectQuad(drawn[2], s.moonAX - 10, s.moonAY - 10, s.moonAX + 10, s.moonAY + 10, 95.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
+    expectQuad(drawn[3], s.moonBX - 18, s.moonBY - 18, s.moonBX + 18, s.moonBY + 18, 95.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
+    expectQuad(drawn[4], kCx - 50, kCy - 50, kCx + 50, kCy + 50, 95.0f, 0xFFFFFFFFu, 0, 0, 1, 1);
     // Haze: u back by 0.04 a second into 0 .. 2, v on by 0.0075.
     const float u = 2.0f - 0.02f, v = 0.00375f;
     EXPECT_NEAR(s.hazeU, u, 1e-5f);
     EXPECT_NEAR(s.hazeV, v, 1e-6f);
-    expectQuad(gDrawn[5], 0, 0, 640, 480, 100.0f, 0xFFEE9225u, 0, 2 + v, 1, 3 + v);
-    expectQuad(gDrawn[6], 0, 0, 640, 480, 100.0f, 0xFFFF0000u, 2 + u, 2 + v, 3 + u, 3 + v);
+    expectQuad(drawn[5], 0, 0, 640, 480, 100.0f, 0xFFEE9225u, 0, 2 + v, 1, 3 + v);
+    expectQuad(drawn[6], 0, 0, 640, 480, 100.0f, 0xFFFF0000u, 2 + u, 2 + v, 3 + u, 3 + v);
     EXPECT_EQ(CMini3D::polyFlag, 0xC0);
     EXPECT_EQ(CMini3D::blendFlag, 0);
     EXPECT_EQ(CMini3D::destBlendFlag, 0);
@@ -393,17 +393,17 @@ TEST_F(ScreenExtras, AMoonTurnsJustBeyondThePlanetAndPassesInFrontOfItGoingBack)
         speed = c.speed;
         const float turned = -c.speed;
         const bool turns = std::fabs(c.startX + c.speed - kCx) > (c.moonA ? 55.0f : 59.0f);
-        gDrawn.clear();
+        drawn.clear();
         ourGame.renderSky();
         EXPECT_FLOAT_EQ(x, c.startX + c.speed);
         EXPECT_FLOAT_EQ(speed, turns ? turned : c.endSpeed);
         // Drawn behind the planet while moving right, in front while moving
         // left; the other moon (at rest) is not drawn.
-        ASSERT_EQ(gDrawn.size(), 6u);
+        ASSERT_EQ(drawn.size(), 6u);
         const std::string moon = c.moonA ? "moon1.tif" : "moon2.tif";
         const bool front = speed < 0.0f;
-        EXPECT_EQ(gDrawn[front ? 3 : 2].texture, moon);
-        EXPECT_EQ(gDrawn[front ? 2 : 3].texture, "planet02.tif");
+        EXPECT_EQ(drawn[front ? 3 : 2].texture, moon);
+        EXPECT_EQ(drawn[front ? 2 : 3].texture, "planet02.tif");
     }
 }
 
@@ -473,9 +473,9 @@ TEST_F(ScreenExtras, TheWarpRedrawsTheBackBufferThroughAWavingGrid) {
     frameSeconds = 0.25f;
     gScreenExtras.warpTimer = 0.5f;
     ourGame.renderScreenWarp(0, 0, PIXX / 16, 16, 12);
-    EXPECT_EQ(gCopies, std::vector<int>{2});
-    ASSERT_EQ(gDrawn.size(), 1u);
-    const Drawn& d = gDrawn[0];
+    EXPECT_EQ(copies, std::vector<int>{2});
+    ASSERT_EQ(drawn.size(), 1u);
+    const Drawn& d = drawn[0];
     EXPECT_EQ(d.texture, "render 2");
     ASSERT_EQ(d.vertices.size(), 33u * 25u);
     EXPECT_EQ(d.indices.size(), 4608u);  // 768 cells
@@ -498,7 +498,7 @@ TEST_F(ScreenExtras, TheWarpRedrawsTheBackBufferThroughAWavingGrid) {
     ourGame.screenWarpAmount = 0.0f;
     ourGame.renderScreenWarp(0, 0, PIXX / 16, 16, 12);
     EXPECT_EQ(ourGame.screenWarpOn, 0);
-    EXPECT_EQ(gDrawn.size(), 2u);
+    EXPECT_EQ(drawn.size(), 2u);
 }
 
 TEST_F(ScreenExtras, AWarpCentreOffTheScreenIsFatalAndTheEdgesAreOnIt) {
@@ -508,7 +508,7 @@ TEST_F(ScreenExtras, AWarpCentreOffTheScreenIsFatalAndTheEdgesAreOnIt) {
                     "This Point isn't on the screen!!!");
     }
     ourGame.renderScreenWarp(640, 480, 40, 1, 1);
-    EXPECT_EQ(gDrawn.size(), 1u);
+    EXPECT_EQ(drawn.size(), 1u);
     EXPECT_EXIT(ourGame.renderScreenWarp(0, 0, 0, 16, 12), testing::ExitedWithCode(10),
                 "CGame::renderScreenWarp - bad grid: step 0");
     EXPECT_EXIT(ourGame.renderScreenWarp(0, 0, 40, 32, 24), testing::ExitedWithCode(10),
@@ -522,8 +522,8 @@ TEST_F(ScreenExtras, TheLoadScreenIsOneQuadOverTheWholeScreen) {
     CMini3D::setWindow(100, 100, 200, 200);
     fake().clears.clear();
     ourGame.renderLoadScreen(nullptr);
-    ASSERT_EQ(gDrawn.size(), 1u);
-    const Drawn& d = gDrawn[0];
+    ASSERT_EQ(drawn.size(), 1u);
+    const Drawn& d = drawn[0];
     ASSERT_EQ(d.vertices.size(), 4u);
     const float xs[4] = {0, 640, 640, 0}, ys[4] = {0, 0, 480, 480};
     for (int i = 0; i < 4; ++i) {
@@ -557,15 +557,15 @@ TEST_F(ScreenExtras, ABitmapShowsFiveFramesThenItsTimeThenGivesThePadBack) {
     setFrameTimeClock([]() { return ticks += 8192u * 18u; });
     for (const Case c : {Case{-1.0f, 5}, Case{0.25f, 8}, Case{0.1f, 6}}) {
         SCOPED_TRACE(c.seconds);
-        gToggles = 0;
-        gDrawn.clear();
+        toggleCount = 0;
+        drawn.clear();
         ourGame.initFrameTime();
         gShouldNotHitTheDisk = 1;
         gKey->press(kKeyDown);
         ourGame.displayBitmap("loading.tif", c.seconds);
-        EXPECT_EQ(gToggles, c.toggles);
-        ASSERT_EQ(int(gDrawn.size()), c.toggles);
-        for (const Drawn& d : gDrawn) EXPECT_EQ(d.texture, "loading.tif");
+        EXPECT_EQ(toggleCount, c.toggles);
+        ASSERT_EQ(int(drawn.size()), c.toggles);
+        for (const Drawn& d : drawn) EXPECT_EQ(d.texture, "loading.tif");
         EXPECT_EQ(gShouldNotHitTheDisk, 1);  // allowed only for the load
         EXPECT_EQ(getMenuControlMode(), 0);
         EXPECT_EQ(keyset[kKeyDown], 0);  // input cleared
@@ -577,22 +577,22 @@ TEST_F(ScreenExtras, ABitmapShowsFiveFramesThenItsTimeThenGivesThePadBack) {
 TEST_F(ScreenExtras, ABitmapOfNoTimeWaitsForEnterEscapeOrStart) {
     for (int key : {int(kKeyEnter), int(kKeyEscape), int(kKeyStart)}) {
         SCOPED_TRACE(key);
-        gToggles = 0;
-        gPressAtToggle = 23;
-        gPressKey = key;
+        toggleCount = 0;
+        pressAtToggle = 23;
+        pressKey = key;
         frameSeconds = 0.5f;
         ourGame.displayBitmap("loading.tif", 0.0f);
-        EXPECT_EQ(gToggles, 23);
+        EXPECT_EQ(toggleCount, 23);
         EXPECT_EQ(keyset[key], 0);
     }
     // Other keys do not end the wait.
-    gToggles = 0;
-    gPressAtToggle = 7;
-    gPressKey = kKeyDown;
-    gPressLaterAt = 15;
-    gPressLaterKey = kKeyEnter;
+    toggleCount = 0;
+    pressAtToggle = 7;
+    pressKey = kKeyDown;
+    pressLaterAt = 15;
+    pressLaterKey = kKeyEnter;
     ourGame.displayBitmap("loading.tif", 0.0f);
-    EXPECT_EQ(gToggles, 15);
+    EXPECT_EQ(toggleCount, 15);
 }
 
 TEST_F(ScreenExtras, ABitmapNameLongerThanATextureNameIsRefused) {
@@ -640,12 +640,12 @@ protected:
         alignas(32) static u8 xfb[640 * 576 * 4];
         hostFramePresented(xfb);
         pollControls();
-        gDrawn.clear();
+        drawn.clear();
         videoDeltaT = kField;
         ourGame.renderScreenSaver();
-        if (gDrawn.empty()) return -1;
-        EXPECT_EQ(gDrawn.size(), 1u);
-        const Drawn& d = gDrawn[0];
+        if (drawn.empty()) return -1;
+        EXPECT_EQ(drawn.size(), 1u);
+        const Drawn& d = drawn[0];
         EXPECT_EQ(d.blend, 1);
         EXPECT_EQ(d.vertices[0].x, 0.0f);
         EXPECT_EQ(d.vertices[2].x, 640.0f);

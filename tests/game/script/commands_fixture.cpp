@@ -112,7 +112,7 @@ void ScriptCommandTest::SetUp() {
     guard.motion = &motion;
     disc.put("world\\EN\\cmds.txt", std::string(kDialogue));
     gScript->dbLoad("cmds.txt");
-    SScriptSoundHooks sound = scriptSoundHooks();
+    SGameImports sound = gameImports();
     sound.getWavTime = [](const char* s) {
         order("wavTime(%s)", s);
         return -1.0f;
@@ -124,7 +124,7 @@ void ScriptCommandTest::SetUp() {
     sound.pushSfxOptions = [] {};
     sound.setNextSfxChannel = [](int) {};
     sound.popSfxOptions = [] {};
-    setScriptSoundHooks(sound);
+    setGameImports(sound);
 }
 
 void ScriptCommandTest::TearDown() {

@@ -87,10 +87,10 @@ std::ostream& operator<<(std::ostream& os, const StateCase& c) { return os << '"
 
 void nothing(ScriptCommandTest&) {}
 
-ScCharacter* gGuard;
-ScCharacter* gHero;
-ScProp* gCrate;
-ScTrigger* gZone;
+ScCharacter* theGuard;
+ScCharacter* theHero;
+ScProp* theCrate;
+ScTrigger* theZone;
 
 const StateCase kStateCases[] = {
     {"letterbox(bottom)", nothing,
@@ -163,31 +163,31 @@ const StateCase kStateCases[] = {
     {"setSayTimeOverride(2)", nothing, [] { EXPECT_FLOAT_EQ(gScript->sayTimeOverride, 2.0f); }},
     {"setSpeaker(guard)", nothing,
      [] {
-         EXPECT_EQ(gScript->whoIsSpeaking, gGuard);
-         EXPECT_EQ(gScript->lastSpeaker, gGuard);
+         EXPECT_EQ(gScript->whoIsSpeaking, theGuard);
+         EXPECT_EQ(gScript->lastSpeaker, theGuard);
      }},
-    {"shutUp(guard)", [](ScriptCommandTest&) { gGuard->talkTime = 3; }, [] { EXPECT_EQ(gGuard->talkTime, 0.0f); }},
-    {"setCharacterHealth(guard, 0.25)", [](ScriptCommandTest&) { gGuard->maxHealth = 80; },
-     [] { EXPECT_FLOAT_EQ(gGuard->health, 20.0f); }},
-    {"setActorVariable(@who, crate)", nothing, [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), gCrate); }},
-    {"setActorVariable(@who, nobody)", [](ScriptCommandTest&) { gEventList->setActorVariable("@who", gCrate); },
+    {"shutUp(guard)", [](ScriptCommandTest&) { theGuard->talkTime = 3; }, [] { EXPECT_EQ(theGuard->talkTime, 0.0f); }},
+    {"setCharacterHealth(guard, 0.25)", [](ScriptCommandTest&) { theGuard->maxHealth = 80; },
+     [] { EXPECT_FLOAT_EQ(theGuard->health, 20.0f); }},
+    {"setActorVariable(@who, crate)", nothing, [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), theCrate); }},
+    {"setActorVariable(@who, nobody)", [](ScriptCommandTest&) { gEventList->setActorVariable("@who", theCrate); },
      [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), nullptr); }, 1, -1},
     {"getTriggerActor(@who, zone)",
-     [](ScriptCommandTest&) { gZone->triggeredBy = gGuard; },
-     [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), gGuard); }},
-    {"attachActorToActor(crate, guard)", nothing, [] { EXPECT_EQ(gCrate->attachParent, gGuard); }},
-    {"attachActorToPlatform(crate, lift)", nothing, [] { EXPECT_STREQ(gCrate->attachParent->name, "lift"); }},
-    {"detachActorFromActor(crate)", [](ScriptCommandTest&) { gGuard->attachActor(gCrate); },
-     [] { EXPECT_EQ(gCrate->attachParent, nullptr); }},
-    {"detachActorFromActor(crate)", nothing, [] { EXPECT_EQ(gCrate->attachParent, nullptr); }},
+     [](ScriptCommandTest&) { theZone->triggeredBy = theGuard; },
+     [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), theGuard); }},
+    {"attachActorToActor(crate, guard)", nothing, [] { EXPECT_EQ(theCrate->attachParent, theGuard); }},
+    {"attachActorToPlatform(crate, lift)", nothing, [] { EXPECT_STREQ(theCrate->attachParent->name, "lift"); }},
+    {"detachActorFromActor(crate)", [](ScriptCommandTest&) { theGuard->attachActor(theCrate); },
+     [] { EXPECT_EQ(theCrate->attachParent, nullptr); }},
+    {"detachActorFromActor(crate)", nothing, [] { EXPECT_EQ(theCrate->attachParent, nullptr); }},
     {"setHero(guard)", nothing,
      [] {
-         EXPECT_EQ(gHeroList[0], gGuard);
-         EXPECT_EQ(gGuard->controllerPort, 0);
-         EXPECT_EQ(gGuard->gameView, gMainView);
-         EXPECT_EQ(gMainView->character, gGuard);
-         EXPECT_EQ(gHero->controllerPort, -1);
-         EXPECT_EQ(gHero->gameView, nullptr);
+         EXPECT_EQ(gHeroList[0], theGuard);
+         EXPECT_EQ(theGuard->controllerPort, 0);
+         EXPECT_EQ(theGuard->gameView, gMainView);
+         EXPECT_EQ(gMainView->character, theGuard);
+         EXPECT_EQ(theHero->controllerPort, -1);
+         EXPECT_EQ(theHero->gameView, nullptr);
      }},
     {"startSpecialCredits()", nothing, [] { EXPECT_EQ(ourGame.creditsSpecialOn, 1); }},
     {"endSpecialCredits ( )", [](ScriptCommandTest&) { ourGame.creditsSpecialOn = 1; },
@@ -215,7 +215,7 @@ const StateCase kStateCases[] = {
     // The hero dying: the line waits.
     {"chainToMission(02_next)",
      [](ScriptCommandTest&) {
-         gHero->deadState = 1;
+         theHero->deadState = 1;
          gPendingLoadGameState.missionName[0] = 0;
      },
      [] {
@@ -228,15 +228,15 @@ const StateCase kStateCases[] = {
     // degrees a second in frames of 0.1 second) or at once without one.
     {"turnToFace(crate, post, 90)", nothing,
      [] {
-         EXPECT_NEAR(gCrate->orient.y, 9.0 * M_PI / 180.0, 1e-5);
-         EXPECT_NEAR(gCrate->orient.x, 0.0, 1e-6);
+         EXPECT_NEAR(theCrate->orient.y, 9.0 * M_PI / 180.0, 1e-5);
+         EXPECT_NEAR(theCrate->orient.x, 0.0, 1e-6);
      }},
-    {"turnToFace(crate, post)", nothing, [] { EXPECT_NEAR(gCrate->orient.y, M_PI / 2, 1e-5); }},
-    {"snapToFace(crate, post)", [](ScriptCommandTest&) { gCrate->orient = CVector(0.25f, -1, 0.5f); },
+    {"turnToFace(crate, post)", nothing, [] { EXPECT_NEAR(theCrate->orient.y, M_PI / 2, 1e-5); }},
+    {"snapToFace(crate, post)", [](ScriptCommandTest&) { theCrate->orient = CVector(0.25f, -1, 0.5f); },
      [] {
-         EXPECT_NEAR(gCrate->orient.y, M_PI / 2, 1e-5);
-         EXPECT_FLOAT_EQ(gCrate->orient.x, 0.25f);
-         EXPECT_FLOAT_EQ(gCrate->orient.z, 0.5f);
+         EXPECT_NEAR(theCrate->orient.y, M_PI / 2, 1e-5);
+         EXPECT_FLOAT_EQ(theCrate->orient.x, 0.25f);
+         EXPECT_FLOAT_EQ(theCrate->orient.z, 0.5f);
      }},
 };
 
@@ -244,10 +244,10 @@ class ScriptStateTable : public ScriptCommandTest, public testing::WithParamInte
 
 TEST_P(ScriptStateTable, ChangesWhatItShould) {
     const StateCase& c = GetParam();
-    gGuard = &guard;
-    gHero = &hero;
-    gCrate = &crate;
-    gZone = &zone;
+    theGuard = &guard;
+    theHero = &hero;
+    theCrate = &crate;
+    theZone = &zone;
     useLines(std::string(c.line) + "\nend\n:skip\nend\n");
     c.before(*this);
     // The checking pass takes the line and orders nothing.

@@ -21,24 +21,24 @@ struct SoundLog {
     std::vector<int> channels;
     int depth = 0;  // option stack pushes less pops
 };
-SoundLog* gLog = nullptr;
+SoundLog* soundLog = nullptr;
 
 void bindSoundLog(SoundLog& log) {
-    gLog = &log;
-    SScriptSoundHooks h;
+    soundLog = &log;
+    SGameImports h = gameImports();
     h.getWavTime = [](const char* s) {
-        gLog->asked.emplace_back(s);
-        return gLog->wavTime;
+        soundLog->asked.emplace_back(s);
+        return soundLog->wavTime;
     };
     h.startSfx = [](void* owner, const char* s) {
-        gLog->started.emplace_back(s);
-        gLog->owners.push_back(owner);
+        soundLog->started.emplace_back(s);
+        soundLog->owners.push_back(owner);
         return 1;
     };
-    h.pushSfxOptions = [] { ++gLog->depth; };
-    h.setNextSfxChannel = [](int c) { gLog->channels.push_back(c); };
-    h.popSfxOptions = [] { --gLog->depth; };
-    setScriptSoundHooks(h);
+    h.pushSfxOptions = [] { ++soundLog->depth; };
+    h.setNextSfxChannel = [](int c) { soundLog->channels.push_back(c); };
+    h.popSfxOptions = [] { --soundLog->depth; };
+    setGameImports(h);
 }
 
 class DialogueTest : public ScriptTest {

@@ -20,7 +20,6 @@ protected:
     void SetUp() override {
         EventTest::SetUp();
         installLookupHooks();
-        savedSound = scriptSoundHooks();
         gScript->freeMemory();
         gScript->restart();
         CScript::syntaxCheckMode = 0;
@@ -30,7 +29,6 @@ protected:
         gScript->freeMemory();
         gScript->restart();
         CScript::syntaxCheckMode = 0;
-        setScriptSoundHooks(savedSound);
         EventTest::TearDown();
     }
 
@@ -68,9 +66,6 @@ protected:
     }
 
     ScratchDisc disc;
-
-private:
-    SScriptSoundHooks savedSound;
 };
 
 }  // namespace scripttest

@@ -361,10 +361,10 @@ struct DrawnList {
     int blend;
     int polyType;
 };
-std::vector<DrawnList> gDrawn;
+std::vector<DrawnList> drawn;
 
 int recordPolyList(const SD3DTLVertex* v, int count, const unsigned short* idx, int triangles, int) {
-    gDrawn.push_back({std::vector<SD3DTLVertex>(v, v + count), std::vector<unsigned short>(idx, idx + triangles * 3),
+    drawn.push_back({std::vector<SD3DTLVertex>(v, v + count), std::vector<unsigned short>(idx, idx + triangles * 3),
                       slotList[currentSlot[0]].name, CMini3D::blendFlag, CMini3D::polyFlag});
     return 1;
 }
@@ -381,7 +381,7 @@ protected:
         disc.put("art\\controller_icons.tex", texTestFile(texwriter::kCodeRGBA8, 32, 32, 0, 2));
         CMini3D::disableBlend();
         CMini3D::setPolyType(0xC0);
-        gDrawn.clear();
+        drawn.clear();
     }
     void TearDown() override {
         CMini3D::resetTextureCache();
@@ -406,8 +406,8 @@ TEST_F(GameTextDraw, AnIconIsATexturedQuadAndTheTextGoesThroughItsFont) {
     CGameTextParser::cache();
     renderGameText(100, 50, &font, "Press @@attackButton@@ now");
     // The icon first, at once: after "Press " (60), centred in the 36-high line.
-    ASSERT_EQ(gDrawn.size(), 1u);
-    const DrawnList& quad = gDrawn[0];
+    ASSERT_EQ(drawn.size(), 1u);
+    const DrawnList& quad = drawn[0];
     ASSERT_EQ(quad.vertices.size(), 4u);
     EXPECT_EQ(quad.indices, (std::vector<unsigned short>{0, 1, 2, 0, 2, 3}));
     EXPECT_STREQ(quad.texture.c_str(), "controller_icons.tif");
@@ -431,26 +431,26 @@ TEST_F(GameTextDraw, AnIconIsATexturedQuadAndTheTextGoesThroughItsFont) {
     // The texts, white with black shadows, on the line's bottom (y 50 + 24);
     // each glyph's quad starts half a pixel up and left of its pen.
     flushAllFonts();
-    ASSERT_EQ(gDrawn.size(), 2u);
-    EXPECT_STREQ(gDrawn[1].texture.c_str(), "gtfont.tif");
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_STREQ(drawn[1].texture.c_str(), "gtfont.tif");
     const std::vector<std::pair<float, float>> white = {
         {99.5f, 73.5f},  {109.5f, 73.5f}, {119.5f, 73.5f}, {129.5f, 73.5f},
         {139.5f, 73.5f}, {223.5f, 73.5f}, {233.5f, 73.5f}, {243.5f, 73.5f}};
-    EXPECT_EQ(glyphCorners(gDrawn[1], 0xFFFFFF), white);
-    EXPECT_EQ(glyphCorners(gDrawn[1], 0x000000).size(), white.size());
+    EXPECT_EQ(glyphCorners(drawn[1], 0xFFFFFF), white);
+    EXPECT_EQ(glyphCorners(drawn[1], 0x000000).size(), white.size());
 }
 
 TEST_F(GameTextDraw, TextThatCannotBeLaidOutShowsItsErrorPlainly) {
     renderGameText(20, 30, &font, "Fire @@fireButton@@");
     flushAllFonts();
-    ASSERT_EQ(gDrawn.size(), 1u);  // no icon
+    ASSERT_EQ(drawn.size(), 1u);  // no icon
     const std::string message = "Unknown tag 'fireButton'";
     size_t glyphs = 0;
     for (char c : message) glyphs += c != ' ';
-    const auto white = glyphCorners(gDrawn[0], 0xFFFFFF);
+    const auto white = glyphCorners(drawn[0], 0xFFFFFF);
     ASSERT_EQ(white.size(), glyphs);
     EXPECT_EQ(white[0], std::make_pair(19.5f, 29.5f));
-    EXPECT_EQ(glyphCorners(gDrawn[0], 0x000000).size(), 0u);  // no shadow
+    EXPECT_EQ(glyphCorners(drawn[0], 0x000000).size(), 0u);  // no shadow
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "characters/character/character.h"
+#include "game/imports/gameimports.h"
 #include "game/views/gameview.h"
-#include "game/views/viewworld.h"
 #include "tests/game/mission/mission_fixture.h"
+#include "tests/support/imports_fixture.h"
 #include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
 
@@ -16,15 +17,20 @@ using missiontest::MissionTest;
 
 class DemoWall : public MissionTest {
 protected:
-    SGameViewWorldHooks saved = {};
+    ScopedImports<SGameImports, gameImports, setGameImports> imports;
     void SetUp() override {
         MissionTest::SetUp();
-        saved = gameViewWorldHooks();
-        setGameViewWorldHooks(defaultGameViewWorldHooks());
+        // The views' world is the scene's own.
+        SGameImports real = gameImports();
+        const SGameImports defaults;
+        real.collisionDetection = defaults.collisionDetection;
+        real.getWaterHeight = defaults.getWaterHeight;
+        real.setCameraJump = defaults.setCameraJump;
+        real.readDrawingCounters = defaults.readDrawingCounters;
+        setGameImports(real);
     }
     void TearDown() override {
         gMainView->reset(nullptr);
-        setGameViewWorldHooks(saved);
         gSet->unload();
         MissionTest::TearDown();
     }

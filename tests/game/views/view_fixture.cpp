@@ -17,12 +17,6 @@ namespace {
 bool collide(CCollisionInfo& q) { return viewWorld().triangles.answer(q); }
 float water(const CVector&) { return viewWorld().water; }
 void jump() { ++viewWorld().cameraJumps; }
-int rooms(int* out, int max) {
-    const std::vector<int>& r = viewWorld().rooms;
-    int n = 0;
-    for (; n < (int)r.size() && n < max; ++n) out[n] = r[n];
-    return n;
-}
 void counters(int* out) {
     const int k = viewWorld().counterReads++;
     for (int i = 0; i < kGameViewRenderCounters; ++i) out[i] = k * (i + 1);
@@ -45,14 +39,18 @@ void expectVec(const CVector& v, float x, float y, float z, float eps) {
 }
 
 void GameViewTest::SetUp() {
-    savedHooks = gameViewWorldHooks();
     savedGame = ourGame;
     for (int i = 0; i < kMaxHeroes; ++i) savedHeroes[i] = gHeroList[i];
     savedHeroCount = gHeroCount;
     savedCameraHeight = cameraHeight;
     savedRenderView = gRenderView;
     world = SViewWorld();
-    setGameViewWorldHooks({collide, water, jump, rooms, counters});
+    SGameImports fake = gameImports();
+    fake.collisionDetection = collide;
+    fake.getWaterHeight = water;
+    fake.setCameraJump = jump;
+    fake.readDrawingCounters = counters;
+    setGameImports(fake);
     setRandomDrawSource(midDraw);
     ourGame.cameraMode = kCameraModeNormal;
     ourGame.letterboxMode = 0;
@@ -72,7 +70,6 @@ void GameViewTest::TearDown() {
     gHeroList[0] = nullptr;
     delete hero;
     setRandomDrawSource(nullptr);
-    setGameViewWorldHooks(savedHooks);
     for (int i = 0; i < kMaxHeroes; ++i) gHeroList[i] = savedHeroes[i];
     gHeroCount = savedHeroCount;
     ourGame = savedGame;

@@ -1,8 +1,8 @@
 // Fixture of the game-view tests: a hero whose floor the test sets, a plain
 // prop and an elevator to stand on, a small world of triangles answered
-// through the views' world hooks (with a water height, a count of camera
-// jumps, rooms seen and drawing counters that grow by one a read), and the
-// game's camera values saved and restored around each test.
+// through the test seams of the game's import record (with a water height,
+// a count of camera jumps and drawing counters that grow by one a read), and
+// the game's camera values saved and restored around each test.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@
 
 #include "characters/mainchar/mainchar.h"
 #include "game/loop/game.h"
+#include "game/imports/gameimports.h"
 #include "game/views/gameview.h"
-#include "game/views/viewworld.h"
 #include "objects/elevator/elevator.h"
 #include "tests/support/frameclock_fixture.h"
+#include "tests/support/imports_fixture.h"
 #include "tests/support/rigid_world.h"
 #include "world/actor/actor.h"
 
@@ -77,7 +78,7 @@ protected:
     SViewWorld& world = viewWorld();
 
 private:
-    SGameViewWorldHooks savedHooks;
+    ScopedImports<SGameImports, gameImports, setGameImports> imports;
     CGame savedGame;
     ScopedFrameClock savedClock;
     CCharacter* savedHeroes[kMaxHeroes];

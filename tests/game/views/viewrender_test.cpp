@@ -16,19 +16,20 @@ class GameViewRenderTest : public Mini3DTest {
 protected:
     void SetUp() override {
         Mini3DTest::SetUp();
-        savedHooks = gameViewWorldHooks();
         savedGame = ourGame;
         savedHero = gHeroList[0];
         gHeroList[0] = nullptr;
         viewWorld() = SViewWorld();
-        setGameViewWorldHooks({nullptr, nullptr, nullptr, rooms, counters});
+        SGameImports fake = gameImports();
+        fake.getVisibleRooms = rooms;
+        fake.readDrawingCounters = counters;
+        setGameImports(fake);
         ourGame.letterboxMode = 0;
         // A white frame, so that the black outline shows.
         for (int y = 0; y < kSoftwareHeight; ++y)
             for (int x = 0; x < kSoftwareWidth; ++x) rowTable[y][x] = 0x00FFFFFF;
     }
     void TearDown() override {
-        setGameViewWorldHooks(savedHooks);
         ourGame = savedGame;
         gHeroList[0] = savedHero;
         gRenderView = gMainView;
@@ -48,7 +49,7 @@ protected:
         for (int i = 0; i < kGameViewRenderCounters; ++i) out[i] = 1000 * k * (i + 1);
     }
 
-    SGameViewWorldHooks savedHooks;
+    ScopedImports<SGameImports, gameImports, setGameImports> imports;
     CGame savedGame;
     CCharacter* savedHero;
 };

@@ -1,6 +1,7 @@
 // A character's control record: one frame's inputs, whatever produces them
 // (the pad for the hero, a recording, a creature's own control code). The
-// character's control step reads it; the game fills the hero's each frame.
+// character's control step reads it; the game fills the hero's each frame,
+// so the record is the game's type, which the characters include.
 #pragma once
 #include "game/controls/gamebutton.h"
 
