@@ -1,16 +1,12 @@
 // The wiring of the layers: every call that a lower layer makes into a
-// higher one goes through a hook in the lower layer's own header, and this is
-// where they are all bound to their real targets. The entry installs them
-// before anything else runs; the test program installs the same set, so that
-// tests run with the program's own wiring.
+// higher one goes through that lower layer's one import record
+// (<layer>/imports/<layer>imports.h), and this is where each record is
+// filled with its real targets (system/wiring/, one file a layer). The entry
+// installs them before anything else runs; the test program, the tools that
+// run the game's code and the benchmarks install the same set, so that they
+// run with the program's own wiring.
 #pragma once
 
-// Binds every hook of the lower layers to the subsystems above them: the idle
-// check's sound calls and the reset's display shutdown, the fatal and
-// disc-status screens, the ARAM heaps, the sound device around a movie, the
-// game values that rumble and the slew camera read, the actors' calls into
-// the event list, mission and sound manager, the pools' and the weather's
-// conditions, sounds and set name, the archive's actor references
-// and nested states, the scene's mesh renderer for model instances, and the
-// soft body's level queries. Safe to call again.
+// Fills the import records of the runtime, the renderer, the world, the
+// animation layer, the sound manager and the game. Safe to call again.
 void installSystemHooks();
