@@ -20,6 +20,7 @@
 #include "game/views/camerapath.h"
 #include "characters/mainchar/mainchar.h"
 #include "runtime/files/stream.h"
+#include "system/hooks.h"
 #include "tests/support/bst_builder.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/bytevec.h"
@@ -353,7 +354,7 @@ Bytes versioned(int version, const std::string& block) {
 // version and at version 9, each behind its version byte: the harness's
 // gadget and a camera path.
 void archiveSeeds() {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     const int savedVersion = CVorakActor::fileVersion;
     for (int version : {14, 9}) {
         CVorakActor::fileVersion = version;
@@ -392,7 +393,7 @@ void archiveSeeds() {
 // 11 and 12), behind the water actor's version byte: a refractive pool that
 // rises on an event, then a grid of the largest size its indices reach.
 void waterActorSeeds() {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     const int savedBase = CVorakActor::fileVersion;
     const int savedWater = CWaterActor::fileVersion;
     CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
@@ -460,7 +461,7 @@ std::string missionFile(int version, const std::vector<CVorakActor*>& actors, CV
 }
 
 void missionSeeds() {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     const int savedVersion = CVorakActor::fileVersion;
     for (int version : {10, 9, 8, 7}) {
         CMainCharacter* hero = new CMainCharacter;

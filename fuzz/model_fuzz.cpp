@@ -5,6 +5,7 @@
 // decides what is drawn), with a frame presented now and then.
 #include <cstdint>
 
+#include "fuzz/support/fuzz_render.h"
 #include "fuzz/support/fuzz_support.h"
 #include "platform/dvd/dvd.h"
 #include "render/facade/mini3d.h"
@@ -29,7 +30,7 @@ void draw(const CModel& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    fuzz::setUp(fuzz::wireTextureHeaps);
     fuzz::putWhiteTexture();
     initTexture(1024);
     if (!CMini3D::init() || CMini3D::setAcceleration() != 1) return 1;
