@@ -11,6 +11,7 @@
 #include "platform/os/clib.h"
 #include "runtime/files/stream.h"
 #include "runtime/files/strlist.h"
+#include "system/hooks.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ bool namesCameraPath(const uint8_t* text, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    // The program's own wiring: the archive reads a simulated box's state
+    // lines through it.
+    fuzz::setUp(installSystemHooks);
     return 0;
 }
 

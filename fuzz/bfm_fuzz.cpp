@@ -16,9 +16,9 @@ namespace {
 
 // One model object for every input: each load frees what the last one
 // left, also after a fatal report cut it short.
-CDeformableModel gModel;
-CXForm gBones[CDeformableModel::kMaxBones];
-bool gShown[CDeformableModel::kMaxParts];
+CDeformableModel model;
+CXForm bones[CDeformableModel::kMaxBones];
+bool shown[CDeformableModel::kMaxParts];
 
 }  // namespace
 
@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
     fuzz::run([&] {
-        for (CXForm& b : gBones) b.identity();
-        for (bool& s : gShown) s = true;
+        for (CXForm& b : bones) b.identity();
+        for (bool& s : shown) s = true;
         CInStreamMemory in(data, int(size));
-        gModel.loadHeader(in, "fuzz.dfm");
-        gModel.loadData(in);
+        model.loadHeader(in, "fuzz.dfm");
+        model.loadData(in);
         CBoundingBox3D box;
-        gModel.calcBoundingBox(&box, gBones, gShown);
+        model.calcBoundingBox(&box, bones, shown);
         CVector start(0.0f, 100.0f, 0.0f), delta(0.0f, -200.0f, 0.0f);
-        gModel.approxRayTrace(&start, &delta, gBones, gShown);
+        model.approxRayTrace(&start, &delta, bones, shown);
     });
     return 0;
 }

@@ -11,13 +11,16 @@
 // never in a crash, a hang or a read outside the data.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
-#include "fuzz/support/fuzz_actor.h"
+#include "fuzz/support/fuzz_render.h"
 #include "fuzz/support/fuzz_support.h"
 #include "render/facade/mini3d.h"
 #include "render/facade/vertex.h"
 #include "runtime/files/stream.h"
 #include "runtime/memory/aram.h"
+#include "world/actor/actor.h"
+#include "world/actor/actortype.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/breaker.h"
@@ -25,12 +28,19 @@
 #include "world/level/portalset.h"
 #include "world/level/room.h"
 
+// The actor filed into each level: a class of its own with nothing above the
+// base actor.
+class CFuzzProp : public CVorakActor {
+    ACTOR_TYPE_DECLARE()
+};
+ACTOR_TYPE_DEFINE(CFuzzProp, CVorakActor, 1);
+
 namespace {
 
 constexpr size_t kMaxInput = 1 << 17;
-// Filed by each input; it outlives a fatal report, so that the unload
-// after one finds it whole.
-CFuzzGadget* gGadget;
+// Filed by each input; it outlives a fatal report, so that the unload after
+// one finds it whole.
+CFuzzProp* actor;
 
 // A point of the level box: the corners of the box shrunk toward its
 // centre by t (0 the centre, 1 the corner itself).
@@ -70,15 +80,14 @@ void exercise() {
     set.updateSimDistancesFromPoint(p);
 
     // An actor at the centre, filed, seen and listed.
-    CFuzzGadget& gadget = *gGadget;
     CBoundingBox3D actorBox;
     actorBox.min = CVector(-2, -2, -2);
     actorBox.max = CVector(2, 2, 2);
-    gadget.createStatus = kCreateStatusSetUp;
-    gadget.setPos(&centre, nullptr);
-    gadget.setBoundingBox(actorBox);
-    set.putActorIntoBsp(&gadget);
-    (void)set.isActorVisible(&gadget);
+    actor->createStatus = kCreateStatusSetUp;
+    actor->setPos(&centre, nullptr);
+    actor->setBoundingBox(actorBox);
+    set.putActorIntoBsp(actor);
+    (void)set.isActorVisible(actor);
     static CVorakActor* list[kMaxActorRenderList];
     (void)set.getActorRenderList(list);
     (void)set.findActorsInVicinity(centre, 50, list, 16, nullptr);
@@ -156,10 +165,10 @@ void exercise() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    fuzz::setUp(fuzz::wireTextureHeaps);
     if (!gScratchMemory) initScratchMemory();
     if (!CMini3D::init()) return 1;
-    gGadget = new CFuzzGadget;
+    actor = new CFuzzProp;
     return 0;
 }
 
@@ -172,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded) fuzz::run([] { exercise(); });
     // What a fatal report left: the actor filed, temporary queries on the
     // scratch stack.
-    gGadget->removeFromBsp();
+    actor->removeFromBsp();
     gScratchMemoryStackPtr = gScratchMemory;
     fuzz::run([] { gPortalSet->unload(); });
     return 0;

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
+#include "system/hooks.h"
 #include "game/events/eventlist.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     return 0;
 }
 

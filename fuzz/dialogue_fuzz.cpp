@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "fuzz/support/fuzz_support.h"
+#include "system/hooks.h"
 #include "game/script/script.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     return 0;
 }
 

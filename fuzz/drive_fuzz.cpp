@@ -11,15 +11,15 @@
 
 namespace {
 constexpr size_t kMaxInput = 1 << 14;
-alignas(32) u8 gBuffer[64];
-DVDFileInfo gFile;
+alignas(32) u8 buffer[64];
+DVDFileInfo driveFile;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
     static const uint8_t kFile[64] = {1, 2, 3, 4};
     fuzz::putFile("drive.bin", kFile, sizeof kFile);
-    gFile.entry = -1;
+    driveFile.entry = -1;
     return 0;
 }
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::run([&] {
         std::string error;
         if (!driveScriptLoad(path.c_str(), &error)) return;
-        DVDFileInfo& file = gFile;
+        DVDFileInfo& file = driveFile;
         if (!DVDOpen("drive.bin", &file)) return;
         for (int step = 0; step < 48; ++step) {
             (void)driveScriptCurrentState();
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // waits for as many polls as the script's state lasts.
             if (step % 3 == 1) {
                 (void)DVDGetDriveStatus();
-            } else if (DVDReadAsyncPrio(&file, gBuffer, 32, 32, nullptr, 2)) {
+            } else if (DVDReadAsyncPrio(&file, buffer, 32, 32, nullptr, 2)) {
                 for (int poll = 0; poll < 4 && DVDGetCommandBlockStatus(&file.cb) != DVD_STATE_END; ++poll) {
                 }
             }
@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     });
     // A read the script held back is cancelled, as the game's reset would.
-    if (gFile.entry >= 0) {
-        DVDCancel(&gFile.cb);
-        DVDClose(&gFile);
+    if (driveFile.entry >= 0) {
+        DVDCancel(&driveFile.cb);
+        DVDClose(&driveFile);
     }
-    gFile.entry = -1;
+    driveFile.entry = -1;
     driveScriptClear();
     return 0;
 }

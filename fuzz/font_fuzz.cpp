@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t kMaxInput = 1 << 15;
-CBitFont* gFont;
+CBitFont* bitFont;
 
 int takeBatch(const SD3DTLVertex*, int, const unsigned short*, int, int) { return 1; }
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pAPIDLLpolyListD3DTL = takeBatch;
     fuzz::putWhiteTexture();
     fuzz::putWhiteTexture("fuzz");  // the glyph page
-    gFont = new CBitFont;
+    bitFont = new CBitFont;
     return 0;
 }
 
@@ -59,16 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) return 0;
     fuzz::putFile("data\\fuzz.fnt", data, size);
     fuzz::run([] {
-        if (gFont->loadFnt("fuzz.fnt")) {
-            gFont->cache();
-            useFont(*gFont);
-            gFont->setScale(2.5f);
-            useFont(*gFont);
+        if (bitFont->loadFnt("fuzz.fnt")) {
+            bitFont->cache();
+            useFont(*bitFont);
+            bitFont->setScale(2.5f);
+            useFont(*bitFont);
         }
     });
     // A fresh font for the next input; one left half-loaded by a fatal too.
-    delete gFont;
-    gFont = new CBitFont;
+    delete bitFont;
+    bitFont = new CBitFont;
     texTestBindStore(1);
     return 0;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t kMaxInput = 1 << 16;
-CImageFile* gImage;
+CImageFile* imageFile;
 
 void sample(CImageFile& image) {
     if (!image.pixels || image.width <= 0 || image.height <= 0) return;
@@ -26,7 +26,7 @@ void sample(CImageFile& image) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
-    gImage = new CImageFile;
+    imageFile = new CImageFile;
     return 0;
 }
 
@@ -43,18 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!parts[2].empty()) fuzz::putFile("image\\fuzz.opa", parts[2]);
         fuzz::run([] {
             char error[kImageErrorSize];
-            gImage->prepareToLoad("image", "fuzz.raw");
-            if (gImage->load(error)) sample(*gImage);
+            imageFile->prepareToLoad("image", "fuzz.raw");
+            if (imageFile->load(error)) sample(*imageFile);
         });
     } else {
         const char* name = kind == 't' ? "fuzz.tga" : kind == 'f' ? "fuzz.tif" : "fuzz.tiff";
         fuzz::run([&] {
             char error[kImageErrorSize];
-            gImage->prepareToLoad(name);
+            imageFile->prepareToLoad(name);
             CInStreamMemory in(data, int(size));
-            if (gImage->load(in, error)) sample(*gImage);
+            if (imageFile->load(in, error)) sample(*imageFile);
         });
     }
-    gImage->clear();
+    imageFile->clear();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "game/views/camerapath.h"
 #include "characters/mainchar/mainchar.h"
 #include "runtime/files/stream.h"
+#include "system/hooks.h"
 #include "tests/support/bst_builder.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/bytevec.h"
@@ -42,18 +43,18 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-std::string gOut;
-bool gFailed = false;
+std::string outRoot;
+bool failed = false;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 void seed(const std::string& reader, const std::string& name, const Bytes& bytes) {
-    fs::create_directories(gOut + "/" + reader);
-    const std::string path = gOut + "/" + reader + "/" + name;
+    fs::create_directories(outRoot + "/" + reader);
+    const std::string path = outRoot + "/" + reader + "/" + name;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) {
         perror(path.c_str());
-        gFailed = true;
+        failed = true;
         return;
     }
     if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
@@ -81,7 +82,7 @@ Bytes pod(podwriter::PodFormat format, const std::vector<podwriter::PodEntry>& e
     std::string error;
     if (!podwriter::writePod(format, entries, "seed", &out, &error)) {
         fprintf(stderr, "pod: %s\n", error.c_str());
-        gFailed = true;
+        failed = true;
     }
     return out;
 }
@@ -228,7 +229,7 @@ void textureSeeds() {
         std::string error;
         if (!texwriter::writeTex(image(c.w, c.h), c.code, c.mips, &out, &error)) {
             fprintf(stderr, "%s: %s\n", c.name, error.c_str());
-            gFailed = true;
+            failed = true;
             continue;
         }
         seed("texture", c.name, out);
@@ -292,7 +293,7 @@ void movieSeeds() {
         if (!thpBuildMovie(spec, [&](uint32_t i, std::vector<uint8_t>& rgb) { thpTestPattern(1, i, 16, 16, rgb); },
                            audio, &out, &error)) {
             fprintf(stderr, "movie: %s\n", error.c_str());
-            gFailed = true;
+            failed = true;
             continue;
         }
         seed("movie", channels ? "sound.thp" : "silent.thp", out);
@@ -353,7 +354,7 @@ Bytes versioned(int version, const std::string& block) {
 // version and at version 9, each behind its version byte: the harness's
 // gadget and a camera path.
 void archiveSeeds() {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     const int savedVersion = CVorakActor::fileVersion;
     for (int version : {14, 9}) {
         CVorakActor::fileVersion = version;
@@ -392,7 +393,7 @@ void archiveSeeds() {
 // 11 and 12), behind the water actor's version byte: a refractive pool that
 // rises on an event, then a grid of the largest size its indices reach.
 void waterActorSeeds() {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     const int savedBase = CVorakActor::fileVersion;
     const int savedWater = CWaterActor::fileVersion;
     CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
@@ -460,7 +461,7 @@ std::string missionFile(int version, const std::vector<CVorakActor*>& actors, CV
 }
 
 void missionSeeds() {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     const int savedVersion = CVorakActor::fileVersion;
     for (int version : {10, 9, 8, 7}) {
         CMainCharacter* hero = new CMainCharacter;
@@ -519,14 +520,14 @@ void animSeeds() {
              joined({skeletonBytes, bytesOf("\"" + skeleton.motions.back().name + "\",2.5\n")}));
     } else {
         fprintf(stderr, "skb: %s\n", error.c_str());
-        gFailed = true;
+        failed = true;
     }
     bfm::Model model;
     if (bfm::parseModelText(sourceText("data/skinned/figure.txt"), &model, &error))
         seed("bfm", "figure.bfm", bfm::writeModel(model));
     else {
         fprintf(stderr, "bfm: %s\n", error.c_str());
-        gFailed = true;
+        failed = true;
     }
     seed("lip", "line.lip", lip::writeLipSync({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3, 3, 5, 5, 1}));
 }
@@ -550,7 +551,7 @@ void sbsSeeds() {
     sbs::SoftBody body;
     if (!sbs::parseSoftBodyText(sourceText("data/softbody/figure.txt"), &body, &error) || body.states.size() < 2) {
         fprintf(stderr, "sbs: %s\n", error.c_str());
-        gFailed = true;
+        failed = true;
         return;
     }
     const std::string list = "2\na.sbv dead\nb.sbv hurt\n";
@@ -707,7 +708,7 @@ Bytes compiledScript(const std::string& text) {
     std::string error;
     if (!scb::compileScriptText(text, &lines, &error)) {
         fprintf(stderr, "scb seed: %s\n", error.c_str());
-        gFailed = true;
+        failed = true;
     }
     return scb::writeScript(lines);
 }
@@ -761,7 +762,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
         return 2;
     }
-    gOut = argv[1];
+    outRoot = argv[1];
     podSeeds();
     packageSeeds();
     iniSeeds();
@@ -788,7 +789,7 @@ int main(int argc, char** argv) {
     bstSeeds();
     scbSeeds();
     dialogueSeeds();
-    if (gFailed) return 1;
-    printf("seeds written to %s\n", gOut.c_str());
+    if (failed) return 1;
+    printf("seeds written to %s\n", outRoot.c_str());
     return 0;
 }

@@ -16,10 +16,13 @@
 #include "game/mission/mission.h"
 #include "runtime/files/stream.h"
 #include "runtime/files/strlist.h"
+#include "system/hooks.h"
 #include "world/actor/actor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    // The program's own wiring: the actors' references, events and sounds,
+    // and the heroes a mission readies, go through it.
+    fuzz::setUp(installSystemHooks);
     fuzz::putWhiteTexture();
     gSit->init();
     return 0;

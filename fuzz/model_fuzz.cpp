@@ -5,6 +5,7 @@
 // decides what is drawn), with a frame presented now and then.
 #include <cstdint>
 
+#include "fuzz/support/fuzz_render.h"
 #include "fuzz/support/fuzz_support.h"
 #include "platform/dvd/dvd.h"
 #include "render/facade/mini3d.h"
@@ -16,8 +17,8 @@
 namespace {
 
 constexpr size_t kMaxInput = 1 << 16;
-CModel* gModel;
-long gInputs = 0;
+CModel* staticModel;
+long inputs = 0;
 
 void draw(const CModel& model) {
     mini3d_scene::beginFrontView(CVector(0.0f, 0.0f, -6.0f), 0.3f, CVector(-0.3f, -0.5f, 1.0f), 0);
@@ -29,12 +30,12 @@ void draw(const CModel& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    fuzz::setUp(fuzz::wireTextureHeaps);
     fuzz::putWhiteTexture();
     initTexture(1024);
     if (!CMini3D::init() || CMini3D::setAcceleration() != 1) return 1;
     gDiffuseMapFlag = 0;
-    gModel = new CModel;
+    staticModel = new CModel;
     return 0;
 }
 
@@ -42,23 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) return 0;
     const bool loaded = fuzz::run([&] {
         CInStreamMemory in(data, int(size));
-        gModel->loadHeader(in);
-        gModel->loadData(in);
-        (void)gModel->getMemoryUsage();
-        for (int p = 0; p < gModel->partCount && p < 64; ++p) {
-            (void)gModel->getMaterial(p);
-            (void)gModel->getPartBoundingBox(p);
-            (void)gModel->getPartToWorldMatrix(p, 0.5f);
+        staticModel->loadHeader(in);
+        staticModel->loadData(in);
+        (void)staticModel->getMemoryUsage();
+        for (int p = 0; p < staticModel->partCount && p < 64; ++p) {
+            (void)staticModel->getMaterial(p);
+            (void)staticModel->getPartBoundingBox(p);
+            (void)staticModel->getPartToWorldMatrix(p, 0.5f);
         }
-        for (int c = 0; c < gModel->collisionPartCount && c < 64; ++c) (void)gModel->getCollisionPart(c);
-        (void)gModel->findPartByName("Body", true);
+        for (int c = 0; c < staticModel->collisionPartCount && c < 64; ++c) (void)staticModel->getCollisionPart(c);
+        (void)staticModel->findPartByName("Body", true);
     });
     if (loaded) {
-        fuzz::run([] { draw(*gModel); });
+        fuzz::run([] { draw(*staticModel); });
         // Presenting costs a frame's worth of work: one input in 64.
-        if (++gInputs % 64 == 0) fuzz::run([] { CMini3D::toggle(); });
+        if (++inputs % 64 == 0) fuzz::run([] { CMini3D::toggle(); });
     }
-    delete gModel;
-    gModel = new CModel;
+    delete staticModel;
+    staticModel = new CModel;
     return 0;
 }

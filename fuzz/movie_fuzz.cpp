@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kMaxInput = 1 << 16;
 constexpr u32 kMaxMemory = 64u << 20;
-u8* gMemory = nullptr;
+u8* memory = nullptr;
 
 void dropFrame(const GXRenderModeObj*, const u8*, u32, u32, s32, s32, u32, u32) {}
 
@@ -26,8 +26,8 @@ void play() {
     const bool sound = THPSimpleGetAudioInfo(&audio);
     const u32 need = THPSimpleCalcNeedMemory();
     if (need == 0 || need > kMaxMemory) return;
-    gMemory = static_cast<u8*>(aligned_alloc(32, (need + 31) & ~31u));
-    if (!THPSimpleSetBuffer(gMemory)) return;
+    memory = static_cast<u8*>(aligned_alloc(32, (need + 31) & ~31u));
+    if (!THPSimpleSetBuffer(memory)) return;
     if (!THPSimplePreLoad(FALSE)) return;
     if (sound) (void)THPSimpleAudioStart();
     const u32 total = THPSimpleGetTotalFrame();
@@ -48,8 +48,8 @@ void play() {
 
 void stop() {
     THPSimpleQuit();
-    free(gMemory);
-    gMemory = nullptr;
+    free(memory);
+    memory = nullptr;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kMaxInput = 1 << 16;
 constexpr int kMaxReadBytes = 1 << 16;
-CPodFile* gVolume;
+CPodFile* podVolume;
 
 void readEntries(CPodFile& volume) {
     int budget = kMaxReadBytes;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
     addGetFileInfoHook(getFileInfoPod);
     addGetFileInfoHook(getLocalFileInfo);
-    gVolume = new CPodFile;
+    podVolume = new CPodFile;
     return 0;
 }
 
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::putFile("FUZZ.POD", data, size);
     fuzz::run([] {
         char reason[kPodErrorTextSize] = {};
-        if (gVolume->mount("FUZZ.POD", reason)) readEntries(*gVolume);
+        if (podVolume->mount("FUZZ.POD", reason)) readEntries(*podVolume);
     });
-    gVolume->reset();
+    podVolume->reset();
 
     fuzz::run([] {
         char reason[kPodErrorTextSize] = {};

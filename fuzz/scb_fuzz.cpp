@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "fuzz/support/fuzz_support.h"
+#include "system/hooks.h"
 #include "game/loop/game.h"
 #include "game/script/script.h"
 #include "runtime/base/frametime.h"
 #include "runtime/files/stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUp();
+    fuzz::setUp(installSystemHooks);
     return 0;
 }
 

@@ -23,7 +23,7 @@ public:
 
 // One skeleton object for every input: each load frees what the last one
 // left, also after a fatal report cut it short.
-CSkeleton gSkeleton;
+CSkeleton skeleton;
 
 }  // namespace
 
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz::split(data, size, 2);
     fuzz::run([&] {
         CInStreamMemory in(parts[0].data(), int(parts[0].size()));
-        gSkeleton.loadStreamBinary(in, "fuzz.skb");
-        for (int i = 0; i < gSkeleton.getMotionCount(); ++i) {
-            const CSkeletalAnimation* m = gSkeleton.motion(i);
+        skeleton.loadStreamBinary(in, "fuzz.skb");
+        for (int i = 0; i < skeleton.getMotionCount(); ++i) {
+            const CSkeletalAnimation* m = skeleton.motion(i);
             for (float f : {-1.0f, 0.0f, 0.5f, 3.0f, float(m->frameCount), 1e9f}) {
                 for (int t = 0; t < m->trackCount; ++t) {
                     m->rotation[t].quat(f);
@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 m->displacement.vector(f, kHomePoseBonePos);
                 int ma, mb;
                 float fa, fb, blend;
-                gSkeleton.computeFrameTween(i, f, &ma, &fa, &mb, &fb, &blend);
+                skeleton.computeFrameTween(i, f, &ma, &fa, &mb, &fb, &blend);
             }
         }
-        if (gSkeleton.getMotionCount() > 0) {
+        if (skeleton.getMotionCount() > 0) {
             CPlayer player;
-            player.setMotionListPtr(&gSkeleton);
-            for (int state = -1; state < gSkeleton.stateCount && state < 8; ++state) {
+            player.setMotionListPtr(&skeleton);
+            for (int state = -1; state < skeleton.stateCount && state < 8; ++state) {
                 player.setDesiredState(state);
                 float time = 0.75f;
                 for (int calls = 0; calls < 20 && player.advance(&time); ++calls) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             if (!parts[1].empty()) {
                 CPlayer reader;
-                reader.setMotionListPtr(&gSkeleton);
+                reader.setMotionListPtr(&skeleton);
                 CInStreamMemory line(parts[1].data(), int(parts[1].size()));
                 reader.load(line);
             }

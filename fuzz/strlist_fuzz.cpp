@@ -13,7 +13,7 @@
 namespace {
 
 constexpr size_t kMaxInput = 1 << 15;
-CStrList* gList;
+CStrList* fileList;
 
 std::string line(const std::vector<uint8_t>& bytes, int which) {
     std::string text(bytes.begin(), bytes.end());
@@ -49,7 +49,7 @@ void edit(CStrList& list, const std::vector<uint8_t>& ops) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
     addGetFileInfoHook(getFileInfoPod);
-    gList = new CStrList;
+    fileList = new CStrList;
     return 0;
 }
 
@@ -63,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)gPod->mountPodVolume("LIST.POD", reason);
     });
     fuzz::run([&] {
-        buildFileListShort(gList, folder.c_str(), pattern.c_str());
-        gList->sortRange(0, gList->getCount() - 1);
-        edit(*gList, parts[2]);
+        buildFileListShort(fileList, folder.c_str(), pattern.c_str());
+        fileList->sortRange(0, fileList->getCount() - 1);
+        edit(*fileList, parts[2]);
     });
-    gList->removeAll();
+    fileList->removeAll();
     gPod->kill();
     return 0;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kMaxInput = 4096;
 constexpr int kMaxConversions = 12;
 constexpr size_t kTargetSize = kMaxInput + 64;
-alignas(16) unsigned char gTargets[kMaxConversions][kTargetSize];
+alignas(16) unsigned char targets[kMaxConversions][kTargetSize];
 
 }  // namespace
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::run([&] {
         CInStreamMemory in(text, textSize);
-        unsigned char (*t)[kTargetSize] = gTargets;
+        unsigned char (*t)[kTargetSize] = targets;
         (void)in.scanf(format, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]);
         // The rest, twice over: as lines and as skipped lines.
         char lineBuffer[64];

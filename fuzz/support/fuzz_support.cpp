@@ -23,15 +23,14 @@
 #include "runtime/files/DOSIO.h"
 #include "runtime/files/stream.h"
 #include "runtime/imports/runtimeimports.h"
-#include "system/hooks.h"
 #include "tools/lib/texwriter.h"
 
 namespace {
 
-jmp_buf gJump;
-bool gArmed = false;
-long gFatals = 0;
-std::string* gRoot = nullptr;
+jmp_buf jump;
+bool armed = false;
+long fatals = 0;
+std::string* root = nullptr;
 
 // Disc slots opened through CInStreamFile, and their streams.
 constexpr int kTracked = 16;
@@ -39,11 +38,11 @@ struct Tracked {
     DVDFileInfo* slot;
     CInStreamFile* stream;
 };
-Tracked gTracked[kTracked];
-CInStreamFile* gOpening = nullptr;
+Tracked tracked[kTracked];
+CInStreamFile* opening = nullptr;
 
 void closeOpenStreams() {
-    for (Tracked& t : gTracked) {
+    for (Tracked& t : tracked) {
         if (!t.slot) continue;
         CInStreamFile* stream = t.stream;
         t = Tracked{};
@@ -52,9 +51,9 @@ void closeOpenStreams() {
 }
 
 void fatalScreen(const char*, const char*, int, bool) {
-    if (!gArmed) return;  // outside fuzz::run the console resets, as it would
+    if (!armed) return;  // outside fuzz::run the console resets, as it would
     closeOpenStreams();
-    longjmp(gJump, 1);
+    longjmp(jump, 1);
 }
 
 }  // namespace
@@ -67,10 +66,10 @@ BOOL __real__Z8DVDCloseP11DVDFileInfo(DVDFileInfo* fileInfo);
 
 BOOL __wrap__Z11DVDFastOpeniP11DVDFileInfo(s32 entrynum, DVDFileInfo* fileInfo) {
     BOOL opened = __real__Z11DVDFastOpeniP11DVDFileInfo(entrynum, fileInfo);
-    if (opened && gOpening) {
-        for (Tracked& t : gTracked)
+    if (opened && opening) {
+        for (Tracked& t : tracked)
             if (!t.slot) {
-                t = Tracked{fileInfo, gOpening};
+                t = Tracked{fileInfo, opening};
                 break;
             }
     }
@@ -78,7 +77,7 @@ BOOL __wrap__Z11DVDFastOpeniP11DVDFileInfo(s32 entrynum, DVDFileInfo* fileInfo) 
 }
 
 BOOL __wrap__Z8DVDCloseP11DVDFileInfo(DVDFileInfo* fileInfo) {
-    for (Tracked& t : gTracked)
+    for (Tracked& t : tracked)
         if (t.slot == fileInfo) t = Tracked{};
     return __real__Z8DVDCloseP11DVDFileInfo(fileInfo);
 }
@@ -89,33 +88,33 @@ int __real__ZN13CInStreamFile4openEPKcS1_9EFileMode(CInStreamFile*, const char*,
 int __real__ZN13CInStreamFile4openERK9SFileInfo9EFileMode(CInStreamFile*, const SFileInfo&, EFileMode);
 
 int __wrap__ZN13CInStreamFile4openEPKc9EFileMode(CInStreamFile* self, const char* name, EFileMode mode) {
-    CInStreamFile* outer = gOpening;
-    gOpening = self;
+    CInStreamFile* outer = opening;
+    opening = self;
     int result = __real__ZN13CInStreamFile4openEPKc9EFileMode(self, name, mode);
-    gOpening = outer;
+    opening = outer;
     return result;
 }
 int __wrap__ZN13CInStreamFile4openEPKcS1_9EFileMode(CInStreamFile* self, const char* folder, const char* name,
                                                      EFileMode mode) {
-    CInStreamFile* outer = gOpening;
-    gOpening = self;
+    CInStreamFile* outer = opening;
+    opening = self;
     int result = __real__ZN13CInStreamFile4openEPKcS1_9EFileMode(self, folder, name, mode);
-    gOpening = outer;
+    opening = outer;
     return result;
 }
 int __wrap__ZN13CInStreamFile4openERK9SFileInfo9EFileMode(CInStreamFile* self, const SFileInfo& info,
                                                           EFileMode mode) {
-    CInStreamFile* outer = gOpening;
-    gOpening = self;
+    CInStreamFile* outer = opening;
+    opening = self;
     int result = __real__ZN13CInStreamFile4openERK9SFileInfo9EFileMode(self, info, mode);
-    gOpening = outer;
+    opening = outer;
     return result;
 }
 }
 
 namespace fuzz {
 
-void setUp() {
+void setUp(void (*wire)()) {
     static bool done = false;
     if (done) return;
     done = true;
@@ -125,14 +124,14 @@ void setUp() {
         perror("mkdtemp");
         exit(2);
     }
-    gRoot = new std::string(made);
-    const char* args[] = {"quillor_fuzz", "--headless", "--disc", gRoot->c_str(), "--arena-mb", "256"};
+    root = new std::string(made);
+    const char* args[] = {"quillor_fuzz", "--headless", "--disc", root->c_str(), "--arena-mb", "256"};
     std::string error;
     if (!hostParseCommandLine(6, const_cast<char**>(args), &error)) {
         fprintf(stderr, "host set-up failed: %s\n", error.c_str());
         exit(2);
     }
-    installSystemHooks();
+    if (wire) wire();
     OSInit();
     DVDInit();
     SRuntimeImports imports = runtimeImports();
@@ -141,33 +140,33 @@ void setUp() {
     // The scratch disc goes when the process ends.
     atexit([] {
         std::error_code ec;
-        std::filesystem::remove_all(*gRoot, ec);
+        std::filesystem::remove_all(*root, ec);
     });
 }
 
 bool run(void (*body)(void*), void* context) {
-    gArmed = true;
-    if (setjmp(gJump) == 0) {
+    armed = true;
+    if (setjmp(jump) == 0) {
         body(context);
-        gArmed = false;
+        armed = false;
         return true;
     }
-    gArmed = false;
+    armed = false;
     gtfoCalled = 0;
     assumeGtfoIsBadDisk = 0;
-    ++gFatals;
+    ++fatals;
     return false;
 }
 
-long fatalCount() { return gFatals; }
+long fatalCount() { return fatals; }
 
-const std::string& discRoot() { return *gRoot; }
+const std::string& discRoot() { return *root; }
 
 void putFile(const std::string& name, const uint8_t* data, size_t size) {
     std::string rel = name;
     for (char& c : rel)
         if (c == '\\') c = '/';
-    std::filesystem::path path = std::filesystem::path(*gRoot) / rel;
+    std::filesystem::path path = std::filesystem::path(*root) / rel;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     FILE* f = fopen(path.c_str(), "wb");
@@ -182,7 +181,7 @@ void putFile(const std::string& name, const uint8_t* data, size_t size) {
 
 void clearDisc() {
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(*gRoot, ec)) std::filesystem::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(*root, ec)) std::filesystem::remove_all(e.path(), ec);
     DVDInit();
 }
 

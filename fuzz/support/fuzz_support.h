@@ -18,9 +18,14 @@
 namespace fuzz {
 
 // Brings up the stand-in once: headless, a virtual clock, a 256 MiB arena,
-// an empty scratch disc of this process in the drive, the program's own
-// hooks, then the fatal hook of the harness. Safe to call again.
-void setUp();
+// an empty scratch disc of this process in the drive, then wire() when
+// given, then the fatal hook of the harness. A harness that links only the
+// layers below its reader passes nothing: the import records of those layers
+// keep their defaults. One that links the whole game passes
+// installSystemHooks (system/hooks.h), the program's own wiring, whose fatal
+// screen the harness's hook then replaces. Safe to call again (once only
+// counts).
+void setUp(void (*wire)() = nullptr);
 
 // Runs body(context). True when it returned, false when it ended in a fatal
 // report (gtfoCalled is cleared again, the open file streams closed).

@@ -7,55 +7,59 @@
 
 namespace {
 
-const CActorType& registered(const char* name) {
-    const CActorType* type = findActorTypeByClassName(name);
-    if (!type) GTFO("Actor class %s is not registered", name);
-    return *type;
+// The class's record, looked up once into *found. The look-up is repeated
+// after a fatal report that returned (a harness), never left half done.
+const CActorType& registered(const CActorType*& found, const char* name) {
+    if (!found) {
+        found = findActorTypeByClassName(name);
+        if (!found) GTFO("Actor class %s is not registered", name);
+    }
+    return *found;
 }
 
 }  // namespace
 
 const CActorType& characterClass() {
-    static const CActorType& type = registered("CCharacter");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CCharacter");
 }
 const CActorType& heroClass() {
-    static const CActorType& type = registered("CMainCharacter");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CMainCharacter");
 }
 const CActorType& weaponClass() {
-    static const CActorType& type = registered("CWeapon");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CWeapon");
 }
 const CActorType& alarmClass() {
-    static const CActorType& type = registered("CAlarm");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CAlarm");
 }
 const CActorType& doorClass() {
-    static const CActorType& type = registered("CDoor");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CDoor");
 }
 const CActorType& elevatorClass() {
-    static const CActorType& type = registered("CElevator");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CElevator");
 }
 const CActorType& glassClass() {
-    static const CActorType& type = registered("CGlass");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CGlass");
 }
 const CActorType& leverClass() {
-    static const CActorType& type = registered("CLever");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CLever");
 }
 const CActorType& platformClass() {
-    static const CActorType& type = registered("CPlatform");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CPlatform");
 }
 const CActorType& spawnClass() {
-    static const CActorType& type = registered("CSpawn");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CSpawn");
 }
 const CActorType& triggerClass() {
-    static const CActorType& type = registered("CTrigger");
-    return type;
+    static const CActorType* type;
+    return registered(type, "CTrigger");
 }

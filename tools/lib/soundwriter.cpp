@@ -15,7 +15,7 @@ namespace {
 // Eight predictor pairs in 4.11 fixed point: none, first order, and second
 // order ones for smooth signals of rising frequency.
 const int16_t kCoef[16] = {0, 0, 2048, 0, 1920, 0, 3680, -1664, 3136, -1760, 3904, -1920, 4000, -1984, 4064, -2032};
-uint16_t gCoefU[16];
+uint16_t coefU[16];
 
 int16_t decodeOne(int nibble, int pred, int scale, int16_t* hist) {
     int32_t n = nibble >= 8 ? nibble - 16 : nibble;
@@ -63,8 +63,8 @@ int64_t tryFrame(const int16_t* in, int count, int pred, int scale, const int16_
 }  // namespace
 
 const uint16_t* adpcmCoefficients() {
-    for (int i = 0; i < 16; ++i) gCoefU[i] = uint16_t(kCoef[i]);
-    return gCoefU;
+    for (int i = 0; i < 16; ++i) coefU[i] = uint16_t(kCoef[i]);
+    return coefU;
 }
 
 Adpcm encodeAdpcm(const std::vector<int16_t>& pcm) {
