@@ -33,12 +33,12 @@ struct Step {
     int size;  // 0: free the slot if it holds a block
 };
 
-u64 gSeed;
+u64 seed;
 u64 nextRandom() {
-    gSeed ^= gSeed << 13;
-    gSeed ^= gSeed >> 7;
-    gSeed ^= gSeed << 17;
-    return gSeed;
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
 }
 int randomSize() {
     const double unit = (double)(nextRandom() >> 11) / 9007199254740992.0;
@@ -51,7 +51,7 @@ const std::vector<Step>& poolWorkload(int poolSize) {
     if (madeFor == poolSize) return steps;
     madeFor = poolSize;
     steps.clear();
-    gSeed = 0x9E3779B97F4A7C15ull;
+    seed = 0x9E3779B97F4A7C15ull;
     std::vector<bool> live((size_t)poolSize, false);
     for (int i = 0; i < 1 << 16; ++i) {
         const u32 slot = (u32)(nextRandom() % (u64)poolSize);
@@ -71,7 +71,7 @@ const std::vector<Step>& liveWorkload(int live) {
     if (madeFor == live) return steps;
     madeFor = live;
     steps.clear();
-    gSeed = 0xD1B54A32D192ED03ull;
+    seed = 0xD1B54A32D192ED03ull;
     for (int i = 0; i < live; ++i) steps.push_back({(u32)i, randomSize()});
     for (int i = 0; i < 1 << 16; ++i) {
         const u32 slot = (u32)(nextRandom() % (u64)live);
