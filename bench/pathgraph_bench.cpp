@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "runtime/files/stream.h"
+#include "tests/support/imports_fixture.h"
 #include "tools/lib/pathgraphwriter.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/pathfind.h"
 #include "world/level/pathgraph.h"
 #include "world/level/portalset.h"
@@ -38,7 +40,7 @@ bool farHits(CCollisionInfo& q) {
 // Loads the grid of the given cell count (400: 20 x 20, 1000: 40 x 25)
 // and binds the short-step level; puts both back when done.
 struct GridLevel {
-    SPathfindingLevel saved;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> saved;
     std::vector<CVector> points;
     std::vector<int> indexOf;  // grid index (j * across + i) -> index in the graph
     int across, down;
@@ -65,8 +67,13 @@ struct GridLevel {
         for (size_t i = 0; i < order.size(); ++i) indexOf[order[i]] = int(i);
         CInStreamMemory in(block.data(), int(block.size()));
         gPortalSet->loadPathGraphBinary(in);
-        saved = pathfindingLevel();
-        setPathfindingLevel({&noRoom, &indoors, &notAdjacent, &farHits, &farHits});
+        SWorldImports level = worldImports();
+        level.findRoomForPoint = noRoom;
+        level.isRoomOutdoors = indoors;
+        level.areRoomsAdjacent = notAdjacent;
+        level.levelCollision = farHits;
+        level.sceneCollision = farHits;
+        setWorldImports(level);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> alongX(0.0f, kSpacing * (across - 1));
         std::uniform_real_distribution<float> alongZ(0.0f, kSpacing * (down - 1));
@@ -75,10 +82,7 @@ struct GridLevel {
             points.emplace_back(x, 0.0f, alongZ(rng));
         }
     }
-    ~GridLevel() {
-        setPathfindingLevel(saved);
-        gPortalSet->resetPathGraph();
-    }
+    ~GridLevel() { gPortalSet->resetPathGraph(); }
 };
 
 void BM_NearestCell(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/pathfind.h"
 #include "world/level/pathgraph.h"
 #include "world/level/portalset.h"
@@ -68,7 +69,13 @@ void exercise() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
-    setPathfindingLevel({&noRoom, &indoors, &notAdjacent, &farHits, &farHits});
+    SWorldImports level = worldImports();
+    level.findRoomForPoint = noRoom;
+    level.isRoomOutdoors = indoors;
+    level.areRoomsAdjacent = notAdjacent;
+    level.levelCollision = farHits;
+    level.sceneCollision = farHits;
+    setWorldImports(level);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/loop/game.h"
 #include "game/views/gameview.h"
+#include "runtime/base/console.h"
 #include "sound/engine/soundengine.h"
 #include "sound/manager/sound.h"
 #include "sound/table/sampletable.h"
@@ -96,5 +97,6 @@ void setCinematCamNone(CGameView* view, float maxTransitionDistance, float trans
     view->setCinematCamNone(maxTransitionDistance, transitionTime);
 }
 void displayBitmap(const char* file, float seconds) { gGame->displayBitmap(file, seconds); }
+unsigned int frameTimeClock() { return getTime(); }
 
 }  // namespace gamecalls

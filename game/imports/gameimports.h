@@ -15,12 +15,13 @@
 // check.
 //
 // The last group are test seams: calls into the game itself or down into the
-// sound and the world that tests record or fake, whose default is the real
-// call (the functions of
-// namespace gamecalls below). A test that must see or fake such a call
-// installs a record of its own through a fixture that puts the previous one
-// back (tests/support/imports_fixture.h); the composition root leaves them as
-// they are.
+// sound, the world and the console's clock that tests record or fake, whose
+// default is the real call (the functions of namespace gamecalls below), so
+// the default-constructed record is the no-op record for every upward entry
+// and behaves as the program does for these. A test that must see or fake
+// such a call installs a record of its own through a fixture that puts the
+// previous one back (tests/support/imports_fixture.h); the composition root
+// leaves them as they are.
 #pragma once
 #include "game/imports/gametypes.h"
 
@@ -79,6 +80,7 @@ void setCinematCamFollow(CGameView* view, CVorakActor* target, float maxTransiti
                          float angleOffset, float distanceOffset);  // CGameView::setCinematCamFollow
 void setCinematCamNone(CGameView* view, float maxTransitionDistance, float transitionTime);  // CGameView
 void displayBitmap(const char* file, float seconds);     // CGame::displayBitmap
+unsigned int frameTimeClock();                           // getTime
 }  // namespace gamecalls
 
 struct SGameImports {
@@ -359,6 +361,9 @@ struct SGameImports {
     void (*setCinematCamNone)(CGameView* view, float maxTransitionDistance,
                               float transitionTime) = gamecalls::setCinematCamNone;
     void (*displayBitmap)(const char* file, float seconds) = gamecalls::displayBitmap;
+    // The console's tick count that the frame time measures each frame
+    // against (a signed free-running word: differences wrap).
+    unsigned int (*frameTimeClock)() = gamecalls::frameTimeClock;
 };
 
 // The record in force.

@@ -1,17 +1,17 @@
 // The frame time: one measurement per presented frame in units of 1/65536
 // second, taken from the console's tick count (18 ticks a unit), with a
 // minimum length, a cap and the time factor that slow motion and scripts
-// set, written into the frame clock (runtime/base/frametime.h). Headless
-// runs read the virtual clock through getTime.
+// set, written into the frame clock (runtime/base/frametime.h). The tick
+// count is read through the game record's frameTimeClock (getTime, which
+// headless runs answer from the virtual clock), where tests script it.
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "render/model/material.h"
 #include "runtime/base/console.h"
 #include "runtime/base/frametime.h"
 
 namespace {
-FrameTimeClock installedClock = nullptr;
-
-u32 readClock() { return installedClock ? installedClock() : getTime(); }
+u32 readClock() { return gameImports().frameTimeClock(); }
 
 // units x factor truncated toward zero. A factor that is not a number gives
 // 0 and a product beyond an int saturates, so no factor makes the cast
@@ -24,8 +24,6 @@ int scaleUnits(int units, float factor) {
     return (int)scaled;
 }
 }  // namespace
-
-void setFrameTimeClock(FrameTimeClock clock) { installedClock = clock; }
 
 void CGame::initFrameTime() {
     lastTime = readClock();

@@ -32,11 +32,6 @@ constexpr int kFrameUnitsPerSecond = 65536;
 constexpr int kFrameMinUnits = 65;     // just under a millisecond
 constexpr int kFrameMaxUnits = 16384;  // a quarter second
 
-// The clock the frame time reads: getTime by default. Tests hand in their
-// own; null restores getTime.
-typedef u32 (*FrameTimeClock)();
-void setFrameTimeClock(FrameTimeClock clock);
-
 class CGame {
 public:
     // Sets the default controls (defaultControls).

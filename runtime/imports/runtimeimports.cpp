@@ -2,7 +2,7 @@
 #include "runtime/imports/runtimeimports.h"
 
 namespace {
-SRuntimeImports imports;
+constinit SRuntimeImports imports;
 }  // namespace
 
 const SRuntimeImports& runtimeImports() { return imports; }

@@ -6,9 +6,17 @@
 // includes those layers' headers: it calls through this one record, which
 // the composition root (system/wiring/runtime_wiring.cpp) fills once at
 // start-up. Until then, and for every entry it leaves alone, the record's
-// own defaults apply: each does nothing and answers a neutral value, so no
-// call site tests an entry for null.
+// own defaults apply: each upward entry does nothing and answers a neutral
+// value, so no call site tests an entry for null.
+//
+// The last entry is a test seam: the source of the random draws, whose
+// default is the C library's rand, so the default-constructed record draws
+// as the program does. Tests that need a known sequence install their own
+// through a fixture that puts the previous record back
+// (tests/support/imports_fixture.h); the composition root leaves it as it is.
 #pragma once
+
+#include <stdlib.h>
 
 #include "platform/vi/vi.h"
 
@@ -98,6 +106,11 @@ struct SRuntimeImports {
     // --- rumble (runtime/input/rumble.cpp) ---------------------------------
     // The pad port that plays the game, negative when none (-1 by default).
     int (*gameControllerPort)() = [] { return -1; };
+
+    // --- test seam: the real call by default -------------------------------
+    // The source of every random draw (runtime/math/mathutil.h): one draw
+    // 0..32767. rand by default.
+    int (*randomDraw)() = rand;
 };
 
 // The record in force.

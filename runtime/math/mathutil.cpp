@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/os/clib.h"
+#include "runtime/imports/runtimeimports.h"
 #include "runtime/math/matrix.h"
 
 namespace {
@@ -15,10 +16,8 @@ constexpr double kPiD = 3.14159265358979323846;
 constexpr double kTwoPiD = 2.0 * kPiD;
 constexpr float kPi = (float)kPiD;
 
-RandomDrawSource drawSource = &rand;
-
 // One draw as the fraction r = draw / 32767.0.
-double drawFraction() { return drawSource() / (double)kConsoleRandMax; }
+double drawFraction() { return runtimeImports().randomDraw() / (double)kConsoleRandMax; }
 
 float fsin(float a) { return (float)std::sin((double)a); }
 float fcos(float a) { return (float)std::cos((double)a); }
@@ -30,8 +29,6 @@ bool isWhite(char c) { return std::isspace((unsigned char)c) != 0; }
 
 }  // namespace
 
-void setRandomDrawSource(RandomDrawSource source) { drawSource = source ? source : &rand; }
-
 float fRand(float a, float b) {
     const double r = drawFraction();
     return (float)((double)a + ((double)b - (double)a) * r);
@@ -39,7 +36,7 @@ float fRand(float a, float b) {
 
 float fRand0To1() { return (float)drawFraction(); }
 
-int randomDraw() { return drawSource(); }
+int randomDraw() { return runtimeImports().randomDraw(); }
 
 int iRand(int a, int b) {
     const double r = drawFraction();

@@ -2,8 +2,10 @@
 // random deflection of vectors, white-space trimming and wildcard matching.
 //
 // Every random function draws from one generator of integers 0..32767 (the
-// C library's rand, seeded once at start-up); a draw becomes the fraction
-// r = draw / 32767.0, so both 0 and 1 are reachable.
+// C library's rand, seeded once at start-up), taken through the runtime
+// record's randomDraw (runtime/imports/runtimeimports.h), where tests install
+// a known sequence; a draw becomes the fraction r = draw / 32767.0, so both
+// 0 and 1 are reachable.
 #pragma once
 #include "runtime/math/vector.h"
 
@@ -28,11 +30,6 @@ CVector randomPointInUnitSphere();
 // Two draws: heading first, then pitch.
 CVector perterbVector(const CVector& v, float maxAngle);
 CVector perterbVector(const CVector& v, float maxPitch, float maxHeading);
-
-// The source of random draws, rand by default. Tests hand in their own
-// sequence; null restores rand. The source must yield 0..32767.
-typedef int (*RandomDrawSource)();
-void setRandomDrawSource(RandomDrawSource source);
 
 // lo <= x <= hi.
 bool isBetween(float lo, float x, float hi);

@@ -9,43 +9,43 @@
 #include "render/facade/mini3d.h"
 
 namespace {
-FakeBackEnd gFake;
+FakeBackEnd backEnd;
 
-int fToggle() { gFake.toggles++; return 1; }
-int fLock() { return gFake.lockResult; }
+int fToggle() { backEnd.toggles++; return 1; }
+int fLock() { return backEnd.lockResult; }
 int fUnlock() { return 0; }
 int fBegin() { return 1; }
-int fClear(int flags, unsigned c) { gFake.clears.push_back({flags, c}); return 1; }
+int fClear(int flags, unsigned c) { backEnd.clears.push_back({flags, c}); return 1; }
 int fViewport(float a, float b, float c, float d, float n, float f) {
-    gFake.viewports.push_back({a, b, c, d, n, f});
+    backEnd.viewports.push_back({a, b, c, d, n, f});
     return 1;
 }
-int fOpacity(float) { gFake.opacityCalls++; return 1; }
-int fTransform(const SViewRecord*, float, float) { gFake.setTransformCalls++; return 1; }
-int fW2L(const float*, float, float) { gFake.w2lCalls++; return 1; }
+int fOpacity(float) { backEnd.opacityCalls++; return 1; }
+int fTransform(const SViewRecord*, float, float) { backEnd.setTransformCalls++; return 1; }
+int fW2L(const float*, float, float) { backEnd.w2lCalls++; return 1; }
 int fPoly(const SVertex*, int n, const unsigned short*, int, int flags) {
-    gFake.polyListFlags.push_back(flags);
-    gFake.polyListCounts.push_back(n);
+    backEnd.polyListFlags.push_back(flags);
+    backEnd.polyListCounts.push_back(n);
     return 1;
 }
 int fPolyL(const SD3DLVertex*, int n, const unsigned short*, int, int flags) {
-    gFake.polyListFlags.push_back(flags);
-    gFake.polyListCounts.push_back(n);
+    backEnd.polyListFlags.push_back(flags);
+    backEnd.polyListCounts.push_back(n);
     return 1;
 }
 int fPolyTL(const SD3DTLVertex* v, int n, const unsigned short*, int, int flags) {
-    gFake.polyListFlags.push_back(flags);
-    gFake.polyListCounts.push_back(n);
-    gFake.tlZ.push_back(n > 0 ? v[0].z : 0.0f);
+    backEnd.polyListFlags.push_back(flags);
+    backEnd.polyListCounts.push_back(n);
+    backEnd.tlZ.push_back(n > 0 ? v[0].z : 0.0f);
     return 1;
 }
 int fListTL(const void*, int, const unsigned short*, int triangles, int) {
-    gFake.tlCalls++;
-    gFake.tlTriangles += triangles;
+    backEnd.tlCalls++;
+    backEnd.tlTriangles += triangles;
     return 1;
 }
-int fLine(const SD3DTLVertex*, int, int, int) { gFake.lineCalls++; return 1; }
-int fClipping(int planes) { gFake.clipping.push_back(planes); return 1; }
+int fLine(const SD3DTLVertex*, int, int, int) { backEnd.lineCalls++; return 1; }
+int fClipping(int planes) { backEnd.clipping.push_back(planes); return 1; }
 int fInt(int) { return 1; }
 int fFog(float, float, float, float, float) { return 1; }
 
@@ -56,7 +56,7 @@ struct Slot {
 };
 }  // namespace
 
-FakeBackEnd& fake() { return gFake; }
+FakeBackEnd& fake() { return backEnd; }
 
 struct Mini3DTest::Saved {
     int apiMode;
@@ -93,7 +93,7 @@ void Mini3DTest::SetUp() {
     MINI3D_TABLE(SAVE)
 #undef SAVE
     APImode = 0;
-    gFake = FakeBackEnd();
+    backEnd = FakeBackEnd();
     CMini3D::kill();
     { CMini3D fresh; }   // the constructor gives every static its starting value
     gOpacity = 255;

@@ -1,27 +1,66 @@
 // What the world layer asks of the layers above it (the game's event list
 // and mission, the sound manager, the animation system's models and bodies,
-// the characters, the combat effects, the game views, the front end). The
-// world never includes their headers: it calls through this one record,
-// which the composition root (system/wiring/) fills once at start-up. Until
-// then, and for every entry it leaves alone, the record's own defaults
-// apply: each does nothing and answers "none" (the value its contract
-// names), so no call site tests an entry for null.
+// the characters, the combat effects, the game views, the front end), and
+// its test seams. The world never includes their headers: it calls through
+// this one record, which the composition root (system/wiring/) fills once at
+// start-up. Until then, and for every entry it leaves alone, the record's
+// own defaults apply: each upward entry does nothing and answers "none" (the
+// value its contract names), so no call site tests an entry for null.
 //
 // A layer above the world may use these entries too (anim and sound ask the
 // event list and the hero's position through them).
+//
+// The last group are test seams: calls within the world (the scene's passes
+// over the level, the weather, the HDR pass, the vision modes, the mirrors
+// and the shadows; the mesh renderer's and the level's drawing; what path
+// finding asks of the level) whose default is the real call (the level's
+// passes of world/scene/levelpasses.h and the functions of namespace
+// worldcalls below), so the default-constructed record draws and finds paths
+// as the program does. Tests that watch the order of the passes, record what
+// is drawn or bind a level of their own install fakes there through a
+// fixture that puts the previous record back (tests/support/imports_fixture.h);
+// the composition root leaves them as they are.
 #pragma once
 #include "runtime/math/xform.h"
+#include "world/scene/levelpasses.h"
 
 class CBoundingBox3D;
 class CBox;
+class CCollisionInfo;
 class CDeformableModelInstance;
 class CInStream;
+class CMaterial;
+class CMesh;
 class CMotionController;
 class COutStream;
+class CRenderPacket;
 class CRuleList;
 class CVector;
 class CVorakActor;
 struct SRuleListTexts;
+struct SVertex;
+
+// The real calls the test seams default to, each the call it names.
+namespace worldcalls {
+void computeVis(const CVector* viewPos);         // CPortalSet::computeVis
+int getActorRenderList(CVorakActor** out);       // CPortalSet::getActorRenderList
+void weatherRender();                            // CWeather::render
+void renderAuraVision();                         // CVorakSet::renderAuraVision
+void renderZoomVision();                         // CVorakSet::renderZoomVision
+void renderSlowMo();                             // CVorakSet::renderSlowMo
+void renderBloodRage();                          // CVorakSet::renderBloodRage
+bool renderMirrorView(CVorakActor* glass);       // CVorakSet::renderMirrorView
+void renderShadowPS2();                          // CVorakSet::renderShadowPS2
+void selectMaterial(CMaterial* material);        // CMaterial::select
+void drawMesh(CMesh* mesh);                      // CMesh::render
+void drawRenderPackets(CRenderPacket** list, int count);  // CRenderPacket::renderPacketList
+void drawVertices(const SVertex* v, int vertexCount, unsigned short* indices,
+                  int triangleCount);            // CMini3D::polyList
+int findRoomForPoint(const CVector& p);          // CPortalSet::findRoomForPoint
+bool isRoomOutdoors(int room);                   // the room's outdoors flag
+bool areRoomsAdjacent(int a, int b);             // CPortalSet::areRoomsAdjacent
+bool levelCollision(CCollisionInfo& q);          // CPortalSet::collisionDetection
+}  // namespace worldcalls
 
 struct SWorldImports {
     // --- the event list and the mission -------------------------------------------
@@ -206,6 +245,60 @@ struct SWorldImports {
     void (*targetFxRender)() = [] {};
     void (*renderEffects)() = [] {};
     void (*renderEffectsPostHDR)() = [] {};
+
+    // --- test seams: the real calls by default ---------------------------------------
+    // The scene's passes (CVorakSet::render and renderScene, the vision
+    // modes' and the mirrors' re-renders): the level's visibility from a view
+    // position and its render list (the actors to draw into out, at most
+    // kMaxSceneActors; their count); the level's fog, opaque geometry (pass 0;
+    // mirror true inside a mirror's view), one glow sprite, transparent,
+    // self-illuminated, water and fog passes, one queued spot; the weather;
+    // the HDR pass over a window; the four vision modes' renderers, one glass
+    // pane's mirror view (true when it drew, which moved the visibility) and
+    // the main characters' shadow maps. None can fail.
+    void (*computeVis)(const CVector* viewPos) = worldcalls::computeVis;
+    int (*getActorRenderList)(CVorakActor** out) = worldcalls::getActorRenderList;
+    void (*levelApplyFog)() = ::levelApplyFog;
+    void (*levelRender)(int pass, bool mirror) = ::levelRender;
+    void (*levelRenderGlow)(const CVector& pos, float size, unsigned colour, int flags,
+                            int useWhiteTexture) = ::levelRenderGlow;
+    void (*levelRenderTransparent)() = ::levelRenderTransparent;
+    void (*levelRenderSelfIlluminated)() = ::levelRenderSelfIlluminated;
+    void (*levelRenderWater)() = ::levelRenderWater;
+    void (*levelRenderFog)() = ::levelRenderFog;
+    void (*renderSpot)(int spot) = ::levelRenderSpot;
+    void (*weatherRender)() = worldcalls::weatherRender;
+    void (*hdrRender)(float x, float y, float w, float h) = ::hdrRender;
+    void (*renderAuraVision)() = worldcalls::renderAuraVision;
+    void (*renderZoomVision)() = worldcalls::renderZoomVision;
+    void (*renderSlowMo)() = worldcalls::renderSlowMo;
+    void (*renderBloodRage)() = worldcalls::renderBloodRage;
+    bool (*renderMirrorView)(CVorakActor* glass) = worldcalls::renderMirrorView;
+    void (*renderShadowPS2)() = worldcalls::renderShadowPS2;
+    // How the scene's mesh renderer and the level hand their work to the
+    // renderer: a material selected (never null), one static mesh or
+    // hardware brush drawn (never null), a list of render packets (skinned
+    // meshes under the bone matrices set before; the level's batches of
+    // render parts), an indexed vertex list with the texture selected. The
+    // mesh renderer applies the scene's rules around these calls (unlit
+    // materials, the second-texture blend, the specular pass, the spots, aura
+    // vision, bare geometry while a shadow map is drawn). None can fail.
+    void (*selectMaterial)(CMaterial* material) = worldcalls::selectMaterial;
+    void (*drawMesh)(CMesh* mesh) = worldcalls::drawMesh;
+    void (*drawRenderPackets)(CRenderPacket** list, int count) = worldcalls::drawRenderPackets;
+    void (*drawVertices)(const SVertex* v, int vertexCount, unsigned short* indices,
+                         int triangleCount) = worldcalls::drawVertices;
+    // What path finding asks of the level: the room holding p (-1 in none);
+    // whether a room is open to the sky (false for an index that is not a
+    // room); whether room b is one of the rooms connected to room a (false
+    // when a is not a room); a query against the level's geometry (the walk test's ray and
+    // cross-section) and one through the scene (the flight test's sphere,
+    // which the scene hands to the level unchanged), each true on a hit.
+    int (*findRoomForPoint)(const CVector& p) = worldcalls::findRoomForPoint;
+    bool (*isRoomOutdoors)(int room) = worldcalls::isRoomOutdoors;
+    bool (*areRoomsAdjacent)(int a, int b) = worldcalls::areRoomsAdjacent;
+    bool (*levelCollision)(CCollisionInfo& q) = worldcalls::levelCollision;
+    bool (*sceneCollision)(CCollisionInfo& q) = worldcalls::levelCollision;
 };
 
 // The record in force.

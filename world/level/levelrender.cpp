@@ -8,6 +8,7 @@
 #include "render/model/material.h"
 #include "render/model/mesh.h"
 #include "runtime/base/gtfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/levelrender.h"
 #include "world/level/portalset.h"
 #include "world/level/room.h"
@@ -27,18 +28,14 @@ int auraFrame = 0;
 
 namespace {
 
-void drawPacketsDefault(CRenderPacket** list, int count) { CRenderPacket::renderPacketList(list, count); }
-void drawMeshDefault(CMesh* mesh) { mesh->render(); }
-
-SLevelDrawSeam drawSeam = {drawPacketsDefault, drawMeshDefault};
-
+// The renderer's side goes through the world's record (its mesh-drawing
+// seams).
 void drawPackets() {
-    if (renderPacketCount > 0)
-        (drawSeam.packets ? drawSeam.packets : drawPacketsDefault)(renderPacketList, renderPacketCount);
+    if (renderPacketCount > 0) worldImports().drawRenderPackets(renderPacketList, renderPacketCount);
     renderPacketCount = 0;
 }
 
-void drawMesh(CMesh* mesh) { (drawSeam.mesh ? drawSeam.mesh : drawMeshDefault)(mesh); }
+void drawMesh(CMesh* mesh) { worldImports().drawMesh(mesh); }
 
 const CVector kZero(0.0f, 0.0f, 0.0f);
 
@@ -114,9 +111,6 @@ void levelLights() {
 }
 
 }  // namespace
-
-void setLevelDrawSeam(const SLevelDrawSeam& seam) { drawSeam = seam; }
-const SLevelDrawSeam& levelDrawSeam() { return drawSeam; }
 
 int levelDrawListFor(int flags) {
     const bool brush = (flags & kRoomPartFlagBrush) != 0;

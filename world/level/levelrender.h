@@ -1,7 +1,9 @@
 // The portal set's drawing: the per-material draw lists its visible rooms'
-// render parts are sorted into, the scene resources of the level's sky and
-// fog (sky box, moon, stars, volumetric fog particles) and the seam through
-// which the level hands its meshes to the renderer.
+// render parts are sorted into and the scene resources of the level's sky and
+// fog (sky box, moon, stars, volumetric fog particles). The level hands its
+// batches of render parts and its single hardware brushes or meshes to the
+// renderer through the world's record (world/imports/worldimports.h:
+// drawRenderPackets, drawMesh), where tests bind recorders.
 //
 // Each level material has seven draw lists, one per way of drawing a part
 // (batched packets with or without the room texture, hardware brushes,
@@ -49,13 +51,3 @@ extern unsigned short starFaceList[kStarCount * 6];
 void drawBallInTheSky(textureStruct* texture, float size, float uMin, float vMin, float uMax, float vMax,
                       unsigned int colour);
 
-// How the level hands its meshes to the renderer: batches of render parts
-// and single hardware brushes or meshes. Tests bind recorders and put the
-// previous seam back; the default draws through CRenderPacket and CMesh.
-struct SLevelDrawSeam {
-    void (*packets)(CRenderPacket** list, int count);
-    void (*mesh)(CMesh* mesh);
-};
-// Replaces the seam; a null entry falls back to the default drawing.
-void setLevelDrawSeam(const SLevelDrawSeam& seam);
-const SLevelDrawSeam& levelDrawSeam();

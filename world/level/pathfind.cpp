@@ -9,9 +9,8 @@
 #include "runtime/math/matrix.h"
 #include "runtime/math/mathutil.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 #include "world/level/pathgraph.h"
-#include "world/level/portalset.h"
-#include "world/level/room.h"
 
 SPathQueueEntry queueList[kPathfindQueueSize];
 int queueCount = 0;
@@ -33,14 +32,6 @@ constexpr float kWalkLift = 2.0f;
 constexpr float kFlyRadius = 1.5f;
 constexpr float kMaxStepUp = 3.0f;
 constexpr int kClosestCellTries = 4;
-
-int levelFindRoomForPoint(const CVector& p) { return gPortalSet->findRoomForPoint(p); }
-bool levelCollision(CCollisionInfo& q) { return gPortalSet->collisionDetection(q); }
-
-// The scene hands collision queries to the level unchanged.
-constexpr SPathfindingLevel kProgramLevel = {&levelFindRoomForPoint, &pathfindingRoomIsOutdoors,
-                                             &pathfindingRoomsAreAdjacent, &levelCollision, &levelCollision};
-SPathfindingLevel levelQueries = kProgramLevel;
 
 float distSq(const CVector& a, const CVector& b) {
     const CVector d = b - a;
@@ -96,18 +87,6 @@ bool canReach(CPathfindingQuery& q, const CVector& a, const CVector& b, const SP
 
 }  // namespace
 
-// A room index outside the level's rooms is neither outdoors nor adjacent.
-bool pathfindingRoomIsOutdoors(int room) {
-    return room >= 0 && room < gPortalSet->roomCount && gPortalSet->rooms[room] && gPortalSet->rooms[room]->outdoors;
-}
-
-bool pathfindingRoomsAreAdjacent(int a, int b) { return gPortalSet->areRoomsAdjacent(a, b); }
-
-SPathfindingLevel defaultPathfindingLevel() { return kProgramLevel; }
-
-void setPathfindingLevel(const SPathfindingLevel& level) { levelQueries = level; }
-const SPathfindingLevel& pathfindingLevel() { return levelQueries; }
-
 CPathfindingQuery::CPathfindingQuery()
     : start(vzero),
       dest(vzero),
@@ -131,18 +110,19 @@ bool CPathfindingQuery::canIWalkBetweenTheseTwoPoints(const CVector& a, const CV
     if (dSq > maxWalkBetweenDistanceOutside * maxWalkBetweenDistanceOutside) return false;
     if (dSq < 0.04f) return true;
 
-    const int ra = levelQueries.findRoomForPoint(a);
-    const int rb = levelQueries.findRoomForPoint(b);
-    const bool outdoors = (ra >= 0 && levelQueries.isRoomOutdoors(ra)) || (rb >= 0 && levelQueries.isRoomOutdoors(rb));
+    const SWorldImports& level = worldImports();
+    const int ra = level.findRoomForPoint(a);
+    const int rb = level.findRoomForPoint(b);
+    const bool outdoors = (ra >= 0 && level.isRoomOutdoors(ra)) || (rb >= 0 && level.isRoomOutdoors(rb));
     if (!outdoors && dSq > maxWalkBetweenDistanceInside * maxWalkBetweenDistanceInside) return false;
-    if (ra != rb && !levelQueries.areRoomsAdjacent(ra, rb)) return false;
+    if (ra != rb && !level.areRoomsAdjacent(ra, rb)) return false;
 
     const CVector lift(0.0f, kWalkLift, 0.0f);
     CCollisionInfo ray;
     ray.stopAtFirstHit = true;
     ray.ignoreAllActors();
     ray.setupRay(a + lift, b + lift);
-    if (levelQueries.levelCollisionDetection(ray)) return false;
+    if (level.levelCollision(ray)) return false;
 
     if (std::fabs(d.x) < 0.01f && std::fabs(d.z) < 0.01f) return std::fabs(d.y) <= kMaxStepUp;
 
@@ -168,7 +148,7 @@ bool CPathfindingQuery::canIWalkBetweenTheseTwoPoints(const CVector& a, const CV
     }
     mesh.meshMotion = d;
     mesh.precomputeMesh();
-    return !levelQueries.levelCollisionDetection(mesh);
+    return !level.levelCollision(mesh);
 }
 
 bool canFlyBetweenTheseTwoPoints(CVector a, CVector b) {
@@ -176,7 +156,7 @@ bool canFlyBetweenTheseTwoPoints(CVector a, CVector b) {
     q.stopAtFirstHit = true;
     q.ignoreAllActors();
     q.setupMovingSphere(a + CVector(0.0f, kFlyRadius, 0.0f), kFlyRadius, b - a);
-    return !levelQueries.sceneCollisionDetection(q);
+    return !worldImports().sceneCollision(q);
 }
 
 int CPathfindingQuery::findClosestPathCellICanWalkTo(const CVector& p, bool fromHere) {

@@ -14,7 +14,9 @@
 // The search queue, the marks and the cache are shared module state: the
 // searches are not reentrant (main thread only).
 //
-// The level is reached through SPathfindingLevel, which tests replace with a
+// The level is reached through the path-finding seams of the world's import
+// record (world/imports/worldimports.h: findRoomForPoint, isRoomOutdoors,
+// areRoomsAdjacent, levelCollision, sceneCollision), which tests bind to a
 // level of their own.
 #pragma once
 #include "runtime/math/vector.h"
@@ -32,34 +34,6 @@ struct SPathQueueEntry {
 // A binary min-heap on cost, shared by every query.
 extern SPathQueueEntry queueList[kPathfindQueueSize];
 extern int queueCount;
-
-// What path finding asks of the level.
-struct SPathfindingLevel {
-    // The room holding p; -1 in none.
-    int (*findRoomForPoint)(const CVector& p);
-    // Whether a room (a valid index) is open to the sky.
-    bool (*isRoomOutdoors)(int room);
-    // Whether room b is one of the rooms connected to room a; false when a is
-    // not a room.
-    bool (*areRoomsAdjacent)(int a, int b);
-    // A query against the level's geometry (the walk test's ray and
-    // cross-section); true on a hit.
-    bool (*levelCollisionDetection)(CCollisionInfo& q);
-    // A query through the scene (the flight test's sphere); true on a hit.
-    bool (*sceneCollisionDetection)(CCollisionInfo& q);
-};
-// Replaces the level (tests bind a fake one and restore the saved one).
-void setPathfindingLevel(const SPathfindingLevel& level);
-// The level in place.
-const SPathfindingLevel& pathfindingLevel();
-// The program's level: gPortalSet's rooms and collision, the scene's
-// collision (which it forwards unchanged to gPortalSet).
-SPathfindingLevel defaultPathfindingLevel();
-
-// The rooms' answers of the default level: whether a room is open to the
-// sky, whether two rooms are connected (false for an index out of range).
-bool pathfindingRoomIsOutdoors(int room);
-bool pathfindingRoomsAreAdjacent(int a, int b);
 
 // Results of pathFind.
 enum {

@@ -4,9 +4,9 @@
 
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
+#include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
 #include "world/mirror/mirror.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -83,7 +83,7 @@ bool CVorakSet::renderMirrorView(CVorakActor* glass) {
     // The reflection turns every triangle over, so front faces are culled.
     setCameraView();
     CMini3D::setCullMode(kCullFront);
-    const SScenePasses& passes = scenePasses();
+    const SWorldImports& passes = worldImports();
     passes.computeVis(&camVisPos);
     gPortalSet->clear();
     passes.levelRender(0, false);

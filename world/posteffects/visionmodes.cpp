@@ -19,7 +19,6 @@
 #include "world/imports/worldimports.h"
 #include "world/posteffects/rendertextures.h"
 #include "world/posteffects/visionmodes.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -79,7 +78,7 @@ void renderAuraCharacter(CVorakActor* actor) {
 // then every actor of the render list (aura: the gore, then only the
 // creatures it shows). The view's camera is handed back after.
 void reRender(CVorakSet& set, int target, bool aura) {
-    const SScenePasses& passes = scenePasses();
+    const SWorldImports& passes = worldImports();
     CMini3D::endScene();
     CMini3D::beginRenderToTexture(target);
     CMini3D::setWindow(0, 0, kSquare, kSquare);

@@ -1,6 +1,6 @@
-// The level's rendering as the scene's pass table calls it: each entry hands
-// the call to the portal set's (or the queued spot light's) service of the
-// same name.
+// The level's rendering as the scene calls it (the world record's scene-pass
+// seams default to these): each hands the call to the portal set's (or the
+// queued spot light's) service of the same name.
 #include "world/scene/levelpasses.h"
 
 #include "world/level/portallight.h"

@@ -29,28 +29,21 @@ constexpr int kDestAdd = 1;
 constexpr int kPolyDefault = 0xc0;
 constexpr int kPolyProjected = 0x4c0;
 
-void selectDefault(CMaterial* m) { m->select(); }
-void meshDefault(CMesh* m) { m->render(); }
-void packetsDefault(CRenderPacket** list, int count) { CRenderPacket::renderPacketList(list, count); }
-void verticesDefault(const SVertex* v, int vertexCount, unsigned short* indices, int triangleCount) {
-    CMini3D::polyList(v, vertexCount, indices, triangleCount);
-}
-
-SMeshDrawSeam drawSeam = {selectDefault, meshDefault, packetsDefault, verticesDefault};
-
+// The renderer's side goes through the world's record (its mesh-drawing
+// seams): a null material or mesh draws nothing.
 void selectMaterial(CMaterial* m) {
-    if (m) (drawSeam.selectMaterial ? drawSeam.selectMaterial : selectDefault)(m);
+    if (m) worldImports().selectMaterial(m);
 }
 void drawMesh(CMesh* m) {
-    if (m) (drawSeam.mesh ? drawSeam.mesh : meshDefault)(m);
+    if (m) worldImports().drawMesh(m);
 }
 void drawVertices(const SVertex* v, int vertexCount, unsigned short* indices, int triangleCount) {
-    (drawSeam.vertices ? drawSeam.vertices : verticesDefault)(v, vertexCount, indices, triangleCount);
+    worldImports().drawVertices(v, vertexCount, indices, triangleCount);
 }
 // The packets under the bones; the bones are the caller's for this draw only.
 void drawBones(const CXForm* bones, int boneCount, CRenderPacket** packets, int count) {
     CRenderPacket::setBoneMatrix(bones, boneCount);
-    (drawSeam.packets ? drawSeam.packets : packetsDefault)(packets, count);
+    worldImports().drawRenderPackets(packets, count);
     CRenderPacket::setBoneMatrix(nullptr, 0);
 }
 
@@ -102,9 +95,6 @@ const float debugPos[13][2] = {{384, 0},   {512, 0},   {384, 128}, {512, 128}, {
                                {384, 256}, {512, 256}, {0, 384},   {128, 384}, {256, 384}, {384, 384}};
 
 }  // namespace
-
-void setMeshDrawSeam(const SMeshDrawSeam& seam) { drawSeam = seam; }
-const SMeshDrawSeam& meshDrawSeam() { return drawSeam; }
 
 void CVorakSet::renderMesh(CMesh** meshes, CMaterial** materials, int count, const CXForm** xforms) {
     if (!meshes || count <= 0) return;

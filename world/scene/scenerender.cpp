@@ -1,8 +1,8 @@
 // One view's drawing of the level: the choice between the plain scene and a
 // vision mode, the fixed order of the plain scene's passes, and the
 // brightness boost after them. The passes themselves belong to the level,
-// the actors and the later subsystems; they are reached through the pass
-// table (scenepasses.h) so that their order can be watched.
+// the actors and the later subsystems; they are reached through the world's
+// record (its scene-pass seams) so that their order can be watched.
 #include <math.h>
 
 #include "render/facade/mini3d.h"
@@ -13,19 +13,14 @@
 #include "world/actor/actortype.h"
 #include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
-#include "world/scene/levelpasses.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
-#include "world/weather/weather.h"
 
 namespace {
 
 constexpr float kBrightnessScale = 63.0f;
 constexpr int kDebugGlowKey = '6';
 constexpr int kClearDepth = 2;
-
-SScenePasses thePasses = defaultScenePasses();
 
 // The counters of the renderer, to measure what a pass drew.
 struct SCounterMark {
@@ -38,52 +33,22 @@ struct SCounterMark {
 };
 
 void computeVisAndRenderList(CVorakSet& set) {
-    thePasses.computeVis(&CVorakSet::camVisPos);
-    const int count = thePasses.getActorRenderList(set.renderList);
+    const SWorldImports& passes = worldImports();
+    passes.computeVis(&CVorakSet::camVisPos);
+    const int count = passes.getActorRenderList(set.renderList);
     set.renderCount = count < 0 ? 0 : (count > kMaxSceneActors ? kMaxSceneActors : count);
 }
 
 }  // namespace
 
-SScenePasses defaultScenePasses() {
-    SScenePasses p;
-    p.computeVis = [](const CVector* v) { gPortalSet->computeVis(v); };
-    p.getActorRenderList = [](CVorakActor** out) { return gPortalSet->getActorRenderList(out); };
-    p.levelInitScene = levelInitScene;
-    p.levelProcess = levelProcess;
-    p.levelCache = levelCache;
-    p.levelApplyFog = levelApplyFog;
-    p.levelRender = levelRender;
-    p.levelRenderGlow = levelRenderGlow;
-    p.levelRenderTransparent = levelRenderTransparent;
-    p.levelRenderSelfIlluminated = levelRenderSelfIlluminated;
-    p.levelRenderWater = levelRenderWater;
-    p.levelRenderFog = levelRenderFog;
-    p.renderSpot = levelRenderSpot;
-    p.weatherSetWeather = [](int kind) { gWeather->setWeather(kind); };
-    p.weatherCache = [] { gWeather->cache(); };
-    p.weatherRender = [] { gWeather->render(); };
-    p.hdrCache = hdrCache;
-    p.hdrRender = hdrRender;
-    p.renderAuraVision = [] { gSet->renderAuraVision(); };
-    p.renderZoomVision = [] { gSet->renderZoomVision(); };
-    p.renderSlowMo = [] { gSet->renderSlowMo(); };
-    p.renderBloodRage = [] { gSet->renderBloodRage(); };
-    p.renderMirrorView = [](CVorakActor* glass) { return gSet->renderMirrorView(glass); };
-    p.renderShadowPS2 = [] { gSet->renderShadowPS2(); };
-    return p;
-}
-
-void setScenePasses(const SScenePasses& passes) { thePasses = passes; }
-const SScenePasses& scenePasses() { return thePasses; }
-
 void CVorakSet::render() {
-    switch (worldImports().renderViewVisionMode()) {
-    case 2: thePasses.renderAuraVision(); break;
-    case 3: thePasses.renderZoomVision(); break;
-    case 4: thePasses.renderSlowMo(); break;
+    const SWorldImports& imports = worldImports();
+    switch (imports.renderViewVisionMode()) {
+    case 2: imports.renderAuraVision(); break;
+    case 3: imports.renderZoomVision(); break;
+    case 4: imports.renderSlowMo(); break;
     case 6:
-    case 8: thePasses.renderBloodRage(); break;
+    case 8: imports.renderBloodRage(); break;
     default: renderScene(); break;
     }
     if (gameBrightness > 0.0f) {
@@ -110,7 +75,7 @@ void CVorakSet::renderScene() {
     shadowMapCount = 0;
     setCameraView();
     CMini3D::beginScene();
-    thePasses.levelApplyFog();
+    imports.levelApplyFog();
     computeVisAndRenderList(*this);
     CMini3D::setAmbientLight(gPortalSet->ambientLight);
     CMini3D::setLightVector(CVector(1.0f, -1.0f, 1.0f), 0);
@@ -127,19 +92,19 @@ void CVorakSet::renderScene() {
             CVorakActor* actor = renderList[i];
             if (!actorCast(actor, glassHash)) continue;
             if (!imports.mirrorToDraw(actor)) continue;
-            if (thePasses.renderMirrorView(actor)) drew = true;
+            if (imports.renderMirrorView(actor)) drew = true;
         }
         if (drew) computeVisAndRenderList(*this);
         mark.addTo(renderStats[kStatMirrors]);
     }
 
-    thePasses.levelRender(0, false);
+    imports.levelRender(0, false);
 
     {
         SCounterMark mark;
         for (int g = 0; g < glowCount && g < kMaxGlows; ++g) {
             if (glowLightWhat[g] == kGlowLightOnly) continue;
-            thePasses.levelRenderGlow(glowList[g].position, glowList[g].farDistance,
+            imports.levelRenderGlow(glowList[g].position, glowList[g].farDistance,
                                       static_cast<unsigned>(glowList[g].colour), 0, glowUseWhiteTexture[g]);
         }
         mark.addTo(renderStats[kStatGlows]);
@@ -154,7 +119,7 @@ void CVorakSet::renderScene() {
     {
         SCounterMark mark;
         CMini3D::endScene();
-        thePasses.renderShadowPS2();
+        imports.renderShadowPS2();
         CMini3D::beginScene();
         setCameraView();
         mark.addTo(renderStats[kStatShadows]);
@@ -169,25 +134,25 @@ void CVorakSet::renderScene() {
             CMini3D::setDestBlend(spotBlendList[s]);
             CMini3D::texture(spotTexList[s], 0);
             CMini3D::setOpacity(far > 0.0f ? (far - d) / far * spotList[s].opacity : spotList[s].opacity);
-            thePasses.renderSpot(s);
+            imports.renderSpot(s);
         }
         mark.addTo(renderStats[kStatSpots]);
     }
 
     setCameraView();
     computeActorDynamicLightList(nullptr);
-    thePasses.levelRenderTransparent();
-    thePasses.levelRenderSelfIlluminated();
+    imports.levelRenderTransparent();
+    imports.levelRenderSelfIlluminated();
     CMini3D::setAlphaRef(0);
-    thePasses.levelRenderWater();
-    thePasses.levelRenderFog();
+    imports.levelRenderWater();
+    imports.levelRenderFog();
     imports.fireRenderTransparent();
     imports.goreRenderTransparent();
-    thePasses.weatherRender();
+    imports.weatherRender();
     imports.targetFxRender();
     CMini3D::disableFog();
     imports.renderEffects();
-    thePasses.hdrRender(camPosX, camPosY, camSizeX, camSizeY);
+    imports.hdrRender(camPosX, camPosY, camSizeX, camSizeY);
     renderActorListPostHDR();
     imports.renderEffectsPostHDR();
     glowCount = 0;

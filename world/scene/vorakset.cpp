@@ -13,9 +13,10 @@
 #include "world/actor/actortype.h"
 #include "world/imports/worldimports.h"
 #include "world/level/portalset.h"
+#include "world/scene/levelpasses.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/water/wateractor.h"
+#include "world/weather/weather.h"
 
 CVorakSet ourSet;
 CVorakSet* gSet = &ourSet;
@@ -90,8 +91,8 @@ void CVorakSet::unload() {
 }
 
 void CVorakSet::initScene() {
-    scenePasses().weatherSetWeather(0);
-    scenePasses().levelInitScene();
+    gWeather->setWeather(0);
+    levelInitScene();
     setWindow(0.0f, 0.0f, static_cast<float>(PIXX), static_cast<float>(PIXY));
     resetLights(*this);
     inScene = 1;
@@ -108,15 +109,15 @@ void CVorakSet::resetState() { resetLights(*this); }
 void CVorakSet::process() {
     glowCount = 0;
     spotCount = 0;
-    scenePasses().levelProcess();
+    levelProcess();
 }
 
 void CVorakSet::cacheTextures() {
     debugPrint("CVorakSet::cacheTextures {\n");
-    scenePasses().levelCache();
+    levelCache();
     worldImports().targetFxCache();
-    scenePasses().weatherCache();
-    scenePasses().hdrCache();
+    gWeather->cache();
+    hdrCache();
     debugPrint("} CVorakSet::cacheTextures\n");
 }
 

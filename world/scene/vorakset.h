@@ -15,7 +15,10 @@
 //   worldqueries.cpp the world queries and the floor and water heights
 //   scenelights.cpp  the lights chosen for each actor and for a point
 //   meshrender.cpp   the mesh renderer actors and effects draw through
-// The services of the scene's neighbours it calls are in scenepasses.h.
+// The passes of its neighbours that one frame's render calls (the level, the
+// weather, the HDR pass, the vision modes, the mirrors, the shadows) go
+// through the world's record (world/imports/worldimports.h), where tests
+// watch their order.
 #pragma once
 #include "runtime/math/matrix.h"
 #include "runtime/math/vector.h"

@@ -6,10 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "render/model/material.h"
 #include "runtime/base/frametime.h"
 #include "tests/support/frameclock_fixture.h"
+#include "tests/support/imports_fixture.h"
 
 namespace {
 
@@ -28,12 +30,13 @@ protected:
     void SetUp() override {
         savedGame = ourGame;
         savedMaterialTime = CMaterial::currentTime;
-        setFrameTimeClock(scriptedClock);
+        SGameImports scripted = gameImports();
+        scripted.frameTimeClock = scriptedClock;
+        setGameImports(scripted);
         ourGame.resetTimeFactor();
         start(1000000u);
     }
     void TearDown() override {
-        setFrameTimeClock(nullptr);
         ourGame = savedGame;
         CMaterial::currentTime = savedMaterialTime;
     }
@@ -57,6 +60,7 @@ protected:
     void frameOf(int n) { frame({18LL * n}); }
 
     u32 now = 0;
+    ScopedImports<SGameImports, gameImports, setGameImports> imports;
     CGame savedGame;
     ScopedFrameClock savedClock;
     float savedMaterialTime;

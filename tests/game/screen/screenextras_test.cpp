@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/screen/screenextras.h"
 #include "game/text/gametext.h"
@@ -26,6 +27,7 @@
 #include "runtime/input/menucontrols.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/frameclock_fixture.h"
+#include "tests/support/imports_fixture.h"
 #include "tests/support/input_test_util.h"
 #include "tests/support/mini3d_fixture.h"
 #include "tests/support/tex_store.h"
@@ -554,7 +556,10 @@ TEST_F(ScreenExtras, ABitmapShowsFiveFramesThenItsTimeThenGivesThePadBack) {
     // Frames of 1/8 s on a clock that moves that far at each reading: 0.25 s
     // takes three more frames (0.125, 0, -0.125).
     static u32 ticks = 0;
-    setFrameTimeClock([]() { return ticks += 8192u * 18u; });
+    ScopedImports<SGameImports, gameImports, setGameImports> imports;
+    SGameImports steadyClock = gameImports();
+    steadyClock.frameTimeClock = []() { return ticks += 8192u * 18u; };
+    setGameImports(steadyClock);
     for (const Case c : {Case{-1.0f, 5}, Case{0.25f, 8}, Case{0.1f, 6}}) {
         SCOPED_TRACE(c.seconds);
         toggleCount = 0;
@@ -571,7 +576,6 @@ TEST_F(ScreenExtras, ABitmapShowsFiveFramesThenItsTimeThenGivesThePadBack) {
         EXPECT_EQ(keyset[kKeyDown], 0);  // input cleared
         for (int s = 0; s < slotCountTotal; ++s) EXPECT_STRNE(slotList[s].name, "loading.tif");
     }
-    setFrameTimeClock(nullptr);
 }
 
 TEST_F(ScreenExtras, ABitmapOfNoTimeWaitsForEnterEscapeOrStart) {

@@ -117,7 +117,7 @@ class SpeedJitter : public GameViewTest, public testing::WithParamInterface<SJit
 
 TEST_P(SpeedJitter, GrowsWithTheCamerasSpeed) {
     const SJitterCase& c = GetParam();
-    setRandomDrawSource(topDraw);
+    useRandomDraws(topDraw);
     ourGame.letterboxMode = c.letterbox;
     view.previousPosition = CVector(0, 0, 0);
     view.position = CVector(c.step, 0, 0);

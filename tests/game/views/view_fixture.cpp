@@ -51,7 +51,7 @@ void GameViewTest::SetUp() {
     fake.setCameraJump = jump;
     fake.readDrawingCounters = counters;
     setGameImports(fake);
-    setRandomDrawSource(midDraw);
+    useRandomDraws(midDraw);
     ourGame.cameraMode = kCameraModeNormal;
     ourGame.letterboxMode = 0;
     ourGame.resetTimeFactor();
@@ -69,7 +69,6 @@ void GameViewTest::SetUp() {
 void GameViewTest::TearDown() {
     gHeroList[0] = nullptr;
     delete hero;
-    setRandomDrawSource(nullptr);
     for (int i = 0; i < kMaxHeroes; ++i) gHeroList[i] = savedHeroes[i];
     gHeroCount = savedHeroCount;
     ourGame = savedGame;

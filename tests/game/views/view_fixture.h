@@ -1,8 +1,9 @@
 // Fixture of the game-view tests: a hero whose floor the test sets, a plain
 // prop and an elevator to stand on, a small world of triangles answered
 // through the test seams of the game's import record (with a water height,
-// a count of camera jumps and drawing counters that grow by one a read), and
-// the game's camera values saved and restored around each test.
+// a count of camera jumps and drawing counters that grow by one a read),
+// every random draw in the middle of its range (through the runtime
+// record), and the game's camera values saved and restored around each test.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "objects/elevator/elevator.h"
 #include "tests/support/frameclock_fixture.h"
 #include "tests/support/imports_fixture.h"
+#include "tests/support/random_draws.h"
 #include "tests/support/rigid_world.h"
 #include "world/actor/actor.h"
 
@@ -79,6 +81,7 @@ protected:
 
 private:
     ScopedImports<SGameImports, gameImports, setGameImports> imports;
+    ScopedRuntimeImports randomDraws;
     CGame savedGame;
     ScopedFrameClock savedClock;
     CCharacter* savedHeroes[kMaxHeroes];

@@ -7,6 +7,7 @@
 
 #include "platform/os/clib.h"
 #include "runtime/math/mathutil.h"
+#include "tests/support/random_draws.h"
 
 namespace {
 
@@ -35,13 +36,14 @@ int scriptedDraw() {
 
 class MathRandom : public testing::Test {
 protected:
+    ScopedRuntimeImports imports;
+
     void SetUp() override {
         scriptedDraws.clear();
         drawsTaken = 0;
-        setRandomDrawSource(&scriptedDraw);
+        useRandomDraws(&scriptedDraw);
     }
     void TearDown() override {
-        setRandomDrawSource(nullptr);
         EXPECT_TRUE(scriptedDraws.empty()) << scriptedDraws.size() << " scripted draws left over";
     }
     void draws(std::initializer_list<int> d) { scriptedDraws.assign(d); }
@@ -134,7 +136,8 @@ TEST_F(MathRandom, Directions) {
 }
 
 TEST(MathRandomSource, RealGeneratorStaysInRange) {
-    setRandomDrawSource(nullptr);
+    ScopedRuntimeImports imports;
+    useRandomDraws(SRuntimeImports().randomDraw);
     for (int i = 0; i < 2000; ++i) {
         const int v = iRand(-4, 9);
         ASSERT_GE(v, -4);

@@ -22,6 +22,7 @@
 #include "runtime/files/stream.h"
 #include "tests/world/level/level_fixture.h"
 #include "tools/lib/levelwriter.h"
+#include "world/imports/worldimports.h"
 #include "world/level/pathfind.h"
 #include "world/level/pathgraph.h"
 #include "world/level/room.h"
@@ -446,7 +447,7 @@ TEST_F(DemoLevel, TheWalkTestAndTheRoomAnswersAreTheLevels) {
     EXPECT_TRUE(q.canIWalkBetweenTheseTwoPoints(CVector(0, 0, 5), CVector(0, 0, -15)));  // through the door
     EXPECT_FALSE(q.canIWalkBetweenTheseTwoPoints(CVector(-8, 0, 0), CVector(-1, 0, -15)));
     EXPECT_FALSE(q.canIWalkBetweenTheseTwoPoints(CVector(26, 0, 18), CVector(34, 0, 18)));  // a pillar
-    const SPathfindingLevel& level = pathfindingLevel();
+    const SWorldImports& level = worldImports();
     EXPECT_EQ(level.findRoomForPoint(CVector(0, 3, -20)), kCorridor);
     EXPECT_TRUE(level.isRoomOutdoors(kGarden));
     EXPECT_FALSE(level.isRoomOutdoors(kHall));

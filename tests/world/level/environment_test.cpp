@@ -12,6 +12,7 @@
 #include "render/facade/mini3d.h"
 #include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
+#include "tests/support/random_draws.h"
 #include "tests/world/level/level_fixture.h"
 #include "world/level/levelrender.h"
 #include "world/level/portalset.h"
@@ -27,15 +28,16 @@ int countingDraws() { return (drawIndex++ * 7919) & 32767; }
 
 class EnvironmentTest : public LevelTest {
 protected:
+    ScopedRuntimeImports randomDraws_;
+
     void SetUp() override {
         LevelTest::SetUp();
         savedDeltaT_ = deltaT;
         drawIndex = 0;
-        setRandomDrawSource(countingDraws);
+        useRandomDraws(countingDraws);
     }
     void TearDown() override {
         gPortalSet->killScene();
-        setRandomDrawSource(nullptr);
         deltaT = savedDeltaT_;
         gWeather->type = kWeatherNone;
         LevelTest::TearDown();

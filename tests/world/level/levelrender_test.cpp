@@ -2,8 +2,8 @@
 // opaque pass taking every opaque material of an unsorted material list and
 // the blended pass the others after it, the order and states of a
 // material's seven lists, disabled and culled parts left out, glows on the
-// opaque geometry. The meshes the level hands over are recorded through its
-// draw seam.
+// opaque geometry. The meshes the level hands over are recorded through the
+// world record's drawing seams.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "render/facade/mini3d.h"
 #include "render/model/material.h"
 #include "tests/world/level/level_fixture.h"
+#include "tests/world/world_imports.h"
 #include "world/level/levelrender.h"
 #include "world/level/portalset.h"
 #include "world/level/room.h"
@@ -59,12 +60,13 @@ class LevelRenderTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        saved_ = levelDrawSeam();
-        setLevelDrawSeam({recordPackets, recordMesh});
+        SWorldImports recorder = worldImports();
+        recorder.drawRenderPackets = recordPackets;
+        recorder.drawMesh = recordMesh;
+        setWorldImports(recorder);
         recordedDraws.clear();
     }
     void TearDown() override {
-        setLevelDrawSeam(saved_);
         CRoom::renderCollisionPartsFlag = 0;
         LevelTest::TearDown();
     }
@@ -78,7 +80,7 @@ protected:
         for (const Draw& d : recordedDraws) out.push_back(d.part);
         return out;
     }
-    SLevelDrawSeam saved_;
+    ScopedWorldImports imports_;
 };
 
 // A part in front of the view (the view looks along +x from x = -5).

@@ -14,6 +14,8 @@
 #include "platform/host/host.h"
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
+#include "tests/support/random_draws.h"
+#include "tests/world/world_imports.h"
 #include "tools/lib/pathgraphwriter.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/pathfind.h"
@@ -151,33 +153,35 @@ struct FakeLevel {
     static bool sceneCollide(CCollisionInfo& q) { return collide(q, true); }
 };
 
-// Binds a fake level (empty: nothing is hit, there are no rooms) and a
-// fixed random draw, and restores the program's level, the draw and an
-// empty graph afterwards.
+// Binds a fake level (empty: nothing is hit, there are no rooms) into the
+// world record's path-finding seams and a fixed random draw, and restores
+// both records and an empty graph afterwards.
 class PathTest : public testing::Test {
 protected:
     FakeLevel level;
 
     void SetUp() override {
-        saved = pathfindingLevel();
         FakeLevel::current() = &level;
-        setPathfindingLevel({&FakeLevel::findRoom, &FakeLevel::outdoors, &FakeLevel::isAdjacent,
-                             &FakeLevel::levelCollide, &FakeLevel::sceneCollide});
+        SWorldImports fake = worldImports();
+        fake.findRoomForPoint = &FakeLevel::findRoom;
+        fake.isRoomOutdoors = &FakeLevel::outdoors;
+        fake.areRoomsAdjacent = &FakeLevel::isAdjacent;
+        fake.levelCollision = &FakeLevel::levelCollide;
+        fake.sceneCollision = &FakeLevel::sceneCollide;
+        setWorldImports(fake);
         setRandomDraw(0);
         gPortalSet->resetPathGraph();
     }
     void TearDown() override {
         gPortalSet->resetPathGraph();
         gPortalSet->resetPathGraphState();
-        setPathfindingLevel(saved);
-        setRandomDrawSource(nullptr);
         FakeLevel::current() = nullptr;
     }
 
     // Every random draw returns value (0..32767).
     static void setRandomDraw(int value) {
         drawValue() = value;
-        setRandomDrawSource([] { return drawValue(); });
+        useRandomDraws([] { return drawValue(); });
     }
     static int& drawValue() {
         static int v = 0;
@@ -185,7 +189,8 @@ protected:
     }
 
 private:
-    SPathfindingLevel saved;
+    ScopedWorldImports worldRecord_;
+    ScopedRuntimeImports runtimeRecord_;
 };
 
 }  // namespace pathtest

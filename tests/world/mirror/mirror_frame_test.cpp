@@ -22,7 +22,6 @@
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/mirror_scene.h"
 #include "tests/support/png_frame.h"
-#include "world/scene/scenepasses.h"
 
 namespace {
 
@@ -51,14 +50,15 @@ std::vector<unsigned char> presentAndRead() {
     return read ? quarterSize(rgb) : std::vector<unsigned char>();
 }
 
-SScenePasses realPasses;
+// The world record as the scene was set up, its passes the real ones.
+SWorldImports realImports;
 std::vector<unsigned char> mirrorFrame;
 bool mirrorDrew = false, windowChecked = false;
 
 // The end of the mirror view: the reflected picture is presented before the
 // pass clears the window.
 void selfIlluminatedThenPresent() {
-    realPasses.levelRenderSelfIlluminated();
+    realImports.levelRenderSelfIlluminated();
     if (!gSet->inMirrorView) return;
     CMini3D::endScene();
     mirrorFrame = presentAndRead();
@@ -84,7 +84,7 @@ void levelAfterTheMirror(int pass, bool mirror) {
         check(near == 0, "and at far depth", near);
         check(CMini3D::cullMode == 0, "back faces culled again", CMini3D::cullMode);
     }
-    realPasses.levelRender(pass, mirror);
+    realImports.levelRender(pass, mirror);
 }
 
 [[noreturn]] void drawMirrorAndShadow() {
@@ -96,20 +96,20 @@ void levelAfterTheMirror(int pass, bool mirror) {
     check(scene.hero.centreRoom >= 0 && scene.hero.centreRoom == scene.mirror.centreRoom,
           "the figure and the pane in the hall", scene.mirror.centreRoom);
 
-    realPasses = scenePasses();
-    SScenePasses seams = realPasses;
+    realImports = worldImports();
+    SWorldImports seams = realImports;
     seams.levelRenderSelfIlluminated = selfIlluminatedThenPresent;
     seams.levelRender = levelAfterTheMirror;
-    setScenePasses(seams);
+    setWorldImports(seams);
     mirrorscene::drawFrame();
     const std::vector<unsigned char> withShadow = presentAndRead();
     check(mirrorDrew && windowChecked, "the mirror drew", mirrorDrew);
 
     // The same frame without mirrors and without the shadow pass.
     mirrorscene::mirrorsOn = false;
-    SScenePasses noShadow = realPasses;
+    SWorldImports noShadow = realImports;
     noShadow.renderShadowPS2 = [] {};
-    setScenePasses(noShadow);
+    setWorldImports(noShadow);
     mirrorscene::drawFrame();
     const std::vector<unsigned char> without = presentAndRead();
 

@@ -1,5 +1,5 @@
 // The mirror pass and the shadow pass on the demo level, through the
-// recording back end and a recording table of the scene's passes: where the
+// recording back end and recorders in the scene-pass seams: where the
 // reflected camera stands, what a pane that cannot be seen leaves alone, the
 // window a mirror leaves behind, and which main characters cast a shadow
 // map, from which light and how dark.
@@ -16,7 +16,6 @@
 #include "tools/lib/levelwriter.h"
 #include "world/mirror/mirror.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -97,14 +96,13 @@ int fCopyBack(int slot) {
 CVorakActor* heroSlots[2] = {};
 int debugDisplay = 0;
 
-// The scene on the demo level, with the recording back end bound, the
-// scene's pass table recording, and the import record, the pass table and
-// the render-texture entries restored after.
+// The scene on the demo level, with the recording back end bound and the
+// scene's passes recording, and the import record and the render-texture
+// entries restored after.
 class MirrorTest : public leveltest::LevelTest {
 protected:
     ScratchDisc disc;
     ScopedWorldImports imports;
-    SScenePasses savedPasses;
     APIDLL_beginRenderToTexture_t savedBegin;
     APIDLL_endRenderToTexture_t savedEnd;
     APIDLL_selectRenderTexture_t savedSelect;
@@ -113,7 +111,6 @@ protected:
 
     void SetUp() override {
         LevelTest::SetUp();
-        savedPasses = scenePasses();
         savedBegin = pAPIDLLbeginRenderToTexture;
         savedEnd = pAPIDLLendRenderToTexture;
         savedSelect = pAPIDLLselectRenderTexture;
@@ -137,16 +134,14 @@ protected:
         gSet->shadowMapCount = 0;
         gSet->inMirrorView = nullptr;
 
-        SScenePasses p = scenePasses();
-        p.computeVis = [](const CVector* v) {
+        SWorldImports h = sceneCallsAtDefaults();
+        h.computeVis = [](const CVector* v) {
             sights.push_back({*v, CVorakSet::camPos, CVorakSet::camVisPos, CMini3D::getViewPosition(),
                                CVorakSet::camOrient, CMini3D::cullMode, gSet->inMirrorView});
             noteLog->push_back("computeVis");
         };
-        p.levelRender = [](int, bool) { noteLog->push_back("level"); };
-        p.levelRenderSelfIlluminated = [] { noteLog->push_back("selfIlluminated"); };
-        setScenePasses(p);
-        SWorldImports h = sceneCallsAtDefaults();
+        h.levelRender = [](int, bool) { noteLog->push_back("level"); };
+        h.levelRenderSelfIlluminated = [] { noteLog->push_back("selfIlluminated"); };
         h.heroes = [](CVorakActor** out, int max) {
             int n = 0;
             for (CVorakActor* a : heroSlots)
@@ -159,7 +154,6 @@ protected:
         setWorldImports(h);
     }
     void TearDown() override {
-        setScenePasses(savedPasses);
         pAPIDLLbeginRenderToTexture = savedBegin;
         pAPIDLLendRenderToTexture = savedEnd;
         pAPIDLLselectRenderTexture = savedSelect;
@@ -314,13 +308,11 @@ TEST_F(MirrorTest, EachMirrorOfTheMainViewDrawsOnceAFrame) {
     add(inHall);
     add(east);
     mainList = {&east, &inHall, &west};
-    SScenePasses p = scenePasses();
-    p.getActorRenderList = [](CVorakActor** out) {
+    SWorldImports h = worldImports();
+    h.getActorRenderList = [](CVorakActor** out) {
         for (size_t i = 0; i < mainList.size(); ++i) out[i] = mainList[i];
         return static_cast<int>(mainList.size());
     };
-    setScenePasses(p);
-    SWorldImports h = worldImports();
     h.mirrorToDraw = [](CVorakActor*) { return true; };
     setWorldImports(h);
     // From the middle of the hall looking north, with a wide lens: both

@@ -1,8 +1,9 @@
 // What the HDR glow, the film grain and the vision modes hand the back end:
 // a recording back end (bound over the facade's dispatch table) keeps every
 // screen-space list with the render target, the render texture and the
-// destination blend it was drawn with, and the scene's pass table is bound
-// to do-nothing passes, so that only the effect under test draws.
+// destination blend it was drawn with, and the scene-pass seams of the
+// world's record are bound to do-nothing passes, so that only the effect
+// under test draws.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,13 +16,13 @@
 #include "render/model/material.h"
 #include "runtime/math/mathutil.h"
 #include "tests/support/mini3d_fixture.h"
+#include "tests/support/random_draws.h"
 #include "tests/world/level/level_fixture.h"
 #include "tests/world/world_imports.h"
 #include "world/actor/actortype.h"
 #include "world/posteffects/hdr.h"
 #include "world/posteffects/visionmodes.h"
 #include "world/scene/levelpasses.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 
 // A creature and a hero that note the light they are drawn with.
@@ -134,7 +135,7 @@ class PostEffectsTest : public leveltest::LevelTest {
 protected:
     SRecord rec;
     ScopedWorldImports imports;
-    SScenePasses savedPasses;
+    ScopedRuntimeImports randomDraws;
     CHDR savedHDR;
 
     void SetUp() override {
@@ -148,25 +149,23 @@ protected:
         pAPIDLLselectTexture = recordSelectTexture;
         pAPIDLLcopyBackBufferToRenderTexture = recordCopy;
         pAPIDLLsetDestBlend = recordDestBlend;
-        savedPasses = scenePasses();
         savedHDR = *gHDR;
-        SScenePasses quiet = savedPasses;
-        quiet.computeVis = [](const CVector*) {};
-        quiet.getActorRenderList = [](CVorakActor**) { return gSet->renderCount; };
-        quiet.levelApplyFog = [] {};
-        quiet.levelRender = [](int, bool) {};
-        quiet.levelRenderGlow = [](const CVector&, float, unsigned, int, int) {};
-        quiet.levelRenderTransparent = [] {};
-        quiet.levelRenderSelfIlluminated = [] {};
-        quiet.levelRenderWater = [] {};
-        quiet.levelRenderFog = [] {};
-        quiet.renderSpot = [](int) {};
-        quiet.weatherRender = [] {};
-        quiet.hdrRender = [](float, float, float, float) {};
-        quiet.renderMirrorView = [](CVorakActor*) { return false; };
-        quiet.renderShadowPS2 = [] {};
-        setScenePasses(quiet);
         SWorldImports fakes = sceneCallsAtDefaults();
+        // The scene's passes draw nothing.
+        fakes.computeVis = [](const CVector*) {};
+        fakes.getActorRenderList = [](CVorakActor**) { return gSet->renderCount; };
+        fakes.levelApplyFog = [] {};
+        fakes.levelRender = [](int, bool) {};
+        fakes.levelRenderGlow = [](const CVector&, float, unsigned, int, int) {};
+        fakes.levelRenderTransparent = [] {};
+        fakes.levelRenderSelfIlluminated = [] {};
+        fakes.levelRenderWater = [] {};
+        fakes.levelRenderFog = [] {};
+        fakes.renderSpot = [](int) {};
+        fakes.weatherRender = [] {};
+        fakes.hdrRender = [](float, float, float, float) {};
+        fakes.renderMirrorView = [](CVorakActor*) { return false; };
+        fakes.renderShadowPS2 = [] {};
         fakes.deadState = [](CVorakActor* a) { return recordTo->dead.count(a) ? recordTo->dead[a] : 0; };
         fakes.healthFraction = [](CVorakActor* a) { return recordTo->health.count(a) ? recordTo->health[a] : 1.0f; };
         fakes.createDebris = [](CVector* p, const CVector&, int type, float size, int, float life, unsigned colour,
@@ -178,14 +177,12 @@ protected:
         nextAuraTexture = 0;
         recordedDraws.clear();
         nextDrawIndex = 0;
-        setRandomDrawSource(nextDraw);
+        useRandomDraws(nextDraw);
         gSet->setWindow(0, 0, 640, 480);
         gSet->setView(CVector(0, 2, 0), CVector(0.2f, 0.5f, 0.0f), 24.0f, nullptr);
     }
     void TearDown() override {
-        setRandomDrawSource(nullptr);
         *gHDR = savedHDR;
-        setScenePasses(savedPasses);
         gSet->renderCount = 0;
         gSet->objectiveActorCount = 0;
         glowCount = 0;

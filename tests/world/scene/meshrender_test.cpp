@@ -1,9 +1,10 @@
-// The scene's mesh renderer, seen through a recorder bound in its draw seam
-// that notes the renderer's state at every draw: materials selected once a
-// run, unlit materials drawn unlit, the second-texture blend, the specular
-// pass with the first material's map, bare geometry in a shadow map, the
-// skinned-mesh passes in and outside a scene, the spots over a vertex list,
-// aura vision's glow passes, and the shadow-map debug quads.
+// The scene's mesh renderer, seen through a recorder bound in the world
+// record's drawing seams that notes the renderer's state at every draw:
+// materials selected once a run, unlit materials drawn unlit, the
+// second-texture blend, the specular pass with the first material's map,
+// bare geometry in a shadow map, the skinned-mesh passes in and outside a
+// scene, the spots over a vertex list, aura vision's glow passes, and the
+// shadow-map debug quads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -45,7 +46,6 @@ protected:
     std::vector<Draw> draws;
     CMesh meshes[4];
     CMaterial materials[3];
-    SMeshDrawSeam savedSeam;
     ScopedWorldImports imports;
     STextureEntry* savedSlots = nullptr;
     int savedSlotTotal = 0, savedSlotUsed = 0;
@@ -58,7 +58,6 @@ protected:
         materialArray = materials;
         genericSpecularCount = 0;
         fakeVision = 0;
-        savedSeam = meshDrawSeam();
         savedSlots = slotList;  // texture selection does nothing here
         savedSlotTotal = slotCountTotal;
         savedSlotUsed = slotCountUsed;
@@ -68,13 +67,11 @@ protected:
         savedInScene = inScene;
         gSpecMapFlag = 0;
         inScene = 1;
-        SMeshDrawSeam seam;
-        seam.selectMaterial = [](CMaterial* m) { note("select " + std::to_string(m - materialArray)); };
-        seam.mesh = [](CMesh* m) { note("mesh " + std::to_string(m - meshArray)); };
-        seam.packets = [](CRenderPacket**, int count) { note("packets " + std::to_string(count)); };
-        seam.vertices = [](const SVertex*, int, unsigned short*, int) { note("vertices"); };
-        setMeshDrawSeam(seam);
         SWorldImports fakes = sceneCallsAtDefaults();
+        fakes.selectMaterial = [](CMaterial* m) { note("select " + std::to_string(m - materialArray)); };
+        fakes.drawMesh = [](CMesh* m) { note("mesh " + std::to_string(m - meshArray)); };
+        fakes.drawRenderPackets = [](CRenderPacket**, int count) { note("packets " + std::to_string(count)); };
+        fakes.drawVertices = [](const SVertex*, int, unsigned short*, int) { note("vertices"); };
         fakes.selectGenericSpecularTexture = [](int) { ++genericSpecularCount; };
         fakes.renderViewVisionMode = [] { return fakeVision; };
         setWorldImports(fakes);
@@ -86,7 +83,6 @@ protected:
         glowCount = 0;
     }
     void TearDown() override {
-        setMeshDrawSeam(savedSeam);
         slotList = savedSlots;
         slotCountTotal = savedSlotTotal;
         slotCountUsed = savedSlotUsed;

@@ -15,7 +15,6 @@
 #include "world/level/pathgraph.h"
 #include "world/level/room.h"
 #include "world/scene/scenelights.h"
-#include "world/scene/scenepasses.h"
 #include "world/scene/vorakset.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
@@ -61,13 +60,12 @@ std::vector<CVorakActor*> renderListFake;
 
 void note(const char* what) { noteLog->push_back(what); }
 
-// The scene on the demo level loaded from a scratch disc, the import record,
-// the pass table and the frame seconds restored after.
+// The scene on the demo level loaded from a scratch disc, the import record
+// (with its scene-pass seams) and the frame seconds restored after.
 class SceneTest : public leveltest::LevelTest {
 protected:
     ScratchDisc disc;
     ScopedWorldImports imports;
-    SScenePasses savedPasses;
     float savedFrameSeconds = 0.0f;
     std::vector<std::string> log;
     STextureEntry* savedSlots = nullptr;
@@ -83,7 +81,6 @@ protected:
         savedSlotUsed = slotCountUsed;
         slotList = nullptr;
         slotCountTotal = 0;
-        savedPasses = scenePasses();
         savedFrameSeconds = frameSeconds;
         noteLog = &log;
         theHero = nullptr;
@@ -95,7 +92,6 @@ protected:
         gSet->renderCount = 0;
     }
     void TearDown() override {
-        setScenePasses(savedPasses);
         frameSeconds = savedFrameSeconds;
         gSet->actorCount = 0;
         gSet->renderCount = 0;
@@ -167,8 +163,8 @@ TEST_F(SceneDeathTest, ObsoleteSunlightAndTheEightHundredFirstWaterActorAreFatal
 
 // --- the render passes -------------------------------------------------------
 
-SScenePasses recordingPasses() {
-    SScenePasses p = scenePasses();
+// Each pass of the scene notes its name.
+void recordPasses(SWorldImports& p) {
     p.computeVis = [](const CVector*) { note("computeVis"); };
     p.getActorRenderList = [](CVorakActor** out) {
         note("getActorRenderList");
@@ -194,13 +190,13 @@ SScenePasses recordingPasses() {
         return true;
     };
     p.renderShadowPS2 = [] { note("shadows"); };
-    return p;
 }
 
 int fakeVision = 0;
 
 SWorldImports recordingImports() {
     SWorldImports h = sceneCallsAtDefaults();
+    recordPasses(h);
     h.renderViewVisionMode = [] { return fakeVision; };
     h.renderSky = [] { note("sky"); };
     h.goreRender = [] { note("gore"); };
@@ -216,7 +212,6 @@ SWorldImports recordingImports() {
 }
 
 TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesVisibility) {
-    setScenePasses(recordingPasses());
     setWorldImports(recordingImports());
     fakeVision = 0;
     SceneActor a;
@@ -252,7 +247,6 @@ TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesV
 }
 
 TEST_F(SceneTest, EachVisionModeChoosesItsRenderer) {
-    setScenePasses(recordingPasses());
     setWorldImports(recordingImports());
     renderListFake.clear();
     const struct {

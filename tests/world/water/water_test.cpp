@@ -7,6 +7,7 @@
 
 #include "render/facade/mini3d.h"
 #include "runtime/math/mathutil.h"
+#include "tests/support/random_draws.h"
 #include "tests/world/level/level_fixture.h"
 #include "tests/world/world_imports.h"
 #include "world/water/water.h"
@@ -20,10 +21,12 @@ int steppedDraws() { return (drawIndex++ * 7919) & 32767; }
 
 class WaterTest : public LevelTest {
 protected:
+    ScopedRuntimeImports randomDraws_;
+
     void SetUp() override {
         LevelTest::SetUp();
         drawIndex = 0;
-        setRandomDrawSource(steppedDraws);
+        useRandomDraws(steppedDraws);
         water().kill();
         water().height = water().targetHeight = 0.0f;
         water().moveTime = 0.0f;
@@ -33,7 +36,6 @@ protected:
         water().kill();
         water().height = water().targetHeight = -33.5f;
         water().moveTime = 0.0f;
-        setRandomDrawSource(nullptr);
         LevelTest::TearDown();
     }
     static CWater& water() { return *gWater; }

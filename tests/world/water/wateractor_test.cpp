@@ -10,6 +10,7 @@
 #include "render/facade/mini3d.h"
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
+#include "tests/support/random_draws.h"
 #include "tests/world/level/level_fixture.h"
 #include "tests/world/world_imports.h"
 #include "world/scene/vorakset.h"
@@ -39,7 +40,7 @@ protected:
     void SetUp() override {
         LevelTest::SetUp();
         drawIndex = 0;
-        setRandomDrawSource(steppedDraws);
+        useRandomDraws(steppedDraws);
         SWorldImports fakes = worldImports();
         fakes.conditionActive = activeEvent;
         setWorldImports(fakes);
@@ -49,7 +50,6 @@ protected:
     }
     void TearDown() override {
         gFrameNumber = savedFrame_;
-        setRandomDrawSource(nullptr);
         LevelTest::TearDown();
     }
     static void setUp(CWaterActor& pool) {
@@ -64,6 +64,7 @@ protected:
         pool.process(1.0f / 30.0f);
     }
     ScopedWorldImports imports_;
+    ScopedRuntimeImports randomDraws_;
     int savedFrame_ = 0;
 };
 

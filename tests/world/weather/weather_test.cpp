@@ -12,6 +12,7 @@
 #include "render/facade/mini3d.h"
 #include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
+#include "tests/support/random_draws.h"
 #include "tests/world/level/level_fixture.h"
 #include "tests/world/world_imports.h"
 #include "world/weather/weather.h"
@@ -50,7 +51,7 @@ protected:
     void SetUp() override {
         LevelTest::SetUp();
         drawIndex = 0;
-        setRandomDrawSource(steppedDraws);
+        useRandomDraws(steppedDraws);
         savedFrameSeconds_ = frameSeconds;
         recorded = Recorded();
         SWorldImports fakes = worldImports();
@@ -75,7 +76,6 @@ protected:
         boltTimer = 0.0f;
         ambientSound[0] = 0;
         frameSeconds = savedFrameSeconds_;
-        setRandomDrawSource(nullptr);
         LevelTest::TearDown();
     }
     static CWeather& weather() { return *gWeather; }
@@ -86,6 +86,7 @@ protected:
         return n;
     }
     ScopedWorldImports imports_;
+    ScopedRuntimeImports randomDraws_;
     float savedFrameSeconds_ = 0.0f;
 };
 
@@ -132,7 +133,7 @@ TEST_F(WeatherTest, ADropBelowItsFloorComesBackFiftyToSixtyTwoAndAHalfAboveIt) {
         SCOPED_TRACE(draw);
         rainLoc[7] = CVector(3.0f, groundHeight[7] + 1.0f, -4.0f);  // 4 units fall in 0.1 s
         fixedDrawValue = draw;
-        setRandomDrawSource(fixedDraw);
+        useRandomDraws(fixedDraw);
         weather().lightningTimer = 100.0f;
         weather().process();
         EXPECT_EQ(rainLoc[7].x, 3.0f);
