@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/model/instance.h"
 #include "anim/skeletal/skeletal.h"
 #include "anim/softbody/softbody.h"
@@ -54,13 +54,13 @@ bool floorQuery(CCollisionInfo& q) {
 class SBindFloor {
 public:
     SBindFloor() {
-        SAnimImports fake = animImports();
+        SWorldImports fake = worldImports();
         fake.levelCollision = floorQuery;
-        setAnimImports(fake);
+        setWorldImports(fake);
     }
 
 private:
-    ScopedImports<SAnimImports, animImports, setAnimImports> imports;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> imports;
 };
 
 struct SRagDoll {

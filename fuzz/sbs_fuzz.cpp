@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/model/defmodel.h"
 #include "anim/model/instance.h"
 #include "anim/skeletal/skeletal.h"
@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     initSkeletalSystem();
     if (!gScratchMemory) initScratchMemory();
     loadFigure();
-    SAnimImports imports = animImports();
+    SWorldImports imports = worldImports();
     imports.levelCollision = floorQuery;
-    setAnimImports(imports);
+    setWorldImports(imports);
     return 0;
 }
 

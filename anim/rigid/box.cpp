@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/rigid/simmath.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
@@ -45,7 +45,7 @@ CVector reflect(const CVector& v, const CVector& n) { return v - n * (2.0f * (n 
 bool castRay(CCollisionInfo& ci, const CVector& from, const CVector& to) {
     ci.setupRay(from, to);
     ci.updateIntersectT(kCollisionNoHitT);
-    return animImports().levelCollision(ci) && ci.intersectT < kCollisionNoHitT;
+    return worldImports().levelCollision(ci) && ci.intersectT < kCollisionNoHitT;
 }
 
 // The box's lines are read one at a time, so that a line whose fields do

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/rigid/integrator.h"
 #include "anim/rigid/simmath.h"
 #include "runtime/base/gtfo.h"
@@ -160,7 +160,7 @@ void CRigidBody::DetectCollisions() {
     cInfo.intersectT = kCollisionNoHitT;
     cInfo.meshMotion = motion;
     boxIntersect(*bBox, state.position, state.rotation, cInfo);
-    if (!animImports().levelCollision(cInfo) || !(cInfo.intersectT < kCollisionNoHitT)) {
+    if (!worldImports().levelCollision(cInfo) || !(cInfo.intersectT < kCollisionNoHitT)) {
         stateGranted = stateRequest;
         return;
     }
@@ -188,7 +188,7 @@ void CRigidBody::keepCornersOut() {
         const CVector corner = g.position + g.rotation * bBox->corner(i);
         probe.setupRay(centre, corner);
         probe.updateIntersectT(kCollisionNoHitT);
-        if (!animImports().levelCollision(probe) || !(probe.intersectT < 1.0f)) continue;
+        if (!worldImports().levelCollision(probe) || !(probe.intersectT < 1.0f)) continue;
         const CVector n = probe.hitNormal;
         const float depth = (1.0f - probe.intersectT) * -((corner - centre) * n);
         if (!(depth > 0.0f)) continue;

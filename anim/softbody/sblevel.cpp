@@ -3,7 +3,7 @@
 // record against one triangle.
 #include "anim/softbody/sblevel.h"
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "world/collision/collisioninfo.h"
 
 namespace {
@@ -20,7 +20,7 @@ int findLevelTrisInSphere(const CVector& centre, float radius, SSoftBodyTri* tri
     q.setDefaults();
     q.setupFindTrisInSphere(centre, radius, found, max < kMaxFound ? max : kMaxFound);
     if (ignore) q.ignoreActor(const_cast<CVorakActor*>(ignore));
-    animImports().levelCollision(q);
+    worldImports().levelCollision(q);
     for (int i = 0; i < q.foundCount; ++i) {
         tris[i].corner[0] = found[i].v0;
         tris[i].corner[1] = found[i].v1;

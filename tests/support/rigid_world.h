@@ -1,5 +1,5 @@
 // A small world for the rigid bodies and simulated boxes, bound through
-// the animation layer's collision seam (SAnimImports::levelCollision): a
+// the world's collision seam (SWorldImports::levelCollision): a
 // floor, walls and blocks made of triangles, answered with the collision
 // record's own triangle tests, and actors (boxes in the world) that answer
 // unless the query ignores them. It counts the queries
@@ -7,7 +7,7 @@
 #pragma once
 #include <vector>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "tests/support/imports_fixture.h"
 #include "world/actor/actor.h"
 #include "world/collision/collisioninfo.h"
@@ -103,9 +103,9 @@ class SBindFakeWorld {
 public:
     SBindFakeWorld() {
         fakeWorld().clear();
-        SAnimImports fake = animImports();
+        SWorldImports fake = worldImports();
         fake.levelCollision = fakeCollisionDetection;
-        setAnimImports(fake);
+        setWorldImports(fake);
     }
     ~SBindFakeWorld() { fakeWorld().clear(); }
     SBindFakeWorld(const SBindFakeWorld&) = delete;
@@ -113,7 +113,7 @@ public:
     SFakeWorld& world() { return fakeWorld(); }
 
 private:
-    ScopedImports<SAnimImports, animImports, setAnimImports> imports;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> imports;
 };
 
 }  // namespace rigidtest

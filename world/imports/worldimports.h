@@ -291,9 +291,11 @@ struct SWorldImports {
     // What path finding asks of the level: the room holding p (-1 in none);
     // whether a room is open to the sky (false for an index that is not a
     // room); whether room b is one of the rooms connected to room a (false
-    // when a is not a room); a query against the level's geometry (the walk test's ray and
-    // cross-section) and one through the scene (the flight test's sphere,
-    // which the scene hands to the level unchanged), each true on a hit.
+    // when a is not a room); a query against the level's geometry (the walk
+    // test's ray and cross-section; also every query of the rigid bodies,
+    // the simulated boxes and the soft body's triangle search) and one
+    // through the scene (the flight test's sphere, which the scene hands to
+    // the level unchanged), each true on a hit.
     int (*findRoomForPoint)(const CVector& p) = worldcalls::findRoomForPoint;
     bool (*isRoomOutdoors)(int room) = worldcalls::isRoomOutdoors;
     bool (*areRoomsAdjacent)(int a, int b) = worldcalls::areRoomsAdjacent;

@@ -3,6 +3,7 @@
 // water-actor tables, and the glow and spot queues.
 #include "world/scene/vorakset.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "runtime/base/gtfo.h"
@@ -72,12 +73,10 @@ bool CVorakSet::load(const char* setPath, char* errorText) {
     (void)errorText;
     char name[kFileNameSize] = "";
     splitFilename(setPath ? setPath : "", nullptr, nullptr, name, nullptr);
-    strncpy(setName, name, kSetNameSize - 1);
-    setName[kSetNameSize - 1] = 0;
+    snprintf(setName, sizeof setName, "%s", name);
     char file[kFileNameSize] = "";
     mergeFilename(file, nullptr, nullptr, setName, ".pst");
-    strncpy(setFileName, file, kSetNameSize - 1);
-    setFileName[kSetNameSize - 1] = 0;
+    snprintf(setFileName, sizeof setFileName, "%s", file);
     worldImports().loadingProgress(messageLookup("Loading set geometry"), 0.0f);
     gPortalSet->load(setFileName);
     resetLights(*this);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/rigid/box.h"
 #include "anim/rigid/rigidbody.h"
 #include "anim/rigid/simmath.h"
@@ -41,10 +41,10 @@ protected:
         gPortalSet->loadBinary(s);
         ASSERT_EQ(gPortalSet->findRoomByName("hall"), 0);
         // The seam is the level's own: a ray down in the hall meets its floor.
-        ASSERT_EQ(animImports().levelCollision, &levelCollisionDetection);
+        ASSERT_EQ(worldImports().levelCollision, &worldcalls::levelCollision);
         CCollisionInfo probe;
         probe.setupRay(CVector(0, 5, 0), CVector(0, -5, 0));
-        ASSERT_TRUE(animImports().levelCollision(probe));
+        ASSERT_TRUE(worldImports().levelCollision(probe));
         ASSERT_EQ(probe.hitRoom, 0);
         CRigidBody::resetCollisionInfo();
     }

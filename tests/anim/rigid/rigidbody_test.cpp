@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/rigid/integrator.h"
 #include "anim/rigid/rigidbody.h"
 #include "anim/rigid/simmath.h"
@@ -84,9 +84,9 @@ protected:
     void SetUp() override {
         RigidBodyTest::SetUp();
         forced() = SForcedHit();
-        SAnimImports fake = animImports();
+        SWorldImports fake = worldImports();
         fake.levelCollision = forcedHit;
-        setAnimImports(fake);
+        setWorldImports(fake);
     }
 };
 

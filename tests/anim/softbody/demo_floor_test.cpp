@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/model/instance.h"
 #include "anim/softbody/softbody.h"
 #include "runtime/files/stream.h"
@@ -35,7 +35,7 @@ protected:
         gPortalSet->loadBinary(s);
         ASSERT_EQ(gPortalSet->roomCount, 5);
         // The level's own collision, not a test floor.
-        ASSERT_EQ(animImports().levelCollision, &levelCollisionDetection);
+        ASSERT_EQ(worldImports().levelCollision, &worldcalls::levelCollision);
     }
     void TearDown() override {
         gPortalSet->unload();

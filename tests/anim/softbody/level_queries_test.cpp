@@ -4,7 +4,7 @@
 // loaded; a recording world shows what it is asked and what comes back).
 #include <gtest/gtest.h>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/softbody/sblevel.h"
 #include "tests/support/imports_fixture.h"
 #include "world/actor/actor.h"
@@ -45,7 +45,7 @@ TEST(SoftBodyLevelQueries, ASphereFallingOnTheFloorTouchesItWhereItsRadiusMeetsI
 }
 
 TEST(SoftBodyLevelQueries, NoLevelLoadedMeansNoTriangles) {
-    ASSERT_EQ(animImports().levelCollision, &levelCollisionDetection);
+    ASSERT_EQ(worldImports().levelCollision, &worldcalls::levelCollision);
     SSoftBodyTri tris[8];
     EXPECT_EQ(findLevelTrisInSphere(CVector(0, 0, 0), 50.0f, tris, 8, nullptr), 0);
 }
@@ -83,10 +83,10 @@ bool recordSearch(CCollisionInfo& q) {
 }
 
 TEST(SoftBodyLevelQueries, TheTriangleSearchAsksForTheSphereLeavesOutTheOwnerAndCopiesWhatComesBack) {
-    ScopedImports<SAnimImports, animImports, setAnimImports> scoped;
-    SAnimImports fake = animImports();
+    ScopedImports<SWorldImports, worldImports, setWorldImports> scoped;
+    SWorldImports fake = worldImports();
     fake.levelCollision = recordSearch;
-    setAnimImports(fake);
+    setWorldImports(fake);
     CVorakActor owner, other;
 
     SSoftBodyTri tris[8];

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/imports/animimports.h"
+#include "world/imports/worldimports.h"
 #include "anim/model/instance.h"
 #include "anim/softbody/softbody.h"
 #include "runtime/files/stream.h"
@@ -180,12 +180,12 @@ protected:
     }
     void bindFloor(float height) {
         floorHeight() = height;
-        SAnimImports fake = animImports();
+        SWorldImports fake = worldImports();
         fake.levelCollision = findFloor;
-        setAnimImports(fake);
+        setWorldImports(fake);
     }
 
-    ScopedImports<SAnimImports, animImports, setAnimImports> imports;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> imports;
 };
 
 }  // namespace sbtest
