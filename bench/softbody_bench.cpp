@@ -18,6 +18,7 @@
 #include "platform/os/os.h"
 #include "runtime/files/stream.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/flat_floor.h"
 #include "tests/support/imports_fixture.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/sbswriter.h"
@@ -33,22 +34,8 @@ std::string readText(const char* relative) {
     return s.str();
 }
 
-// The flat floor: two triangles at y = 0 for every triangle search whose
-// sphere reaches down to it.
-bool floorQuery(CCollisionInfo& q) {
-    if (q.kind != kCollisionFindTris || q.center.y - q.radius > 0.0f || q.foundMax < 2) return false;
-    const float h = 20.0f;
-    const CVector corners[2][3] = {{CVector(-h, 0, -h), CVector(-h, 0, h), CVector(h, 0, h)},
-                                   {CVector(-h, 0, -h), CVector(h, 0, h), CVector(h, 0, -h)}};
-    for (const auto& c : corners) {
-        SCollisionTri& tri = q.foundTris[q.foundCount++];
-        tri.v0 = c[0];
-        tri.v1 = c[1];
-        tri.v2 = c[2];
-        tri.computeNormal();
-    }
-    return true;
-}
+// The flat floor at y = 0.
+bool floorQuery(CCollisionInfo& q) { return answerFlatFloor(q, 0.0f); }
 
 // Binds the floor as the level for the scope.
 class SBindFloor {

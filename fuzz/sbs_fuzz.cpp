@@ -20,6 +20,7 @@
 #include "anim/skeletal/skeleton.h"
 #include "anim/softbody/softbody.h"
 #include "fuzz/support/fuzz_support.h"
+#include "tests/support/flat_floor.h"
 #include "runtime/files/stream.h"
 #include "runtime/memory/aram.h"
 #include "tools/lib/bfmwriter.h"
@@ -40,25 +41,12 @@ const SFigureBone kFigure[] = {
     {"shin_r", 5, {0, -1.4f, 0}},    {"arm_l", 1, {-0.72f, 1.5f, 0}}, {"arm_r", 1, {0.72f, 1.5f, 0}},
 };
 
-CDeformableModelInstance* gInstance = nullptr;
-CSoftBsimList* gList = nullptr;
+CDeformableModelInstance* figure = nullptr;
+CSoftBsimList* simList = nullptr;
 
 // The flat floor: two triangles at y = 0 for every triangle search whose
 // sphere reaches down to it, met through the collision record's own tests.
-bool floorQuery(CCollisionInfo& q) {
-    if (q.kind != kCollisionFindTris || !(q.center.y - q.radius <= 0.0f) || q.foundMax < 2) return false;
-    const float h = 20.0f;
-    const CVector corners[2][3] = {{CVector(-h, 0, -h), CVector(-h, 0, h), CVector(h, 0, h)},
-                                   {CVector(-h, 0, -h), CVector(h, 0, h), CVector(h, 0, -h)}};
-    for (const auto& c : corners) {
-        SCollisionTri& tri = q.foundTris[q.foundCount++];
-        tri.v0 = c[0];
-        tri.v1 = c[1];
-        tri.v2 = c[2];
-        tri.computeNormal();
-    }
-    return true;
-}
+bool floorQuery(CCollisionInfo& q) { return answerFlatFloor(q, 0.0f); }
 
 void loadFigure() {
     skb::Skeleton s;
@@ -93,10 +81,10 @@ void loadFigure() {
     packageHandler__skl(0, "figure.skl", a);
     CInStreamMemory b(bfm.data(), int(bfm.size()));
     packageHandler__dfm(0, "figure.dfm", b);
-    gInstance = new CDeformableModelInstance;
-    gInstance->setModelName("figure.dfm");
-    gInstance->preCache();
-    gList = new CSoftBsimList;
+    figure = new CDeformableModelInstance;
+    figure->setModelName("figure.dfm");
+    figure->preCache();
+    simList = new CSoftBsimList;
 }
 
 }  // namespace
@@ -132,22 +120,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     for (int i = 0; i < count; ++i) {
         fuzz::run([&] {
-            gList->reset();
-            gList->setupFromValuesList(gInstance, lists[i], rotConConfigBugs, nullptr, nullptr, nullptr);
+            simList->reset();
+            simList->setupFromValuesList(figure, lists[i], rotConConfigBugs, nullptr, nullptr, nullptr);
             CMatrix upright;
             upright.identity();
-            gList->initPose(gInstance, upright, CVector(0, 0, 2));
+            simList->initPose(figure, upright, CVector(0, 0, 2));
             CVector position(0, 1, 0);
             for (int frame = 0; frame < 4; ++frame)
-                position += gList->process(1.0f / 60.0f, gInstance, &position, nullptr, nullptr, nullptr);
+                position += simList->process(1.0f / 60.0f, figure, &position, nullptr, nullptr, nullptr);
             CVector hand(0, 2, 0);
-            gList->addSlamCon(BONECODE_LHAND, &hand);
-            gList->projectile(CVector(0, 1, 0), CVector(0, 0, 50));
-            gList->explosion(CVector(0, 0, 0), 100);
-            gList->delSlamCon(BONECODE_LHAND);
+            simList->addSlamCon(BONECODE_LHAND, &hand);
+            simList->projectile(CVector(0, 1, 0), CVector(0, 0, 50));
+            simList->explosion(CVector(0, 0, 0), 100);
+            simList->delSlamCon(BONECODE_LHAND);
         });
     }
-    gList->reset();
+    simList->reset();
     resetSoftBSimManager();
     return 0;
 }

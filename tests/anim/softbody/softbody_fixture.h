@@ -18,6 +18,7 @@
 #include "anim/softbody/softbody.h"
 #include "runtime/files/stream.h"
 #include "tests/support/anim_fixture.h"
+#include "tests/support/flat_floor.h"
 #include "tests/support/imports_fixture.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/sbswriter.h"
@@ -163,20 +164,7 @@ protected:
     }
     static bool findFloor(CCollisionInfo& q) {
         ++queries();
-        const float half = 20.0f, y = floorHeight();
-        if (q.kind != kCollisionFindTris || q.center.y - q.radius > y || q.foundMax < 2) return false;
-        const CVector corners[2][3] = {
-            {CVector(-half, y, -half), CVector(-half, y, half), CVector(half, y, half)},
-            {CVector(-half, y, -half), CVector(half, y, half), CVector(half, y, -half)},
-        };
-        for (const auto& c : corners) {
-            SCollisionTri& tri = q.foundTris[q.foundCount++];
-            tri.v0 = c[0];
-            tri.v1 = c[1];
-            tri.v2 = c[2];
-            tri.computeNormal();
-        }
-        return true;
+        return answerFlatFloor(q, floorHeight());
     }
     void bindFloor(float height) {
         floorHeight() = height;
