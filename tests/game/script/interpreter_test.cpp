@@ -265,9 +265,18 @@ TEST_F(ScriptTest, TheCheckingPassReportsEachErrorWithItsLineAndChangesNothing) 
         "alsoBogus\n"             // 8: not checked
         "syntaxCheckOn\n"         // 9
         "goto nowhere\n"          // 10
-        "end\n");                 // 11
+        "setSunlight(0, -1, 0, 1)\n"  // 11: stops the game when run
+        "if (isLightOn(lamp))\n"  // 12: stops the game when evaluated
+        "end\n");                 // 13
     ourGame.letterboxMode = 1;
     const std::string out = debugOutputOf([] { gScript->cacheLipSyncFiles(); });
+    EXPECT_NE(out.find("Line: 11\nText: setSunlight(0, -1, 0, 1)\nWhat's wrong: setSunlight - Old function: running "
+                       "it stops the game"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Line: 12\nText: if (isLightOn(lamp))\nWhat's wrong: isLightOn - This code was whacked"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("Line: 3\nText: :a\nWhat's wrong: Duplicate label a on lines 3 and 1"), std::string::npos) << out;
     EXPECT_NE(out.find("Line: 4\nText: :b-c\nWhat's wrong: Invalid label \"b-c\" on line"), std::string::npos);
     EXPECT_NE(out.find("Line: 5\nText: bogus\nWhat's wrong: Unknown command on line 5: bogus"), std::string::npos);
