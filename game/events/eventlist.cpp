@@ -217,8 +217,12 @@ void CEventList::clearGameFlags() {
 void CEventList::loadState(const SSaveGameState& state) {
     reset();
     clearGameFlags();
-    int count = state.gameFlagCount;
-    if (count > kSavedGameFlags) count = kSavedGameFlags;
+    // A count above the flags that exist comes from a damaged state: refused,
+    // not cut to the first flags.
+    static_assert(kSavedGameFlags >= kMaxGameFlags, "a saved state holds every game flag");
+    const int count = state.gameFlagCount;
+    if (count > kMaxGameFlags)
+        GTFO("CEventList::loadState - the saved game holds %d game flags, at most %d exist", count, kMaxGameFlags);
     for (int i = 0; i < count; ++i) {
         char name[kEventNameSize];
         memcpy(name, state.gameFlagNames[i], kEventNameSize);

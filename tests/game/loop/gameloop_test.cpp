@@ -515,10 +515,15 @@ TEST_F(GameLoop, TheVideoQueueHoldsEightAndRefusesANinth) {
     EXPECT_EQ(ourGame.videoCount, 8);
     EXPECT_STREQ(ourGame.videoQueue[7], "video\\v7");
     EXPECT_EXIT(ourGame.queueVideo("one_more"), testing::ExitedWithCode(10), "CGame::queueVideo - too many");
-    // A name longer than an entry is cut at the entry's width.
+    // A base name that does not fit an entry is refused, not cut (a cut name
+    // can name another movie); one that just fits is queued whole.
     ourGame.videoCount = 0;
-    ourGame.queueVideo(std::string(200, 'n').c_str());
-    EXPECT_EQ(strlen(ourGame.videoQueue[0]), size_t(kVideoNameSize - 1));
+    const std::string fits(kVideoNameSize - 7, 'n');
+    ourGame.queueVideo(("movies/" + fits + ".thp").c_str());
+    EXPECT_EQ(std::string(ourGame.videoQueue[0]), "video\\" + fits);
+    for (const std::string& name : {fits + "n", std::string(300, 'p')})
+        EXPECT_EXIT(ourGame.queueVideo(name.c_str()), testing::ExitedWithCode(10),
+                    "CGame::queueVideo - video name too long \\(at most 57 characters\\)");
 }
 
 TEST_F(GameLoop, TheMissionIndexAndTheChainedName) {
