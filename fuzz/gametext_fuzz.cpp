@@ -13,14 +13,12 @@
 #include "game/text/gametext.h"
 #include "render/font/font.h"
 #include "runtime/base/screen.h"
-#include "tests/support/tex_store.h"
+#include "fuzz/support/fuzz_render.h"
 
 namespace {
 
 constexpr size_t kMaxInput = 1 << 12;
 CBitFont* font;
-
-int takeBatch(const SD3DTLVertex*, int, const unsigned short*, int, int) { return 1; }
 
 // Every glyph 10 wide and 12 high.
 std::string fontFile() {
@@ -38,9 +36,7 @@ std::string fontFile() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
-    texTestBindStore(1);
-    pAPIDLLpolyListD3DTL = takeBatch;
-    fuzz::putWhiteTexture();
+    fuzz::drawTextIntoNothing();
     fuzz::putWhiteTexture("gtfont");
     fuzz::putWhiteTexture("controller_icons");
     const std::string text = fontFile();

@@ -57,6 +57,20 @@ Bytes aramBytes(u32 address, int size) {
     return out;
 }
 
+// Uploads pixels of one byte (and a palette of another) to a texture of the
+// store and makes it resident; the pixels uploaded.
+Bytes uploadResident(int handle, u8 pixelByte, u8 paletteByte) {
+    CTexture& rec = textureList[handle];
+    Bytes pixels(size_t(rec.pixelSize), pixelByte), palette(512, paletteByte);
+    STextureEntry entry;
+    memset(&entry, 0, sizeof entry);
+    entry.pixels = pixels.data();
+    entry.palette = palette.data();
+    APIDLLuploadTexture(handle, &entry);
+    rec.load(0);
+    return pixels;
+}
+
 }  // namespace
 
 TEST_F(TexCache, EveryConsoleCodeWithMipLevelsLoadsBindsAndDecodes) {
@@ -317,13 +331,7 @@ TEST_F(TexCache, TexturesSmallerThanATileTakeWholeTiles) {
         ASSERT_EQ(rec.pixelSize, data);
         const int tiles = int(GXGetTexBufferSize(u16(c.w), u16(c.h), c.gx, GX_FALSE, 0));
         EXPECT_GE(blockBytes(aramTextureHeap, rec.aramPixels), tiles);
-        Bytes pixels(size_t(data), 0xA5), palette(512, 0x7F);
-        STextureEntry entry;
-        memset(&entry, 0, sizeof entry);
-        entry.pixels = pixels.data();
-        entry.palette = palette.data();
-        APIDLLuploadTexture(handle, &entry);
-        rec.load(0);
+        const Bytes pixels = uploadResident(handle, 0xA5, 0x7F);
         ASSERT_NE(rec.mainPixels, nullptr);
         EXPECT_GE(blockBytes(textureHeap, textureHeapAddress(rec.mainPixels)), tiles);
         const u8* main = static_cast<const u8*>(rec.mainPixels);
@@ -495,13 +503,7 @@ TEST_F(TexCache, AWritePastABlockIsCaughtUnderTheSanitizer) {
         SAPITextureFormat header = {code, 8, 8, 0, 0, 0};
         const int handle = APIDLLallocateTexture(&header, 0);
         CTexture& rec = textureList[handle];
-        Bytes pixels(size_t(rec.pixelSize), 0x5A), palette(512, 0x11);
-        STextureEntry entry;
-        memset(&entry, 0, sizeof entry);
-        entry.pixels = pixels.data();
-        entry.palette = palette.data();
-        APIDLLuploadTexture(handle, &entry);
-        rec.load(0);
+        uploadResident(handle, 0x5A, 0x11);
         ASSERT_NE(rec.mainPixels, nullptr);
         // The end of the highest block the texture holds: the cache is free
         // past it.
