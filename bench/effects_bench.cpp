@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +21,6 @@
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
 #include "runtime/base/frametime.h"
-#include "runtime/math/matrix.h"
 #include "runtime/memory/aram.h"
 
 namespace {
@@ -132,27 +130,12 @@ BENCHMARK(BM_SixtyFourEffectsSteppedAndDrawn)->Unit(benchmark::kMillisecond)->Us
 
 // The peer: the same camera-facing quads, one polygon list per particle.
 void drawOneListEach(const CParticleSystem& s) {
-    CVector view = CMini3D::getViewOrientation();
-    view.z = 0.0f;
-    CMatrix m;
-    m.genMatrix(view);
-    const CVector a0(m.m[0][0], m.m[1][0], m.m[2][0]), b0(m.m[0][1], m.m[1][1], m.m[2][1]);
+    CVector a, b;
+    billboardAxes(&a, &b);
     SD3DLVertex* v = static_cast<SD3DLVertex*>(CMini3D::getTempVertexBuffer(4));
     unsigned short faces[6] = {3, 2, 1, 3, 1, 0};
     for (const CParticle* p = s.particles; p; p = p->next) {
-        CVector a = a0, b = b0;
-        if (p->rotation != 0.0f) {
-            const float c = std::cos(p->rotation), sn = std::sin(p->rotation);
-            a = a0 * c + b0 * sn;
-            b = b0 * c - a0 * sn;
-        }
-        a *= p->size;
-        b *= p->size;
-        const CVector& at = p->position;
-        const CVector corners[4] = {at + a + b, at - a + b, at - a - b, at + a - b};
-        const float us[4] = {1, 0, 0, 1}, vs[4] = {0, 0, 1, 1};
-        for (int k = 0; k < 4; ++k)
-            v[k] = SD3DLVertex{corners[k].x, corners[k].y, corners[k].z, 0, p->color, 0, us[k], vs[k]};
+        billboardCorners(*p, a, b, 0.0f, 1.0f, v);
         CMini3D::polyList(v, 4, faces, 2);
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "effects/particles/ptclsysinfo.h"
+#include "render/facade/vertex.h"
 #include "runtime/math/vector.h"
 
 class CParticleSystem;
@@ -47,6 +48,17 @@ public:
     // the first hit. Cannot fail.
     void predictCollision();
 };
+
+// The axes of camera-facing quads: the first and second columns of the
+// direction matrix of the view's orientation with its roll left out. Cannot
+// fail.
+void billboardAxes(CVector* axisA, CVector* axisB);
+// The four corners of a particle's camera-facing quad along the axes, turned
+// by its angle and scaled by its size, in the order the quad builder takes
+// them, with its colour and the u range u0 .. u1 (v 0 at the top). Cannot
+// fail.
+void billboardCorners(const CParticle& p, const CVector& axisA, const CVector& axisB, float u0, float u1,
+                      SD3DLVertex out[4]);
 
 extern CParticle masterParticleList[kMaxParticles];
 extern CParticle* masterParticleFreeList[kMaxParticles];

@@ -46,6 +46,32 @@ void CParticleSystem::render() {
     CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
 }
 
+void billboardAxes(CVector* axisA, CVector* axisB) {
+    CVector view = CMini3D::getViewOrientation();
+    view.z = 0.0f;
+    CMatrix m;
+    m.genMatrix(view);
+    *axisA = CVector(m.m[0][0], m.m[1][0], m.m[2][0]);
+    *axisB = CVector(m.m[0][1], m.m[1][1], m.m[2][1]);
+}
+
+void billboardCorners(const CParticle& p, const CVector& axisA, const CVector& axisB, float u0, float u1,
+                      SD3DLVertex out[4]) {
+    CVector a = axisA, b = axisB;
+    if (p.rotation != 0.0f) {
+        const float c = std::cos(p.rotation), s = std::sin(p.rotation);
+        a = axisA * c + axisB * s;
+        b = axisB * c - axisA * s;
+    }
+    a *= p.size;
+    b *= p.size;
+    const CVector& at = p.position;
+    out[0] = corner(at + a + b, p.color, u1, 0.0f);
+    out[1] = corner(at - a + b, p.color, u0, 0.0f);
+    out[2] = corner(at - a - b, p.color, u0, 1.0f);
+    out[3] = corner(at + a - b, p.color, u1, 1.0f);
+}
+
 void CParticleSystem::renderNormal() {
     const bool attached = info.AttachFlag;
     if (attached) {
@@ -54,28 +80,15 @@ void CParticleSystem::renderNormal() {
     } else {
         CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
     }
-    CVector view = CMini3D::getViewOrientation();
-    view.z = 0.0f;
-    CMatrix m;
-    m.genMatrix(view);
-    const CVector axisA(m.m[0][0], m.m[1][0], m.m[2][0]);
-    const CVector axisB(m.m[0][1], m.m[1][1], m.m[2][1]);
-
+    CVector axisA, axisB;
+    billboardAxes(&axisA, &axisB);
     CQuadBuilder quads;
+    SD3DLVertex q[4];
     for (const CParticle* p = particles; p; p = p->next) {
-        CVector a = axisA, b = axisB;
-        if (p->rotation != 0.0f) {
-            const float c = std::cos(p->rotation), s = std::sin(p->rotation);
-            a = axisA * c + axisB * s;
-            b = axisB * c - axisA * s;
-        }
-        a *= p->size;
-        b *= p->size;
         float u0, u1;
         frameRange(info, *p, &u0, &u1);
-        const CVector& at = p->position;
-        quads.addQuadAndFlushWhenFull(corner(at + a + b, p->color, u1, 0.0f), corner(at - a + b, p->color, u0, 0.0f),
-                                      corner(at - a - b, p->color, u0, 1.0f), corner(at + a - b, p->color, u1, 1.0f));
+        billboardCorners(*p, axisA, axisB, u0, u1, q);
+        quads.addQuadAndFlushWhenFull(q[0], q[1], q[2], q[3]);
     }
     quads.flush();
     if (attached) CMini3D::instanceRestore();
