@@ -8,6 +8,7 @@
 #include "characters/mainchar/mainchar.h"
 #include "effects/fire/fire.h"
 #include "effects/gore/gore.h"
+#include "effects/particles/particles.h"
 #include "effects/rubbish/rubbish.h"
 #include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
@@ -256,5 +257,7 @@ void wireWorld() {
     imports.effectDrawCounters = effectDrawCounters;
     imports.resetEffectDrawCounters = resetEffectDrawCounters;
     imports.setRubbishCount = setRubbishCount;
+    imports.renderEffects = renderEffects;
+    imports.renderEffectsPostHDR = renderEffectsPostHDR;
     setWorldImports(imports);
 }
