@@ -41,12 +41,7 @@ protected:
     void mountPodWith(const std::string& name) {
         std::vector<podwriter::PodEntry> entries = {
             {"sound\\" + name + ".gca", soundwriter::writeGca(soundwriter::encodeAdpcm(std::vector<int16_t>(56, 0)), 32000)}};
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(podwriter::writePod(podwriter::PodFormat::Pod3, entries, "t", &bytes, &error));
-        disc.put("ZERO.POD", bytes);
-        char reason[kPodErrorTextSize];
-        ASSERT_EQ(gPod->mountPodVolume("ZERO.POD", reason), 1) << reason;
+        ASSERT_NO_FATAL_FAILURE(mountSoundPod(disc, "ZERO.POD", entries));
     }
     void SetUp() override {
         SoundEngineTest::SetUp();
@@ -294,12 +289,7 @@ TEST_F(SfxTest, ASampleWhoseHeaderAndTableLengthsDifferIsRefused) {
         r.length = c.tableLength;
         rows.push_back(r);
     }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(podwriter::writePod(podwriter::PodFormat::Pod3, entries, "t", &bytes, &error)) << error;
-    disc.put("MIXED.POD", bytes);
-    char reason[kPodErrorTextSize];
-    ASSERT_EQ(gPod->mountPodVolume("MIXED.POD", reason), 1) << reason;
+    ASSERT_NO_FATAL_FAILURE(mountSoundPod(disc, "MIXED.POD", entries));
     disc.put("sound/mixed.txt", soundwriter::writeSampleList(rows));
     loadSampleTable("mixed.txt");
     ASSERT_EQ(getSampleTableCount(), 3);
