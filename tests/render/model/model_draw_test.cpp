@@ -175,7 +175,8 @@ TEST_F(ModelDrawTest, SwingMovesBetweenItsKeyframes) {
 // steady: after a few rounds to warm the caches, every further round ends
 // with the game heap exactly where it was (the leak checker cannot see into
 // the game heap's arena, so this is where a model's memory would be held)
-// and the process's own heap within a small margin of it.
+// and the process's own heap within a small margin of it (the driver's
+// textures and programs live there).
 void loadDrawAndFreeModels(Frames* f) {
     static const char* const kModels[] = {"crate.smf", "kiosk.smf", "swing.smf"};
     for (const char* name : kModels) drawFrame(f, modelManager_get(name), 0.5f, true);
@@ -202,7 +203,8 @@ TEST_F(ModelDrawTest, LoadingDrawingAndFreeingModelsHoldsSteady) {
                     float(gOurHeap.bytesInUse) - float(heapBytes));
             f.check(gOurHeap.allocationCount == heapBlocks, "game heap blocks as after warming",
                     float(gOurHeap.allocationCount) - float(heapBlocks));
-            f.check(processHeapBytes() - host < 4.0 * 1024 * 1024, "process heap within 4 MB",
+            // 45 loads: a model that left even 25 KB behind would pass 1 MB.
+            f.check(processHeapBytes() - host < 1024.0 * 1024.0, "process heap within 1 MB",
                     float(processHeapBytes() - host));
             finish(&f);
         },
