@@ -187,9 +187,11 @@ extern std::vector<Vertex> batch;
 extern std::vector<u32> batchIndices;
 extern PrimClass batchPrim;
 
-// GL objects: the EFB's framebuffer and attachments, and the capacity of
-// the ring buffer of vertices and indices (made by GXInit).
+// GL objects: the EFB's framebuffer and attachments, the vertex array and
+// the ring buffer of vertices and indices with its capacity (made by
+// GXInit).
 extern GLuint efbFbo, efbColor, efbDepth;
+extern GLuint vertexArray, vertexBuffer;
 extern size_t vboCapacity;
 
 // The groups of uniforms, each uploaded on its own when it changed.
@@ -228,13 +230,17 @@ struct Applied {
 extern Applied applied;
 
 // Texture decode cache.
+// Compared and hashed byte by byte: every byte is a member (no padding), so
+// that a copy of a key is equal to it.
 struct TexKey {
     const void* image;
-    u32 format, width, height;
     const void* tlut;
+    u32 format, width, height;
     u32 tlutFormat, tlutEntries;
+    u32 unused;
     bool operator==(const TexKey& o) const { return memcmp(this, &o, sizeof(TexKey)) == 0; }
 };
+static_assert(sizeof(TexKey) == 2 * sizeof(void*) + 6 * sizeof(u32), "no padding in a texture key");
 struct TexKeyHash {
     size_t operator()(const TexKey& k) const {
         const u8* p = reinterpret_cast<const u8*>(&k);
@@ -248,10 +254,22 @@ struct TexEntry {
     u64 hash = 0;
     u64 checkedFrame = ~0ull;
     u32 bytes = 0;
+    // The GL texture holds a texture copy that main memory does not hold
+    // yet (gx_copy.cpp): it is the texture's content until the copy lands.
+    bool ahead = false;
 };
 extern std::unordered_map<TexKey, TexEntry, TexKeyHash> texCache;
 extern u64 frameCounter;
 extern GLuint boundTex[8];
+
+// gx_texture_cache.cpp: the hash the cache keeps of a texture's bytes; the
+// entry of a texture object with its GL texture brought in line with the
+// bytes in memory (decoded again when they changed; checked now whatever
+// this frame's check said when recheck holds); the key of a texture
+// object.
+u64 textureHash(const void* data, size_t n);
+TexEntry& cachedTexture(const GXTexObj& obj, bool recheck);
+TexKey textureKey(const GXTexObj& obj);
 
 // CPU shadow of the EFB for pokes.
 enum ShadowState { SHADOW_NONE, SHADOW_CLEAN, SHADOW_DIRTY };
@@ -262,6 +280,15 @@ extern ShadowState colorShadow, depthShadow;
 // gx_copy.cpp: the display copy waiting for its conversion lands in xfb's
 // memory (any buffer when xfb is null).
 void finishDisplayCopy(const void* xfb);
+// Texture copies done by GL wait in their cached textures until their
+// memory is read (landTextureCopies, gx_internal.h); landAllTextureCopies
+// writes every one into memory now, dropTextureCopies forgets them
+// unwritten (GXInit).
+void landAllTextureCopies();
+void dropTextureCopies();
+// Texture copies by GL (the default) or read back and converted by the
+// processor (gxSetTextureCopiesOnGpu).
+extern bool textureCopiesOnGpu;
 
 // Last display copy, for the present hook when VI passes no size.
 extern u32 lastXfbWidth, lastXfbHeight;

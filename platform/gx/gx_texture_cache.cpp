@@ -2,8 +2,11 @@
 // their GX tile layouts (gx_texture.cpp) into GL textures once, and found
 // again by address, format, size and palette. A cached texture's bytes are
 // hashed again at most once per presented frame, so that a texture rewritten
-// in place is decoded again; GXInvalidateTexAll and GXCopyTex force that
-// check. One sampler per texture map carries its wrap and filter modes.
+// in place is decoded again; GXInvalidateTexAll and a GXCopyTex over other
+// textures' memory force that check. A texture that a GXCopyTex drew into
+// on the GPU is its cached GL texture until the copy lands in memory
+// (gx_copy.cpp): its bytes are not read meanwhile. One sampler per texture
+// map carries its wrap and filter modes.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -17,7 +20,16 @@ namespace {
 GLuint samplers[8] = {};
 u32 samplerState[8] = {};
 
-u64 hashBytes(const void* data, size_t n) {
+const GXTlutObj* tlutOf(const GXTexObj& obj) {
+    if (obj.isCI && obj.tlutName < GX_MAX_TLUT && st.tlut[obj.tlutName].valid) return &st.tlut[obj.tlutName].obj;
+    return nullptr;
+}
+
+GLint wrapMode(u8 w) { return w == GX_REPEAT ? GL_REPEAT : w == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE; }
+
+}  // namespace
+
+u64 textureHash(const void* data, size_t n) {
     const u8* p = static_cast<const u8*>(data);
     u64 h = 1469598103934665603ull;
     size_t i = 0;
@@ -31,9 +43,8 @@ u64 hashBytes(const void* data, size_t n) {
     return h;
 }
 
-GLuint textureFor(const GXTexObj& obj) {
-    const GXTlutObj* tl = nullptr;
-    if (obj.isCI && obj.tlutName < GX_MAX_TLUT && st.tlut[obj.tlutName].valid) tl = &st.tlut[obj.tlutName].obj;
+TexKey textureKey(const GXTexObj& obj) {
+    const GXTlutObj* tl = tlutOf(obj);
     TexKey key;
     memset(&key, 0, sizeof key);
     key.image = obj.image;
@@ -43,14 +54,23 @@ GLuint textureFor(const GXTexObj& obj) {
     key.tlut = tl ? tl->lut : nullptr;
     key.tlutFormat = tl ? tl->format : 0;
     key.tlutEntries = tl ? tl->numEntries : 0;
-    TexEntry& e = texCache[key];
-    if (e.tex != 0 && e.checkedFrame == frameCounter) return e.tex;
-    u32 bytes = GXGetTexBufferSize(obj.width, obj.height, obj.format, GX_FALSE, 0);
-    u64 h = obj.image ? hashBytes(obj.image, bytes) : 0;
-    if (tl && tl->lut) h ^= hashBytes(tl->lut, size_t(tl->numEntries) * 2) * 31;
+    return key;
+}
+
+TexEntry& cachedTexture(const GXTexObj& obj, bool recheck) {
+    TexEntry& e = texCache[textureKey(obj)];
+    // A texture copy that has not landed yet is newer than the bytes.
+    if (e.ahead) return e;
+    if (e.tex != 0 && e.checkedFrame == frameCounter && !recheck) return e;
+    const GXTlutObj* tl = tlutOf(obj);
+    const u32 bytes = GXGetTexBufferSize(obj.width, obj.height, obj.format, GX_FALSE, 0);
+    // The bytes are read: copies still waiting over them land first.
+    landTextureCopies(obj.image, bytes);
+    u64 h = obj.image ? textureHash(obj.image, bytes) : 0;
+    if (tl && tl->lut) h ^= textureHash(tl->lut, size_t(tl->numEntries) * 2) * 31;
     if (e.tex != 0 && e.hash == h) {
         e.checkedFrame = frameCounter;
-        return e.tex;
+        return e;
     }
     static std::vector<u8> rgba;
     // The decoder writes every texel of a known format.
@@ -71,12 +91,8 @@ GLuint textureFor(const GXTexObj& obj) {
     e.bytes = bytes;
     e.checkedFrame = frameCounter;
     ++stats.textureDecodes;
-    return e.tex;
+    return e;
 }
-
-GLint wrapMode(u8 w) { return w == GX_REPEAT ? GL_REPEAT : w == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE; }
-
-}  // namespace
 
 void bindTextures() {
     bool used[8] = {};
@@ -86,7 +102,7 @@ void bindTextures() {
         if (!used[m]) continue;
         const LoadedTex& lt = st.texMap[m];
         GLuint tex = 0;
-        if (lt.valid && lt.obj.image && lt.obj.width && lt.obj.height) tex = textureFor(lt.obj);
+        if (lt.valid && lt.obj.image && lt.obj.width && lt.obj.height) tex = cachedTexture(lt.obj, false).tex;
         if (boundTex[m] != tex) {
             glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, tex);

@@ -107,6 +107,26 @@ TEST(GxTexture, EncodeDecodeRoundTripsEveryFormat) {
     }
 }
 
+TEST(GxTexture, WholeTilesEncodeAsTexelsAtThePicturesEdgeDo) {
+    // A picture of whole tiles takes the encoders' tile path, one with a
+    // part tile the texel-by-texel path: their common texels decode alike.
+    const int w = 16, h = 8, W = 17, H = 9;
+    std::vector<u8> img(W * H * 4);
+    for (size_t i = 0; i < img.size(); ++i) img[i] = u8(i * 37 + (i >> 5) * 11);
+    std::vector<u8> whole(w * h * 4);
+    for (int y = 0; y < h; ++y) memcpy(&whole[y * w * 4], &img[y * W * 4], w * 4);
+    for (u32 fmt : {u32(GX_TF_RGB565), u32(GX_TF_RGBA8)}) {
+        SCOPED_TRACE(fmt);
+        std::vector<u8> a(GXGetTexBufferSize(w, h, fmt, GX_FALSE, 0)), b(GXGetTexBufferSize(W, H, fmt, GX_FALSE, 0));
+        gxEncodeTexture(fmt, w, h, whole.data(), a.data());
+        gxEncodeTexture(fmt, W, H, img.data(), b.data());
+        std::vector<u8> da(w * h * 4), db(W * H * 4);
+        ASSERT_TRUE(gxDecodeTexture(fmt, w, h, a.data(), nullptr, 0, 0, da.data()));
+        ASSERT_TRUE(gxDecodeTexture(fmt, W, H, b.data(), nullptr, 0, 0, db.data()));
+        for (int y = 0; y < h; ++y) ASSERT_EQ(memcmp(&da[y * w * 4], &db[y * W * 4], w * 4), 0) << "row " << y;
+    }
+}
+
 TEST(GxTexture, TileLayoutsPlaceTexelsAsTheConsoleDoes) {
     // RGB565 8 x 4: two 4 x 4 tiles side by side; texel (5, 1) is texel 5 of
     // the second tile, at byte 32 + 2 * 5.
