@@ -24,7 +24,9 @@
 //   (gxFinishTextureCopies).
 // - Display lists and vertex data are big-endian GX command streams: a
 //   primitive is its command byte (kind | format index), a 16-bit vertex
-//   count and the vertices in the order of the vertex descriptor.
+//   count and the vertices in the order of the vertex descriptor. A list is
+//   decoded once for its address, size, bytes and vertex formats and kept
+//   in a GL buffer; its bytes are checked once per presented frame.
 #pragma once
 #include "platform/os/types.h"
 #include "platform/vi/vi.h"
@@ -389,6 +391,9 @@ void gxFinishTextureCopies(const void* p, u32 n);
 // on the processor (false), for tests and benchmarks that compare the two;
 // copies still waiting land first.
 void gxSetTextureCopiesOnGpu(bool on);
+// Display lists decoded once and drawn from GL buffers (true, the default)
+// or decoded at every call (false), for benchmarks that compare the two.
+void gxSetDisplayListCache(bool on);
 // The picture the television shows for an XFB: 640 x 480 RGBA bytes.
 void gxXfbToScreen(const void* xfb, u32 width, u32 height, u8* rgba640x480);
 // Encodes RGBA bytes (row-major) into a GX texture format's tile layout;

@@ -179,4 +179,5 @@ void GXInvalidateVtxCache() {}
 
 void gxi::nextFrame() {
     ++frameCounter;
+    displayListCacheFrame();
 }

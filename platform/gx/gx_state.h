@@ -17,7 +17,8 @@
 //
 // The files of the stand-in:
 //   gx_api_setup.cpp      render modes, GXInit, flush and sync, host counters
-//   gx_api_vertex.cpp     vertex formats, immediate mode, display lists
+//   gx_api_vertex.cpp     vertex formats, immediate mode, the host's triangles
+//   gx_list_cache.cpp     display lists, decoded once into GL buffers
 //   gx_api_transform.cpp  matrices, viewport, scissor, culling
 //   gx_api_lighting.cpp   colour channels and lights
 //   gx_api_texture.cpp    texture coordinate generation, texture and TLUT objects
@@ -92,6 +93,7 @@ struct Vertex {
     f32 clr[4];
     f32 tex[2][2];
 };
+static_assert(sizeof(Vertex) == 14 * sizeof(f32), "a vertex record has no padding");
 
 enum PrimClass { PRIM_TRIANGLES, PRIM_LINES, PRIM_POINTS };
 
@@ -308,6 +310,15 @@ u32 vertexSize(u32 fmtIndex);
 void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize);
 // Decoded vertices of a primitive appended to the batch.
 void emitVertices(u8 prim, const Vertex* verts, u32 count);
+// The count vertices of a primitive at data decoded into out; false when an
+// indexed attribute has no array to read from.
+bool decodePrimitive(u32 fmtIndex, u32 count, const u8* data, u32 vtxSize, Vertex* out);
+// The class of primitive a GX primitive draws as.
+PrimClass primClass(u8 prim);
+// The used vertices of a primitive appended to vertices and the indices of
+// the independent triangles, lines or points they make to indices (from
+// the vertices' new place); returns how many indices it added.
+u32 appendPrimitive(u8 prim, const Vertex* verts, u32 count, std::vector<Vertex>& vertices, std::vector<u32>& indices);
 // The batch made ready for primitives of a class: drawn first when it holds
 // another class.
 void beginPrimitives(PrimClass pc);
@@ -338,8 +349,17 @@ void uploadUniforms(Program* p);
 void bindTextures();
 
 // gx_draw.cpp: the batch drawn in one GL call, with the program, uniforms,
-// fixed-function state and textures it needs.
+// fixed-function state and textures it needs; those brought in line with
+// the state for a draw of other vertices (inside a host scope); the GL mode
+// of a class of primitive.
 void flushBatch();
+void prepareDraw();
+GLenum primMode(PrimClass pc);
+
+// gx_list_cache.cpp: display lists decoded once into GL buffers and drawn
+// from them (gxSetDisplayListCache); its per-frame upkeep.
+extern bool displayListCacheOn;
+void displayListCacheFrame();
 
 // gx_efb.cpp: reads of the EFB, the shadow sent back to GL, clears.
 void readColorRect(int x, int y, int w, int h, u8* rgba);
