@@ -486,6 +486,7 @@ void copyOnGpu(const TexCopy& c, const GXTexObj& obj, int code, u32 bytes) {
     }
     e->bytes = bytes;
     e->checkedFrame = frameCounter;
+    e->flat = 0;
     if (!e->ahead) {
         e->ahead = true;
         pendingTexCopies.push_back({dest, bytes, key});

@@ -99,6 +99,7 @@ void applyFixedState() {
 
 void prepareDraw() {
     syncShadowsToGl();
+    resolveTextures();
     if (shaderDirty || !currentProgram) {
         Program* p = programForState();
         if (p != currentProgram) {

@@ -213,7 +213,7 @@ enum UniformGroup {
 struct Program {
     GLuint id = 0;
     GLint uPosMtx, uNrmMtx, uProj, uVp, uDepthMap, uTexMtx, uLightColor, uLightPos, uLightDir, uLightA, uLightK,
-        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog, uFogType;
+        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog;
     u64 uploaded[U_GROUPS];  // the version of each group the program holds
     Program() {
         for (u64& v : uploaded) v = ~0ull;
@@ -259,7 +259,11 @@ struct TexEntry {
     // The GL texture holds a texture copy that main memory does not hold
     // yet (gx_copy.cpp): it is the texture's content until the copy lands.
     bool ahead = false;
+    // Every texel the same, each channel 0 or 255: kFlatTexture with a bit
+    // per channel at 255 (red 1, green 2, blue 4, alpha 8); else 0.
+    u8 flat = 0;
 };
+constexpr u8 kFlatTexture = 0x10;
 extern std::unordered_map<TexKey, TexEntry, TexKeyHash> texCache;
 extern u64 frameCounter;
 extern GLuint boundTex[8];
@@ -345,8 +349,15 @@ Program* programForState();
 void uploadUniforms(Program* p);
 
 // gx_texture_cache.cpp: the textures the TEV stages read, decoded (or found
-// in the cache) and bound with their samplers.
+// in the cache), with what each map's shader reads (resolveTextures: a
+// change of flatMaps makes the shader dirty); then bound with their
+// samplers (bindTextures).
+void resolveTextures();
 void bindTextures();
+// Per texture map: the flat colour (TexEntry::flat) the shader takes in
+// place of sampling it, 0 when it samples. A flat texture samples as its one
+// colour, exactly, whatever the coordinates and filter.
+extern u8 flatMaps[8];
 
 // gx_draw.cpp: the batch drawn in one GL call, with the program, uniforms,
 // fixed-function state and textures it needs; those brought in line with

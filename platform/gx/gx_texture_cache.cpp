@@ -19,10 +19,25 @@ namespace {
 
 GLuint samplers[8] = {};
 u32 samplerState[8] = {};
+GLuint resolvedTex[8] = {};
 
 const GXTlutObj* tlutOf(const GXTexObj& obj) {
     if (obj.isCI && obj.tlutName < GX_MAX_TLUT && st.tlut[obj.tlutName].valid) return &st.tlut[obj.tlutName].obj;
     return nullptr;
+}
+
+// TexEntry::flat of decoded texels.
+u8 flatColour(const u8* rgba, size_t texels) {
+    u32 first;
+    memcpy(&first, rgba, 4);
+    for (size_t i = 1; i < texels; ++i)
+        if (memcmp(rgba + 4 * i, &first, 4) != 0) return 0;
+    u8 bits = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (rgba[c] == 255) bits = u8(bits | (1 << c));
+        else if (rgba[c] != 0) return 0;
+    }
+    return u8(kFlatTexture | bits);
 }
 
 GLint wrapMode(u8 w) { return w == GX_REPEAT ? GL_REPEAT : w == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE; }
@@ -87,11 +102,35 @@ TexEntry& cachedTexture(const GXTexObj& obj, bool recheck) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, obj.width, obj.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    e.flat = flatColour(rgba.data(), size_t(obj.width) * obj.height);
     e.hash = h;
     e.bytes = bytes;
     e.checkedFrame = frameCounter;
     ++stats.textureDecodes;
     return e;
+}
+
+u8 flatMaps[8] = {};
+
+void resolveTextures() {
+    bool used[8] = {};
+    for (int i = 0; i < st.numStages; ++i)
+        if (st.stage[i].map < 8) used[st.stage[i].map] = true;
+    for (int m = 0; m < 8; ++m) {
+        GLuint tex = 0;
+        u8 flat = 0;
+        const LoadedTex& lt = st.texMap[m];
+        if (used[m] && lt.valid && lt.obj.image && lt.obj.width && lt.obj.height) {
+            const TexEntry& e = cachedTexture(lt.obj, false);
+            tex = e.tex;
+            flat = e.flat;
+        }
+        resolvedTex[m] = tex;
+        if (flatMaps[m] != flat) {
+            flatMaps[m] = flat;
+            shaderDirty = true;
+        }
+    }
 }
 
 void bindTextures() {
@@ -101,8 +140,7 @@ void bindTextures() {
     for (int m = 0; m < 8; ++m) {
         if (!used[m]) continue;
         const LoadedTex& lt = st.texMap[m];
-        GLuint tex = 0;
-        if (lt.valid && lt.obj.image && lt.obj.width && lt.obj.height) tex = cachedTexture(lt.obj, false).tex;
+        const GLuint tex = resolvedTex[m];
         if (boundTex[m] != tex) {
             glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, tex);

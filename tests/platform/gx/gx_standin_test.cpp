@@ -3,6 +3,7 @@
 // program gets, drawn headless and read back from the EFB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -484,6 +485,62 @@ TEST(GxDraw, BoundTexturesFollowChangesAfterInvalidate) {
     GXInvalidateTexAll();
     texQuad(40);
     EXPECT_RGB_NEAR(pixel(50, 10), 0, 0, 255, 0);
+}
+
+TEST(GxDraw, AOneColourTextureAndAPatternedOneSampleAsTheirTexels) {
+    // A texture of one colour is read as that colour without sampling it;
+    // rewritten into a pattern in place it is sampled again, and back.
+    setUpFlatColour();
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    alignas(32) static u8 tex[64];
+    std::vector<u8> rgba(16 * 4, 255);
+    auto load = [&] {
+        gxEncodeTexture(GX_TF_RGBA8, 4, 4, rgba.data(), tex);
+        GXInvalidateTexAll();
+        GXTexObj obj;
+        GXInitTexObj(&obj, tex, 4, 4, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+    };
+    // Linear filtering at a quarter of a texel, the vertex colour modulating.
+    auto drawAt = [](f32 x) {
+        GXBegin(GX_QUADS, GX_VTXFMT1, 4);
+        GXPosition3f32(x, 0, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(0.0625f, 0.0625f);
+        GXPosition3f32(x + 16, 0, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(1.0625f, 0.0625f);
+        GXPosition3f32(x + 16, 16, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(1.0625f, 1.0625f);
+        GXPosition3f32(x, 16, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(0.0625f, 1.0625f);
+        GXEnd();
+    };
+    load();
+    drawAt(0);
+    EXPECT_EQ(pixel(5, 5), (std::vector<u8>{0x80, 0x40, 0x20, 0xFF})) << "white times the vertex colour";
+    for (int i = 0; i < 16; ++i) rgba[i * 4 + 1] = u8(i & 1 ? 0 : 255);  // green in every other column
+    load();
+    drawAt(20);
+    // Green rises and falls along the row, filtered between the columns.
+    int lo = 255, hi = 0;
+    for (int x = 20; x < 36; ++x) {
+        const std::vector<u8> p = pixel(x, 5);
+        EXPECT_EQ(p[0], 0x80);
+        lo = std::min<int>(lo, p[1]);
+        hi = std::max<int>(hi, p[1]);
+    }
+    EXPECT_LT(lo, 0x10);
+    EXPECT_GT(hi, 0x30);
+    std::fill(rgba.begin(), rgba.end(), u8(0));
+    for (int i = 0; i < 16; ++i) rgba[i * 4 + 3] = 255;  // black
+    load();
+    drawAt(40);
+    EXPECT_EQ(pixel(45, 5), (std::vector<u8>{0, 0, 0, 0xFF}));
 }
 
 // The whole EFB's colour, row by row.
