@@ -13,14 +13,11 @@
 // one of its frames.
 #include <benchmark/benchmark.h>
 
-#ifndef GL_GLEXT_PROTOTYPES
-#define GL_GLEXT_PROTOTYPES 1
-#endif
-#include <GL/glcorearb.h>
-
 #include <chrono>
 #include <vector>
 
+#include "bench/baregl.h"
+#include "bench/inturn.h"
 #include "characters/character/character.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
@@ -99,20 +96,19 @@ BENCHMARK(BM_DemoMissionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DemoMissionFrameGlowOverPlain(benchmark::State& state) {
     startDemoMission();
     const unsigned char glow = gHDR->enableHDR;
-    double plain = 0, glowed = 0;
-    for (auto _ : state) {
-        gHDR->enableHDR = 0;
-        plain += wallSeconds(frame);
-        gHDR->enableHDR = 1;
-        const double t = wallSeconds(frame);
-        glowed += t;
-        state.SetIterationTime(t);
-    }
+    measureInTurn(
+        state, "frame+glow ms",
+        [] {
+            gHDR->enableHDR = 1;
+            return wallSeconds(frame);
+        },
+        "frame ms",
+        [] {
+            gHDR->enableHDR = 0;
+            return wallSeconds(frame);
+        },
+        true);
     gHDR->enableHDR = glow;
-    const double frames = double(state.iterations());
-    state.counters["frame ms"] = plain / frames * 1000.0;
-    state.counters["frame+glow ms"] = glowed / frames * 1000.0;
-    state.counters["ratio"] = plain > 0 ? glowed / plain : 0;
     reportBudget(state);
 }
 BENCHMARK(BM_DemoMissionFrameGlowOverPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
@@ -144,31 +140,10 @@ uniform vec2 shift;
 out vec4 frag;
 void main() { frag = texture(tex, uv + shift) * colour; })";
 
-GLuint skyShader(GLenum kind, const char* src) {
-    GLuint sh = glCreateShader(kind);
-    glShaderSource(sh, 1, &src, nullptr);
-    glCompileShader(sh);
-    return sh;
-}
-
 void BM_BareGlSkyLayers(benchmark::State& state) {
     startDemoMission();
-    GLint program, vao, drawFbo, readFbo, active, tex0, sampler0, viewport[4];
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex0);
-    glGetIntegerv(GL_SAMPLER_BINDING, &sampler0);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST),
-                    cull = glIsEnabled(GL_CULL_FACE), scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLint blendSrc, blendDst, blendEq;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendDst);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendEq);
+    SavedGl saved;
+    saved.save();
 
     GLuint fbo, colour, tex, prog, pvao;
     glGenFramebuffers(1, &fbo);
@@ -186,7 +161,7 @@ void BM_BareGlSkyLayers(benchmark::State& state) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindSampler(0, 0);
     prog = glCreateProgram();
-    const GLuint vs = skyShader(GL_VERTEX_SHADER, kSkyVs), fs = skyShader(GL_FRAGMENT_SHADER, kSkyFs);
+    const GLuint vs = bareGlShader(GL_VERTEX_SHADER, kSkyVs), fs = bareGlShader(GL_FRAGMENT_SHADER, kSkyFs);
     glAttachShader(prog, vs);
     glAttachShader(prog, fs);
     glLinkProgram(prog);
@@ -228,20 +203,7 @@ void BM_BareGlSkyLayers(benchmark::State& state) {
     glDeleteTextures(1, &tex);
     glDeleteTextures(1, &colour);
     glDeleteFramebuffers(1, &fbo);
-    glUseProgram(GLuint(program));
-    glBindVertexArray(GLuint(vao));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
-    glBindTexture(GL_TEXTURE_2D, GLuint(tex0));
-    glBindSampler(0, GLuint(sampler0));
-    glActiveTexture(GLenum(active));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-    if (depth) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-    if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
-    if (scissor) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
-    glBlendFunc(GLenum(blendSrc), GLenum(blendDst));
-    glBlendEquation(GLenum(blendEq));
+    saved.restore();
 }
 BENCHMARK(BM_BareGlSkyLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 

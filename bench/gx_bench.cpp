@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/baregl.h"
+#include "bench/inturn.h"
 #include "platform/gx/gx.h"
 #include "platform/host/host.h"
 #include "render/dispatch/apidll.h"
@@ -189,66 +191,6 @@ void main() {
     frag = vec4(c, t.a * opacity);
 })";
 
-GLuint peerShader(GLenum kind, const char* src) {
-    GLuint sh = glCreateShader(kind);
-    glShaderSource(sh, 1, &src, nullptr);
-    glCompileShader(sh);
-    return sh;
-}
-
-// The GL state the stand-in keeps, saved around the peer's frames and put
-// back after them.
-struct SavedGl {
-    GLint program, vao, arrayBuffer, drawFbo, readFbo, active, tex0, sampler0, viewport[4], scissor[4];
-    GLint blendSrc, blendDst, blendEq, depthFunc;
-    GLboolean blend, depth, cull, scissorOn, depthMask, colourMask[4];
-    void save() {
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-        glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex0);
-        glGetIntegerv(GL_SAMPLER_BINDING, &sampler0);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glGetIntegerv(GL_SCISSOR_BOX, scissor);
-        blend = glIsEnabled(GL_BLEND);
-        depth = glIsEnabled(GL_DEPTH_TEST);
-        cull = glIsEnabled(GL_CULL_FACE);
-        scissorOn = glIsEnabled(GL_SCISSOR_TEST);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
-        glGetIntegerv(GL_BLEND_DST_RGB, &blendDst);
-        glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendEq);
-        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    }
-    void restore() const {
-        glUseProgram(GLuint(program));
-        glBindVertexArray(GLuint(vao));
-        glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, GLuint(tex0));
-        glBindSampler(0, GLuint(sampler0));
-        glActiveTexture(GLenum(active));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-        if (scissorOn) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
-        if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-        if (depth) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-        if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
-        glBlendFunc(GLenum(blendSrc), GLenum(blendDst));
-        glBlendEquation(GLenum(blendEq));
-        glDepthFunc(GLenum(depthFunc));
-        glDepthMask(depthMask);
-        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-    }
-};
-
 // The peer's objects: a 640 x 528 target, the texture the frame is copied
 // into, the program, two textures; made once, in the stand-in's context.
 struct Peer {
@@ -274,8 +216,8 @@ struct Peer {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyColour, 0);
         prog = glCreateProgram();
-        vs = peerShader(GL_VERTEX_SHADER, kPeerVs);
-        fs = peerShader(GL_FRAGMENT_SHADER, kPeerFs);
+        vs = bareGlShader(GL_VERTEX_SHADER, kPeerVs);
+        fs = bareGlShader(GL_FRAGMENT_SHADER, kPeerFs);
         glAttachShader(prog, vs);
         glAttachShader(prog, fs);
         glLinkProgram(prog);
@@ -397,23 +339,16 @@ void BM_StandInOverBareGl(benchmark::State& state) {
     Peer* p = peer();
     drawFrame(*s, 0);
     p->frame(s, 0);
-    double standIn = 0, bare = 0;
+    // Both draw frame f of the scene; the peer's turn comes first.
     int f = 1;
-    for (auto _ : state) {
+    auto seconds = [](auto&& draw) {
         const auto t0 = std::chrono::steady_clock::now();
-        drawFrame(*s, f);
-        const auto t1 = std::chrono::steady_clock::now();
-        p->frame(s, f++);
-        const auto t2 = std::chrono::steady_clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        standIn += a;
-        bare += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(a);
-    }
-    const double frames = double(state.iterations());
-    state.counters["stand-in ms"] = standIn / frames * 1000.0;
-    state.counters["bare GL ms"] = bare / frames * 1000.0;
-    state.counters["ratio"] = bare > 0 ? standIn / bare : 0;
+        draw();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    measureInTurn(
+        state, "stand-in ms", [&] { return seconds([&] { drawFrame(*s, f++); }); }, "bare GL ms",
+        [&] { return seconds([&] { p->frame(s, f); }); }, true);
 }
 BENCHMARK(BM_StandInOverBareGl)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 

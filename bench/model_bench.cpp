@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/inturn.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
@@ -119,19 +120,19 @@ void BM_StaticModelDrawsCachedVsDecoded(benchmark::State& state) {
     }
     const int instances = int(state.range(0));
     drawFrame(*scene, instances);
-    double cached = 0, decoded = 0;
-    for (auto _ : state) {
-        gxSetDisplayListCache(false);
-        decoded += drawFrame(*scene, instances);
-        gxSetDisplayListCache(true);
-        const double t = drawFrame(*scene, instances);
-        cached += t;
-        state.SetIterationTime(t);
-    }
-    const double frames = double(state.iterations());
-    state.counters["cached ms"] = cached / frames * 1000.0;
-    state.counters["decoded ms"] = decoded / frames * 1000.0;
-    state.counters["ratio"] = cached > 0 ? decoded / cached : 0;
+    measureInTurn(
+        state, "cached ms",
+        [&] {
+            gxSetDisplayListCache(true);
+            return drawFrame(*scene, instances);
+        },
+        "decoded ms",
+        [&] {
+            gxSetDisplayListCache(false);
+            return drawFrame(*scene, instances);
+        },
+        false);
+    gxSetDisplayListCache(true);
 }
 BENCHMARK(BM_StaticModelDrawsCachedVsDecoded)
     ->ArgName("instances")

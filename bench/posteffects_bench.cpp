@@ -12,6 +12,7 @@
 #include <climits>
 #include <string>
 
+#include "bench/inturn.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
 #include "platform/host/host.h"
@@ -78,19 +79,11 @@ void BM_HDRPassOverDemoFrame(benchmark::State& state) {
     // converted on the processor, as the peer.
     gxSetTextureCopiesOnGpu(state.range(0) != 0);
     for (int i = 0; i < 5; ++i) frameSeconds(i & 1);  // textures and shaders in place
-    double plain = 0, glowed = 0;
-    for (auto _ : state) {
-        plain += frameSeconds(false);
-        const double t = frameSeconds(true);
-        glowed += t;
-        state.SetIterationTime(t);
-    }
+    measureInTurn(
+        state, "frame+HDR ms", [] { return frameSeconds(true); }, "frame ms", [] { return frameSeconds(false); },
+        true);
     gHDR->enableHDR = 1;
     gxSetTextureCopiesOnGpu(true);
-    const double frames = double(state.iterations());
-    state.counters["frame ms"] = plain / frames * 1000.0;
-    state.counters["frame+HDR ms"] = glowed / frames * 1000.0;
-    state.counters["ratio"] = plain > 0 ? glowed / plain : 0;
 }
 BENCHMARK(BM_HDRPassOverDemoFrame)
     ->ArgName("gpu_copies")

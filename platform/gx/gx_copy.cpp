@@ -18,8 +18,6 @@
 // decoded textures of other memory the copy overwrote are checked again.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -312,24 +310,9 @@ struct CopyProgram {
 CopyProgram copyProgram;
 GLuint copyFbo = 0, copyVao = 0;
 
-GLuint compileCopyShader(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        fprintf(stderr, "GX: texture copy shader failed:\n%s\n", log);
-        abort();
-    }
-    return s;
-}
-
 void makeCopyObjects() {
     if (copyProgram.id) return;
-    GLuint vs = compileCopyShader(GL_VERTEX_SHADER, kCopyVs), fs = compileCopyShader(GL_FRAGMENT_SHADER, kCopyFs);
+    GLuint vs = compileShader(GL_VERTEX_SHADER, kCopyVs), fs = compileShader(GL_FRAGMENT_SHADER, kCopyFs);
     copyProgram.id = glCreateProgram();
     glAttachShader(copyProgram.id, vs);
     glAttachShader(copyProgram.id, fs);

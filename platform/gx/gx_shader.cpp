@@ -289,23 +289,22 @@ ShaderKey buildKey() {
     return k;
 }
 
-GLuint compileShader(GLenum type, const std::string& src) {
+}  // namespace
+
+GLuint compileShader(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
+    glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        fprintf(stderr, "GX: shader compile failed:\n%s\n%s\n", log, src.c_str());
+        fprintf(stderr, "GX: shader compile failed:\n%s\n%s\n", log, src);
         abort();
     }
     return s;
 }
-
-}  // namespace
 
 Program* programForState() {
     ShaderKey key = buildKey();
@@ -313,8 +312,8 @@ Program* programForState() {
     if (it != programs.end()) return &it->second;
     Program p;
     p.id = glCreateProgram();
-    GLuint vs = compileShader(GL_VERTEX_SHADER, genVertexShader(key, st));
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, genFragmentShader(st));
+    GLuint vs = compileShader(GL_VERTEX_SHADER, genVertexShader(key, st).c_str());
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, genFragmentShader(st).c_str());
     glAttachShader(p.id, vs);
     glAttachShader(p.id, fs);
     glLinkProgram(p.id);

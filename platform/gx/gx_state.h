@@ -347,6 +347,9 @@ inline bool validPrimitive(u8 prim) {
 // and the state's uniforms into a program: the groups it does not hold yet.
 Program* programForState();
 void uploadUniforms(Program* p);
+// A compiled shader of GLSL source; a source that does not compile is a
+// fault of this stand-in: its log and source go to stderr and the run aborts.
+GLuint compileShader(GLenum type, const char* src);
 
 // gx_texture_cache.cpp: the textures the TEV stages read, decoded (or found
 // in the cache), with what each map's shader reads (resolveTextures: a

@@ -11,6 +11,7 @@
 
 #include "platform/gx/gx.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gx_screen.h"
 #include "tools/lib/texwriter.h"
 
 namespace {
@@ -21,30 +22,9 @@ alignas(32) u8 fifo[64 * 1024];
 // pixels, vertex colour passed straight through.
 void setUpFlatColour() {
     GXInit(fifo, sizeof fifo);
-    GXSetViewport(0, 0, 640, 528, 0, 1);
-    GXSetScissor(0, 0, 640, 528);
-    Mtx44 ortho = {};
     // x 0..640 -> -1..1, y 0..528 -> 1..-1, view z -1 -> -1 and -2 -> 0.
-    ortho[0][0] = 2.0f / 640; ortho[0][3] = -1;
-    ortho[1][1] = -2.0f / 528; ortho[1][3] = 1;
-    ortho[2][2] = -1; ortho[2][3] = -2;  // view z -1 (near) -> -1, -2 (far) -> 0
-    ortho[3][3] = 1;
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumTexGens(0);
-    GXSetNumTevStages(1);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    gxtest::loadScreenProjection(-1, -2);
+    gxtest::setUpVertexColourDrawing(GX_F32, 0);
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
     GXSetCullMode(GX_CULL_NONE);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "tests/support/gx_screen.h"
 
 namespace {
 
@@ -30,17 +31,7 @@ struct Bytes {
 void setUpScreenDrawing(GXPixelFmt pixelFormat) {
     GXInit(fifo, sizeof fifo);
     GXSetPixelFmt(pixelFormat, GX_ZC_LINEAR);
-    GXSetViewport(0, 0, 640, 528, 0, 1);
-    GXSetScissor(0, 0, 640, 528);
-    Mtx44 ortho = {};
-    ortho[0][0] = 2.0f / 640; ortho[0][3] = -1;
-    ortho[1][1] = -2.0f / 528; ortho[1][3] = 1;
-    ortho[2][2] = -1; ortho[2][3] = -2;
-    ortho[3][3] = 1;
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
+    gxtest::loadScreenProjection(-1, -2);
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
     GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
