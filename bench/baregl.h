@@ -15,6 +15,17 @@ inline GLuint bareGlShader(GLenum kind, const char* src) {
     return sh;
 }
 
+// A framebuffer with a 640 x 528 RGBA8 texture as its colour, the EFB's
+// size, left bound (GL_FRAMEBUFFER).
+inline void makeEfbSizedTarget(GLuint* fbo, GLuint* colour) {
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glGenTextures(1, colour);
+    glBindTexture(GL_TEXTURE_2D, *colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *colour, 0);
+}
+
 // The GL state the stand-in keeps, saved around the peer's frames and put
 // back after them.
 struct SavedGl {

@@ -146,12 +146,7 @@ void BM_BareGlSkyLayers(benchmark::State& state) {
     saved.save();
 
     GLuint fbo, colour, tex, prog, pvao;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    makeEfbSizedTarget(&fbo, &colour);
     std::vector<u8> rgba(64 * 64 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = u8(i * 29 + (i >> 8));
     glGenTextures(1, &tex);

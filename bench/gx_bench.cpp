@@ -199,22 +199,12 @@ struct Peer {
     void setUp(Scene* s) {
         SavedGl saved;
         saved.save();
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenTextures(1, &colour);
-        glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        makeEfbSizedTarget(&fbo, &colour);
         glGenRenderbuffers(1, &depthRb);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 528);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
-        glGenFramebuffers(1, &copyFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, copyFbo);
-        glGenTextures(1, &copyColour);
-        glBindTexture(GL_TEXTURE_2D, copyColour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyColour, 0);
+        makeEfbSizedTarget(&copyFbo, &copyColour);
         prog = glCreateProgram();
         vs = bareGlShader(GL_VERTEX_SHADER, kPeerVs);
         fs = bareGlShader(GL_FRAGMENT_SHADER, kPeerFs);
