@@ -115,7 +115,8 @@ void BM_FigureSkinnedVertices(benchmark::State& state) {
 BENCHMARK(BM_FigureSkinnedVertices);
 
 // Figures drawn per frame through the GX stand-in, each posed at its own
-// frame of the walk.
+// frame of the walk, in wall time (the frame is presented, which waits for
+// GL).
 void BM_FigureSkinnedDraws(benchmark::State& state) {
     SFigure& f = figure();
     CMini3D::init();
@@ -148,6 +149,6 @@ void BM_FigureSkinnedDraws(benchmark::State& state) {
     gDiffuseMapFlag = 1;
     CMini3D::restoreVideoMode();
 }
-BENCHMARK(BM_FigureSkinnedDraws)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FigureSkinnedDraws)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

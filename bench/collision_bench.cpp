@@ -1,10 +1,12 @@
 // Throughput of the collision queries of each kind against one collision
 // part of 3,000 triangles (a rolling terrain), the way an actor's model is
-// tested: the part's box rejected first, then its triangles with the
-// per-triangle sweep-bounds reject. Each kind also runs the same queries
-// through a brute-force loop (every triangle, its normal, the full test,
-// nothing rejected early); the counter vs_brute is how many times faster the
-// first way is.
+// tested: the part's box rejected first, then its triangles, each rejected
+// by the box of what the query can still touch (the ray's segment, the
+// sphere's box, the particle's path) or by the sweep bounds before its full
+// test. Each kind also runs the same queries through a brute-force loop
+// (every triangle, its normal, the full test, nothing rejected early); the
+// counter vs_brute is how many times faster the first way is, both timed in
+// turn in the same process.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,6 +1,11 @@
 // The demo mission's frame, headless: the whole frame (simulate, draw the
-// game screen through the GX stand-in, present) beside the console's budget
-// of 33.3 ms a frame, and the simulation step alone.
+// game screen through the GX stand-in, present, advance the frame time as
+// the game loop does) in wall time, since most of it is GL's threads and the
+// waits for them, beside the console's budget of 33.3 ms a frame; the same
+// frame with the HDR glow and without it, in turn, with their ratio; the
+// simulation step alone; and the fill-rate floor of the frame's sky on this
+// machine: a bare-GL program drawing the sky's four full-screen blended
+// layers.
 //
 // The first run brings the program up as the entry does (disc, screen,
 // start-up order, legal notice included), then readies the demo mission as a new game does
@@ -8,6 +13,11 @@
 // one of its frames.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <vector>
+
+#include "bench/baregl.h"
+#include "bench/inturn.h"
 #include "characters/character/character.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
@@ -18,12 +28,21 @@
 #include "render/gx/gx_backend.h"
 #include "system/entry.h"
 #include "system/hooks.h"
+#include "world/posteffects/hdr.h"
 
 namespace {
 
 constexpr double kConsoleFrameBudgetMs = 1000.0 / 30.0;
 
 bool demoStarted = false;
+
+// One frame of the game loop.
+void frame() {
+    gGame->simulate();
+    gGame->renderGameScreen();
+    gameServices()->present();
+    gGame->computeFrameTime(0);
+}
 
 void startDemoMission() {
     if (demoStarted) return;
@@ -50,36 +69,137 @@ void startDemoMission() {
     gGame->blankFrames = 0;
     gGame->initFrameTime();
     // The camera settles on the hero before anything is measured.
-    for (int i = 0; i < 60; ++i) {
-        gGame->simulate();
-        gGame->renderGameScreen();
-        s->present();
-        gGame->computeFrameTime(0);
-    }
+    for (int i = 0; i < 60; ++i) frame();
 }
 
 void reportBudget(benchmark::State& state) {
     state.counters["budget_ms"] = kConsoleFrameBudgetMs;
 }
 
+double wallSeconds(void (*f)()) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The frame as the game draws it (the glow on, as the mission has it).
 void BM_DemoMissionFrame(benchmark::State& state) {
     startDemoMission();
-    CGameServices* s = gameServices();
-    for (auto _ : state) {
-        gGame->simulate();
-        gGame->renderGameScreen();
-        s->present();
-        gGame->computeFrameTime(0);
-    }
+    for (auto _ : state) frame();
     reportBudget(state);
 }
-BENCHMARK(BM_DemoMissionFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoMissionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The frame without the glow and with it, in turn, so that both see the same
+// machine load: the iteration time is the frame with the glow; ratio is it
+// over the frame without.
+void BM_DemoMissionFrameGlowOverPlain(benchmark::State& state) {
+    startDemoMission();
+    const unsigned char glow = gHDR->enableHDR;
+    measureInTurn(
+        state, "frame+glow ms",
+        [] {
+            gHDR->enableHDR = 1;
+            return wallSeconds(frame);
+        },
+        "frame ms",
+        [] {
+            gHDR->enableHDR = 0;
+            return wallSeconds(frame);
+        },
+        true);
+    gHDR->enableHDR = glow;
+    reportBudget(state);
+}
+BENCHMARK(BM_DemoMissionFrameGlowOverPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The simulation alone (no drawing, nothing waited for): its CPU time.
 void BM_DemoMissionSimulate(benchmark::State& state) {
     startDemoMission();
     for (auto _ : state) gGame->simulate();
     reportBudget(state);
 }
 BENCHMARK(BM_DemoMissionSimulate)->Unit(benchmark::kMillisecond);
+
+// The floor: the sky's four layers (a 64 x 64 texture stretched over the
+// frame: replaced, added, blended, added) over the 512 x 448 frame of a
+// 640 x 528 target, by a minimal GL program in the same context, finished
+// each time. No fewer pixels, no cheaper a way to draw them.
+const char* kSkyVs = R"(#version 330 core
+out vec2 uv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    uv = p;
+    gl_Position = vec4(p.x * 1.6 - 1.0, p.y * (448.0 / 264.0) - 1.0, 0.0, 1.0);
+})";
+const char* kSkyFs = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D tex;
+uniform vec4 colour;
+uniform vec2 shift;
+out vec4 frag;
+void main() { frag = texture(tex, uv + shift) * colour; })";
+
+void BM_BareGlSkyLayers(benchmark::State& state) {
+    startDemoMission();
+    SavedGl saved;
+    saved.save();
+
+    GLuint fbo, colour, tex, prog, pvao;
+    makeEfbSizedTarget(&fbo, &colour);
+    std::vector<u8> rgba(64 * 64 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = u8(i * 29 + (i >> 8));
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindSampler(0, 0);
+    prog = glCreateProgram();
+    const GLuint vs = bareGlShader(GL_VERTEX_SHADER, kSkyVs), fs = bareGlShader(GL_FRAGMENT_SHADER, kSkyFs);
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glUseProgram(prog);
+    const GLint uColour = glGetUniformLocation(prog, "colour"), uShift = glGetUniformLocation(prog, "shift");
+    glGenVertexArrays(1, &pvao);
+    glBindVertexArray(pvao);
+    glViewport(0, 0, 640, 528);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    struct Layer {
+        GLenum dst;
+        float colour[4], shift[2];
+    };
+    const Layer layers[4] = {{GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}, {0, 0}},
+                             {GL_ONE, {1, 1, 1, 1}, {0, 0}},
+                             {GL_ONE_MINUS_SRC_ALPHA, {0.93f, 0.57f, 0.15f, 1}, {0, 2.3f}},
+                             {GL_ONE, {1, 0, 0, 1}, {2.7f, 2.3f}}};
+    auto sky = [&] {
+        for (const Layer& l : layers) {
+            glBlendFunc(GL_SRC_ALPHA, l.dst);
+            glUniform4fv(uColour, 1, l.colour);
+            glUniform2fv(uShift, 1, l.shift);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glFinish();
+    };
+    sky();
+    for (auto _ : state) sky();
+    reportBudget(state);
+
+    glDeleteVertexArrays(1, &pvao);
+    glDeleteProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glDeleteTextures(1, &tex);
+    glDeleteTextures(1, &colour);
+    glDeleteFramebuffers(1, &fbo);
+    saved.restore();
+}
+BENCHMARK(BM_BareGlSkyLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

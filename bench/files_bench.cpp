@@ -149,16 +149,26 @@ void BM_ScanfDialect1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanfDialect1MB)->Unit(benchmark::kMillisecond);
 
+// The peer reads one line a call, as the dialect does: the line copied out
+// of the text, ended, and scanned (sscanf measures its whole input first, so
+// handing it the rest of the megabyte at each call would rescan it all).
 void BM_CLibrarySscanf1MB(benchmark::State& state) {
     const std::string text = textFile();
     for (auto _ : state) {
-        const char* p = text.c_str();
-        int a = 0, sum = 0, used = 0;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        int a = 0, sum = 0;
         float f = 0;
-        char word[64];
-        while (sscanf(p, "%d %f %63s%n", &a, &f, word, &used) == 3) {
+        char word[64], line[128];
+        while (p < end) {
+            const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+            const size_t n = size_t((eol ? eol : end) - p);
+            if (n >= sizeof line) break;
+            memcpy(line, p, n);
+            line[n] = '\0';
+            if (sscanf(line, "%d %f %63s", &a, &f, word) != 3) break;
             sum += a;
-            p += used;
+            p += n + 1;
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -8,7 +8,8 @@
 // program (one shader with two directional lights, fog and a texture; one
 // buffer upload and one indexed draw per batch; the frame copied out once,
 // as the display copy does, and finished), so that the stand-in's cost shows
-// as the ratio of the two times.
+// as the ratio of the two times; BM_StandInOverBareGl draws the two in turn
+// and reports that ratio. All in wall time.
 #include <benchmark/benchmark.h>
 
 #ifndef GL_GLEXT_PROTOTYPES
@@ -16,6 +17,7 @@
 #endif
 #include <GL/glcorearb.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -24,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/baregl.h"
+#include "bench/inturn.h"
 #include "platform/gx/gx.h"
 #include "platform/host/host.h"
 #include "render/dispatch/apidll.h"
@@ -111,14 +115,17 @@ void drawFrame(Scene& s, int frame) {
     APIDLLtoggle();
 }
 
-void BM_LitTexturedScene(benchmark::State& state) {
+void startStandIn() {
     static bool started = false;
-    if (!started) {
-        setupScreen();
-        initAccelerator(nullptr);
-        APImode = 1;
-        started = true;
-    }
+    if (started) return;
+    setupScreen();
+    initAccelerator(nullptr);
+    APImode = 1;
+    started = true;
+}
+
+void BM_LitTexturedScene(benchmark::State& state) {
+    startStandIn();
     enableVSync = 0;  // throughput, not retrace pacing
     Scene* scene = buildScene();
     drawFrame(*scene, 0);  // shaders compiled and textures decoded outside the timing
@@ -144,8 +151,9 @@ void BM_LitTexturedScene(benchmark::State& state) {
 BENCHMARK(BM_LitTexturedScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 
-// The peer. Runs after BM_LitTexturedScene in the same context; it saves and
-// restores the GL state it changes, outside the timing.
+// The peer, in the stand-in's context: it saves the GL state it changes and
+// puts it back around each frame, inside the timing (a handful of queries
+// and sets, next to the frame's 500 draws).
 const char* kPeerVs = R"(#version 330 core
 layout(location = 0) in vec3 pos;
 layout(location = 1) in vec3 nrm;
@@ -183,107 +191,83 @@ void main() {
     frag = vec4(c, t.a * opacity);
 })";
 
-GLuint peerShader(GLenum kind, const char* src) {
-    GLuint sh = glCreateShader(kind);
-    glShaderSource(sh, 1, &src, nullptr);
-    glCompileShader(sh);
-    return sh;
-}
-
-void BM_BareGlScene(benchmark::State& state) {
-    Scene* s = buildScene();
-    // Saved state of the stand-in.
-    GLint program, vao, arrayBuffer, drawFbo, readFbo, active, tex0, sampler0, viewport[4], scissor[4];
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex0);
-    glGetIntegerv(GL_SAMPLER_BINDING, &sampler0);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, scissor);
-    GLint blendSrc, blendDst, blendEq, depthFunc;
-    GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
-              scissorOn = glIsEnabled(GL_SCISSOR_TEST), depthMask;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendDst);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendEq);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-
-    // The peer's objects: a 640 x 528 target, the texture the frame is copied
-    // into, the program, two textures.
-    GLuint fbo, colour, depthRb, copyFbo, copyColour, prog, pvao, vbo, ibo, texs[2];
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    glGenRenderbuffers(1, &depthRb);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 528);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
-    glGenFramebuffers(1, &copyFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, copyFbo);
-    glGenTextures(1, &copyColour);
-    glBindTexture(GL_TEXTURE_2D, copyColour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 528, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyColour, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    prog = glCreateProgram();
-    GLuint vs = peerShader(GL_VERTEX_SHADER, kPeerVs), fs = peerShader(GL_FRAGMENT_SHADER, kPeerFs);
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    glUseProgram(prog);
-    glBindSampler(0, 0);
-    glGenTextures(2, texs);
-    for (int t = 0; t < 2; ++t) {
-        std::vector<u8> rgba(64 * 64 * 4);
-        gxDecodeTexture(GX_TF_RGB565, 64, 64, s->pixels[t].data(), nullptr, 0, 0, rgba.data());
-        glBindTexture(GL_TEXTURE_2D, texs[t]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+// The peer's objects: a 640 x 528 target, the texture the frame is copied
+// into, the program, two textures; made once, in the stand-in's context.
+struct Peer {
+    GLuint fbo, colour, depthRb, copyFbo, copyColour, prog, pvao, vbo, ibo, texs[2], vs, fs;
+    GLint uDir, uFogOn, uOpacity;
+    void setUp(Scene* s) {
+        SavedGl saved;
+        saved.save();
+        makeEfbSizedTarget(&fbo, &colour);
+        glGenRenderbuffers(1, &depthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 528);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        makeEfbSizedTarget(&copyFbo, &copyColour);
+        prog = glCreateProgram();
+        vs = bareGlShader(GL_VERTEX_SHADER, kPeerVs);
+        fs = bareGlShader(GL_FRAGMENT_SHADER, kPeerFs);
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glLinkProgram(prog);
+        glUseProgram(prog);
+        glGenTextures(2, texs);
+        for (int t = 0; t < 2; ++t) {
+            std::vector<u8> rgba(64 * 64 * 4);
+            gxDecodeTexture(GX_TF_RGB565, 64, 64, s->pixels[t].data(), nullptr, 0, 0, rgba.data());
+            glBindTexture(GL_TEXTURE_2D, texs[t]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        }
+        glGenVertexArrays(1, &pvao);
+        glBindVertexArray(pvao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s->vertices[0].size() * sizeof(SVertex)), nullptr, GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, x)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, nx)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, u)));
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s->indices.size() * 2), s->indices.data(), GL_STATIC_DRAW);
+        const GLint uProj = glGetUniformLocation(prog, "proj"), uCol = glGetUniformLocation(prog, "lightColor"),
+                    uAmb = glGetUniformLocation(prog, "ambient"), uFog = glGetUniformLocation(prog, "fog"),
+                    uFogC = glGetUniformLocation(prog, "fogColour");
+        uDir = glGetUniformLocation(prog, "lightDir");
+        uFogOn = glGetUniformLocation(prog, "fogOn");
+        uOpacity = glGetUniformLocation(prog, "opacity");
+        const float proj[16] = {1, 0, 0, 0, 0, 1.333f, 0, 0, 0, 0, -1.0f / 8191, -1, 0, 0, -8192.0f / 8191, 0};
+        glUniformMatrix4fv(uProj, 1, GL_FALSE, proj);
+        const float colours[6] = {1, 0.9f, 0.8f, 0.2f, 0.3f, 0.6f};
+        glUniform3fv(uCol, 2, colours);
+        glUniform3f(uAmb, 0.25f, 0.25f, 0.25f);
+        glUniform2f(uFog, 300, 700);
+        glUniform3f(uFogC, 0.2f, 0.25f, 0.3f);
+        saved.restore();
     }
-    glGenVertexArrays(1, &pvao);
-    glBindVertexArray(pvao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s->vertices[0].size() * sizeof(SVertex)), nullptr, GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, x)));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, nx)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(offsetof(SVertex, u)));
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s->indices.size() * 2), s->indices.data(), GL_STATIC_DRAW);
-    const GLint uProj = glGetUniformLocation(prog, "proj"), uDir = glGetUniformLocation(prog, "lightDir"),
-                uCol = glGetUniformLocation(prog, "lightColor"), uAmb = glGetUniformLocation(prog, "ambient"),
-                uFog = glGetUniformLocation(prog, "fog"), uFogC = glGetUniformLocation(prog, "fogColour"),
-                uFogOn = glGetUniformLocation(prog, "fogOn"), uOpacity = glGetUniformLocation(prog, "opacity");
-    const float proj[16] = {1, 0, 0, 0, 0, 1.333f, 0, 0, 0, 0, -1.0f / 8191, -1, 0, 0, -8192.0f / 8191, 0};
-    glUniformMatrix4fv(uProj, 1, GL_FALSE, proj);
-    const float colours[6] = {1, 0.9f, 0.8f, 0.2f, 0.3f, 0.6f};
-    glUniform3fv(uCol, 2, colours);
-    glUniform3f(uAmb, 0.25f, 0.25f, 0.25f);
-    glUniform2f(uFog, 300, 700);
-    glUniform3f(uFogC, 0.2f, 0.25f, 0.3f);
-    glViewport(0, 0, 512, 448);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glBlendEquation(GL_FUNC_ADD);
-
-    auto frame = [&](int f) {
+    // One frame, the stand-in's GL state saved and put back around it.
+    void frame(Scene* s, int f) {
+        SavedGl saved;
+        saved.save();
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glUseProgram(prog);
+        glBindVertexArray(pvao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, 0);
+        glViewport(0, 0, 512, 448);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlendEquation(GL_FUNC_ADD);
         glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (int i = 0; i < kBatches; ++i) {
@@ -311,43 +295,51 @@ void BM_BareGlScene(benchmark::State& state) {
         glBlitFramebuffer(0, 0, 512, 448, 0, 0, 512, 448, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFinish();
-    };
-    frame(0);
-    int f = 1;
-    for (auto _ : state) frame(f++);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        saved.restore();
+    }
+};
 
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
-    glDeleteVertexArrays(1, &pvao);
-    glDeleteTextures(2, texs);
-    glDeleteTextures(1, &colour);
-    glDeleteTextures(1, &copyColour);
-    glDeleteFramebuffers(1, &copyFbo);
-    glDeleteRenderbuffers(1, &depthRb);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glUseProgram(GLuint(program));
-    glBindVertexArray(GLuint(vao));
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
-    glBindTexture(GL_TEXTURE_2D, GLuint(tex0));
-    glBindSampler(0, GLuint(sampler0));
-    glActiveTexture(GLenum(active));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-    if (scissorOn) glEnable(GL_SCISSOR_TEST);
-    if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-    if (depth) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-    if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
-    glBlendFunc(GLenum(blendSrc), GLenum(blendDst));
-    glBlendEquation(GLenum(blendEq));
-    glDepthFunc(GLenum(depthFunc));
-    glDepthMask(depthMask);
+Peer* peer() {
+    static Peer* p = nullptr;
+    if (!p) {
+        p = new Peer;
+        p->setUp(buildScene());
+    }
+    return p;
+}
+
+void BM_BareGlScene(benchmark::State& state) {
+    startStandIn();
+    Scene* s = buildScene();
+    Peer* p = peer();
+    p->frame(s, 0);
+    int f = 1;
+    for (auto _ : state) p->frame(s, f++);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareGlScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The stand-in's frame and the peer's in turn, so that both see the same
+// machine load: the iteration time is the stand-in's frame; ratio is it over
+// the peer's.
+void BM_StandInOverBareGl(benchmark::State& state) {
+    startStandIn();
+    enableVSync = 0;
+    Scene* s = buildScene();
+    Peer* p = peer();
+    drawFrame(*s, 0);
+    p->frame(s, 0);
+    // Both draw frame f of the scene; the peer's turn comes first.
+    int f = 1;
+    auto seconds = [](auto&& draw) {
+        const auto t0 = std::chrono::steady_clock::now();
+        draw();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    measureInTurn(
+        state, "stand-in ms", [&] { return seconds([&] { drawFrame(*s, f++); }); }, "bare GL ms",
+        [&] { return seconds([&] { p->frame(s, f); }); }, true);
+}
+BENCHMARK(BM_StandInOverBareGl)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Polygon-list submission through the facade to the GX back end (vertices
-// per second) and the software rasteriser (pixels per second).
+// per second, in wall time: GL draws as the lists arrive) and the software
+// rasteriser (pixels per second).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -55,7 +56,7 @@ void BM_PolyListToGX(benchmark::State& state) {
     state.counters["vertices/s"] =
         benchmark::Counter((double)state.iterations() * (double)grid.v.size(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PolyListToGX)->Arg(8)->Arg(31);
+BENCHMARK(BM_PolyListToGX)->Arg(8)->Arg(31)->UseRealTime();
 
 // Software spans: one Gouraud-shaded, depth-tested triangle over half the
 // screen, drawn straight through the scan converter.

@@ -3,7 +3,8 @@
 // figure (which casts its shadow map in both) drawn and presented without
 // the mirror pane and with it. BM_MirrorFrameCost draws the two frames in
 // turn and reports the ratio of their times (with / without) as the counter
-// "ratio"; the other two give each frame on its own.
+// "ratio"; the other two give each frame on its own. All in wall time: a
+// presented frame waits for GL's threads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,7 +50,7 @@ void BM_DemoFrame(benchmark::State& state) {
     }
     for (auto _ : state) frame(false);
 }
-BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DemoFrameWithMirror(benchmark::State& state) {
     if (!ready()) {
@@ -58,7 +59,7 @@ void BM_DemoFrameWithMirror(benchmark::State& state) {
     }
     for (auto _ : state) frame(true);
 }
-BENCHMARK(BM_DemoFrameWithMirror)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrameWithMirror)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MirrorFrameCost(benchmark::State& state) {
     if (!ready()) {
@@ -80,6 +81,6 @@ void BM_MirrorFrameCost(benchmark::State& state) {
     state.counters["plain_ms"] = state.iterations() ? 1000 * plain / double(state.iterations()) : 0;
     state.counters["mirror_ms"] = state.iterations() ? 1000 * mirrored / double(state.iterations()) : 0;
 }
-BENCHMARK(BM_MirrorFrameCost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorFrameCost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

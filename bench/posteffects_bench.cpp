@@ -2,7 +2,9 @@
 // the GX back end: the scene seen from the hall's south end drawn, finished
 // (GXDrawDone) and presented, once without the glow and once with it, in
 // turn, so that both see the same machine load. The iteration time is the
-// frame with the glow; the counters give both frame times and their ratio.
+// frame with the glow, in wall time; the counters give both frame times and
+// their ratio. It runs with the texture copies drawn by GL and, as the peer,
+// with them read back and converted on the processor.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <climits>
 #include <string>
 
+#include "bench/inturn.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
 #include "platform/host/host.h"
@@ -72,20 +75,22 @@ void BM_HDRPassOverDemoFrame(benchmark::State& state) {
         state.SkipWithError("the GX back end or the demo disc is missing");
         return;
     }
+    // range(0) 1: texture copies drawn by GL (the default); 0: read back and
+    // converted on the processor, as the peer.
+    gxSetTextureCopiesOnGpu(state.range(0) != 0);
     for (int i = 0; i < 5; ++i) frameSeconds(i & 1);  // textures and shaders in place
-    double plain = 0, glowed = 0;
-    for (auto _ : state) {
-        plain += frameSeconds(false);
-        const double t = frameSeconds(true);
-        glowed += t;
-        state.SetIterationTime(t);
-    }
+    measureInTurn(
+        state, "frame+HDR ms", [] { return frameSeconds(true); }, "frame ms", [] { return frameSeconds(false); },
+        true);
     gHDR->enableHDR = 1;
-    const double frames = double(state.iterations());
-    state.counters["frame ms"] = plain / frames * 1000.0;
-    state.counters["frame+HDR ms"] = glowed / frames * 1000.0;
-    state.counters["ratio"] = plain > 0 ? glowed / plain : 0;
+    gxSetTextureCopiesOnGpu(true);
 }
-BENCHMARK(BM_HDRPassOverDemoFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_HDRPassOverDemoFrame)
+    ->ArgName("gpu_copies")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 }  // namespace

@@ -19,10 +19,14 @@
 //   two big-endian RGB565 colours then four index bytes, one per row, the
 //   leftmost texel in the top two bits. Decoded textures are cached by
 //   address until GXInvalidateTexAll or a GXCopyTex over them; the cache also
-//   checks the bytes once per presented frame.
+//   checks the bytes once per presented frame. A GXCopyTex is drawn into the
+//   cached texture by GL and written into memory when it is read
+//   (gxFinishTextureCopies).
 // - Display lists and vertex data are big-endian GX command streams: a
 //   primitive is its command byte (kind | format index), a 16-bit vertex
-//   count and the vertices in the order of the vertex descriptor.
+//   count and the vertices in the order of the vertex descriptor. A list is
+//   decoded once for its address, size, bytes and vertex formats and kept
+//   in a GL buffer; its bytes are checked once per presented frame.
 #pragma once
 #include "platform/os/types.h"
 #include "platform/vi/vi.h"
@@ -377,6 +381,19 @@ void gxXfbToRGBA(const void* xfb, u32 width, u32 height, u8* rgba);
 // buffer); this makes xfb's memory hold its last display copy now, for a
 // reader of the bytes themselves. Does nothing when no copy waits for xfb.
 void gxFinishDisplayCopy(const void* xfb);
+// A texture copy is drawn by GL and its bytes reach memory only when they
+// are read: gxDecodeTexture over them, the texture cache for another texture
+// over them, a copy on the processor over them, or GXDrawDone. This makes
+// [p, p + n) hold every copy made into it now, for a reader of the bytes
+// themselves. Does nothing when no copy waits there.
+void gxFinishTextureCopies(const void* p, u32 n);
+// Texture copies drawn by GL (true, the default) or read back and converted
+// on the processor (false), for tests and benchmarks that compare the two;
+// copies still waiting land first.
+void gxSetTextureCopiesOnGpu(bool on);
+// Display lists decoded once and drawn from GL buffers (true, the default)
+// or decoded at every call (false), for benchmarks that compare the two.
+void gxSetDisplayListCache(bool on);
 // The picture the television shows for an XFB: 640 x 480 RGBA bytes.
 void gxXfbToScreen(const void* xfb, u32 width, u32 height, u8* rgba640x480);
 // Encodes RGBA bytes (row-major) into a GX texture format's tile layout;
@@ -418,6 +435,8 @@ struct GXHostStats {
     u64 shaderPrograms;    // programs generated so far
     u64 textureDecodes;    // textures decoded from memory
     u64 batches;           // vertex batches flushed to GL
+    u64 textureCopies;     // GXCopyTex calls that copied something
+    u64 textureCopiesLanded;  // copies drawn by GL, written into memory since
     double glSeconds;      // wall time spent inside GL calls (draws,
                            // uploads, read-backs and waits)
 };

@@ -1,9 +1,10 @@
 // Pixel pipeline: alpha compare, depth compare, blending, colour and alpha
 // write masks, destination alpha, fog and the EFB's pixel format. Alpha
-// compare and the pixel format are part of the generated fragment shader,
-// fog is its uniforms; depth, blending and the masks are GL fixed-function
-// state applied at the draw (gx_draw.cpp); the compare location, logic op and
-// destination alpha are only recorded. Pokes and peeks of EFB pixels are in
+// compare, the pixel format and the fog type are part of the generated
+// fragment shader, the fog's range and colour its uniforms; depth, blending
+// and the masks are GL fixed-function state applied at the draw
+// (gx_draw.cpp); the compare location, logic op and destination alpha are
+// only recorded. Pokes and peeks of EFB pixels are in
 // gx_efb.cpp.
 #include <cstring>
 
@@ -63,6 +64,7 @@ void GXSetFog(GXFogType type, f32 startz, f32 endz, f32 nearz, f32 farz, GXColor
     ++stats.apiCalls;
     f32 f[4] = {startz, endz, nearz, farz};
     if (st.fogType == type && !differs(st.fog, f) && !differs(st.fogColor, color)) return;
+    if (st.fogType != type) shaderChange();
     uniformChange(U_FOG);
     st.fogType = u8(type);
     memcpy(st.fog, f, sizeof f);

@@ -15,7 +15,6 @@ using namespace gxi;
 namespace {
 
 GXFifoObj fifoObj;
-GLuint vao = 0, vbo = 0;
 
 }  // namespace
 
@@ -80,10 +79,10 @@ GXFifoObj* GXInit(void* base, u32 size) {
             fprintf(stderr, "GX: embedded frame buffer incomplete\n");
             hostExit(1);
         }
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        glGenBuffers(1, &vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
@@ -96,7 +95,7 @@ GXFifoObj* GXInit(void* base, u32 size) {
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, clr)));
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex[0])));
         glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex[1])));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo);  // the indices follow each batch's vertices
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vertexBuffer);  // the indices follow each batch's vertices
         glViewport(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT);
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_PROGRAM_POINT_SIZE);
@@ -132,6 +131,7 @@ GXFifoObj* GXInit(void* base, u32 size) {
         clearRect(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT, GXColor{0, 0, 0, 255}, 0xFFFFFF);
     }
     colorShadow = depthShadow = SHADOW_NONE;
+    dropTextureCopies();
     shaderDirty = true;
     for (u64& v : uniformVersions) ++v;
     applied.valid = 0;
@@ -159,6 +159,8 @@ void GXDrawDone() {
     HostScope scope;
     GlTimer timer;
     glFinish();
+    // The graphics processor has written every copy it made.
+    landAllTextureCopies();
 }
 
 void GXPixModeSync() {
@@ -168,11 +170,14 @@ void GXPixModeSync() {
 
 void GXInvalidateTexAll() {
     ++stats.apiCalls;
-    // The next bind of every texture checks its bytes again.
-    for (auto& kv : texCache) kv.second.checkedFrame = ~0ull;
+    // The next bind of every texture checks its bytes again; one that a copy
+    // drew into and whose bytes are still to come is its copy.
+    for (auto& kv : texCache)
+        if (!kv.second.ahead) kv.second.checkedFrame = ~0ull;
 }
 void GXInvalidateVtxCache() {}
 
 void gxi::nextFrame() {
     ++frameCounter;
+    displayListCacheFrame();
 }

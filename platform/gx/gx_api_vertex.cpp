@@ -1,11 +1,11 @@
 // Vertex formats and the ways vertices arrive: immediate mode (GXBegin,
-// then GXPosition..., GXNormal..., GXColor... and GXTexCoord... per vertex),
-// display lists (GXCallDisplayList), and the host's indexed triangles from
-// vertex records in its own memory (gxTriangles). Display lists, and the
-// immediate-mode values the native path cannot store as they come, are the
-// big-endian byte stream the console's graphics processor reads: immediate
-// mode collects the bytes of a primitive and hands them over when the last
-// one arrives; decoding is in gx_vertex_decode.cpp.
+// then GXPosition..., GXNormal..., GXColor... and GXTexCoord... per vertex)
+// and the host's indexed triangles from vertex records in its own memory
+// (gxTriangles); display lists (GXCallDisplayList) are gx_list_cache.cpp's.
+// The immediate-mode values the native path cannot store as they come are
+// the big-endian byte stream the console's graphics processor reads:
+// immediate mode collects the bytes of a primitive and hands them over when
+// the last one arrives; decoding is in gx_vertex_decode.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -307,41 +307,4 @@ void gxTriangles(GXVtxFmt fmt, const void* vertices, u32 vertexCount, const GXHo
     batchIndices.resize(at + n);
     u32* out = batchIndices.data() + at;
     for (u32 i = 0; i < n; ++i) out[i] = base + indices[i] - lo;
-}
-
-void GXCallDisplayList(const void* list, u32 nbytes) {
-    ++stats.apiCalls;
-    const u8* p = static_cast<const u8*>(list);
-    if (!p) return;
-    u32 off = 0;
-    while (off < nbytes) {
-        u8 cmd = p[off];
-        if (cmd == 0x00 || cmd == 0x48) { ++off; continue; }  // no-op, vertex cache invalidate
-        if (cmd == 0x08) { off += 6; continue; }              // CP register load
-        if (cmd == 0x61) { off += 5; continue; }              // BP register load
-        if (cmd == 0x10) {                                    // XF register load
-            if (off + 5 > nbytes) break;
-            u32 n = u32(byteorder::readBE16(p + off + 1)) + 1;
-            off += 5 + 4 * n;
-            continue;
-        }
-        u8 prim = cmd & 0xF8, fmtIndex = cmd & 7;
-        if (!validPrimitive(prim)) {
-            hostDebugWrite("GX: unknown display list command; rest of the list skipped\n");
-            return;
-        }
-        if (off + 3 > nbytes) {
-            hostDebugWrite("GX: display list ends inside a primitive header\n");
-            return;
-        }
-        u32 count = byteorder::readBE16(p + off + 1);
-        u32 vs = vertexSize(fmtIndex);
-        off += 3;
-        if (vs == 0 || u64(count) * vs > nbytes - off) {
-            hostDebugWrite("GX: display list primitive runs past the list; rest skipped\n");
-            return;
-        }
-        emitPrimitive(prim, fmtIndex, count, p + off, vs);
-        off += count * vs;
-    }
 }

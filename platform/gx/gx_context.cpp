@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 #include "platform/gx/gx_internal.h"
 #include "platform/host/host.h"
@@ -95,8 +96,32 @@ void setUpPresentation() {
 
 }  // namespace
 
+// Renderer threads of a headless run (Mesa's llvmpipe reads LP_NUM_THREADS
+// when the driver loads): the count measured fastest for the demo mission
+// headless, on this project's 15-core machine and on 8 of its cores (see
+// platform/README.md), never more than the processors online. The frame's
+// passes are small (the EFB is 10 x 9 tiles, the render textures 2 x 2) and
+// every wait for GL wakes each thread, so that more threads than this cost
+// more than they draw. A count in the environment wins.
+namespace {
+
+constexpr long kHeadlessRendererThreads = 6;
+
+void chooseRendererThreads() {
+    if (getenv("LP_NUM_THREADS")) return;
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    if (n < 1) n = 1;
+    if (n > kHeadlessRendererThreads) n = kHeadlessRendererThreads;
+    char value[16];
+    snprintf(value, sizeof value, "%ld", n);
+    setenv("LP_NUM_THREADS", value, 0);
+}
+
+}  // namespace
+
 bool createContext(bool headless) {
     HostScope scope;
+    if (headless) chooseRendererThreads();
 #if defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer (CI runs it with the slow unwinder on malloc)
     // llvmpipe's JIT deadlocks registering its unwind tables; Mesa's softpipe

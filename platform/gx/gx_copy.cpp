@@ -1,9 +1,21 @@
 // Copies out of the EFB: the display copy into an external frame buffer
 // (vertical filter, y scale and gamma, then YUYV 4:2:2, converted when the
-// frame buffer is read) and the texture copy
-// into texture memory in a GX format (optionally halved by a box filter),
-// each with an optional clear of the copied rectangle. A texture copy marks
-// the decoded textures of the memory it overwrote as stale.
+// frame buffer is read) and the texture copy into texture memory in a GX
+// format (optionally halved by a box filter), each with an optional clear of
+// the copied rectangle.
+//
+// A texture copy is drawn by GL into the texture the decode cache holds for
+// its destination (a small shader reads the EFB, box-filters and quantises
+// to the format as the encoder would, and expands as the decoder would), so
+// that what the next draw samples is what the processor would have made of
+// the bytes. The bytes land in memory only when they are read: by the cache
+// for another texture over that memory, by gxDecodeTexture or a copy on the
+// processor over it, or at GXDrawDone, when the console's graphics processor
+// has finished writing too. Formats whose round trip through the encoder is
+// not exact that way (CMPR, the Z and colour-index formats, RGB5A3 into
+// part of a texture) and the switch gxSetTextureCopiesOnGpu(false) take the
+// processor's path: the EFB read back, filtered, encoded into memory. The
+// decoded textures of other memory the copy overwrote are checked again.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +25,12 @@
 #include "platform/host/host.h"
 
 using namespace gxi;
+
+void gxSetTextureCopiesOnGpu(bool on) {
+    if (on == textureCopiesOnGpu) return;
+    landAllTextureCopies();
+    textureCopiesOnGpu = on;
+}
 
 void GXSetDispCopySrc(u16 left, u16 top, u16 wd, u16 ht) {
     ++stats.apiCalls;
@@ -194,53 +212,341 @@ void GXSetTexCopyDst(u16 wd, u16 ht, u32 format, GXBool mipmap) {
     st.texDstMip = mipmap;
 }
 
-void GXCopyTex(void* dest, GXBool clear) {
-    ++stats.apiCalls;
-    if (!ready || !dest) return;
-    finishForRead();
+
+namespace {
+
+// A texture copy's geometry: the EFB rectangle read, the texture written
+// and the part of it the copy covers (the rest keeps its texels).
+struct TexCopy {
+    int sx, sy, w, h;  // source rectangle, clipped to the EFB
+    int tw, th;        // destination texture
+    int cw, ch;        // texels written: the source (halved by the box filter) within the texture
+    bool box;
+    u32 format;
+};
+
+// The formats whose texels GL makes exactly as the encoder and the decoder
+// would, by the code the copy shader knows them by; -1 for the rest.
+int gpuFormatCode(u32 format, bool whole) {
+    switch (format) {
+    case GX_TF_RGBA8: return 0;
+    case GX_TF_RGB565: return 1;
+    case GX_TF_I8: return 2;
+    case GX_TF_IA8: return 3;
+    case GX_TF_I4: return 4;
+    case GX_TF_IA4: return 5;
+    // A texel of four bits of alpha the encoder never writes (alpha 7 of
+    // 4443) comes back from the processor's re-encoding as another colour:
+    // only a copy that replaces every texel is exact on the GPU.
+    case GX_TF_RGB5A3: return whole ? 6 : -1;
+    default: return -1;
+    }
+}
+
+const char* kCopyVs = R"(#version 330 core
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1));
+    gl_Position = vec4(p - 1.0, 0.0, 1.0);
+}
+)";
+
+// The texel (x, y) of the destination from the EFB: the pixel at uOrigin +
+// (x, y), or the rounded mean of the 2 x 2 pixels at uOrigin + 2 (x, y);
+// quantised as gxEncodeTexture does and expanded as gxDecodeTexture does.
+const char* kCopyFs = R"(#version 330 core
+uniform sampler2D uSrc;
+uniform ivec2 uOrigin;
+uniform int uBox;
+uniform int uKeepAlpha;
+uniform int uFormat;
+out vec4 fragColor;
+ivec4 efb(ivec2 p) {
+    ivec4 c = ivec4(texelFetch(uSrc, p, 0) * 255.0 + 0.5);
+    if (uKeepAlpha == 0) c.a = 255;
+    return c;
+}
+int q(int v, int bits) { return (v * ((1 << bits) - 1) + 127) / 255; }
+int e5(int v) { return (v << 3) | (v >> 2); }
+int e6(int v) { return (v << 2) | (v >> 4); }
+int e4(int v) { return v * 17; }
+int e3(int v) { return (v << 5) | (v << 2) | (v >> 1); }
+int luma(ivec4 c) { return (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000; }
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec4 c;
+    if (uBox != 0) {
+        ivec2 s = uOrigin + 2 * p;
+        c = (efb(s) + efb(s + ivec2(1, 0)) + efb(s + ivec2(0, 1)) + efb(s + ivec2(1, 1)) + 2) >> 2;
+    } else {
+        c = efb(uOrigin + p);
+    }
+    ivec4 o = c;
+    if (uFormat == 1) {
+        o = ivec4(e5(q(c.r, 5)), e6(q(c.g, 6)), e5(q(c.b, 5)), 255);
+    } else if (uFormat == 2) {
+        o = ivec4(luma(c));
+    } else if (uFormat == 3) {
+        int l = luma(c);
+        o = ivec4(l, l, l, c.a);
+    } else if (uFormat == 4) {
+        o = ivec4(e4(q(luma(c), 4)));
+    } else if (uFormat == 5) {
+        int l = e4(q(luma(c), 4));
+        o = ivec4(l, l, l, e4(q(c.a, 4)));
+    } else if (uFormat == 6) {
+        if (c.a >= 224)
+            o = ivec4(e5(q(c.r, 5)), e5(q(c.g, 5)), e5(q(c.b, 5)), 255);
+        else
+            o = ivec4(e4(q(c.r, 4)), e4(q(c.g, 4)), e4(q(c.b, 4)), e3(q(c.a, 3)));
+    }
+    fragColor = vec4(o) / 255.0;
+}
+)";
+
+struct CopyProgram {
+    GLuint id = 0;
+    GLint origin = -1, box = -1, keepAlpha = -1, format = -1;
+};
+CopyProgram copyProgram;
+GLuint copyFbo = 0, copyVao = 0;
+
+void makeCopyObjects() {
+    if (copyProgram.id) return;
+    GLuint vs = compileShader(GL_VERTEX_SHADER, kCopyVs), fs = compileShader(GL_FRAGMENT_SHADER, kCopyFs);
+    copyProgram.id = glCreateProgram();
+    glAttachShader(copyProgram.id, vs);
+    glAttachShader(copyProgram.id, fs);
+    glLinkProgram(copyProgram.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    copyProgram.origin = glGetUniformLocation(copyProgram.id, "uOrigin");
+    copyProgram.box = glGetUniformLocation(copyProgram.id, "uBox");
+    copyProgram.keepAlpha = glGetUniformLocation(copyProgram.id, "uKeepAlpha");
+    copyProgram.format = glGetUniformLocation(copyProgram.id, "uFormat");
+    glUseProgram(copyProgram.id);
+    glUniform1i(glGetUniformLocation(copyProgram.id, "uSrc"), 7);
+    currentProgram = nullptr;
+    glGenFramebuffers(1, &copyFbo);
+    glGenVertexArrays(1, &copyVao);
+}
+
+// The copies waiting in their cached textures, by the memory they go to.
+struct PendingTexCopy {
+    void* dest;
+    u32 bytes;
+    TexKey key;
+};
+std::vector<PendingTexCopy> pendingTexCopies;
+
+bool overlaps(const void* a, size_t an, const void* b, size_t bn) {
+    const u8* pa = static_cast<const u8*>(a);
+    const u8* pb = static_cast<const u8*>(b);
+    return pa < pb + bn && pb < pa + an;
+}
+
+// Writes one waiting copy into its memory: its texture read back and
+// encoded, as the processor's path would have encoded it.
+void land(const PendingTexCopy& c) {
+    auto it = texCache.find(c.key);
+    if (it == texCache.end() || !it->second.ahead) return;
+    TexEntry& e = it->second;
     HostScope scope;
     GlTimer timer;
-    const int sx = st.texSrc[0], sy = st.texSrc[1];
-    const int w = std::min<int>(st.texSrc[2], GX_EFB_WIDTH - sx), h = std::min<int>(st.texSrc[3], GX_EFB_HEIGHT - sy);
-    const int tw = st.texDst[0], th = st.texDst[1];
-    if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) return;
-    std::vector<u8> src(size_t(w) * h * 4);
-    readColorRect(sx, sy, w, h, src.data());
+    static std::vector<u8> rgba;
+    const int w = int(c.key.width), h = int(c.key.height);
+    rgba.resize(size_t(w) * h * 4);
+    makeCopyObjects();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, efbFbo);
+    gxEncodeTexture(c.key.format, u16(w), u16(h), rgba.data(), c.dest);
+    e.ahead = false;
+    e.hash = textureHash(c.dest, c.bytes);
+    e.checkedFrame = frameCounter;
+    ++stats.textureCopiesLanded;
+}
+
+// The geometry of the copy the registers describe; false when it copies
+// nothing.
+bool texCopyGeometry(TexCopy* c) {
+    c->sx = st.texSrc[0];
+    c->sy = st.texSrc[1];
+    c->w = std::min<int>(st.texSrc[2], GX_EFB_WIDTH - c->sx);
+    c->h = std::min<int>(st.texSrc[3], GX_EFB_HEIGHT - c->sy);
+    c->tw = st.texDst[0];
+    c->th = st.texDst[1];
+    c->box = st.texDstMip != 0;
+    c->format = st.texDstFmt;
+    if (c->w <= 0 || c->h <= 0 || c->tw <= 0 || c->th <= 0) return false;
+    c->cw = std::min(c->box ? c->w / 2 : c->w, c->tw);
+    c->ch = std::min(c->box ? c->h / 2 : c->h, c->th);
+    return true;
+}
+
+// The processor's path: the EFB read back, filtered and encoded over the
+// texture's bytes.
+void copyOnProcessor(const TexCopy& c, void* dest) {
+    std::vector<u8> src(size_t(c.w) * c.h * 4);
+    readColorRect(c.sx, c.sy, c.w, c.h, src.data());
     if (!efbHasAlpha())
         for (size_t i = 3; i < src.size(); i += 4) src[i] = 255;
     // The texture image: the copied rectangle (halved by the box filter) in
     // its top-left corner; texels beyond it stay as the texture had them.
-    std::vector<u8> img(size_t(tw) * th * 4);
-    u32 bytes = GXGetTexBufferSize(u16(tw), u16(th), st.texDstFmt, GX_FALSE, 0);
-    if (!gxDecodeTexture(st.texDstFmt, u16(tw), u16(th), dest, nullptr, 0, 0, img.data())) {
+    std::vector<u8> img(size_t(c.tw) * c.th * 4);
+    if (!gxDecodeTexture(c.format, u16(c.tw), u16(c.th), dest, nullptr, 0, 0, img.data())) {
         hostDebugWrite("GX: texture copy to an unsupported format; ignored\n");
         return;
     }
-    const int cw = st.texDstMip ? w / 2 : w, ch = st.texDstMip ? h / 2 : h;
-    for (int y = 0; y < std::min(ch, th); ++y) {
-        for (int x = 0; x < std::min(cw, tw); ++x) {
-            u8* o = &img[(size_t(y) * tw + x) * 4];
-            if (st.texDstMip) {
-                for (int c = 0; c < 4; ++c) {
-                    int sum = src[(size_t(2 * y) * w + 2 * x) * 4 + c] + src[(size_t(2 * y) * w + 2 * x + 1) * 4 + c] +
-                              src[(size_t(2 * y + 1) * w + 2 * x) * 4 + c] +
-                              src[(size_t(2 * y + 1) * w + 2 * x + 1) * 4 + c];
-                    o[c] = u8((sum + 2) >> 2);
+    const int w = c.w;
+    for (int y = 0; y < c.ch; ++y) {
+        for (int x = 0; x < c.cw; ++x) {
+            u8* o = &img[(size_t(y) * c.tw + x) * 4];
+            if (c.box) {
+                for (int k = 0; k < 4; ++k) {
+                    int sum = src[(size_t(2 * y) * w + 2 * x) * 4 + k] + src[(size_t(2 * y) * w + 2 * x + 1) * 4 + k] +
+                              src[(size_t(2 * y + 1) * w + 2 * x) * 4 + k] +
+                              src[(size_t(2 * y + 1) * w + 2 * x + 1) * 4 + k];
+                    o[k] = u8((sum + 2) >> 2);
                 }
             } else {
                 memcpy(o, &src[(size_t(y) * w + x) * 4], 4);
             }
         }
     }
-    gxEncodeTexture(st.texDstFmt, u16(tw), u16(th), img.data(), dest);
-    // Decoded copies of this memory are stale now.
-    const u8* d0 = static_cast<const u8*>(dest);
+    gxEncodeTexture(c.format, u16(c.tw), u16(c.th), img.data(), dest);
+}
+
+// The GPU's path: the copy drawn into the destination's cached texture,
+// which then holds it ahead of memory.
+void copyOnGpu(const TexCopy& c, const GXTexObj& obj, int code, u32 bytes) {
+    void* dest = const_cast<void*>(obj.image);
+    const TexKey key = textureKey(obj);
+    const bool whole = c.cw == c.tw && c.ch == c.th;
+    TexEntry* e;
+    if (whole) {
+        e = &texCache[key];
+        if (e->tex == 0) {
+            glGenTextures(1, &e->tex);
+            glActiveTexture(GL_TEXTURE0 + 7);
+            glBindTexture(GL_TEXTURE_2D, e->tex);
+            boundTex[7] = e->tex;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, c.tw, c.th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        }
+    } else {
+        // The texels the copy leaves are those of the bytes in memory now.
+        e = &cachedTexture(obj, true);
+    }
+    makeCopyObjects();
+    if (c.cw > 0 && c.ch > 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, copyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e->tex, 0);
+        glViewport(0, 0, c.cw, c.ch);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(copyProgram.id);
+        currentProgram = nullptr;
+        glUniform2i(copyProgram.origin, c.sx, c.sy);
+        glUniform1i(copyProgram.box, c.box ? 1 : 0);
+        glUniform1i(copyProgram.keepAlpha, efbHasAlpha() ? 1 : 0);
+        glUniform1i(copyProgram.format, code);
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_2D, efbColor);
+        boundTex[7] = efbColor;
+        glBindVertexArray(copyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(vertexArray);
+        glBindFramebuffer(GL_FRAMEBUFFER, efbFbo);
+        glViewport(0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT);
+        glEnable(GL_SCISSOR_TEST);
+        applied.valid = 0;
+        ++stats.drawCalls;
+    }
+    e->bytes = bytes;
+    e->checkedFrame = frameCounter;
+    e->flat = 0;
+    if (!e->ahead) {
+        e->ahead = true;
+        pendingTexCopies.push_back({dest, bytes, key});
+    }
+}
+
+}  // namespace
+
+void gxi::landTextureCopies(const void* p, size_t n) {
+    if (pendingTexCopies.empty() || !p) return;
+    for (size_t i = 0; i < pendingTexCopies.size();) {
+        if (overlaps(pendingTexCopies[i].dest, pendingTexCopies[i].bytes, p, n)) {
+            const PendingTexCopy c = pendingTexCopies[i];
+            pendingTexCopies.erase(pendingTexCopies.begin() + std::ptrdiff_t(i));
+            land(c);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void gxi::landAllTextureCopies() {
+    while (!pendingTexCopies.empty()) {
+        const PendingTexCopy c = pendingTexCopies.back();
+        pendingTexCopies.pop_back();
+        land(c);
+    }
+}
+
+void gxi::dropTextureCopies() {
+    for (const PendingTexCopy& c : pendingTexCopies) {
+        auto it = texCache.find(c.key);
+        if (it == texCache.end()) continue;
+        // Decoded again from memory at the next bind.
+        it->second.ahead = false;
+        it->second.checkedFrame = ~0ull;
+        it->second.hash = ~it->second.hash;
+    }
+    pendingTexCopies.clear();
+}
+
+void gxFinishTextureCopies(const void* p, u32 n) { gxi::landTextureCopies(p, n); }
+
+void GXCopyTex(void* dest, GXBool clear) {
+    ++stats.apiCalls;
+    if (!ready || !dest) return;
+    finishForRead();
+    HostScope scope;
+    GlTimer timer;
+    TexCopy c;
+    if (!texCopyGeometry(&c)) return;
+    ++stats.textureCopies;
+    const u32 bytes = GXGetTexBufferSize(u16(c.tw), u16(c.th), c.format, GX_FALSE, 0);
+    const int code = textureCopiesOnGpu ? gpuFormatCode(c.format, c.cw == c.tw && c.ch == c.th) : -1;
+    GXTexObj obj;
+    GXInitTexObj(&obj, dest, u16(c.tw), u16(c.th), GXTexFmt(c.format), GX_CLAMP, GX_CLAMP, GX_FALSE);
+    const TexKey key = textureKey(obj);
+    // Another texture's copy waiting over this memory lands under this one;
+    // so does this texture's own when the processor writes this copy.
+    for (size_t i = 0; i < pendingTexCopies.size();) {
+        const PendingTexCopy p = pendingTexCopies[i];
+        if (overlaps(p.dest, p.bytes, dest, bytes) && (code < 0 || !(p.key == key))) {
+            pendingTexCopies.erase(pendingTexCopies.begin() + std::ptrdiff_t(i));
+            land(p);
+        } else {
+            ++i;
+        }
+    }
+    if (code >= 0) copyOnGpu(c, obj, code, bytes);
+    else copyOnProcessor(c, dest);
+    // Decoded copies of other textures over this memory are checked again.
     for (auto& kv : texCache) {
-        const u8* b = static_cast<const u8*>(kv.first.image);
-        if (b < d0 + bytes && d0 < b + kv.second.bytes) kv.second.checkedFrame = ~0ull;
+        if (code >= 0 && kv.first == key) continue;
+        if (overlaps(kv.first.image, kv.second.bytes, dest, bytes)) kv.second.checkedFrame = ~0ull;
     }
     if (clear) {
         glBindFramebuffer(GL_FRAMEBUFFER, efbFbo);
-        clearRect(sx, sy, w, h, st.copyClearColor, st.copyClearZ);
+        clearRect(c.sx, c.sy, c.w, c.h, st.copyClearColor, st.copyClearZ);
     }
 }

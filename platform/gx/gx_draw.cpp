@@ -97,15 +97,9 @@ void applyFixedState() {
 // ---------------------------------------------------------------------------
 // Batch flush
 
-void flushBatch() {
-    if (batch.empty() || !ready) {
-        batch.clear();
-        batchIndices.clear();
-        return;
-    }
-    HostScope scope;
-    GlTimer timer;
+void prepareDraw() {
     syncShadowsToGl();
+    resolveTextures();
     if (shaderDirty || !currentProgram) {
         Program* p = programForState();
         if (p != currentProgram) {
@@ -117,6 +111,19 @@ void flushBatch() {
     uploadUniforms(currentProgram);
     applyFixedState();
     bindTextures();
+}
+
+GLenum primMode(PrimClass pc) { return pc == PRIM_TRIANGLES ? GL_TRIANGLES : pc == PRIM_LINES ? GL_LINES : GL_POINTS; }
+
+void flushBatch() {
+    if (batch.empty() || !ready) {
+        batch.clear();
+        batchIndices.clear();
+        return;
+    }
+    HostScope scope;
+    GlTimer timer;
+    prepareDraw();
     // The vertices and then their indices go into one ring buffer (bound for
     // both) in one mapping. Ranges not drawn from since the ring last wrapped
     // are written without synchronisation; the first mapping after a wrap
@@ -145,8 +152,7 @@ void flushBatch() {
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(ringOffset + vertexBytes), GLsizeiptr(indexBytes),
                         batchIndices.data());
     }
-    GLenum mode = batchPrim == PRIM_TRIANGLES ? GL_TRIANGLES : batchPrim == PRIM_LINES ? GL_LINES : GL_POINTS;
-    glDrawElementsBaseVertex(mode, GLsizei(batchIndices.size()), GL_UNSIGNED_INT,
+    glDrawElementsBaseVertex(primMode(batchPrim), GLsizei(batchIndices.size()), GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(ringOffset + vertexBytes), GLint(ringOffset / sizeof(Vertex)));
     ringOffset += (bytes + sizeof(Vertex) - 1) / sizeof(Vertex) * sizeof(Vertex);
     ++stats.drawCalls;

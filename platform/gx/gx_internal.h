@@ -3,6 +3,8 @@
 // EFB write of movie frames; the host's software frames use the window calls
 // too. The state shared by the GX sources themselves is in gx_state.h.
 #pragma once
+#include <cstddef>
+
 #include "platform/gx/gx.h"
 
 namespace gxi {
@@ -19,6 +21,11 @@ void addGlTime(double seconds);
 
 // The frame counter of the texture cache's per-frame checks.
 void nextFrame();
+
+// Texture copies done by GL wait in their cached textures until their memory
+// is read: those over [p, p + n) are written into memory now
+// (gx_copy.cpp). Nothing to do, and no GL call, when none waits.
+void landTextureCopies(const void* p, size_t n);
 
 // Writes w x h RGBA pixels (row 0 at the top) into the EFB's colour at
 // (x, y), clipped to the EFB; depth and drawing state are left alone.

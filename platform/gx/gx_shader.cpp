@@ -1,6 +1,9 @@
 // TEV shaders: a GLSL vertex and fragment shader generated from the state
 // that selects them (colour channels and lights, texture coordinate
-// generation, TEV stages, alpha compare, the EFB's pixel format), compiled
+// generation, TEV stages, alpha compare, the EFB's pixel format, and which
+// texture maps hold one colour that the shader takes instead of sampling
+// them: white, black and the like, as the clears and the brightening and
+// darkening passes draw with), compiled
 // and linked once per distinct key and cached; and the uniforms (matrices,
 // viewport, lights, colours, TEV registers, fog and its type) uploaded into
 // a program group by group, each when the state it carries has changed
@@ -57,28 +60,44 @@ out vec4 vColor;
 out float vEyeZ;
 )";
 
-void genLightTerm(std::string& s, const ChanCtrl& c, const char* comp, const char* var) {
-    // var accumulates the light sum of the channel's components comp.
+// One light's term of a channel: its colour's components comp, the diffuse
+// function and the attenuation, from the light's l, d, cs and cn.
+std::string lightTerm(const ChanCtrl& c, int i, const char* comp) {
+    const char* diff = c.diffFn == GX_DF_NONE ? "1.0" : c.diffFn == GX_DF_SIGN ? "dot(n, l)" : "max(dot(n, l), 0.0)";
+    char attn[400] = "1.0";
+    if (c.attnFn == GX_AF_SPOT) {
+        snprintf(attn, sizeof attn,
+                 "(max(uLightA[%d].x + uLightA[%d].y * cs + uLightA[%d].z * cs * cs, 0.0) / "
+                 "max(uLightK[%d].x + uLightK[%d].y * d + uLightK[%d].z * d * d, 1e-6))",
+                 i, i, i, i, i, i);
+    } else if (c.attnFn == GX_AF_SPEC) {
+        snprintf(attn, sizeof attn,
+                 "(dot(n, l) > 0.0 ? max(uLightA[%d].x + uLightA[%d].y * cn + uLightA[%d].z * cn * cn, 0.0) / "
+                 "max(uLightK[%d].x + uLightK[%d].y * cn + uLightK[%d].z * cn * cn, 1e-6) : 0.0)",
+                 i, i, i, i, i, i);
+    }
+    char buf[600];
+    snprintf(buf, sizeof buf, "uLightColor[%d].%s * (%s) * %s", i, comp, diff, attn);
+    return buf;
+}
+
+// The lights of the lit channels, in light order: each light's direction,
+// distance and angles worked out once, its term added to sumC when the
+// colour channel takes it and to sumA when the alpha channel does.
+void genLights(std::string& s, const ChanCtrl* colour, const ChanCtrl* alpha) {
     for (int i = 0; i < 8; ++i) {
-        if (!(c.lightMask & (1 << i))) continue;
-        char buf[900];
-        const char* diff = c.diffFn == GX_DF_NONE ? "1.0" : c.diffFn == GX_DF_SIGN ? "dot(n, l)" : "max(dot(n, l), 0.0)";
-        const char* attn = "1.0";
-        if (c.attnFn == GX_AF_SPOT) {
-            attn = "(max(uLightA[I].x + uLightA[I].y * cs + uLightA[I].z * cs * cs, 0.0) / "
-                   "max(uLightK[I].x + uLightK[I].y * d + uLightK[I].z * d * d, 1e-6))";
-        } else if (c.attnFn == GX_AF_SPEC) {
-            attn = "(dot(n, l) > 0.0 ? max(uLightA[I].x + uLightA[I].y * cn + uLightA[I].z * cn * cn, 0.0) / "
-                   "max(uLightK[I].x + uLightK[I].y * cn + uLightK[I].z * cn * cn, 1e-6) : 0.0)";
-        }
-        std::string a = attn;
-        for (size_t k; (k = a.find("[I]")) != std::string::npos;) a.replace(k, 3, "[" + std::to_string(i) + "]");
+        const bool inC = colour && (colour->lightMask & (1 << i));
+        const bool inA = alpha && (alpha->lightMask & (1 << i));
+        if (!inC && !inA) continue;
+        char buf[300];
         snprintf(buf, sizeof buf,
                  "  { vec3 lv = uLightPos[%d] - vp; float d = length(lv); vec3 l = d > 0.0 ? lv / d : vec3(0.0);\n"
-                 "    float cs = dot(-l, uLightDir[%d]); float cn = max(dot(n, uLightDir[%d]), 0.0);\n"
-                 "    %s += uLightColor[%d].%s * (%s) * %s; }\n",
-                 i, i, i, var, i, comp, diff, a.c_str());
+                 "    float cs = dot(-l, uLightDir[%d]); float cn = max(dot(n, uLightDir[%d]), 0.0);\n",
+                 i, i, i);
         s += buf;
+        if (inC) s += "    sumC += " + lightTerm(*colour, i, "rgb") + ";\n";
+        if (inA) s += "    sumA += " + lightTerm(*alpha, i, "a") + ";\n";
+        s += "  }\n";
     }
 }
 
@@ -98,16 +117,11 @@ std::string genVertexShader(const ShaderKey&, const State& k) {
         const ChanCtrl& ac = k.chan[1];
         s += std::string("  vec3 matC = ") + (cc.matSrc == GX_SRC_VTX ? "aClr.rgb" : "uMat.rgb") + ";\n";
         s += std::string("  float matA = ") + (ac.matSrc == GX_SRC_VTX ? "aClr.a" : "uMat.a") + ";\n";
-        if (cc.enable) {
-            s += std::string("  vec3 sumC = ") + (cc.ambSrc == GX_SRC_VTX ? "aClr.rgb" : "uAmb.rgb") + ";\n";
-            genLightTerm(s, cc, "rgb", "sumC");
-            s += "  matC *= clamp(sumC, 0.0, 1.0);\n";
-        }
-        if (ac.enable) {
-            s += std::string("  float sumA = ") + (ac.ambSrc == GX_SRC_VTX ? "aClr.a" : "uAmb.a") + ";\n";
-            genLightTerm(s, ac, "a", "sumA");
-            s += "  matA *= clamp(sumA, 0.0, 1.0);\n";
-        }
+        if (cc.enable) s += std::string("  vec3 sumC = ") + (cc.ambSrc == GX_SRC_VTX ? "aClr.rgb" : "uAmb.rgb") + ";\n";
+        if (ac.enable) s += std::string("  float sumA = ") + (ac.ambSrc == GX_SRC_VTX ? "aClr.a" : "uAmb.a") + ";\n";
+        genLights(s, cc.enable ? &cc : nullptr, ac.enable ? &ac : nullptr);
+        if (cc.enable) s += "  matC *= clamp(sumC, 0.0, 1.0);\n";
+        if (ac.enable) s += "  matA *= clamp(sumA, 0.0, 1.0);\n";
         s += "  vColor = vec4(matC, matA);\n";
     }
     // Only the coordinates generated are passed on; the fragment shader reads
@@ -174,7 +188,7 @@ const char* compareExpr(u8 comp, int ref) {
 std::string genFragmentShader(const State& k) {
     std::string s = "#version 330 core\nin vec4 vColor;\nin float vEyeZ;\nout vec4 fragColor;\n"
                     "uniform vec4 uTevReg[4];\nuniform vec4 uKColor[4];\nuniform float uAlphaRef[2];\n"
-                    "uniform vec3 uFogColor;\nuniform vec4 uFog;\nuniform int uFogType;\n";
+                    "uniform vec3 uFogColor;\nuniform vec4 uFog;\n";
     for (int m = 0; m < 8; ++m) s += "uniform sampler2D uTex" + std::to_string(m) + ";\n";
     for (int i = 0; i < k.numTexGens; ++i) s += "in vec3 vTex" + std::to_string(i) + ";\n";
     s += "void main() {\n  vec4 r[4] = vec4[4](uTevReg[0], uTevReg[1], uTevReg[2], uTevReg[3]);\n"
@@ -184,7 +198,13 @@ std::string genFragmentShader(const State& k) {
         const TevStage& t = k.stage[i];
         char buf[1600];
         std::string texExpr = "vec4(1.0)";
-        if (t.map < 8) {
+        if (t.map < 8 && flatMaps[t.map]) {
+            const u8 f = flatMaps[t.map];
+            char flat[64];
+            snprintf(flat, sizeof flat, "vec4(%d.0, %d.0, %d.0, %d.0)", f & 1, (f >> 1) & 1, (f >> 2) & 1,
+                     (f >> 3) & 1);
+            texExpr = flat;
+        } else if (t.map < 8) {
             std::string coord = t.coord < k.numTexGens ? "vTex" + std::to_string(t.coord) : "vec3(0.0, 0.0, 1.0)";
             texExpr = "texture(uTex" + std::to_string(t.map) + ", " + coord + ".xy / (" + coord +
                       ".z != 0.0 ? " + coord + ".z : 1.0))";
@@ -216,21 +236,21 @@ std::string genFragmentShader(const State& k) {
     const char* op = k.alphaOp == GX_AOP_AND ? "&&" : k.alphaOp == GX_AOP_OR ? "||" : k.alphaOp == GX_AOP_XOR ? "!=" : "==";
     if (!(k.alphaComp0 == GX_ALWAYS && k.alphaComp1 == GX_ALWAYS && k.alphaOp == GX_AOP_AND))
         s += "  if (!((" + c0 + ") " + op + " (" + c1 + "))) discard;\n";
-    // Fog from the eye distance, of the type in uFogType (a uniform, so that
-    // turning fog on and off keeps the program); any other type than these
-    // is linear.
-    char fog[700];
-    snprintf(fog, sizeof fog,
-             "  if (uFogType != %d) {\n"
-             "    float fz = clamp((vEyeZ - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);\n"
-             "    if (uFogType == %d) fz = 1.0 - exp2(-8.0 * fz);\n"
-             "    else if (uFogType == %d) fz = 1.0 - exp2(-8.0 * fz * fz);\n"
-             "    else if (uFogType == %d) fz = exp2(-8.0 * (1.0 - fz));\n"
-             "    else if (uFogType == %d) fz = exp2(-8.0 * (1.0 - fz) * (1.0 - fz));\n"
-             "    outc.rgb = mix(outc.rgb, uFogColor, fz);\n"
-             "  }\n",
-             GX_FOG_NONE, GX_FOG_EXP, GX_FOG_EXP2, GX_FOG_REVEXP, GX_FOG_REVEXP2);
-    s += fog;
+    // Fog from the eye distance, of the type the program was made for; any
+    // other type than these is linear. (The type is part of the program:
+    // a shader that branched on it at every fragment cost more than the
+    // programs it saves.)
+    if (k.fogType != GX_FOG_NONE) {
+        s += "  { float fz = clamp((vEyeZ - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);\n";
+        switch (k.fogType) {
+        case GX_FOG_EXP: s += "    fz = 1.0 - exp2(-8.0 * fz);\n"; break;
+        case GX_FOG_EXP2: s += "    fz = 1.0 - exp2(-8.0 * fz * fz);\n"; break;
+        case GX_FOG_REVEXP: s += "    fz = exp2(-8.0 * (1.0 - fz));\n"; break;
+        case GX_FOG_REVEXP2: s += "    fz = exp2(-8.0 * (1.0 - fz) * (1.0 - fz));\n"; break;
+        default: break;
+        }
+        s += "    outc.rgb = mix(outc.rgb, uFogColor, fz); }\n";
+    }
     // Pixel format of the EFB.
     if (k.pixFmt == GX_PF_RGB565_Z16) {
         s += "  outc.rgb = floor(outc.rgb * vec3(31.0, 63.0, 31.0) + 0.5) / vec3(31.0, 63.0, 31.0);\n"
@@ -256,6 +276,7 @@ ShaderKey buildKey() {
     for (int i = 0; i < st.numStages; ++i) {
         const TevStage& t = st.stage[i];
         k.put(t.coord); k.put(t.map); k.put(t.chan);
+        k.put(t.map < 8 ? flatMaps[t.map] : 0);
         for (u8 v : t.cIn) k.put(v);
         for (u8 v : t.aIn) k.put(v);
         k.put(t.cOp); k.put(t.cBias); k.put(t.cScale); k.put(t.cClamp); k.put(t.cOut);
@@ -264,26 +285,26 @@ ShaderKey buildKey() {
     }
     k.put(st.alphaComp0); k.put(st.alphaOp); k.put(st.alphaComp1);
     k.put(st.pixFmt);
+    k.put(st.fogType);
     return k;
 }
 
-GLuint compileShader(GLenum type, const std::string& src) {
+}  // namespace
+
+GLuint compileShader(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
+    glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        fprintf(stderr, "GX: shader compile failed:\n%s\n%s\n", log, src.c_str());
+        fprintf(stderr, "GX: shader compile failed:\n%s\n%s\n", log, src);
         abort();
     }
     return s;
 }
-
-}  // namespace
 
 Program* programForState() {
     ShaderKey key = buildKey();
@@ -291,8 +312,8 @@ Program* programForState() {
     if (it != programs.end()) return &it->second;
     Program p;
     p.id = glCreateProgram();
-    GLuint vs = compileShader(GL_VERTEX_SHADER, genVertexShader(key, st));
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, genFragmentShader(st));
+    GLuint vs = compileShader(GL_VERTEX_SHADER, genVertexShader(key, st).c_str());
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, genFragmentShader(st).c_str());
     glAttachShader(p.id, vs);
     glAttachShader(p.id, fs);
     glLinkProgram(p.id);
@@ -309,7 +330,7 @@ Program* programForState() {
 #define U(name) p.name = glGetUniformLocation(p.id, #name)
     U(uPosMtx); U(uNrmMtx); U(uProj); U(uVp); U(uDepthMap); U(uTexMtx); U(uLightColor); U(uLightPos);
     U(uLightDir); U(uLightA); U(uLightK); U(uAmb); U(uMat); U(uTevReg); U(uKColor); U(uAlphaRef);
-    U(uFogColor); U(uFog); U(uFogType);
+    U(uFogColor); U(uFog);
 #undef U
     glUseProgram(p.id);
     for (int m = 0; m < 8; ++m) {
@@ -404,7 +425,6 @@ void uploadUniforms(Program* p) {
     if (stale(U_FOG)) {
         glUniform3f(p->uFogColor, st.fogColor.r / 255.0f, st.fogColor.g / 255.0f, st.fogColor.b / 255.0f);
         glUniform4fv(p->uFog, 1, st.fog);
-        glUniform1i(p->uFogType, st.fogType);
     }
 }
 

@@ -17,6 +17,7 @@ std::vector<u32> batchIndices;
 PrimClass batchPrim = PRIM_TRIANGLES;
 
 GLuint efbFbo = 0, efbColor = 0, efbDepth = 0;
+GLuint vertexArray = 0, vertexBuffer = 0;
 size_t vboCapacity = 0;
 
 Program* currentProgram = nullptr;
@@ -26,6 +27,7 @@ u64 uniformVersions[U_GROUPS] = {};
 Applied applied;
 
 std::unordered_map<TexKey, TexEntry, TexKeyHash> texCache;
+bool textureCopiesOnGpu = true;
 u64 frameCounter = 0;
 GLuint boundTex[8] = {};
 

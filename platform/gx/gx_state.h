@@ -17,7 +17,8 @@
 //
 // The files of the stand-in:
 //   gx_api_setup.cpp      render modes, GXInit, flush and sync, host counters
-//   gx_api_vertex.cpp     vertex formats, immediate mode, display lists
+//   gx_api_vertex.cpp     vertex formats, immediate mode, the host's triangles
+//   gx_list_cache.cpp     display lists, decoded once into GL buffers
 //   gx_api_transform.cpp  matrices, viewport, scissor, culling
 //   gx_api_lighting.cpp   colour channels and lights
 //   gx_api_texture.cpp    texture coordinate generation, texture and TLUT objects
@@ -92,6 +93,7 @@ struct Vertex {
     f32 clr[4];
     f32 tex[2][2];
 };
+static_assert(sizeof(Vertex) == 14 * sizeof(f32), "a vertex record has no padding");
 
 enum PrimClass { PRIM_TRIANGLES, PRIM_LINES, PRIM_POINTS };
 
@@ -187,9 +189,11 @@ extern std::vector<Vertex> batch;
 extern std::vector<u32> batchIndices;
 extern PrimClass batchPrim;
 
-// GL objects: the EFB's framebuffer and attachments, and the capacity of
-// the ring buffer of vertices and indices (made by GXInit).
+// GL objects: the EFB's framebuffer and attachments, the vertex array and
+// the ring buffer of vertices and indices with its capacity (made by
+// GXInit).
 extern GLuint efbFbo, efbColor, efbDepth;
+extern GLuint vertexArray, vertexBuffer;
 extern size_t vboCapacity;
 
 // The groups of uniforms, each uploaded on its own when it changed.
@@ -209,7 +213,7 @@ enum UniformGroup {
 struct Program {
     GLuint id = 0;
     GLint uPosMtx, uNrmMtx, uProj, uVp, uDepthMap, uTexMtx, uLightColor, uLightPos, uLightDir, uLightA, uLightK,
-        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog, uFogType;
+        uAmb, uMat, uTevReg, uKColor, uAlphaRef, uFogColor, uFog;
     u64 uploaded[U_GROUPS];  // the version of each group the program holds
     Program() {
         for (u64& v : uploaded) v = ~0ull;
@@ -228,13 +232,17 @@ struct Applied {
 extern Applied applied;
 
 // Texture decode cache.
+// Compared and hashed byte by byte: every byte is a member (no padding), so
+// that a copy of a key is equal to it.
 struct TexKey {
     const void* image;
-    u32 format, width, height;
     const void* tlut;
+    u32 format, width, height;
     u32 tlutFormat, tlutEntries;
+    u32 unused;
     bool operator==(const TexKey& o) const { return memcmp(this, &o, sizeof(TexKey)) == 0; }
 };
+static_assert(sizeof(TexKey) == 2 * sizeof(void*) + 6 * sizeof(u32), "no padding in a texture key");
 struct TexKeyHash {
     size_t operator()(const TexKey& k) const {
         const u8* p = reinterpret_cast<const u8*>(&k);
@@ -248,10 +256,26 @@ struct TexEntry {
     u64 hash = 0;
     u64 checkedFrame = ~0ull;
     u32 bytes = 0;
+    // The GL texture holds a texture copy that main memory does not hold
+    // yet (gx_copy.cpp): it is the texture's content until the copy lands.
+    bool ahead = false;
+    // Every texel the same, each channel 0 or 255: kFlatTexture with a bit
+    // per channel at 255 (red 1, green 2, blue 4, alpha 8); else 0.
+    u8 flat = 0;
 };
+constexpr u8 kFlatTexture = 0x10;
 extern std::unordered_map<TexKey, TexEntry, TexKeyHash> texCache;
 extern u64 frameCounter;
 extern GLuint boundTex[8];
+
+// gx_texture_cache.cpp: the hash the cache keeps of a texture's bytes; the
+// entry of a texture object with its GL texture brought in line with the
+// bytes in memory (decoded again when they changed; checked now whatever
+// this frame's check said when recheck holds); the key of a texture
+// object.
+u64 textureHash(const void* data, size_t n);
+TexEntry& cachedTexture(const GXTexObj& obj, bool recheck);
+TexKey textureKey(const GXTexObj& obj);
 
 // CPU shadow of the EFB for pokes.
 enum ShadowState { SHADOW_NONE, SHADOW_CLEAN, SHADOW_DIRTY };
@@ -262,6 +286,15 @@ extern ShadowState colorShadow, depthShadow;
 // gx_copy.cpp: the display copy waiting for its conversion lands in xfb's
 // memory (any buffer when xfb is null).
 void finishDisplayCopy(const void* xfb);
+// Texture copies done by GL wait in their cached textures until their
+// memory is read (landTextureCopies, gx_internal.h); landAllTextureCopies
+// writes every one into memory now, dropTextureCopies forgets them
+// unwritten (GXInit).
+void landAllTextureCopies();
+void dropTextureCopies();
+// Texture copies by GL (the default) or read back and converted by the
+// processor (gxSetTextureCopiesOnGpu).
+extern bool textureCopiesOnGpu;
 
 // Last display copy, for the present hook when VI passes no size.
 extern u32 lastXfbWidth, lastXfbHeight;
@@ -281,6 +314,15 @@ u32 vertexSize(u32 fmtIndex);
 void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize);
 // Decoded vertices of a primitive appended to the batch.
 void emitVertices(u8 prim, const Vertex* verts, u32 count);
+// The count vertices of a primitive at data decoded into out; false when an
+// indexed attribute has no array to read from.
+bool decodePrimitive(u32 fmtIndex, u32 count, const u8* data, u32 vtxSize, Vertex* out);
+// The class of primitive a GX primitive draws as.
+PrimClass primClass(u8 prim);
+// The used vertices of a primitive appended to vertices and the indices of
+// the independent triangles, lines or points they make to indices (from
+// the vertices' new place); returns how many indices it added.
+u32 appendPrimitive(u8 prim, const Vertex* verts, u32 count, std::vector<Vertex>& vertices, std::vector<u32>& indices);
 // The batch made ready for primitives of a class: drawn first when it holds
 // another class.
 void beginPrimitives(PrimClass pc);
@@ -305,14 +347,33 @@ inline bool validPrimitive(u8 prim) {
 // and the state's uniforms into a program: the groups it does not hold yet.
 Program* programForState();
 void uploadUniforms(Program* p);
+// A compiled shader of GLSL source; a source that does not compile is a
+// fault of this stand-in: its log and source go to stderr and the run aborts.
+GLuint compileShader(GLenum type, const char* src);
 
 // gx_texture_cache.cpp: the textures the TEV stages read, decoded (or found
-// in the cache) and bound with their samplers.
+// in the cache), with what each map's shader reads (resolveTextures: a
+// change of flatMaps makes the shader dirty); then bound with their
+// samplers (bindTextures).
+void resolveTextures();
 void bindTextures();
+// Per texture map: the flat colour (TexEntry::flat) the shader takes in
+// place of sampling it, 0 when it samples. A flat texture samples as its one
+// colour, exactly, whatever the coordinates and filter.
+extern u8 flatMaps[8];
 
 // gx_draw.cpp: the batch drawn in one GL call, with the program, uniforms,
-// fixed-function state and textures it needs.
+// fixed-function state and textures it needs; those brought in line with
+// the state for a draw of other vertices (inside a host scope); the GL mode
+// of a class of primitive.
 void flushBatch();
+void prepareDraw();
+GLenum primMode(PrimClass pc);
+
+// gx_list_cache.cpp: display lists decoded once into GL buffers and drawn
+// from them (gxSetDisplayListCache); its per-frame upkeep.
+extern bool displayListCacheOn;
+void displayListCacheFrame();
 
 // gx_efb.cpp: reads of the EFB, the shadow sent back to GL, clears.
 void readColorRect(int x, int y, int w, int h, u8* rgba);

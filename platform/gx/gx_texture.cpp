@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_internal.h"
 #include "platform/os/byteorder.h"
 
 namespace {
@@ -330,6 +331,8 @@ bool gxDecodeTexture(u32 format, u16 width, u16 height, const void* data, const 
                      u32 tlutFormat, u32 tlutEntries, u8* rgba) {
     TileInfo t;
     if (!tileInfo(format, &t) || !data) return false;
+    // The bytes are read: texture copies still waiting over them land.
+    gxi::landTextureCopies(data, GXGetTexBufferSize(width, height, format, GX_FALSE, 0));
     const int W = width, H = height;
     if ((format == GX_TF_CMPR || format == GX_TF_RGBA8 || format == GX_TF_C8) && W % t.blockW == 0 &&
         H % t.blockH == 0) {
@@ -351,11 +354,50 @@ bool gxDecodeTexture(u32 format, u16 width, u16 height, const void* data, const 
     return decodeTiles(t, format, width, height, data, tlutData, tlutFormat, tlutEntries, rgba);
 }
 
+namespace {
+
+// RGB565 and RGBA8 pictures of whole 4 x 4 tiles, tile by tile: what the
+// general path below writes for them.
+void encode565Tiles(const u8* rgba, int W, int H, u8* dst) {
+    const size_t stride = size_t(W) * 4;
+    for (int by = 0; by < H / 4; ++by)
+        for (int bx = 0; bx < W / 4; ++bx, dst += 32) {
+            const u8* row = rgba + size_t(by * 4) * stride + size_t(bx * 4) * 4;
+            for (int y = 0; y < 4; ++y, row += stride)
+                for (int x = 0; x < 4; ++x) byteorder::writeBE16(dst + 8 * y + 2 * x, encode565(row + 4 * x));
+        }
+}
+
+void encodeRgba8Tiles(const u8* rgba, int W, int H, u8* dst) {
+    const size_t stride = size_t(W) * 4;
+    for (int by = 0; by < H / 4; ++by)
+        for (int bx = 0; bx < W / 4; ++bx, dst += 64) {
+            const u8* row = rgba + size_t(by * 4) * stride + size_t(bx * 4) * 4;
+            for (int y = 0; y < 4; ++y, row += stride)
+                for (int x = 0; x < 4; ++x) {
+                    const u8* p = row + 4 * x;
+                    u8* ar = dst + 8 * y + 2 * x;
+                    u8* gb = ar + 32;
+                    ar[0] = p[3];
+                    ar[1] = p[0];
+                    gb[0] = p[1];
+                    gb[1] = p[2];
+                }
+        }
+}
+
+}  // namespace
+
 u32 gxEncodeTexture(u32 format, u16 width, u16 height, const u8* rgba, void* out) {
     TileInfo t;
     if (!tileInfo(format, &t)) return 0;
     u8* dst = static_cast<u8*>(out);
     const int W = width, H = height;
+    if ((format == GX_TF_RGB565 || format == GX_TF_RGBA8) && W % 4 == 0 && H % 4 == 0) {
+        if (format == GX_TF_RGB565) encode565Tiles(rgba, W, H, dst);
+        else encodeRgba8Tiles(rgba, W, H, dst);
+        return GXGetTexBufferSize(width, height, format, GX_FALSE, 0);
+    }
     const int bw = (W + t.blockW - 1) / t.blockW, bh = (H + t.blockH - 1) / t.blockH;
     const int blockBytes = t.bitsPerTexel == 32 ? 64 : 32;
     for (int by = 0; by < bh; ++by) {

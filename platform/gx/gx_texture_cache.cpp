@@ -2,8 +2,11 @@
 // their GX tile layouts (gx_texture.cpp) into GL textures once, and found
 // again by address, format, size and palette. A cached texture's bytes are
 // hashed again at most once per presented frame, so that a texture rewritten
-// in place is decoded again; GXInvalidateTexAll and GXCopyTex force that
-// check. One sampler per texture map carries its wrap and filter modes.
+// in place is decoded again; GXInvalidateTexAll and a GXCopyTex over other
+// textures' memory force that check. A texture that a GXCopyTex drew into
+// on the GPU is its cached GL texture until the copy lands in memory
+// (gx_copy.cpp): its bytes are not read meanwhile. One sampler per texture
+// map carries its wrap and filter modes.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -16,8 +19,32 @@ namespace {
 
 GLuint samplers[8] = {};
 u32 samplerState[8] = {};
+GLuint resolvedTex[8] = {};
 
-u64 hashBytes(const void* data, size_t n) {
+const GXTlutObj* tlutOf(const GXTexObj& obj) {
+    if (obj.isCI && obj.tlutName < GX_MAX_TLUT && st.tlut[obj.tlutName].valid) return &st.tlut[obj.tlutName].obj;
+    return nullptr;
+}
+
+// TexEntry::flat of decoded texels.
+u8 flatColour(const u8* rgba, size_t texels) {
+    u32 first;
+    memcpy(&first, rgba, 4);
+    for (size_t i = 1; i < texels; ++i)
+        if (memcmp(rgba + 4 * i, &first, 4) != 0) return 0;
+    u8 bits = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (rgba[c] == 255) bits = u8(bits | (1 << c));
+        else if (rgba[c] != 0) return 0;
+    }
+    return u8(kFlatTexture | bits);
+}
+
+GLint wrapMode(u8 w) { return w == GX_REPEAT ? GL_REPEAT : w == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE; }
+
+}  // namespace
+
+u64 textureHash(const void* data, size_t n) {
     const u8* p = static_cast<const u8*>(data);
     u64 h = 1469598103934665603ull;
     size_t i = 0;
@@ -31,9 +58,8 @@ u64 hashBytes(const void* data, size_t n) {
     return h;
 }
 
-GLuint textureFor(const GXTexObj& obj) {
-    const GXTlutObj* tl = nullptr;
-    if (obj.isCI && obj.tlutName < GX_MAX_TLUT && st.tlut[obj.tlutName].valid) tl = &st.tlut[obj.tlutName].obj;
+TexKey textureKey(const GXTexObj& obj) {
+    const GXTlutObj* tl = tlutOf(obj);
     TexKey key;
     memset(&key, 0, sizeof key);
     key.image = obj.image;
@@ -43,14 +69,23 @@ GLuint textureFor(const GXTexObj& obj) {
     key.tlut = tl ? tl->lut : nullptr;
     key.tlutFormat = tl ? tl->format : 0;
     key.tlutEntries = tl ? tl->numEntries : 0;
-    TexEntry& e = texCache[key];
-    if (e.tex != 0 && e.checkedFrame == frameCounter) return e.tex;
-    u32 bytes = GXGetTexBufferSize(obj.width, obj.height, obj.format, GX_FALSE, 0);
-    u64 h = obj.image ? hashBytes(obj.image, bytes) : 0;
-    if (tl && tl->lut) h ^= hashBytes(tl->lut, size_t(tl->numEntries) * 2) * 31;
+    return key;
+}
+
+TexEntry& cachedTexture(const GXTexObj& obj, bool recheck) {
+    TexEntry& e = texCache[textureKey(obj)];
+    // A texture copy that has not landed yet is newer than the bytes.
+    if (e.ahead) return e;
+    if (e.tex != 0 && e.checkedFrame == frameCounter && !recheck) return e;
+    const GXTlutObj* tl = tlutOf(obj);
+    const u32 bytes = GXGetTexBufferSize(obj.width, obj.height, obj.format, GX_FALSE, 0);
+    // The bytes are read: copies still waiting over them land first.
+    landTextureCopies(obj.image, bytes);
+    u64 h = obj.image ? textureHash(obj.image, bytes) : 0;
+    if (tl && tl->lut) h ^= textureHash(tl->lut, size_t(tl->numEntries) * 2) * 31;
     if (e.tex != 0 && e.hash == h) {
         e.checkedFrame = frameCounter;
-        return e.tex;
+        return e;
     }
     static std::vector<u8> rgba;
     // The decoder writes every texel of a known format.
@@ -67,16 +102,36 @@ GLuint textureFor(const GXTexObj& obj) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, obj.width, obj.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    e.flat = flatColour(rgba.data(), size_t(obj.width) * obj.height);
     e.hash = h;
     e.bytes = bytes;
     e.checkedFrame = frameCounter;
     ++stats.textureDecodes;
-    return e.tex;
+    return e;
 }
 
-GLint wrapMode(u8 w) { return w == GX_REPEAT ? GL_REPEAT : w == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE; }
+u8 flatMaps[8] = {};
 
-}  // namespace
+void resolveTextures() {
+    bool used[8] = {};
+    for (int i = 0; i < st.numStages; ++i)
+        if (st.stage[i].map < 8) used[st.stage[i].map] = true;
+    for (int m = 0; m < 8; ++m) {
+        GLuint tex = 0;
+        u8 flat = 0;
+        const LoadedTex& lt = st.texMap[m];
+        if (used[m] && lt.valid && lt.obj.image && lt.obj.width && lt.obj.height) {
+            const TexEntry& e = cachedTexture(lt.obj, false);
+            tex = e.tex;
+            flat = e.flat;
+        }
+        resolvedTex[m] = tex;
+        if (flatMaps[m] != flat) {
+            flatMaps[m] = flat;
+            shaderDirty = true;
+        }
+    }
+}
 
 void bindTextures() {
     bool used[8] = {};
@@ -85,8 +140,7 @@ void bindTextures() {
     for (int m = 0; m < 8; ++m) {
         if (!used[m]) continue;
         const LoadedTex& lt = st.texMap[m];
-        GLuint tex = 0;
-        if (lt.valid && lt.obj.image && lt.obj.width && lt.obj.height) tex = textureFor(lt.obj);
+        const GLuint tex = resolvedTex[m];
         if (boundTex[m] != tex) {
             glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, tex);

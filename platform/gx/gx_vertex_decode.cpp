@@ -157,12 +157,6 @@ bool decodeVertex(const DecodePlan& plan, const u8* p, Vertex* v) {
     return true;
 }
 
-PrimClass primClass(u8 prim) {
-    if (prim == GX_LINES || prim == GX_LINESTRIP) return PRIM_LINES;
-    if (prim == GX_POINTS) return PRIM_POINTS;
-    return PRIM_TRIANGLES;
-}
-
 }  // namespace
 
 u32 vertexSize(u32 fmtIndex) {
@@ -183,6 +177,13 @@ void beginPrimitives(PrimClass pc) {
     batchPrim = pc;
 }
 
+bool decodePrimitive(u32 fmtIndex, u32 count, const u8* data, u32 vtxSize, Vertex* out) {
+    const DecodePlan plan = makePlan(fmtIndex);
+    for (u32 i = 0; i < count; ++i)
+        if (!decodeVertex(plan, data + size_t(i) * vtxSize, &out[i])) return false;
+    return true;
+}
+
 // Decodes a whole primitive of count vertices and appends it to the batch.
 void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize) {
     if (count == 0) return;
@@ -192,48 +193,49 @@ void emitPrimitive(u8 prim, u32 fmtIndex, u32 count, const u8* data, u32 vtxSize
         HostScope scope;
         verts.resize(count);
     }
-    const DecodePlan plan = makePlan(fmtIndex);
-    for (u32 i = 0; i < count; ++i) {
-        if (!decodeVertex(plan, data + size_t(i) * vtxSize, &verts[i])) {
-            hostDebugWrite("GX: indexed vertex attribute without an array; primitive dropped\n");
-            return;
-        }
+    if (!decodePrimitive(fmtIndex, count, data, vtxSize, verts.data())) {
+        hostDebugWrite("GX: indexed vertex attribute without an array; primitive dropped\n");
+        return;
     }
     emitVertices(prim, verts.data(), count);
 }
 
-// The vertices of a primitive go into the batch once, with the indices of
-// the independent triangles, lines or points they make; vertices past the
-// last whole triangle, quad or line are left out.
-void emitVertices(u8 prim, const Vertex* verts, u32 count) {
-    if (count == 0) return;
-    beginPrimitives(primClass(prim));
-    u32 used = count, indices = count;
+PrimClass primClass(u8 prim) {
+    if (prim == GX_LINES || prim == GX_LINESTRIP) return PRIM_LINES;
+    if (prim == GX_POINTS) return PRIM_POINTS;
+    return PRIM_TRIANGLES;
+}
+
+// The vertices of a primitive go in once, with the indices of the
+// independent triangles, lines or points they make; vertices past the last
+// whole triangle, quad or line are left out.
+u32 appendPrimitive(u8 prim, const Vertex* verts, u32 count, std::vector<Vertex>& vertices, std::vector<u32>& indices) {
+    u32 used = count, added = count;
     switch (prim) {
-    case GX_TRIANGLES: used = indices = count / 3 * 3; break;
+    case GX_TRIANGLES: used = added = count / 3 * 3; break;
     case GX_TRIANGLESTRIP:
     case GX_TRIANGLEFAN:
         used = count < 3 ? 0 : count;
-        indices = 3 * (used ? count - 2 : 0);
+        added = 3 * (used ? count - 2 : 0);
         break;
     case GX_QUADS:
         used = count / 4 * 4;
-        indices = used / 4 * 6;
+        added = used / 4 * 6;
         break;
-    case GX_LINES: used = indices = count / 2 * 2; break;
+    case GX_LINES: used = added = count / 2 * 2; break;
     case GX_LINESTRIP:
         used = count < 2 ? 0 : count;
-        indices = 2 * (used ? count - 1 : 0);
+        added = 2 * (used ? count - 1 : 0);
         break;
     default: break;
     }
-    if (!used) return;
+    if (!used) return 0;
     HostScope scope;
-    const u32 b = u32(batch.size());
-    batch.insert(batch.end(), verts, verts + used);
-    const size_t at = batchIndices.size();
-    batchIndices.resize(at + indices);
-    u32* o = batchIndices.data() + at;
+    const u32 b = u32(vertices.size());
+    vertices.insert(vertices.end(), verts, verts + used);
+    const size_t at = indices.size();
+    indices.resize(at + added);
+    u32* o = indices.data() + at;
     switch (prim) {
     case GX_TRIANGLESTRIP:
         for (u32 i = 2; i < count; ++i) {
@@ -266,6 +268,13 @@ void emitVertices(u8 prim, const Vertex* verts, u32 count) {
         for (u32 i = 0; i < used; ++i) *o++ = b + i;
         break;
     }
+    return added;
+}
+
+void emitVertices(u8 prim, const Vertex* verts, u32 count) {
+    if (count == 0) return;
+    beginPrimitives(primClass(prim));
+    appendPrimitive(prim, verts, count, batch, batchIndices);
 }
 
 }  // namespace gxi

@@ -215,7 +215,14 @@ int APIDLLclear(int flags, unsigned colour) {
         GXSetCullMode(GX_CULL_BACK);
         for (int i = 0; i < 4; ++i)
             v[i] = SD3DTLVertex{xy[i][0], xy[i][1], zMax, 1.0f / zMax, 0, 0, 0.5f, 0.5f};
+        // The quad is wholly transparent: blended, it leaves every colour
+        // and alpha as it was, which the writes turned off leave too without
+        // blending each pixel. (Nothing else turns them off.)
+        GXSetColorUpdate(GX_FALSE);
+        GXSetAlphaUpdate(GX_FALSE);
         APIDLLpolyListD3DTL(v, 4, kQuadIndices, 2, 0xA0);
+        GXSetColorUpdate(GX_TRUE);
+        GXSetAlphaUpdate(GX_TRUE);
         gClearZBufferHack = 0;
     }
     memcpy(desiredTexture, saved, sizeof saved);

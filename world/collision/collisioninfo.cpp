@@ -179,16 +179,17 @@ void CCollisionInfo::setupFindTrisInSphere(const CVector& c, float r, SCollision
     timeEpsilon = 0.0f;
 }
 
-void CCollisionInfo::computeParticleBoundingBox() {
-    const float T = intersectT;
-    sweepBounds.empty();
-    sweepBounds.add(particleStart);
-    sweepBounds.add(particleAt(*this, T));
+void CCollisionInfo::computeParticleBoundingBox() { particlePathBox(intersectT, &sweepBounds); }
+
+void CCollisionInfo::particlePathBox(float T, CBoundingBox3D* box) const {
+    box->empty();
+    box->add(particleStart);
+    box->add(particleAt(*this, T));
     const float p0[3] = {particleStart.x, particleStart.y, particleStart.z};
     const float v[3] = {particleVelocity.x, particleVelocity.y, particleVelocity.z};
     const float a[3] = {particleAcceleration.x, particleAcceleration.y, particleAcceleration.z};
-    float* lo[3] = {&sweepBounds.min.x, &sweepBounds.min.y, &sweepBounds.min.z};
-    float* hi[3] = {&sweepBounds.max.x, &sweepBounds.max.y, &sweepBounds.max.z};
+    float* lo[3] = {&box->min.x, &box->min.y, &box->min.z};
+    float* hi[3] = {&box->max.x, &box->max.y, &box->max.z};
     for (int i = 0; i < 3; ++i) {
         if (!(v[i] * a[i] < 0.0f)) continue;
         const float turn = -v[i] / a[i];

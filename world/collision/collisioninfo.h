@@ -191,6 +191,8 @@ public:
     void updateIntersectT(float t);
     // sweepBounds of the particle path over 0 .. intersectT.
     void computeParticleBoundingBox();
+    // The box of the particle path over 0 .. T.
+    void particlePathBox(float T, CBoundingBox3D* box) const;
 
     // --- ignored actors --------------------------------------------------------
     void ignoreAllActors() { ignoreCount = -1; }
@@ -232,6 +234,14 @@ public:
     bool trivialRejectSphere(const CVector& c, float r) const;
     // True when the triangle lies wholly beyond one side of sweepBounds.
     bool sweepBoundsRejectTriangle(const SCollisionTri& tri) const;
+    // The box that holds every contact the query can still accept, grown by
+    // a margin past the rounding of its numbers: the ray's segment up to
+    // intersectT, the still or collecting sphere's box, the particle's path
+    // up to intersectT. A triangle wholly beyond one of its sides cannot be
+    // hit, and the lists and collision meshes skip it before its full test.
+    // False (no box) for the other kinds, whose tests reject by sweepBounds
+    // themselves, and for a query whose numbers are not all numbers.
+    bool triangleRejectBox(CBoundingBox3D* box) const;
 
     // The per-kind triangle tests.
     bool rayIntersectTriangle(const SCollisionTri& tri);

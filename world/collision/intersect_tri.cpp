@@ -108,6 +108,59 @@ bool CCollisionInfo::sweepBoundsRejectTriangle(const SCollisionTri& t) const {
            (t.v0.z >= hi.z && t.v1.z >= hi.z && t.v2.z >= hi.z);
 }
 
+namespace {
+
+// All three points beyond one side of the box.
+inline bool beyondBox(const CBoundingBox3D& b, const CVector& p, const CVector& q, const CVector& r) {
+    return (p.x < b.min.x && q.x < b.min.x && r.x < b.min.x) || (p.y < b.min.y && q.y < b.min.y && r.y < b.min.y) ||
+           (p.z < b.min.z && q.z < b.min.z && r.z < b.min.z) || (p.x > b.max.x && q.x > b.max.x && r.x > b.max.x) ||
+           (p.y > b.max.y && q.y > b.max.y && r.y > b.max.y) || (p.z > b.max.z && q.z > b.max.z && r.z > b.max.z);
+}
+
+// The box grown by the sweep margin and by a part of its largest coordinate
+// far beyond the rounding of a float; false when a bound is not a finite
+// number.
+bool growForRounding(CBoundingBox3D* b) {
+    const float c[6] = {b->min.x, b->min.y, b->min.z, b->max.x, b->max.y, b->max.z};
+    float largest = 0.0f;
+    for (float v : c) {
+        if (!(std::fabs(v) <= 3.0e38f)) return false;
+        largest = std::fmax(largest, std::fabs(v));
+    }
+    const float g = kCollisionSweepMargin + 1.0e-5f * largest;
+    b->min -= CVector(g, g, g);
+    b->max += CVector(g, g, g);
+    return true;
+}
+
+}  // namespace
+
+bool CCollisionInfo::triangleRejectBox(CBoundingBox3D* box) const {
+    switch (kind) {
+    case kCollisionRay: {
+        // Only a time in 0 .. intersectT is accepted.
+        if (!(intersectT >= 0.0f)) return false;
+        box->empty();
+        box->add(rayStart);
+        box->add(rayStart + rayDelta * intersectT);
+        break;
+    }
+    case kCollisionSphere:
+    case kCollisionFindTris:
+        if (!(radius >= 0.0f)) return false;
+        box->min = center - CVector(radius, radius, radius);
+        box->max = center + CVector(radius, radius, radius);
+        break;
+    case kCollisionParticle:
+        if (!(intersectT >= 0.0f)) return false;
+        particlePathBox(intersectT, box);
+        break;
+    default:
+        return false;
+    }
+    return growForRounding(box);
+}
+
 bool CCollisionInfo::intersectTriangle(const SCollisionTri& tri) {
     // A triangle without area has no normal, and nothing can touch it.
     if (kind == kCollisionNone || hasNoNormal(tri)) return false;
@@ -148,9 +201,15 @@ bool CCollisionInfo::intersectTriangle(const SVertex& a, const SVertex& b, const
 
 bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
     if (!tris) return false;
+    CBoundingBox3D reject;
+    bool byBox = triangleRejectBox(&reject);
     bool hit = false;
     for (int i = 0; i < count; ++i) {
-        if (!intersectTriangle(tris[i])) continue;
+        const SCollisionTri& t = tris[i];
+        if (byBox && beyondBox(reject, t.v0, t.v1, t.v2)) continue;
+        if (!intersectTriangle(t)) continue;
+        // An earlier contact narrows the box.
+        if (byBox) byBox = triangleRejectBox(&reject);
         hit = true;
         if (kind == kCollisionFindTris) {
             if (foundCount >= foundMax) return true;
@@ -166,18 +225,27 @@ bool CCollisionInfo::intersectCollisionMesh(const CCollisionMesh* mesh) {
     if (!mesh || !mesh->vertices || !mesh->triangleIndices) return false;
     // The swept kinds reject a triangle beyond their sweep bounds before
     // anything else; testing it first spares the normal.
+    // The ray, the still and collecting spheres and the particle reject it
+    // beyond the box of what they can still touch.
     const bool swept = kind == kCollisionMovingMesh || kind == kCollisionMovingSphere ||
                        kind == kCollisionCapsule || kind == kCollisionStillMesh;
+    CBoundingBox3D reject;
+    bool byBox = triangleRejectBox(&reject);
     bool hit = false;
     const u16* index = mesh->triangleIndices;
     for (int i = 0; i < mesh->triangleCount; ++i, index += 3) {
+        const CVector& a = mesh->vertices[index[0]];
+        const CVector& b = mesh->vertices[index[1]];
+        const CVector& c = mesh->vertices[index[2]];
+        if (byBox && beyondBox(reject, a, b, c)) continue;
         SCollisionTri tri;
-        tri.v0 = mesh->vertices[index[0]];
-        tri.v1 = mesh->vertices[index[1]];
-        tri.v2 = mesh->vertices[index[2]];
+        tri.v0 = a;
+        tri.v1 = b;
+        tri.v2 = c;
         if (swept && sweepBoundsRejectTriangle(tri)) continue;
         tri.computeNormal();
         if (!intersectTriangle(tri)) continue;
+        if (byBox) byBox = triangleRejectBox(&reject);
         hit = true;
         if (kind == kCollisionFindTris) {
             if (foundCount >= foundMax) return true;
@@ -206,6 +274,10 @@ bool CCollisionInfo::rayIntersectTriangle(const SCollisionTri& tri) {
 
 bool CCollisionInfo::sphereIntersectTriangle(const SCollisionTri& tri) {
     if (hasNoNormal(tri)) return false;
+    // A triangle beyond the sphere's box is not touched, whatever point the
+    // clamped weights below would pick for a thin one.
+    CBoundingBox3D reach;
+    if (triangleRejectBox(&reach) && beyondBox(reach, tri.v0, tri.v1, tri.v2)) return false;
     const CVector n = tri.normal();
     const float dist = n * center - n * tri.v0;
     if (!(std::fabs(dist) <= radius)) return false;

@@ -3,6 +3,7 @@
 // program gets, drawn headless and read back from the EFB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/gx/gx.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gx_screen.h"
 #include "tools/lib/texwriter.h"
 
 namespace {
@@ -20,30 +22,9 @@ alignas(32) u8 fifo[64 * 1024];
 // pixels, vertex colour passed straight through.
 void setUpFlatColour() {
     GXInit(fifo, sizeof fifo);
-    GXSetViewport(0, 0, 640, 528, 0, 1);
-    GXSetScissor(0, 0, 640, 528);
-    Mtx44 ortho = {};
     // x 0..640 -> -1..1, y 0..528 -> 1..-1, view z -1 -> -1 and -2 -> 0.
-    ortho[0][0] = 2.0f / 640; ortho[0][3] = -1;
-    ortho[1][1] = -2.0f / 528; ortho[1][3] = 1;
-    ortho[2][2] = -1; ortho[2][3] = -2;  // view z -1 (near) -> -1, -2 (far) -> 0
-    ortho[3][3] = 1;
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumTexGens(0);
-    GXSetNumTevStages(1);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    gxtest::loadScreenProjection(-1, -2);
+    gxtest::setUpVertexColourDrawing(GX_F32, 0);
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
     GXSetCullMode(GX_CULL_NONE);
 }
@@ -104,6 +85,26 @@ TEST(GxTexture, EncodeDecodeRoundTripsEveryFormat) {
                 ASSERT_NEAR(b[3], a[3], c.tolAlpha) << "texel " << i;
             }
         }
+    }
+}
+
+TEST(GxTexture, WholeTilesEncodeAsTexelsAtThePicturesEdgeDo) {
+    // A picture of whole tiles takes the encoders' tile path, one with a
+    // part tile the texel-by-texel path: their common texels decode alike.
+    const int w = 16, h = 8, W = 17, H = 9;
+    std::vector<u8> img(W * H * 4);
+    for (size_t i = 0; i < img.size(); ++i) img[i] = u8(i * 37 + (i >> 5) * 11);
+    std::vector<u8> whole(w * h * 4);
+    for (int y = 0; y < h; ++y) memcpy(&whole[y * w * 4], &img[y * W * 4], w * 4);
+    for (u32 fmt : {u32(GX_TF_RGB565), u32(GX_TF_RGBA8)}) {
+        SCOPED_TRACE(fmt);
+        std::vector<u8> a(GXGetTexBufferSize(w, h, fmt, GX_FALSE, 0)), b(GXGetTexBufferSize(W, H, fmt, GX_FALSE, 0));
+        gxEncodeTexture(fmt, w, h, whole.data(), a.data());
+        gxEncodeTexture(fmt, W, H, img.data(), b.data());
+        std::vector<u8> da(w * h * 4), db(W * H * 4);
+        ASSERT_TRUE(gxDecodeTexture(fmt, w, h, a.data(), nullptr, 0, 0, da.data()));
+        ASSERT_TRUE(gxDecodeTexture(fmt, W, H, b.data(), nullptr, 0, 0, db.data()));
+        for (int y = 0; y < h; ++y) ASSERT_EQ(memcmp(&da[y * w * 4], &db[y * W * 4], w * 4), 0) << "row " << y;
     }
 }
 
@@ -464,6 +465,62 @@ TEST(GxDraw, BoundTexturesFollowChangesAfterInvalidate) {
     GXInvalidateTexAll();
     texQuad(40);
     EXPECT_RGB_NEAR(pixel(50, 10), 0, 0, 255, 0);
+}
+
+TEST(GxDraw, AOneColourTextureAndAPatternedOneSampleAsTheirTexels) {
+    // A texture of one colour is read as that colour without sampling it;
+    // rewritten into a pattern in place it is sampled again, and back.
+    setUpFlatColour();
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    alignas(32) static u8 tex[64];
+    std::vector<u8> rgba(16 * 4, 255);
+    auto load = [&] {
+        gxEncodeTexture(GX_TF_RGBA8, 4, 4, rgba.data(), tex);
+        GXInvalidateTexAll();
+        GXTexObj obj;
+        GXInitTexObj(&obj, tex, 4, 4, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+    };
+    // Linear filtering at a quarter of a texel, the vertex colour modulating.
+    auto drawAt = [](f32 x) {
+        GXBegin(GX_QUADS, GX_VTXFMT1, 4);
+        GXPosition3f32(x, 0, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(0.0625f, 0.0625f);
+        GXPosition3f32(x + 16, 0, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(1.0625f, 0.0625f);
+        GXPosition3f32(x + 16, 16, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(1.0625f, 1.0625f);
+        GXPosition3f32(x, 16, -1.5f); GXColor1u32(0x804020FF); GXTexCoord2f32(0.0625f, 1.0625f);
+        GXEnd();
+    };
+    load();
+    drawAt(0);
+    EXPECT_EQ(pixel(5, 5), (std::vector<u8>{0x80, 0x40, 0x20, 0xFF})) << "white times the vertex colour";
+    for (int i = 0; i < 16; ++i) rgba[i * 4 + 1] = u8(i & 1 ? 0 : 255);  // green in every other column
+    load();
+    drawAt(20);
+    // Green rises and falls along the row, filtered between the columns.
+    int lo = 255, hi = 0;
+    for (int x = 20; x < 36; ++x) {
+        const std::vector<u8> p = pixel(x, 5);
+        EXPECT_EQ(p[0], 0x80);
+        lo = std::min<int>(lo, p[1]);
+        hi = std::max<int>(hi, p[1]);
+    }
+    EXPECT_LT(lo, 0x10);
+    EXPECT_GT(hi, 0x30);
+    std::fill(rgba.begin(), rgba.end(), u8(0));
+    for (int i = 0; i < 16; ++i) rgba[i * 4 + 3] = 255;  // black
+    load();
+    drawAt(40);
+    EXPECT_EQ(pixel(45, 5), (std::vector<u8>{0, 0, 0, 0xFF}));
 }
 
 // The whole EFB's colour, row by row.

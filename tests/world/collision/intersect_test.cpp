@@ -152,6 +152,21 @@ TEST(CollisionSphere, TimeIsDistanceOverRadius) {
     EXPECT_FALSE(s.intersectBox(box));
 }
 
+TEST(CollisionSphere, ATriangleBeyondTheSpheresBoxIsNotTouched) {
+    // A sliver of a triangle: the weights of a centre 4 units beyond its far
+    // corner, clamped, name a point 0.05 from the centre, but nothing of the
+    // triangle comes within the sphere's reach.
+    const SCollisionTri sliver = tri(CVector(0, 0, 0), CVector(1, 0, 0), CVector(1, 0.01f, 0));
+    CCollisionInfo q;
+    q.setupSphere(CVector(6, -0.05f, 0), 0.1f);
+    EXPECT_FALSE(q.intersectTriangle(sliver));
+    EXPECT_FALSE(q.intersectTriList(&sliver, 1));
+    // Within the reach of the same triangle's box it is measured as before.
+    q.setupSphere(CVector(1.05f, 0.005f, 0.02f), 0.1f);
+    ASSERT_TRUE(q.intersectTriangle(sliver));
+    EXPECT_NEAR(q.intersectT, 0.2f, 1e-4f);
+}
+
 // --- moving spheres -------------------------------------------------------------------
 
 TEST(CollisionMovingSphere, FaceEdgeAndCorner) {
@@ -412,6 +427,135 @@ TEST(CollisionLists, ACollisionMeshIsTestedTriangleByTriangle) {
     ASSERT_TRUE(s.intersectCollisionMesh(&mesh));
     EXPECT_EQ(s.hitFaceIndex, 0);
     EXPECT_FLOAT_EQ(s.intersectT, 0.5f);
+}
+
+// The list of triangles tested one by one, as intersectTriList does, but
+// without its box reject.
+bool oneByOne(CCollisionInfo& q, const SCollisionTri* tris, int count) {
+    bool hit = false;
+    for (int i = 0; i < count; ++i) {
+        if (!q.intersectTriangle(tris[i])) continue;
+        hit = true;
+        if (q.kind == kCollisionFindTris) {
+            if (q.foundCount >= q.foundMax) return true;
+            continue;
+        }
+        q.hitFaceIndex = i;
+        if (q.stopAtFirstHit) return true;
+    }
+    return hit;
+}
+
+TEST(CollisionLists, TheBoxRejectOfListsAndMeshesKeepsEveryAnswer) {
+    // Soups of triangles at several scales, around and across queries of
+    // each kind that rejects by box: the list, the collision mesh and the
+    // triangles one by one give the same hits, times, faces and points.
+    unsigned state = 2024;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) * (1.0f / 16777216.0f);
+    };
+    const float scales[] = {0.001f, 1.0f, 50.0f, 20000.0f};
+    int hits = 0;
+    for (float scale : scales)
+        for (int n = 0; n < 300; ++n) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " query " << n);
+            constexpr int kTris = 24;
+            CVector points[3 * kTris];
+            SCollisionTri tris[kTris];
+            u16 indices[3 * kTris];
+            const CVector centre(next() * 4 - 2, next() * 4 - 2, next() * 4 - 2);
+            for (int i = 0; i < 3 * kTris; ++i) {
+                // Corners shared now and then, some of them on the grid, so
+                // that edges and planes meet the queries exactly.
+                const bool grid = next() < 0.3f;
+                const CVector p = grid ? CVector(std::round(next() * 4 - 2), std::round(next() * 4 - 2), 0)
+                                       : centre + CVector(next() * 6 - 3, next() * 6 - 3, next() * 6 - 3);
+                points[i] = p * scale;
+                indices[i] = u16(i % 5 == 4 && i > 3 ? i - 3 : i);
+            }
+            for (int t = 0; t < kTris; ++t)
+                tris[t] = tri(points[indices[3 * t]], points[indices[3 * t + 1]], points[indices[3 * t + 2]]);
+            CCollisionMesh mesh;
+            mesh.vertexCount = 3 * kTris;
+            mesh.vertices = new CVector[3 * kTris];
+            for (int i = 0; i < 3 * kTris; ++i) mesh.vertices[i] = points[i];
+            mesh.triangleCount = kTris;
+            mesh.triangleIndices = new u16[3 * kTris];
+            for (int i = 0; i < 3 * kTris; ++i) mesh.triangleIndices[i] = indices[i];
+
+            CCollisionInfo q;
+            q.stopAtFirstHit = n % 7 == 0;
+            SCollisionTri found[3][kTris];
+            const CVector a = (centre + CVector(next() * 2 - 1, 4, next() * 2 - 1)) * scale;
+            const CVector b = (centre + CVector(next() * 2 - 1, -4, next() * 2 - 1)) * scale;
+            switch (n % 4) {
+            case 0: q.setupRay(a, n % 8 == 0 ? points[3 * (n % kTris)] : b); break;
+            case 1: q.setupSphere(centre * scale, (0.2f + next()) * scale); break;
+            case 2:
+                q.setupParticle(a, (b - a) * 0.5f, CVector(0, -next() * 4, next() - 0.5f) * scale, 1.5f);
+                break;
+            default: q.setupFindTrisInSphere(centre * scale, (0.5f + next()) * scale, found[0], 5); break;
+            }
+            CCollisionInfo list = q, meshed = q, plain = q;
+            meshed.foundTris = found[1];
+            plain.foundTris = found[2];
+            const bool viaList = list.intersectTriList(tris, kTris);
+            const bool viaMesh = meshed.intersectCollisionMesh(&mesh);
+            const bool single = oneByOne(plain, tris, kTris);
+            hits += single;
+            for (const CCollisionInfo* r : {&list, &meshed}) {
+                EXPECT_EQ(r == &list ? viaList : viaMesh, single);
+                EXPECT_EQ(r->intersectT, plain.intersectT);
+                EXPECT_EQ(r->hitFaceIndex, plain.hitFaceIndex);
+                EXPECT_EQ(r->hitPoint, plain.hitPoint);
+                EXPECT_EQ(r->hitNormal, plain.hitNormal);
+                EXPECT_EQ(r->foundCount, plain.foundCount);
+            }
+        }
+    EXPECT_GT(hits, 300);
+}
+
+TEST(CollisionLists, ContactsOnTheEdgeOfTheQuerysBoxAreKept) {
+    // Each contact lies on a side of the box the reject draws around the
+    // query, with the triangle wholly on that side.
+    struct Case {
+        const char* what;
+        float height;  // of the floor triangle
+        void (*setup)(CCollisionInfo&);
+        float t;
+    };
+    const Case cases[] = {
+        {"a ray starting on the floor", 0.0f, [](CCollisionInfo& q) { q.setupRay(CVector(1, 0, 1), CVector(1, -4, 1)); },
+         0.0f},
+        {"a ray ending on the floor", -4.0f,
+         [](CCollisionInfo& q) { q.setupRay(CVector(1, 0, 1), CVector(1, -4, 1)); }, 1.0f},
+        {"a sphere resting on the floor", 0.0f, [](CCollisionInfo& q) { q.setupSphere(CVector(1, 2, 1), 2.0f); },
+         1.0f},
+        {"a particle landing at the end of its step", -2.0f,
+         [](CCollisionInfo& q) { q.setupParticle(CVector(1, 0, 1), CVector(0, 0, 0), CVector(0, -4, 0), 1.0f); },
+         1.0f},
+        {"a particle at its highest point on a ceiling", 0.5f,
+         [](CCollisionInfo& q) {
+             q.setupParticle(CVector(1, 0, 1), CVector(0, 1, 0), CVector(0, -1, 0), 3.0f);
+         },
+         -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCollisionTri floor = floorTri(c.height, 10);
+        if (c.t < 0) floor = tri(floor.v0, floor.v2, floor.v1);  // facing down
+        CCollisionInfo single;
+        c.setup(single);
+        CCollisionInfo list = single;
+        const bool hit = single.intersectTriangle(floor);
+        EXPECT_EQ(list.intersectTriList(&floor, 1), hit);
+        EXPECT_EQ(list.intersectT, single.intersectT);
+        if (c.t >= 0) {
+            ASSERT_TRUE(hit);
+            EXPECT_FLOAT_EQ(single.intersectT, c.t);
+        }
+    }
 }
 
 TEST(CollisionLists, AFullBufferStillReportsButStoresNoMore) {
