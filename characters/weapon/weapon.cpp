@@ -26,6 +26,13 @@ bool isEnabled(const CVorakActor* a) { return a->enableWord == kActorEnabled; }
 
 }  // namespace
 
+float pulsedAmbient(float ambient, u32 time) {
+    float t = float(time & kPulseMask) / kPulseHalf;
+    if (t > 1.0f) t = 2.0f - t;
+    const float a = ambient + 0.8f * t - 0.3f;
+    return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
+}
+
 CWeapon::CWeapon() { model.setModelName("MAC10.smf"); }
 
 CWeapon::~CWeapon() = default;
@@ -160,12 +167,8 @@ bool CWeapon::render() {
     const bool normalPass = gSet->getShadowRenderMode() == 0;
     if (visible && model.getModelPtr()) {
         const float ambient = CMini3D::getAmbientLight();
-        if (normalPass && !carriedByActor && ammoCount > 0 && weaponState == kWeaponFree) {
-            float t = float(getTime() & kPulseMask) / kPulseHalf;
-            if (t > 1.0f) t = 2.0f - t;
-            float a = ambient + 0.8f * t - 0.3f;
-            CMini3D::setAmbientLight(a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a));
-        }
+        if (normalPass && !carriedByActor && ammoCount > 0 && weaponState == kWeaponFree)
+            CMini3D::setAmbientLight(pulsedAmbient(ambient, getTime()));
         model.render(nullptr);
         CMini3D::setAmbientLight(ambient);
     }

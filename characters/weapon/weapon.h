@@ -25,6 +25,12 @@ enum EWeaponState : int {
     kWeaponPickable = 3,
 };
 
+// The ambient light under which a free weapon with ammunition is drawn at a
+// console clock time: a triangle wave over 2^20 ticks (about 0.88 s) adds
+// 0.8 x t - 0.3 to the ambient, clamped to 0..1 (at 0x80000 the brightest,
+// at 0 the dimmest).
+float pulsedAmbient(float ambient, u32 time);
+
 class CWeapon : public CVorakActor {
     ACTOR_TYPE_DECLARE()
 public:
