@@ -3,6 +3,7 @@
 // the property archive is read.
 #pragma once
 #include "anim/rigid/box.h"
+#include "characters/character/character.h"
 #include "game/events/rulelist.h"
 #include "runtime/math/vector.h"
 #include "runtime/math/xform.h"
@@ -21,4 +22,11 @@ public:
     CRuleList rules = {};
     CBox simBox;
     void archive() override;
+};
+
+// The character harness's creature: a character with two carry hands.
+class CFuzzCreature : public CCharacter {
+    ACTOR_TYPE_DECLARE()
+public:
+    CFuzzCreature() { allocCarryHandList(2); }
 };
