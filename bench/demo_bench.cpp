@@ -1,6 +1,7 @@
 // The demo mission's frame, headless: the whole frame (simulate, draw the
 // game screen through the GX stand-in, present) beside the console's budget
-// of 33.3 ms a frame, and the simulation step alone.
+// of 33.3 ms a frame, the simulation step alone, and the whole frame while
+// the hero runs to and fro on the terrace firing its machine gun.
 //
 // The first run brings the program up as the entry does (disc, screen,
 // start-up order, legal notice included), then readies the demo mission as a new game does
@@ -15,6 +16,7 @@
 #include "game/views/gameview.h"
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
+#include "platform/host/input_script.h"
 #include "render/gx/gx_backend.h"
 #include "system/entry.h"
 #include "system/hooks.h"
@@ -81,5 +83,32 @@ void BM_DemoMissionSimulate(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_DemoMissionSimulate)->Unit(benchmark::kMillisecond);
+
+// The pad holds the trigger and the stick runs east and west by turns of a
+// second, from the next presented frame on.
+void BM_DemoHeroRunningAndFiring(benchmark::State& state) {
+    startDemoMission();
+    CGameServices* s = gameServices();
+    const u64 from = hostPresentedFrameCount();
+    std::string script;
+    for (u64 f = 0; f < 40000; f += 60)
+        script += std::to_string(from + f) + "-" + std::to_string(from + f + 29) + " pad0 stick=110,0 buttons=R\n" +
+                  std::to_string(from + f + 30) + "-" + std::to_string(from + f + 59) +
+                  " pad0 stick=-110,0 buttons=R\n";
+    std::string error;
+    if (!inputScriptParse(script, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        gGame->simulate();
+        gGame->renderGameScreen();
+        s->present();
+        gGame->computeFrameTime(0);
+    }
+    inputScriptClear();
+    reportBudget(state);
+}
+BENCHMARK(BM_DemoHeroRunningAndFiring)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
