@@ -344,6 +344,7 @@ public:
     virtual void extinguishFire() { burning = 0; }
     // The footstep of a foot bone at a volume by the floor's ground type.
     virtual void playFootstep(int bone, float volume, char* name);
+    using CVorakActor::playFootstep;
     // Damage and death ordered by a script (event commands).
     virtual void hurtMe(int damageType, float amount);
     virtual void killMe(int deathType, const CVector* vector, float angle);

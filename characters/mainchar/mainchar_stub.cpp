@@ -9,13 +9,7 @@
 
 bool CMainCharacter::render() {
     // TODO: placeholder (the model and the gun in hand; no flashes, cigar or debug drawing)
-    instance();
-    const bool visible = gSet->isBoxVisible(boundingBox);
-    if (visible) {
-        if (!gSet->getShadowRenderMode()) updateLastFrameNumberVisible();
-        renderModelInstance(nullptr);
-    }
-    instanceRestore();
+    const bool visible = CCharacter::render();
     if (getDeadState() == 0)
         if (CGun* gun = getCurrentWeaponPtr()) gun->render();
     return visible;
