@@ -26,7 +26,7 @@ namespace {
 char noVictimTag;
 
 // The effect of a body on fire, cached at set-up.
-constexpr const char* kBodyFireFx = "bodyfire.fx";
+constexpr const char* kBodyFireFx = "onfire.fx";
 // The simulation distance a character returns to when its line ends.
 constexpr float kTalkEndSimDistance = 250.0f;
 
