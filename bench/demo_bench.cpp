@@ -3,9 +3,10 @@
 // the game loop does) in wall time, since most of it is GL's threads and the
 // waits for them, beside the console's budget of 33.3 ms a frame; the same
 // frame with the HDR glow and without it, in turn, with their ratio; the
-// simulation step alone; and the fill-rate floor of the frame's sky on this
-// machine: a bare-GL program drawing the sky's four full-screen blended
-// layers.
+// simulation step alone; the whole frame while the hero runs to and fro on
+// the terrace firing its machine gun; and the fill-rate floor of the frame's
+// sky on this machine: a bare-GL program drawing the sky's four full-screen
+// blended layers.
 //
 // The first run brings the program up as the entry does (disc, screen,
 // start-up order, legal notice included), then readies the demo mission as a new game does
@@ -25,6 +26,7 @@
 #include "game/views/gameview.h"
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
+#include "platform/host/input_script.h"
 #include "render/gx/gx_backend.h"
 #include "system/entry.h"
 #include "system/hooks.h"
@@ -201,5 +203,26 @@ void BM_BareGlSkyLayers(benchmark::State& state) {
     saved.restore();
 }
 BENCHMARK(BM_BareGlSkyLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pad holds the trigger and the stick runs east and west by turns of a
+// second, from the next presented frame on.
+void BM_DemoHeroRunningAndFiring(benchmark::State& state) {
+    startDemoMission();
+    const u64 from = hostPresentedFrameCount();
+    std::string script;
+    for (u64 f = 0; f < 40000; f += 60)
+        script += std::to_string(from + f) + "-" + std::to_string(from + f + 29) + " pad0 stick=110,0 buttons=R\n" +
+                  std::to_string(from + f + 30) + "-" + std::to_string(from + f + 59) +
+                  " pad0 stick=-110,0 buttons=R\n";
+    std::string error;
+    if (!inputScriptParse(script, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) frame();
+    inputScriptClear();
+    reportBudget(state);
+}
+BENCHMARK(BM_DemoHeroRunningAndFiring)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/mission/mission.h"
 #include "game/views/camerapath.h"
 #include "characters/mainchar/mainchar.h"
+#include "characters/weapon/gun.h"
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
 #include "tests/support/bst_builder.h"
@@ -443,6 +444,54 @@ void archiveSeeds() {
         seed("archive", "campath_v" + std::to_string(version) + ".txt", versioned(version, blockOf(path)));
     }
     CVorakActor::fileVersion = savedVersion;
+}
+
+// Character blocks written by the archive, behind their three version bytes
+// (character, hero, gun): the harness's creature at versions 5, 9, 17 and 19
+// with a carried actor, the hero at versions 19/2 and 14/1, a gun at 2 and 1.
+Bytes characterBlock(int character, int hero, int gun, CVorakActor& actor) {
+    const int saved[4] = {CVorakActor::fileVersion, CCharacter::fileVersion, CMainCharacter::fileVersion,
+                          CGun::fileVersion};
+    CVorakActor::fileVersion = 14;
+    CCharacter::fileVersion = character;
+    CMainCharacter::fileVersion = hero;
+    CGun::fileVersion = gun;
+    const std::string block = blockOf(actor);
+    CVorakActor::fileVersion = saved[0];
+    CCharacter::fileVersion = saved[1];
+    CMainCharacter::fileVersion = saved[2];
+    CGun::fileVersion = saved[3];
+    Bytes bytes = {uint8_t(character - 1), uint8_t(hero - 1), uint8_t(gun - 1)};
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
+void characterSeeds() {
+    fuzz::setUp(installSystemHooks);
+    for (int version : {5, 9, 17, 19}) {
+        CFuzzCreature c;
+        snprintf(c.name, sizeof c.name, "grunt%d", version);
+        c.hitPoints = 40;
+        c.maxHitPoints = 90;
+        c.scriptWalkDist = 6;
+        snprintf(c.patrolNamePattern, sizeof c.patrolNamePattern, "P?");
+        CFuzzGadget held;
+        snprintf(held.name, sizeof held.name, "crate");
+        c.carryHands[1].actor = &held;
+        c.carryHands[1].xform.setupLocalToParent(CVector(0.5f, 1, 0), CVector(0, 0.5f, 0));
+        seed("character", "creature_v" + std::to_string(version) + ".txt", characterBlock(version, 2, 2, c));
+        c.carryHands[1].actor = nullptr;
+    }
+    CMainCharacter hero;
+    snprintf(hero.name, sizeof hero.name, "hero");
+    seed("character", "hero_v19_2.txt", characterBlock(19, 2, 2, hero));
+    seed("character", "hero_v14_1.txt", characterBlock(14, 1, 2, hero));
+    CGun gun;
+    snprintf(gun.name, sizeof gun.name, "gun");
+    gun.gunType = 5;
+    gun.isCustomGun = 1;
+    seed("character", "gun_v2.txt", characterBlock(19, 2, 2, gun));
+    seed("character", "gun_v1.txt", characterBlock(19, 2, 1, gun));
 }
 
 // Water actor blocks written by the archive at each version it reads (8, 9,
@@ -965,6 +1014,7 @@ int main(int argc, char** argv) {
     soundSeeds();
     gameTextSeeds();
     archiveSeeds();
+    characterSeeds();
     waterActorSeeds();
     missionSeeds();
     animSeeds();

@@ -1,118 +1,456 @@
-// Characters: CCharacter, the shared base of the hero and of every creature
-// (the hero's class is in characters/mainchar/mainchar.h), and the hero list. Until the characters are
-// built this holds what the game layer asks of them: the dead state, weapons,
-// talking, the scripted walk, the victim, the invulnerability word, the
-// controlling player and the control record, the game view that follows the
-// character, and what the hero camera reads of the hero.
+// CCharacter: the shared base of the hero and of every creature. It adds to
+// the actor a skinned model with its motion controller, the vertical capsule
+// that moves through the level (characters/character/movement.cpp), a path
+// query, AI values, a victim, count-down timers, patrol and search points,
+// voice and lip-sync state, gestures and look-at, carry hands, soft-body
+// states, fire on bones and gore, and scripted walk, turn and door orders.
+// It is abstract: each class writes its own process, which calls the
+// housekeeping here in one fixed order (shouldWeBeActive first, then gore
+// parts, the dead check, the turn rate, the body state, the timers, its own
+// regular simulation, and moveDelta cleared last).
+//
+// Also here: the hero list (entry 0 the player's hero), setHero and
+// heroIsWithinDistance.
+//
+// Base fields that the hero's set-up fills by role, mapped once:
+//   per-frame turn step          turnRate
+//   push-priority word           CVorakActor::processPriority (75, 150 in boss mode)
+//   the actor float 300          CVorakActor::simDistance
+//   the two mode words           arrivalMode, timerRestoreMode (2 each)
+//   attack timer                 aiTimers[kAttackTimer] (7)
+//   idle-variation timer         aiTimers[kStandAmbientTimer] (5)
+//   hurt timer                   hurtTimer
+//   the base timer               stateTimer
+//   the base set-up word         setupWord (2)
+//   the word opening the section characterWord (1)
+//   the further size value       sizeValue (0.6)
+//   the distance copies          victimHeightCopy, guardDistanceCopy
+//   the three move floats        moveFloats[3]
+//   the head bone and head part  talkBone, talkPart
+//   the previous-victim record   previousVictimInfo
+//   the armed flag               armed
+//   the per-frame move vectors   moveDelta and the model's displacement
 #pragma once
+#include "anim/model/instance.h"
+#include "effects/gore/gore.h"
 #include "game/controls/controlrecord.h"
 #include "game/imports/gametypes.h"
 #include "platform/os/types.h"
+#include "runtime/math/xform.h"
 #include "world/actor/actor.h"
 #include "world/actor/actortype.h"
+#include "world/actor/damage.h"
+#include "world/level/pathfind.h"
 
 class CCharacter;
 class CLipSyncData;
 class CGameView;
-class CMotionController;
-class CXForm;
 class CDoor;
 class CBodyPart;
-class CDeformableModelInstance;
+class CSoftBsimList;
+struct SSoftBsimValuesList;
+struct SInfestInfo;
+struct SCombatInfo;
+class CLevitable;
+enum EAttackDirection : int;
+
+// A position whose x is this or more is unset (a destination, a last-seen
+// point, a search origin).
+constexpr float kUnsetPosition = 99999.9f;
+// The floor-height cache's invalid value.
+constexpr float kInvalidFloorHeight = 9999.0f;
+// The global lift of the capsule's bottom point over the feet.
+extern float capsuleHeightAdjust;
+
+// A character's rag-doll states (soft-body states); -1 none.
+enum ESoftBodyState : int {
+    kSoftBodyNone = -1,
+    kSoftBodyInitial = 0,
+};
+
+// Goals (the ones the base names).
+enum EGoal : int {
+    kGoalRelaxed = 3,
+    kGoalPatrol = 4,
+    kGoalChase = 6,
+    kGoalAttack = 8,
+};
+
+// The AI timers with a fixed role.
+enum {
+    kVictimTimer = 0,
+    kSearchAreaTimer = 1,
+    kAlertTimer = 2,
+    kSpeakTimer = 3,
+    kStandAmbientTimer = 5,
+    kStandRegularTimer = 6,
+    kAttackTimer = 7,
+    kEvadeTimer = 9,
+    kUnresetTimer = 12,  // the thirteenth: set-up leaves it alone
+    kAllyAlertTimer = 20,
+    kAiTimerCount = 24,
+};
 
 // What a character knows of its victim.
 struct SVictimInfo {
-    CCharacter* victim;  // null when none
+    CCharacter* victim = nullptr;                            // null when none
+    float victimDistance = 1e20f;                            // 1e20 when none
+    CVector victimLastSeen = CVector(kUnsetPosition, 0, 0);  // unset when none
+    int victimStatus = 0;                                    // 0 none, 1 found, 2 just lost
+
+    // No victim.
+    void clear();
 };
+
+// A hand constraint of the rag doll: the bone code, -1 when free.
+struct SSoftBodyConstraint {
+    int boneCode;
+};
+
+// One carry slot of a character: its name, the bone and model part it holds
+// with, the transform of the carried actor in the bone's frame (built from
+// the offset position and orientation), the blend weight and what it holds.
+struct SCarryHand {
+    static constexpr int kNameSize = 32;
+    char name[kNameSize];
+    int bone;
+    int part;
+    CVector offsetPos;
+    CVector offsetOrient;
+    CXForm xform;
+    float blendWeight;
+    CVorakActor* actor;
+};
+
+// One per-part record (parent part, health, timers, fire effect).
+struct SPartInfo {
+    int parentPart;
+    float health;
+    float bleedTimer;
+    float igniteTimer;
+    int value;
+    int bleedKind;
+    uint32_t fireFx;
+};
+constexpr int kMaxPartInfo = 100;
+constexpr int kTempIgnoreMax = 8;
+constexpr int kMaxContacts = 5;
+constexpr int kMaxBurningBones = 6;
+constexpr int kMaxPatrolPoints = 10;
+constexpr int kMaxSearchPoints = 5;
+constexpr int kPatrolNameSize = 100;
 
 class CCharacter : public CVorakActor {
     ACTOR_TYPE_DECLARE()
 public:
-    float health = 100.0f, maxHealth = 100.0f;
-    int invulnerableFlag = 0;  // damage is ignored while set
-    SVictimInfo victimInfo = {};
-    // The player whose pad drives the character (0 for the hero under pad
-    // control), -1 when the AI or a script drives it.
-    int controllerPort = -1;
-    // This frame's control inputs.
-    SControls controls = {};
-    // The game view that follows the character (set by CGameView::reset);
-    // null when none.
-    CGameView* gameView = nullptr;
+    // --- model, movement and collision ---------------------------------------------
+    CDeformableModelInstance model;
+    int characterWord = 0;
+    int groundType = 0;
+    float deltaHeading = 0;
+    CVector moveDelta = CVector(0, 0, 0);
+    CVector bodyVelocity = CVector(0, 0, 0);
+    int bumping = 0;
+    u8 collisionOff = 0;
+    int tempIgnoreCount = 0;
+    CCharacter* tempIgnoreList[kTempIgnoreMax] = {};
+    // The contacts of the last collision step.
+    u8 contactFlag = 0;
+    int contactCount = 0;
+    int contactFaceIds[kMaxContacts] = {};
+    CVector contactNormals[kMaxContacts] = {};
+    CVector contactTriangles[kMaxContacts * 3] = {};
+    CVector contactMoves[kMaxContacts] = {};
+    CVorakActor* contactActor = nullptr;
+    int contactGroundType = 1;
+    CSoftBsimList* softBody = nullptr;
+    SSoftBodyConstraint softBodyConstraints[2] = {{-1}, {-1}};
+    ESoftBodyState requestedSoftBodyState = kSoftBodyNone;
+    ESoftBodyState softBodyState = kSoftBodyNone;
+    CVorakActor* grabbedBy = nullptr;
+    CCharacter* heldCharacter = nullptr;
+    CVector softBodyPinPos = CVector(0, 0, 0);
+    int currentAttackId = -1;
+    float turnRate = 3.14159265f;
+    CVector pathTarget = CVector(0, 0, 0);
+    CVector pathTargetFar = CVector(0, 0, 0);
+    CPathfindingQuery pathQuery;
+    SPartInfo partInfo[kMaxPartInfo];
+    int burningBones[kMaxBurningBones][2];
+    int boneFireCount = 0;
 
-    // A character whose view still names it resets that view to nobody.
+    // --- scripted orders, carrying, talking, gestures, look-at ------------------------
+    CVorakActor* scriptWalkDest = nullptr;
+    float scriptWalkDist = 3.0f;
+    float scriptRunDist = 1e30f;
+    float scriptWalkTimer = -1.0f;
+    int scriptWalkState = 0;
+    CVorakActor* scriptDoorToOpen = nullptr;
+    CVector scriptDoorOffset = CVector(0, 0, 2);
+    CVorakActor* scriptLookAt = nullptr;
+    int numCarryHands = 0;
+    SCarryHand* carryHands = nullptr;
+    int talkHandle = 0;
+    int talkBone = -1;
+    int talkPart = -1;
+    u8 talkPositional = 0;
+    float talkTimeout = 0;
+    float talkState = -1;
+    float waterHeight = -999.9f;
+    float leftFootHeight = -999.9f, rightFootHeight = -999.9f;
+    CLipSyncData* lipSyncData = nullptr;
+    float lipTime = -1;
+    int phonemeMotion = -1;
+    int lowLipBone = -1, upLipBone = -1, lipCornerBone = -1, jawBone = -1;
+    int lastMouthShape = 0;
+    u8 lipSyncRestShape = 0;
+    int gestureBranchRoot = -1;
+    int gesture = -1;
+    float gestureTime = 0;
+    int gestureLoop = 0;
+    CVorakActor* lookAtTarget = nullptr;
+    float lookAtYaw = 0, lookAtPitch = 0, lookAtWeight = 0;
+    int lookAtHeadBone = -1;
+    float lookAtTime = 0;
+    int lookAtAxes = 7;
+    int auraOff = 0;
+
+    // --- health, state, controls and AI ------------------------------------------------
+    float hitPoints = 100;
+    float maxHitPoints = 100;
+    CGameView* view = nullptr;
+    EBloodType bloodType = kBloodRed;
+    int etheralFlag = 0;
+    int invulnerableFlag = 0;
+    u8 burning = 0;
+    u8 onFire = 0;
+    int canInfest = 1;
+    float sizeScale = 1.0f;
+    float burnTime = 0;
+    int bodyState = 0;
+    int controllerPort = -1;
+    SControls controls = {};
+    SVictimInfo victimInfo;
+    SVictimInfo aiVictimInfo;
+    SVictimInfo previousVictimInfo;
+    int poolMe = 0;
+    int randomizeMe = 1;
+    u8 spawnFlag = 0;
+    int postModeFlag = 0;
+    int holdPosFlag = 0;
+    u8 holdPosActive = 1;
+    u8 canFeedOnMe = 1;
+    u8 dying = 0;
+    u8 armed = 0;
+    float aiTimers[kAiTimerCount] = {};
+    float hurtTimer = 0;
+    float stateTimer = 0;
+    int setupWord = 0;
+    char voiceLetter = 'a';
+    int lastVoiceHandle = 0;
+    int attackVoiceHandle = 0;
+    int ambientVoiceHandle = 0;
+    int impactSound = 0;
+    EGoal goal = kGoalRelaxed;
+    int aiThinking = 0;
+    CCharacter* lastAttacker = nullptr;
+    float courageMeter = 0;
+    float searchAreaTime = 0;
+    CCharacter* scriptVictim = nullptr;
+    CVector attackVector = CVector(0, 0, 0);
+    CVector searchOrigin = CVector(kUnsetPosition, 0, 0);
+    CVector desiredDestination = CVector(kUnsetPosition, 0, 0);
+    CVorakActor* ourPost = nullptr;
+    CVector lastDestination = CVector(0, 0, 0);
+    u8 bumpedFlag = 0;
+    int currentPatrolPointIndex = -1;
+    CVector evadeTarget = CVector(0, 0, 0);
+    CVector searchPoints[kMaxSearchPoints] = {};
+    char patrolNamePattern[kPatrolNameSize] = {};
+    CVector patrolPoints[kMaxPatrolPoints] = {};
+    float victimHeight = 150;
+    float victimHeightCopy = 0;
+    float guardDistanceCopy = 0;
+    CVector pathPointTarget = CVector(0, 0, 0);
+    float evasiveness = 0.5f, courage = 0.5f, marksmanship = 0.5f, intelligence = 0.5f, aggression = 0.5f,
+          awareness = 0.5f, perception = 0.5f;
+    float speed = 1.0f;
+    float guardDistance = 100;
+    int spawnType = 1;
+    int arrivalMode = 2;
+    int timerRestoreMode = 2;
+    float radius = 1.0f;
+    float height = -999.0f;
+    float sizeValue = 0;
+    float moveFloats[3] = {};
+    int eyeShape[2] = {}, mouthShape = 0, faceWord = 0;
+    float faceWeight = 6.0f, mouthWeight = 0;
+    int burnSound = 0;
+    float floorHeightCache = kInvalidFloorHeight;
+
+    // speed is drawn in 0.9 .. 1.1; everything else takes the defaults above.
+    CCharacter();
+    // Leaves the hero list, lets go of its view and the debug reference,
+    // stops its voice and burning sounds, frees the carry hands.
     ~CCharacter() override;
 
-    // 0 alive, 1 dying, 2 dead; a disabled character reports 2.
-    virtual int getDeadState();
-    // True when a hand holds a weapon.
-    virtual bool doIHaveAnyWeapons();
-    // True while a spoken line runs.
-    virtual bool isTalking() const;
-    // True when no scripted walk is pending.
-    virtual bool reachedScriptWalkDest();
+    // --- the actor's operations ----------------------------------------------------------
+    // False when the actor's set-up fails; then the floor cache, bones, height,
+    // box and AI state as the base's set-up order gives them.
+    bool setup(char* errorText, CStrList& cacheList) override;
+    // The character's keys after the actor's, by the class's file version;
+    // the hero stops after "canInfest".
+    void archive() override;
+    void warpTo(const CVector& pos, const CVector& orient) override;
+    void setPos(const CVector* pos, const CVector* orient) override;
+    float getFloorHeight() override;
+    void notifySetGeometryChanged(const CVector& point, float radius) override;
+    void restingOnActorNotify(SRestingOnActorNotify& notice) override;
+    bool render() override;
+    bool renderTransparent() override { return false; }
+    bool renderPostHDR() override { return true; }
+    bool shouldWeGoTransparent() override { return false; }
+    void getFootstepWavName(char*) override {}
+    bool collideWithMe(CCollisionInfo& q) override;
+    int getAimPoint(CVector* out) override;
+    bool isMoving() override;
+    void getHurt(SDamageInfo& info) override;
+    bool canSpawn() override { return true; }
+    void spawn(const CLocation& at, const CVector& orient, int flags) override;
+    CVector getFocusPoint() override;
+    CVector getLookAtPoint() override;
 
-    // Seconds left of the line being spoken.
-    float talkTime = 0;
-    // Stops the line in progress (reporting it to the script), then starts
-    // the sound, positional at the head or plain, with its lip sync, for
-    // seconds. Cannot fail.
-    void startTalking(const char* sound, float seconds, CLipSyncData* lipSync, bool positional);
-    // Stops the current line and reports its end to the script.
-    void shutUp();
-
-    // What the event commands ask of a character.
-    // Takes damage of a type (EDamageType). Cannot fail.
+    // --- the added operations, in slot order -------------------------------------------
+    virtual bool shouldTurnoffCollision(int motionState);
+    virtual void handleCollisionDetection(int motionState, float dt);
+    virtual CVorakActor* getLockOnTarget() { return nullptr; }
+    virtual bool possessVictim(CCharacter*) { return false; }
+    virtual void unPossessMe() {}
+    virtual void unPossessVictim() {}
+    virtual void blowOffMyHead() {}
+    virtual bool drainLifeFromVictim(float) { return false; }
+    virtual void releaseVictimFromDrainLife() {}
+    virtual void activateNearbyScanner() {}
+    virtual void setOnFireByBone(float amount);
+    virtual void setOnFire(float amount);
+    virtual const char* getSoftBodySimFileName() { return "NULL"; }
+    virtual void setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info);
+    virtual SSoftBsimValuesList* getSoftBodyValuesList(ESoftBodyState state);
+    virtual void setAnimationForSoftBodySimStart(ESoftBodyState) {}
+    virtual void setAnimationForSoftBodySimEnd(ESoftBodyState) {}
+    virtual CVector getWorldSpaceForSoftBodyHand(int hand);
+    virtual CVector getWorldSpaceForHarpoonEndPos() { return CVector(0, 0, 0); }
+    virtual void setHandOfGodWorldPos(const CVector&) {}
+    virtual void extinguishFire() { burning = 0; }
+    // The footstep of a foot bone at a volume by the floor's ground type.
+    virtual void playFootstep(int bone, float volume, char* name);
+    using CVorakActor::playFootstep;
+    // Damage and death ordered by a script (event commands).
     virtual void hurtMe(int damageType, float amount);
-    // Dies of a death type, pushed along vector (null: none) at angle
-    // radians (-1: none). Cannot fail.
     virtual void killMe(int deathType, const CVector* vector, float angle);
-    // Hit points left.
-    virtual float getHealth();
-    // The index of the hand of that name (without case); -1 when none.
-    virtual int findHandByName(const char* name);
-    // The number of carry hands.
-    virtual int getCarryHandCount();
-    // What the hand carries; null for nothing or a hand outside.
-    virtual CVorakActor* getCarriedObject(int hand);
-    // True when the hand has a bone to carry with.
-    virtual bool handHasBone(int hand);
-    // The hand takes the item at once, placed by xform in the hand's frame.
-    virtual void pickupObjectNow(int hand, CVorakActor* item, int flags, const CXForm& xform);
-    // The hand lets go of what it carries at once.
-    virtual void dropObjectNow(int hand, int flags);
-    // The motion controller of the character's skinned model; null without
-    // a model.
-    virtual CMotionController* getMotionController();
-
-    // What the script orders a character to do.
-    // The blood type of its wounds and severed parts (EBloodType).
-    int bloodType = 0;
-    // The loop count of the gesture last started.
-    int gestureLoopCount = 0;
-    // The skinned model instance; null without a model.
-    virtual CDeformableModelInstance* getModelInstance();
-    // Walks to destination with the two values of the order; a null
-    // destination cancels the walk. Cannot fail.
-    virtual void setScriptWalkDest(CVorakActor* destination, float a, float b);
-    // Turns to face the target. Cannot fail.
+    // 2 while the actor is disabled, else 0.
+    virtual int getDeadState();
+    virtual bool dontShootMe() { return false; }
+    virtual CVector getEyePos();
+    virtual bool canSeeActor(CVorakActor* actor, float a, float b, float c);
+    virtual bool canSeePoint(const CVector& p);
+    virtual int getCharacterType() { return 0; }
+    virtual int getAlliance(CCharacter*) { return 0; }
+    virtual int getAimPriority() { return 0; }
+    virtual bool amISurprised(CCharacter* other);
+    virtual void blockMyAttack(EAttackDirection) {}
+    virtual void handleMyAttack(SCombatInfo&) {}
+    virtual int buildCombatAttackKey() { return 0; }
+    virtual int buildCombatDefendKey() { return 0; }
+    virtual void noticeLevitatingObject(CLevitable*) {}
+    virtual bool hasARangedWeapon() { return false; }
+    virtual bool amIAttacking() { return goal == kGoalAttack || goal == kGoalChase; }
+    virtual bool dontAllowTurnInAir() { return false; }
+    virtual int boneForPart(int part);
+    virtual void dropObjectNow(int hand, CVector* velocity);
+    virtual CXForm getCarryObjToBodyXForm(int hand);
+    virtual void setScriptWalkDest(CVorakActor* destination, float walkDist, float runDist);
     virtual void setScriptTurnToFace(CVorakActor* target);
-    // Gives up the scripted walk after seconds. Cannot fail.
-    virtual void setScriptWalkTimer(float seconds);
-    // Goes and opens the door; scriptDoorOpened is true once it is open.
-    virtual void setScriptOpenDoor(CDoor* door);
+    virtual void setScriptWalkTimer(float seconds) { scriptWalkTimer = seconds; }
+    virtual bool reachedScriptWalkDest();
+    virtual void setScriptOpenDoor(CDoor* door) { scriptDoorToOpen = reinterpret_cast<CVorakActor*>(door); }
+    virtual void scriptOpenDoorNow();
     virtual bool scriptDoorOpened();
-    // Looks at the actor; null: at nothing. Cannot fail.
+    // The posture: 2 standing; 3 airborne (nothing rests on it then).
+    virtual int getHowImPositioned() { return 2; }
+    virtual bool beingFedOn() { return false; }
+    virtual void infestMe(SInfestInfo& info);
+    virtual int howShouldIBeTaunted();
+    virtual void chooseVictim(float dt);
+    virtual void say(int voice);
+    virtual float getAttackRange();
+    virtual void processNewSoftBody(float dt);
+    virtual void processSoftBody(float dt);
+
+    // --- housekeeping (character.cpp) -------------------------------------------------
+    // The per-frame housekeeping: gesture, talk state, lip time, talk
+    // time-out, the frame's heading and move cleared, the temporary ignore
+    // list. Always true.
+    bool shouldWeBeActive(float dt);
+    // The other's overlap test of the temporary ignore list: neither dead
+    // above 1, feet within the other's height plus 1 either way, horizontal
+    // distance within the radii plus 1.
+    bool overlapsForIgnore(CCharacter* other);
+
+    // --- movement and collision (movement.cpp) ----------------------------------------
+    void getCapsule(CVector* bottom, CVector* top, float* r) const;
+    bool isOnGround();
+    void invalidateFloorHeight() { floorHeightCache = kInvalidFloorHeight; }
+    void addGravity(float dt, float factor);
+    void collisionDetection(CVector& move);
+    void bumpAround(CVector move);
+    bool shouldCollideWithCharacter(CCharacter* other);
+    void rotateToFace(const CVector& point);
+    void applyDeltaHeading();
+    // Turns the character to its orientation (the direction matrix rebuilt).
+    void setOrient(const CVector& orient);
+    void setDesiredDestination(const CVector& point) { desiredDestination = point; }
+    bool determinePathFindValidity(const CVector& point);
+    static bool isDisplacementSignificant(const CVector& d);
+    CVector getPathFindStart() const { return location.pos(); }
+    int pathFind(bool direct, float arriveRadius);
+
+    // --- what other Parts build (character_stub.cpp) ------------------------------------
+    void updateTimers(float dt);
+    void followActor(CVorakActor* target, float dt);
+    int processGoreParts(float dt);
+    int processScript(float dt);
+    void posingFinished(float dt);
+    void findSomethingToLookAt(float dt, int mode, CVorakActor* target);
+    CQuat calculateBoneAimRotation(int bone, const CVector& tip, const CVector& direction, const CVector& target);
+    void renderModelInstance(CMaterial* material);
+    void initializePartInfo();
+    virtual bool isTalking() const;
+    void startTalking(const char* sound, float seconds, CLipSyncData* lipSync, bool positional);
+    void shutUp();
+    void setupSoftBodyState(ESoftBodyState state, bool setup);
+    virtual float getHealth() { return hitPoints; }
+    // Carrying.
+    void allocCarryHandList(int count);
+    void initializeCarryHandInformation(int count);
+    int findHandByName(const char* name);
+    int getCarryHandCount() const { return numCarryHands; }
+    CVorakActor* getCarriedObject(int hand);
+    bool handHasBone(int hand);
+    void pickupObjectNow(int hand, CVorakActor* item, int flags, const CXForm& xform);
+    void pickupObjectNow(int hand, CVorakActor* item);
+    void positionObjectsIAmCarrying(float dt);
+    void dropEverything();
+    virtual bool doIHaveAnyWeapons();
+    CXForm getCarryObjToBodyXFormFromData(int hand);
+    virtual CMotionController* getMotionController() { return &model; }
+    virtual CDeformableModelInstance* getModelInstance() { return &model; }
+    // Script orders that later Parts build.
     virtual void scriptLookAtSomething(CVorakActor* target);
-    // The victim the script chooses: a character, null for none, or
-    // kScriptNoVictim. Cannot fail.
     virtual void scriptSetVictim(CCharacter* victim);
-    // The mouth shape and an eye's state, each with a weight. Cannot fail.
     virtual void setMouth(int shape, float weight);
     virtual void setEye(int eye, int state, float weight);
-    // Starts a gesture; false when the character has no such gesture.
     virtual bool startGesture(const char* name);
-    // Cuts a part of its model (0..99) into the body part. Cannot fail.
     virtual void dismemberIntoPart(CBodyPart* bodyPart, int partIndex, int flags, bool hide);
 };
 
@@ -124,6 +462,11 @@ extern CCharacter* const kScriptNoVictim;
 extern CCharacter* gHeroList[kMaxHeroes];
 extern int gHeroCount;
 
-// Makes the character the hero of slot index (0 or 1) and the hero count 1;
-// false (nothing changed) for a null character or another slot.
+// Makes the character the hero of slot index (0 or 1): the slot's previous
+// character gives up port 0 and its view, the new one is followed by the
+// main view and takes port 0, the count becomes 1. False (nothing changed)
+// for a null character or a slot outside 0..1.
 bool setHero(CCharacter* character, int index);
+// True when a hero among the first gHeroCount is strictly nearer than
+// distance to point.
+bool heroIsWithinDistance(const CVector& point, float distance);

@@ -2,7 +2,12 @@
 // each kind in a fixed pool, emptied when a mission starts or ends.
 #pragma once
 
+#include "runtime/math/matrix.h"
 #include "runtime/math/vector.h"
+
+class CModel;
+class CWeapon;
+struct SDamageInfo;
 
 // The kinds of debris particle, 0 to 28.
 enum EDebrisType : int;
@@ -31,6 +36,20 @@ public:
     // renderer's running counters; the game clears them each drawn frame.
     int drawnPolyCount = 0;
     int drawnVertexCount = 0;
+    // A bullet from start along the unit direction with its damage (copied),
+    // its tracer's head and tail colours (alpha in the top byte) and half
+    // width. Cannot fail.
+    void createBullet(CVector* start, CVector* direction, SDamageInfo* damage, unsigned colourHead,
+                      unsigned colourTail, float width);
+    // A grenade at position launched at velocity, exploding after fuse
+    // seconds; style 0 trails smoke, 1 burns a fuse. Cannot fail.
+    void createGrenade(CVector* position, CVector* velocity, SDamageInfo* damage, float fuse, int style);
+    // A spent casing of the model thrown from position at velocity, turned
+    // by orientation (pitch, heading, bank). Cannot fail.
+    void createShell(CVector* position, CVector* orientation, CVector* velocity, const CModel* model);
+    // A muzzle flash at position along the direction matrix, attached to
+    // the weapon. Cannot fail.
+    void createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* weapon);
 };
 
 extern CFire ourFire;

@@ -37,3 +37,38 @@ void CFire::createDebris(CVector* position, const CVector& velocity, EDebrisType
 void CFire::roomPartsChanged() {
     // TODO: placeholder
 }
+
+void CFire::createBullet(CVector* start, CVector* direction, SDamageInfo* damage, unsigned colourHead,
+                         unsigned colourTail, float width) {
+    // TODO: placeholder
+    (void)start;
+    (void)direction;
+    (void)damage;
+    (void)colourHead;
+    (void)colourTail;
+    (void)width;
+}
+
+void CFire::createGrenade(CVector* position, CVector* velocity, SDamageInfo* damage, float fuse, int style) {
+    // TODO: placeholder
+    (void)position;
+    (void)velocity;
+    (void)damage;
+    (void)fuse;
+    (void)style;
+}
+
+void CFire::createShell(CVector* position, CVector* orientation, CVector* velocity, const CModel* model) {
+    // TODO: placeholder
+    (void)position;
+    (void)orientation;
+    (void)velocity;
+    (void)model;
+}
+
+void CFire::createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* weapon) {
+    // TODO: placeholder
+    (void)position;
+    (void)direction;
+    (void)weapon;
+}

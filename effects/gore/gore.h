@@ -2,6 +2,21 @@
 #pragma once
 
 class CInStream;
+class CVector;
+
+// The kinds of blood a character bleeds.
+enum EBloodType : int {
+    kBloodNone = 0,
+    kBloodRed = 1,
+    kBloodGreen = 2,
+    kBloodBlack = 4,
+};
+// The kinds of mark a splat leaves (2: a footprint).
+enum ESplatType : int {
+    kSplatSpray = 0,
+    kSplatDrip = 1,
+    kSplatFootprint = 2,
+};
 
 class CGore {
 public:
@@ -25,6 +40,12 @@ public:
     // renderer's running counters; the game clears them each drawn frame.
     int drawnPolyCount = 0;
     int drawnVertexCount = 0;
+    // True when point stands in a pool of blood; the pool's blood type
+    // replaces a non-zero *type. False when there is none.
+    bool steppedInBlood(CVector& point, EBloodType* type);
+    // One splat at point on the surface of normal (for a footprint, normal.y
+    // is its heading). Cannot fail.
+    void createBloodSplat(CVector* point, CVector* normal, ESplatType kind, EBloodType blood);
 };
 
 extern CGore ourGore;

@@ -29,3 +29,18 @@ void CGore::roomPartsChanged() {
 void CGore::process() {
     // TODO: placeholder
 }
+
+bool CGore::steppedInBlood(CVector& point, EBloodType* type) {
+    // TODO: placeholder (no pools until the gore is built)
+    (void)point;
+    (void)type;
+    return false;
+}
+
+void CGore::createBloodSplat(CVector* point, CVector* normal, ESplatType kind, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)normal;
+    (void)kind;
+    (void)blood;
+}

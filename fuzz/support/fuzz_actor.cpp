@@ -4,6 +4,7 @@
 #include <new>
 
 ACTOR_TYPE_DEFINE(CFuzzGadget, CVorakActor, 1);
+ACTOR_TYPE_DEFINE(CFuzzCreature, CCharacter, 1);
 
 void CFuzzGadget::archive() {
     CVorakActor::archive();

@@ -4,6 +4,7 @@
 #pragma once
 #include "anim/model/instance.h"
 #include "anim/rigid/box.h"
+#include "characters/character/character.h"
 #include "game/events/rulelist.h"
 #include "render/model/modelinstance.h"
 #include "runtime/math/vector.h"
@@ -27,4 +28,11 @@ public:
     CDeformableModelInstance skinnedModel;  // its name and its motion state
     CVorakActor* target = nullptr;
     void archive() override;
+};
+
+// The character harness's creature: a character with two carry hands.
+class CFuzzCreature : public CCharacter {
+    ACTOR_TYPE_DECLARE()
+public:
+    CFuzzCreature() { allocCarryHandList(2); }
 };

@@ -242,6 +242,9 @@ void SfxSlot::kill() {
         makeRoomInSampleCache(0);
     }
     pendingOptions = 0;
+    // A killed voice no longer reads where its owner was.
+    posPtr = velPtr = nullptr;
+    posPtrType = velPtrType = 0;
 }
 
 bool SfxSlot::updatePlaybackPos() {

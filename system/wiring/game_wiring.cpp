@@ -6,6 +6,7 @@
 
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
+#include "characters/weapon/gun.h"
 #include "characters/weapon/weapon.h"
 #include "effects/bodypart/bodypart.h"
 #include "effects/fire/fire.h"
@@ -57,13 +58,13 @@ int* invulnerableFlag(CVorakActor* a) { return &character(a)->invulnerableFlag; 
 int controllerPort(CVorakActor* a) { return character(a)->controllerPort; }
 void setControllerPort(CVorakActor* a, int port) { character(a)->controllerPort = port; }
 SControls* controls(CVorakActor* a) { return &character(a)->controls; }
-float health(CVorakActor* a) { return character(a)->health; }
-float maxHealth(CVorakActor* a) { return character(a)->maxHealth; }
-void setHealth(CVorakActor* a, float health) { character(a)->health = health; }
+float health(CVorakActor* a) { return character(a)->hitPoints; }
+float maxHealth(CVorakActor* a) { return character(a)->maxHitPoints; }
+void setHealth(CVorakActor* a, float health) { character(a)->hitPoints = health; }
 float getHealth(CVorakActor* a) { return character(a)->getHealth(); }
 void hurtMe(CVorakActor* a, int type, float amount) { character(a)->hurtMe(type, amount); }
 void killMe(CVorakActor* a, int type, const CVector* push, float angle) { character(a)->killMe(type, push, angle); }
-void setGameView(CVorakActor* a, CGameView* view) { character(a)->gameView = view; }
+void setGameView(CVorakActor* a, CGameView* view) { character(a)->view = view; }
 
 // Carrying, model, speech.
 int findHandByName(CVorakActor* a, const char* hand) { return character(a)->findHandByName(hand); }
@@ -73,14 +74,14 @@ bool handHasBone(CVorakActor* a, int hand) { return character(a)->handHasBone(ha
 void pickupObjectNow(CVorakActor* a, int hand, CVorakActor* item, int flags, const CXForm& xform) {
     character(a)->pickupObjectNow(hand, item, flags, xform);
 }
-void dropObjectNow(CVorakActor* a, int hand, int flags) { character(a)->dropObjectNow(hand, flags); }
+void dropObjectNow(CVorakActor* a, int hand, int) { character(a)->dropObjectNow(hand, nullptr); }
 CMotionController* motionController(CVorakActor* a) { return character(a)->getMotionController(); }
 CDeformableModelInstance* modelInstance(CVorakActor* a) { return character(a)->getModelInstance(); }
 int bloodType(CVorakActor* a) { return character(a)->bloodType; }
 void dismemberIntoPart(CVorakActor* a, CBodyPart* part, int index, int flags, bool hide) {
     character(a)->dismemberIntoPart(part, index, flags, hide);
 }
-float talkTime(CVorakActor* a) { return character(a)->talkTime; }
+float talkTime(CVorakActor* a) { return character(a)->talkTimeout; }
 void startTalking(CVorakActor* a, const char* sound, float seconds, CLipSyncData* lipSync, bool positional) {
     character(a)->startTalking(sound, seconds, lipSync, positional);
 }
@@ -98,13 +99,13 @@ void scriptDisableVictim(CVorakActor* a) { character(a)->scriptSetVictim(kScript
 void setMouth(CVorakActor* a, int shape, float weight) { character(a)->setMouth(shape, weight); }
 void setEye(CVorakActor* a, int eye, int state, float weight) { character(a)->setEye(eye, state, weight); }
 bool startGesture(CVorakActor* a, const char* gesture) { return character(a)->startGesture(gesture); }
-void setGestureLoopCount(CVorakActor* a, int loops) { character(a)->gestureLoopCount = loops; }
+void setGestureLoopCount(CVorakActor* a, int loops) { character(a)->gestureLoop = loops; }
 
 // The hero's class and the guns.
 bool heroCameraState(CVorakActor* a, SHeroCameraState* out) {
     CMainCharacter* hero = mainCharacter(a);
     if (!hero) return false;
-    *out = {hero->facing, hero->idleTime, hero->fixedSideView, hero->heroMode};
+    *out = {hero->facing, hero->idleTime, hero->controls.cameraLock, hero->heroMode};
     return true;
 }
 void renderReticle(CVorakActor* a) { mainCharacter(a)->renderReticle(); }
@@ -114,9 +115,9 @@ bool inSunlight(CVorakActor* a) {
 }
 void setBossMode(CVorakActor* a, bool on) { mainCharacter(a)->setBossMode(on); }
 void setFallMode(CVorakActor* a, bool on) { mainCharacter(a)->setFallMode(on); }
-CVorakActor* heroGun(CVorakActor* a, int type) { return mainCharacter(a)->gun[type]; }
-bool heroGunOwned(CVorakActor* a, int type) { return mainCharacter(a)->gunOwned[type] != 0; }
-void setHeroGunOwned(CVorakActor* a, int type, bool owned) { mainCharacter(a)->gunOwned[type] = owned ? 1 : 0; }
+CVorakActor* heroGun(CVorakActor* a, int type) { return mainCharacter(a)->heroGun(type); }
+bool heroGunOwned(CVorakActor* a, int type) { return mainCharacter(a)->gunOwned(type); }
+void setHeroGunOwned(CVorakActor* a, int type, bool owned) { mainCharacter(a)->setGunOwned(type, owned); }
 void fireWeapon(CVorakActor* a) { weapon(a)->fire(); }
 void setWeaponLevel(CVorakActor* a, float level) { weapon(a)->setLevel(level); }
 float weaponAmmoCount(CVorakActor* a) { return weapon(a)->getAmmoCount(); }

@@ -6,6 +6,7 @@
 #include "anim/model/instance.h"
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
+#include "characters/weapon/weapon.h"
 #include "effects/fire/fire.h"
 #include "effects/gore/gore.h"
 #include "effects/particles/particles.h"
@@ -194,6 +195,33 @@ int mirrorCarriedActors(CVorakActor* actor, CVorakActor** out, int max) {
         if (CVorakActor* held = c->getCarriedObject(h)) out[n++] = held;
     return n;
 }
+// What the scene's damage and drawing ask of characters and weapons.
+CCharacter* asCharacter(CVorakActor* actor) {
+    return static_cast<CCharacter*>(actorCast(actor, CCharacter::registryEntry.nameHash));
+}
+float sceneHealthFraction(CVorakActor* actor) {
+    CCharacter* c = asCharacter(actor);
+    return c && c->maxHitPoints > 0.0f ? c->hitPoints / c->maxHitPoints : 1.0f;
+}
+int sceneCharacterWeapons(CVorakActor* actor, CVorakActor** out, int max) {
+    CCharacter* c = asCharacter(actor);
+    if (!c) return 0;
+    int n = 0;
+    for (int h = 0; h < c->getCarryHandCount() && n < max; ++h)
+        if (CVorakActor* held = actorCast(c->getCarriedObject(h), CWeapon::registryEntry.nameHash)) out[n++] = held;
+    return n;
+}
+bool sceneWeaponHeld(CVorakActor* actor) {
+    auto* w = static_cast<CWeapon*>(actorCast(actor, CWeapon::registryEntry.nameHash));
+    return w && w->carriedByActor;
+}
+bool sceneBodyPartBoneOrigin(CVorakActor* actor, int part, CVector* origin) {
+    CCharacter* c = asCharacter(actor);
+    const int bone = c ? c->boneForPart(part) : -1;
+    if (bone < 0) return false;
+    *origin = c->model.getBoneOrgInBodySpace(bone);
+    return true;
+}
 int mirrorDebugDisplay() { return gGame->debugDisplayMode; }
 void sceneGenericSpecular(int stage) { gGame->selectGenericSpecularTexture(stage); }
 
@@ -242,6 +270,10 @@ void wireWorld() {
     imports.heroes = sceneHeroes;
     imports.deadState = sceneDeadState;
     imports.carriedActors = mirrorCarriedActors;
+    imports.healthFraction = sceneHealthFraction;
+    imports.characterWeapons = sceneCharacterWeapons;
+    imports.weaponHeld = sceneWeaponHeld;
+    imports.bodyPartBoneOrigin = sceneBodyPartBoneOrigin;
     // The game, its views and the loading screen.
     imports.renderViewVisionMode = renderViewVisionMode;
     imports.viewRooms = sceneViewRooms;

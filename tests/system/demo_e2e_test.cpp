@@ -1,9 +1,11 @@
 // End to end: build/quillor, headless, starts the demo mission after the
-// legal notice and shows the level through the hero's camera, then the
-// script's flight along the camera path, with the mission's ambient music
-// and the set's wind in the sound output; the run fits a 24 MiB arena and
-// presents the same frames and the same sound whatever the arena, byte for
-// byte.
+// legal notice and shows the hero on the terrace's walkway through the
+// hero's camera, then the script's flight along the camera path, with the
+// mission's ambient music and the set's wind in the sound output; the run
+// fits a 24 MiB arena and presents the same frames and the same sound
+// whatever the arena, byte for byte. A second pair of runs drives the hero
+// with recorded input (tests/system/demo_hero_run.txt): it runs, drops,
+// jets, turns, aims and fires the machine gun past its overheating.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_environment.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -59,22 +62,6 @@ struct GameRun {
     int status = -1;
     std::string err;
 };
-
-// The environment of the games. Under AddressSanitizer they run with the
-// fast unwinder and without the leak check, which lets them draw through
-// llvmpipe (with the slow unwinder its JIT deadlocks and the game falls back
-// to the far slower softpipe); memory errors are still caught.
-std::string gameEnvironment() {
-#if defined(__SANITIZE_ADDRESS__)
-    const char* asan = getenv("ASAN_OPTIONS");
-    const char* lsan = getenv("LSAN_OPTIONS");
-    return "GALLIUM_DRIVER=llvmpipe ASAN_OPTIONS='" + std::string(asan ? asan : "") +
-           ":detect_leaks=0:fast_unwind_on_malloc=1' LSAN_OPTIONS='" + std::string(lsan ? lsan : "") +
-           ":fast_unwind_on_malloc=1' ";
-#else
-    return "";
-#endif
-}
 
 GameRun runGame(const std::string& args, const std::string& scratch) {
     const std::string err = scratch + "/stderr.txt";
@@ -134,6 +121,7 @@ protected:
         fs::create_directories(dir + "/a");
         fs::create_directories(dir + "/b");
         fs::create_directories(dir + "/b-err");
+        fs::create_directories(dir + "/plain");
     }
     void TearDown() override { fs::remove_all(dir); }
 };
@@ -214,6 +202,78 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }
     EXPECT_FALSE(fs::exists(frameName(dir + "/b", kFrames + 1)));
+    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+}
+
+constexpr int kRunFrames = 900;
+// Frames of the recorded run: the hero in the air over the ledge, the
+// trigger held from 400 to 619 (the machine gun overheats after five
+// seconds, about 150 frames, and fires again 12 frames later).
+constexpr int kJetFrame = 262;
+// "Jet Pack" held from 248 to 257.
+constexpr int kJetStartFrame = 248;
+constexpr int kJetEndFrame = 257;
+constexpr int kFireStartFrame = 400;
+constexpr int kFireEndFrame = 619;
+constexpr int kPlainFrames = 680;
+
+TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
+    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/demo_hero_run.txt";
+    const std::string frames = " --input " + input + " --frames " + std::to_string(kRunFrames) + " --dump-frames ";
+    std::future<GameRun> second = std::async(std::launch::async, [&] {
+        return runGame("--arena-mb 24 --audio-out " + dir + "/b.wav" + frames + dir + "/b", dir + "/b-err");
+    });
+    // The same mission without input, for its sound only.
+    std::future<GameRun> quiet = std::async(std::launch::async, [&] {
+        return runGame("--audio-out " + dir + "/plain.wav --frames " + std::to_string(kPlainFrames), dir + "/plain");
+    });
+    const GameRun a = runGame("--audio-out " + dir + "/a.wav" + frames + dir + "/a", dir);
+    const GameRun b = second.get();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
+
+    std::string why;
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kJetFrame)), "demo_hero_jet.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", 560)), "demo_hero_firing.png", &why)) << why;
+
+    // The jet pack and the gun are heard: while their buttons are held the
+    // output differs from that of the same mission left alone, and once they
+    // are let go (and their tails have played) the two are the same again.
+    const GameRun plain = quiet.get();
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    u32 rate = 0;
+    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    const std::vector<s16> alone = readWavLeft(dir + "/plain.wav", &rate);
+    // The output holds a thirtieth of a second a presented frame once the
+    // game is up; the frames before that (start-up and loading) have none.
+    const double perFrame = kWavRate / 30.0;
+    const double lead = kPlainFrames - double(alone.size()) / perFrame;
+    auto difference = [&](int from, int to) {
+        const long x = std::max(0L, long((from - lead) * perFrame)), y = long((to - lead) * perFrame);
+        double sum = 0;
+        for (long i = x; i < y && i < long(alone.size()) && i < long(left.size()); ++i) {
+            const double d = double(left[size_t(i)]) - double(alone[size_t(i)]);
+            sum += d * d;
+        }
+        return std::sqrt(sum / double(y > x ? y - x : 1));
+    };
+    // The jet pack's start and loop while "Jet Pack" is held, its tail once
+    // it is let go, then nothing of the hero until the trigger.
+    EXPECT_GT(difference(kJetStartFrame + 2, kJetEndFrame), 1000.0) << "the jet pack is not heard";
+    EXPECT_GT(difference(kJetEndFrame + 4, kJetEndFrame + 12), 300.0) << "the jet pack's tail is not heard";
+    EXPECT_EQ(difference(kJetEndFrame + 30, kFireStartFrame - 5), 0.0) << "a jet sound outlives its tail";
+    EXPECT_GT(difference(kFireStartFrame + 40, kFireEndFrame - 20), 1000.0) << "the gun is not heard";
+    EXPECT_EQ(difference(kFireEndFrame + 20, kPlainFrames), 0.0) << "a gun sound outlives its trigger";
+
+    // Twice the same run, frame for frame and sound for sound.
+    for (int f = 1; f <= kRunFrames; ++f) {
+        const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+        ASSERT_FALSE(fa.empty()) << f;
+        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+    }
     EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
 }
 

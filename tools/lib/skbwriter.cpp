@@ -3,6 +3,7 @@
 // Skeleton description text, one statement a line ('#' starts a comment);
 // bones, states and motions are named, and a motion may name motions that
 // come later:
+// A bone's name may be quoted to hold blanks ("Bip01 L Hand").
 //   bone NAME PARENT|-
 //   state NAME
 //   motion NAME STATE FPS FRAMES EXIT       (the statements below add to it)
@@ -193,7 +194,7 @@ bool parseSkeletonText(const std::string& text, Skeleton* skeleton, std::string*
         if (word == "bone") {
             Bone b;
             std::string parent;
-            if (!(s >> b.name >> parent)) return fail("bone NAME PARENT|-");
+            if (!textdesc::readName(s, &b.name) || !textdesc::readName(s, &parent)) return fail("bone NAME PARENT|-");
             if (parent != "-" && (b.parent = boneIndex(parent)) < 0) return fail("unknown parent bone " + parent);
             skeleton->bones.push_back(b);
         } else if (word == "state") {
@@ -231,7 +232,7 @@ bool parseSkeletonText(const std::string& text, Skeleton* skeleton, std::string*
             std::string bone;
             int frame;
             float a, b, c;
-            if (!(s >> bone >> frame >> a >> b >> c)) return fail(word + " BONE FRAME A B C");
+            if (!textdesc::readName(s, &bone) || !(s >> frame >> a >> b >> c)) return fail(word + " BONE FRAME A B C");
             const int i = boneIndex(bone);
             if (i < 0 || size_t(i) >= m->tracks.size()) return fail("unknown bone " + bone);
             if (word == "rot") {

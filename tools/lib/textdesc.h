@@ -32,6 +32,21 @@ private:
     int line_ = 0;
 };
 
+// The next name of a line: a word, or a text in double quotes that may
+// hold blanks ("Bip01 L Hand"). False at the end of the line or for an
+// unterminated quote.
+inline bool readName(std::istream& in, std::string* name) {
+    in >> std::ws;
+    if (in.peek() != '"') return bool(in >> *name);
+    in.get();
+    name->clear();
+    for (int c = in.get(); c != '"'; c = in.get()) {
+        if (c == EOF) return false;
+        name->push_back(char(c));
+    }
+    return true;
+}
+
 // Puts "line N: why" into error; always false, for `return fail(...)`.
 inline bool fail(std::string* error, int lineNo, const std::string& why) {
     *error = "line " + std::to_string(lineNo) + ": " + why;

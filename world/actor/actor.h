@@ -339,6 +339,16 @@ public:
     static void archiveLocalizedString(char (&value)[N], const char* description) {
         archiveLocalizedString(value, N, description);
     }
+    // An old string that nothing keeps: read whole whatever its length and
+    // dropped; saving writes it empty.
+    static void archiveDroppedString(const char* description);
+    // Lines of an old block that carry no value: loading skips that many
+    // whole lines (a stream that ends first is the property error); saving
+    // writes that many empty lines.
+    static void archiveSkippedLines(int count);
+    // The archive's fatal property error for a value that read but cannot
+    // be taken (a count or an index outside what the actor has).
+    [[noreturn]] static void archivePropertyError(const char* description, const char* typeWord);
     static void archiveModelName(CModelInstance* model, const char* description);
     static void archiveModelName(CDeformableModelInstance* model, const char* description);
     // value points to an actor pointer.

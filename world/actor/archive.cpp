@@ -335,6 +335,32 @@ void CVorakActor::archiveString(char* value, int size, const char* description) 
     }
 }
 
+void CVorakActor::archiveDroppedString(const char* description) {
+    if (loading()) {
+        if (nextNonWhite() != '"') propertyError(description, "String");
+        for (;;) {
+            const int c = in().getChar();
+            if (c < 0) propertyError(description, "String");
+            if (c == '"') break;
+        }
+        skipLineEnd(description, "String");
+    } else {
+        writeQuoted("", 1, description);
+    }
+}
+
+void CVorakActor::archiveSkippedLines(int count) {
+    if (loading()) {
+        if (in().skipLine(count) != count) propertyError("(skipped lines)", "Line");
+    } else {
+        for (int i = 0; i < count; ++i) out().printf("\n");
+    }
+}
+
+void CVorakActor::archivePropertyError(const char* description, const char* typeWord) {
+    propertyError(description, typeWord);
+}
+
 void CVorakActor::archiveLocalizedString(char* value, int size, const char* description) {
     if (loading()) {
         readQuoted(value, size, description, "String");

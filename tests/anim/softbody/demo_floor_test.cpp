@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(level::compileLevel(sbtest::sourceText("data/levels/demo.txt"), &bytes, &error)) << error;
         CInStreamMemory s(bytes.data(), int(bytes.size()));
         gPortalSet->loadBinary(s);
-        ASSERT_EQ(gPortalSet->roomCount, 5);
+        ASSERT_EQ(gPortalSet->roomCount, 6);
         // The level's own collision, not a test floor.
         ASSERT_EQ(worldImports().levelCollision, &worldcalls::levelCollision);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "characters/mainchar/mainchar.h"
+#include "characters/weapon/gun.h"
 #include "characters/weapon/weapon.h"
 #include "frontend/menu/menu.h"
 #include "frontend/save/savegame.h"
@@ -295,7 +296,7 @@ TEST_F(GameLoop, AFrameRunsItsStepsInOrderAndTheLoopTearsDown) {
 
 TEST_F(GameLoop, TheSelfDestructCountsDownThenKillsTheHeroInTenExplosions) {
     CMainCharacter* hero = makeHero();
-    hero->health = 100;
+    hero->hitPoints = 100;
     hero->location.x = 100;
     hero->location.y = 1;
     hero->location.z = 5;
@@ -322,7 +323,7 @@ TEST_F(GameLoop, TheSelfDestructCountsDownThenKillsTheHeroInTenExplosions) {
     // At zero the screen fades to white and the hero dies in ten explosions
     // around it, 8 apart from x - 20 to x + 12, at heights 2 and 6.
     EXPECT_EQ(gFadeToWhite, 1);
-    EXPECT_EQ(hero->health, 0.0f);
+    EXPECT_EQ(hero->hitPoints, 0.0f);
     std::vector<std::vector<float>> expected;
     for (float dy : {2.0f, 6.0f})
         for (float dx : {-20.0f, -12.0f, -4.0f, 4.0f, 12.0f}) expected.push_back({100 + dx, 1 + dy, 5});
@@ -335,7 +336,7 @@ TEST_F(GameLoop, TheSelfDestructCountsDownThenKillsTheHeroInTenExplosions) {
     // Once "endDestructTimer" is raised the count-down is over: the timer
     // stays, the fade clears and the boss music ends.
     destructTimer.reset(false);
-    hero->health = 100;
+    hero->hitPoints = 100;
     rec.active = {"startDestructTimer", "endDestructTimer"};
     for (int i = 0; i < 3; ++i) {
         rec.log.clear();
@@ -346,7 +347,7 @@ TEST_F(GameLoop, TheSelfDestructCountsDownThenKillsTheHeroInTenExplosions) {
     EXPECT_EQ(count("setBossDynamicMusic"), 0);
     EXPECT_EQ(count("endBossDynamicMusic"), 1);
     EXPECT_EQ(count("overlayCountDown"), 1);
-    EXPECT_EQ(hero->health, 100.0f);
+    EXPECT_EQ(hero->hitPoints, 100.0f);
 
     deltaT = savedDeltaT;
     destructTimer.reset(false);
@@ -615,8 +616,8 @@ TEST_F(GameLoop, NewGameLoadsResetsArmsAndRunsTheLoop) {
     const std::vector<std::string> head(rec.log.begin(), rec.log.begin() + 6);
     EXPECT_EQ(head, (std::vector<std::string>{"clearGameFlags", "levelIndicatorStart", "loadMission 3_harbour",
                                               "resetEffectCache", "soundPause", "resetMission"}));
-    EXPECT_TRUE(rec.hero->gunOwned[1] && rec.hero->gunOwned[2] && rec.hero->gunOwned[3]);
-    EXPECT_FALSE(rec.hero->gunOwned[4]);
+    EXPECT_TRUE(rec.hero->gunOwned(1) && rec.hero->gunOwned(2) && rec.hero->gunOwned(3));
+    EXPECT_FALSE(rec.hero->gunOwned(4));
     EXPECT_EQ(rec.log.back(), "freeMission");  // the chain found nothing pending
 }
 
@@ -659,12 +660,12 @@ TEST_F(GameLoop, TheMissionIndexAndTheChainedName) {
 
 TEST_F(GameLoop, TheHeroGetsItsGunsFromThePendingStateAndTheMission) {
     CMainCharacter* hero = makeHero();
-    CWeapon guns[kHeroGunCount];
+    CGun* guns = hero->gunList;
     for (int i = 0; i < kHeroGunCount; ++i) {
-        hero->gun[i] = &guns[i];
         guns[i].ammoCount = 10;
+        guns[i].maxAmmoCount = 100;
     }
-    guns[6].ammoCount = kUnlimitedAmmo;
+    guns[6].ammoCount = kUnlimitedAmmoCount;
     gPendingLoadGameState.weaponLevel = 2;
     gPendingLoadGameState.weapons[0] = {50, 100};  // more than the gun has: raised
     gPendingLoadGameState.weapons[1] = {5, 100};   // less: kept
@@ -680,13 +681,13 @@ TEST_F(GameLoop, TheHeroGetsItsGunsFromThePendingStateAndTheMission) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mission);
         snprintf(gSit->missionName, sizeof gSit->missionName, "%s", c.mission);
-        memset(hero->gunOwned, 0, sizeof hero->gunOwned);
+        for (int i = 0; i < kHeroGunCount; ++i) hero->setGunOwned(i, false);
         ourGame.giveHeroWeapons();
-        for (int i = 0; i < kHeroGunCount; ++i) EXPECT_EQ(hero->gunOwned[i] != 0, c.owned[i]) << i;
+        for (int i = 0; i < kHeroGunCount; ++i) EXPECT_EQ(hero->gunOwned(i), c.owned[i]) << i;
     }
-    EXPECT_EQ(guns[0].ammoCount, 50.0f);
-    EXPECT_EQ(guns[1].ammoCount, 10.0f);
-    EXPECT_EQ(guns[6].ammoCount, kUnlimitedAmmo);
+    EXPECT_EQ(guns[0].ammoCount, 50);
+    EXPECT_EQ(guns[1].ammoCount, 10);
+    EXPECT_EQ(guns[6].ammoCount, kUnlimitedAmmoCount);
     EXPECT_EQ(guns[3].level, 2.0f);
 }
 

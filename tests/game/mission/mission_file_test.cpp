@@ -349,14 +349,15 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     EXPECT_STREQ(gSit->missionName, "demo");
     EXPECT_STREQ(gSit->setName, "demo");
     EXPECT_EQ(names(), (std::vector<std::string>{"hero", "flyby", "basin"}));
-    // Its hero line names the hero, a CMainCharacter standing in the garden.
+    // Its hero line names the hero, a CMainCharacter standing on the
+    // terrace's walkway, on the play plane.
     CVorakActor* hero = gSit->findActorByName("HERO");
     ASSERT_NE(hero, nullptr);
     EXPECT_STREQ(hero->getClassName(), "CMainCharacter");
     EXPECT_EQ(gHeroList[0], hero);
     EXPECT_EQ(gHeroCount, 1);
-    EXPECT_FLOAT_EQ(hero->location.x, 30.0f);
-    EXPECT_FLOAT_EQ(hero->location.z, 36.0f);
+    EXPECT_FLOAT_EQ(hero->location.x, 44.0f);
+    EXPECT_FLOAT_EQ(hero->location.z, 4.0f);
     EXPECT_EQ(hero->enableWord, kActorEnabled);
     EXPECT_EQ(output.find("WARNING: Mission has no hero"), std::string::npos) << output;
     // The camera path the script flies along.

@@ -31,9 +31,12 @@ public:
     void stopProcessing(EStopProcessingReason reason) override { stopReasons.push_back(int(reason)); }
 };
 
-// A character that may be the mission's hero.
+// A character that may be the mission's hero; its blocks hold the base
+// actor's values only.
 class CMsnGuard : public CCharacter {
     ACTOR_TYPE_DECLARE()
+public:
+    void archive() override { CVorakActor::archive(); }
 };
 
 // The stand-in of old missions for the hero.

@@ -61,7 +61,10 @@ void ScCharacter::killMe(int type, const CVector* v, float angle) {
 }
 void ScCharacter::hurtMe(int type, float amount) { order("%s.hurt(%d,%g)", name, type, amount); }
 void ScPlatform::startMoving(float position, float rate) { order("%s.startMoving(%g,%g)", name, position, rate); }
-void ScWeapon::fire() { order("%s.fire", name); }
+bool ScWeapon::fire() {
+    order("%s.fire", name);
+    return true;
+}
 
 ScMotions::ScMotions() { strcpy(wave.name, "wave"); }
 

@@ -71,7 +71,7 @@ class ScTrigger : public CTrigger {
 class ScWeapon : public CWeapon {
     ACTOR_TYPE_DECLARE()
 public:
-    void fire() override;
+    bool fire() override;
 };
 
 // A motion list of one motion, "wave".

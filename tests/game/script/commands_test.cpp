@@ -166,9 +166,9 @@ const StateCase kStateCases[] = {
          EXPECT_EQ(gScript->whoIsSpeaking, theGuard);
          EXPECT_EQ(gScript->lastSpeaker, theGuard);
      }},
-    {"shutUp(guard)", [](ScriptCommandTest&) { theGuard->talkTime = 3; }, [] { EXPECT_EQ(theGuard->talkTime, 0.0f); }},
-    {"setCharacterHealth(guard, 0.25)", [](ScriptCommandTest&) { theGuard->maxHealth = 80; },
-     [] { EXPECT_FLOAT_EQ(theGuard->health, 20.0f); }},
+    {"shutUp(guard)", [](ScriptCommandTest&) { theGuard->talkTimeout = 3; }, [] { EXPECT_EQ(theGuard->talkTimeout, 0.0f); }},
+    {"setCharacterHealth(guard, 0.25)", [](ScriptCommandTest&) { theGuard->maxHitPoints = 80; },
+     [] { EXPECT_FLOAT_EQ(theGuard->hitPoints, 20.0f); }},
     {"setActorVariable(@who, crate)", nothing, [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), theCrate); }},
     {"setActorVariable(@who, nobody)", [](ScriptCommandTest&) { gEventList->setActorVariable("@who", theCrate); },
      [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), nullptr); }, 1, -1},
@@ -184,10 +184,10 @@ const StateCase kStateCases[] = {
      [] {
          EXPECT_EQ(gHeroList[0], theGuard);
          EXPECT_EQ(theGuard->controllerPort, 0);
-         EXPECT_EQ(theGuard->gameView, gMainView);
+         EXPECT_EQ(theGuard->view, gMainView);
          EXPECT_EQ(gMainView->character, theGuard);
          EXPECT_EQ(theHero->controllerPort, -1);
-         EXPECT_EQ(theHero->gameView, nullptr);
+         EXPECT_EQ(theHero->view, nullptr);
      }},
     {"startSpecialCredits()", nothing, [] { EXPECT_EQ(ourGame.creditsSpecialOn, 1); }},
     {"endSpecialCredits ( )", [](ScriptCommandTest&) { ourGame.creditsSpecialOn = 1; },
@@ -471,11 +471,11 @@ TEST_F(ScriptCommandTest, DbSayOfAMissingTagMakesTheHeroSayWhatIsMissing) {
     EXPECT_EQ(gOrders, "wavTime(nothere)");
     EXPECT_EQ(gScript->whoIsSpeaking, &hero);
     EXPECT_STREQ(gScript->currentMessage, "[Can't find nothere in database]");
-    EXPECT_FLOAT_EQ(hero.talkTime, 1.0f + 0.04f * 32);
+    EXPECT_FLOAT_EQ(hero.talkTimeout, 1.0f + 0.04f * 32);
     // The line lasts while the hero talks, however long that is.
     for (int i = 0; i < 30; ++i) gScript->process();
     EXPECT_EQ(gScript->nextCmd, 0);
-    hero.talkTime = 0;
+    hero.talkTimeout = 0;
     gScript->process();
     EXPECT_EQ(gScript->scriptEnded, 1);
     EXPECT_STREQ(gScript->currentMessage, "");
@@ -484,7 +484,7 @@ TEST_F(ScriptCommandTest, DbSayOfAMissingTagMakesTheHeroSayWhatIsMissing) {
 
 TEST_F(ScriptCommandTest, TheDatabaseLinesSpeakThroughTheirSpeaker) {
     useLines("dbStartSay(hello)\ndbConversation(hello)\nend\n");
-    guard.talkTime = 0;
+    guard.talkTimeout = 0;
     gScript->process();
     EXPECT_EQ(gScript->lastSpeaker, &guard);
     // dbConversation shows no text: the subtitle is dbStartSay's.

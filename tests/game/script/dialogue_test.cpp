@@ -198,7 +198,7 @@ TEST_F(DialogueTest, TheSpeakerTalksAndOnlyItsOwnEndClearsTheLine) {
     EXPECT_FLOAT_EQ(gScript->saySomething("$", "hello", "Hello", true, false), 2);
     EXPECT_EQ(gScript->whoIsSpeaking, &hero);
     EXPECT_EQ(gScript->lastSpeaker, &hero);
-    EXPECT_FLOAT_EQ(hero.talkTime, 2);
+    EXPECT_FLOAT_EQ(hero.talkTimeout, 2);
     EXPECT_TRUE(log.started.empty());  // the character plays its own line
     EXPECT_EQ(log.channels, (std::vector<int>{2}));
 
@@ -218,7 +218,7 @@ TEST_F(DialogueTest, TheSpeakerTalksAndOnlyItsOwnEndClearsTheLine) {
     gScript->saySomething("$", "third", "Third", true, false);
     gScript->cmdTimer = 5;
     gScript->finishCommandNow();
-    EXPECT_FLOAT_EQ(hero.talkTime, 0);
+    EXPECT_FLOAT_EQ(hero.talkTimeout, 0);
     EXPECT_FLOAT_EQ(gScript->cmdTimer, 0);
     EXPECT_STREQ(gScript->currentMessage, "");
 }
@@ -236,7 +236,7 @@ TEST_F(DialogueTest, AbsentDeadOrUnknownSpeakers) {
     hero.deadState = 2;
     EXPECT_FLOAT_EQ(gScript->saySomething("$", "x", "Text", true, false), 0);
     EXPECT_EQ(gScript->whoIsSpeaking, nullptr);
-    EXPECT_FLOAT_EQ(hero.talkTime, 0);
+    EXPECT_FLOAT_EQ(hero.talkTimeout, 0);
     hero.deadState = 1;  // dying still speaks
     EXPECT_GT(gScript->saySomething("$", "x", "Text", true, false), 0);
     // A name that is no actor, or a bad variable, is an error.

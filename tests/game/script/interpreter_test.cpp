@@ -306,14 +306,14 @@ TEST_F(ScriptTest, ASkipRunsFromTheSkipLabelUntilTheCinematicEnds) {
 
     EvCharacter speaker;
     place(speaker, "speaker");
-    speaker.talkTime = 3;
+    speaker.talkTimeout = 3;
     gScript->whoIsSpeaking = &speaker;
     strcpy(gScript->currentMessage, "A line");
     gScript->messageTimer = 2;
     gScript->skipLabelLine = gScript->findLabel("skip");
     ourGame.letterboxMode = 1;
     const std::string out = debugOutputOf([] { EXPECT_TRUE(gScript->skipCinematic()); });
-    EXPECT_EQ(speaker.talkTime, 0);
+    EXPECT_EQ(speaker.talkTimeout, 0);
     EXPECT_EQ(gScript->whoIsSpeaking, nullptr);
     EXPECT_STREQ(gScript->currentMessage, "");
     EXPECT_EQ(out.find("scene"), std::string::npos);

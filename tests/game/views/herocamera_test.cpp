@@ -131,7 +131,7 @@ TEST_F(GameViewTest, BossAndFallModesLookFromTheSideAtAFixedHeightTurnedTowardTh
     hero->setBoundingBox(box);
     const CVector p(heroPos.x, 3.0f, 2.0f);
     hero->setPos(&p, nullptr);
-    hero->fixedSideView = 1;
+    hero->controls.cameraLock = 1;
     for (int mode : {kHeroModeBoss, kHeroModeFall}) {
         hero->heroMode = mode;
         view.reset(hero);

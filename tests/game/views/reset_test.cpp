@@ -28,7 +28,7 @@ TEST_F(GameViewTest, ResetReturnsToTheHeroCameraWithACutAndKeepsTheOrbitValues) 
     EXPECT_FLOAT_EQ(view.explosionShakeTime, 0.0f);
     EXPECT_FLOAT_EQ(view.orbitRadius, 7.0f);  // kept
     EXPECT_FLOAT_EQ(view.orbitSpeed, 0.5f);
-    EXPECT_EQ(hero->gameView, &view);
+    EXPECT_EQ(hero->view, &view);
     EXPECT_EQ(world.cameraJumps, 1);
     EXPECT_FLOAT_EQ(cameraHeight, 6.0f);
     // The cut lasts one frame and tells the world again.

@@ -22,9 +22,22 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     freeSampleTable();
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
-    const char* names[] = {"amb_hum",        "door_thud",       "light-thunder1", "light-thunder2",
-                           "music_AMB_L02",  "music_splash-44", "rain",           "ui_click",
-                           "voice_hello",    "wind_demo"};
+    const char* names[] = {
+        "amb_hum", "door_thud", "footstep-boot-MT-1",
+        "footstep-boot-MT-2", "footstep-boot-MT-3", "footstep-boot-MT-4",
+        "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
+        "light-thunder1", "light-thunder2", "music_AMB_L02",
+        "music_splash-44", "rain", "ui_click",
+        "voice_hello", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
+        "weapSfxAssaultRifle-tail", "weapSfxFlameThrower-loop", "weapSfxFlameThrower-start",
+        "weapSfxFlameThrower-tail", "weapSfxGrenadeLauncher-loop", "weapSfxGrenadeLauncher-start",
+        "weapSfxGrenadeLauncher-tail", "weapSfxMinigun-loop", "weapSfxMinigun-start",
+        "weapSfxMinigun-tail", "weapSfxShotgun-loop", "weapSfxShotgun-start",
+        "weapSfxShotgun-tail", "weapSfxSmg-loop", "weapSfxsmg-overheat",
+        "weapSfxSmg-start", "weapSfxSmg-tail", "weapSfxSonic-loop",
+        "weapSfxSonic-start", "weapSfxSonic-tail", "weapSfxweapon_empty",
+        "weapSfxZeus-loop", "weapSfxZeus-start", "weapSfxZeus-tail",
+        "weap_mount_swap", "wind_demo"};
     const int count = int(sizeof names / sizeof names[0]);
     ASSERT_EQ(getSampleTableCount(), count);
     for (int i = 0; i < count; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[i]);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/mainchar/mainchar.h"
+#include "characters/weapon/gun.h"
 #include "game/views/camerapath.h"
 #include "runtime/files/stream.h"
 #include "tools/game/missiontext.h"
@@ -248,6 +250,44 @@ TEST(MissionWriter, PropertyLinesSetTheClasssOwnArchivedValues) {
     COutStreamMemory refused;
     EXPECT_FALSE(writeMission(d, refused, &error));
     EXPECT_EQ(error, "actor \"basin\" of class CWaterActor has no property depth");
+}
+
+TEST(MissionWriter, TheHeroAndAGunAreWrittenByTheirOwnArchive) {
+    const char* text =
+        "mission armoury\nset s\n"
+        "hero \"hero\"\n"
+        "actor CMainCharacter \"hero\"\n"
+        "  location 44 2 4\n"
+        "  property hitPoints 80\n"
+        "  property sizeScale 1.5\n"
+        "actor CGun \"rack\"\n"
+        "  location 50 0 4\n"
+        "  property gunType 9\n"
+        "  property isCustomGun 1\n"
+        "  property ammoCount 12\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "armoury.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    const std::string file(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater()));
+    // The types list the characters' versions the blocks are written at.
+    EXPECT_NE(file.find("CCharacter 19\n"), std::string::npos);
+    EXPECT_NE(file.find("CMainCharacter 2\n"), std::string::npos);
+    EXPECT_NE(file.find("CGun 2\n"), std::string::npos);
+    ReadMission m;
+    readMission(file, &m);
+    ASSERT_EQ(m.actors.size(), 2u);
+    auto* hero = static_cast<CMainCharacter*>(actorCast(m.actors[0], CMainCharacter::registryEntry.nameHash));
+    auto* gun = static_cast<CGun*>(actorCast(m.actors[1], CGun::registryEntry.nameHash));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(hero->hitPoints, 80.0f);
+    EXPECT_EQ(hero->sizeScale, 1.5f);
+    EXPECT_STREQ(hero->model.getModelName(), "tarn.dfm");
+    EXPECT_EQ(gun->gunType, 9);
+    EXPECT_EQ(gun->isCustomGun, 1);
+    EXPECT_EQ(gun->ammoCount, 12);
 }
 
 TEST(MissionWriter, BadDescriptionsAreReportedByLine) {

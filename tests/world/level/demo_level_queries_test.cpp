@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(level::compileLevel(text.str(), &bytes, &error)) << error;
         CInStreamMemory s(bytes.data(), int(bytes.size()));
         set().loadBinary(s);
-        ASSERT_EQ(set().roomCount, 5);
+        ASSERT_EQ(set().roomCount, 6);
         for (int r : {kHall, kCorridor, kStore, kCourtyard, kGarden}) ASSERT_EQ(set().findRoomByName(name(r)), r);
     }
     static const char* name(int room) {

@@ -493,7 +493,7 @@ TEST_F(RoundTrip, TheDemoLevelReadsBackAsWritten) {
     ASSERT_NO_FATAL_FAILURE(compile(demoText(), &c));
     load(c.bytes);
     expectLoaded(c);
-    EXPECT_EQ(set().roomCount, 5);
+    EXPECT_EQ(set().roomCount, 6);
     EXPECT_EQ(set().doorwayCount, 3);
     EXPECT_EQ(set().lightCount, 5);
     EXPECT_EQ(set().breakerCount, 1);

@@ -202,6 +202,9 @@ struct SGlowCase {
     loadDemoScene();
     gHDR->enableHDR = 0;
     gameBrightness = 0.0f;
+    // The first view after the load settles which rooms it draws; the two
+    // measured views come after it.
+    drawDemoView();
     int before = CMini3D::polyCount;
     const std::vector<unsigned char> plain = drawDemoView();
     const int plainPolys = CMini3D::polyCount - before;

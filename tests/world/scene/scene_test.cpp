@@ -111,7 +111,7 @@ using SceneDeathTest = SceneTest;
 TEST_F(SceneTest, LoadsTheDemoSetIntoThePortalSetAndUnloadsIt) {
     EXPECT_STREQ(gSet->setName, "Demo");
     EXPECT_STREQ(gSet->setFileName, "Demo.pst");
-    EXPECT_EQ(gPortalSet->roomCount, 5);
+    EXPECT_EQ(gPortalSet->roomCount, 6);
     EXPECT_GE(gPortalSet->findRoomByName("garden"), 0);
     gSet->objectiveActorCount = 3;
     glowCount = 2;
