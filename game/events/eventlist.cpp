@@ -221,7 +221,7 @@ void CEventList::loadState(const SSaveGameState& state) {
     if (count > kSavedGameFlags) count = kSavedGameFlags;
     for (int i = 0; i < count; ++i) {
         char name[kEventNameSize];
-        memcpy(name, state.gameFlagNames[i], kEventNameSize);
+        memcpy(name, state.gameFlags[i], kEventNameSize);
         name[kEventNameSize - 1] = 0;
         setGameFlag(name, 1);
     }

@@ -191,8 +191,8 @@ TEST_F(EventFlags, ClearingTheGameFlagsSetsCombatModeHardOnDifficultyTwo) {
 TEST_F(EventFlags, LoadingAStateEndsWithExactlyTheSavedFlags) {
     static SSaveGameState state;
     state.gameFlagCount = 2;
-    snprintf(state.gameFlagNames[0], kSavedGameFlagNameSize, "%s", "A_FLAG");
-    snprintf(state.gameFlagNames[1], kSavedGameFlagNameSize, "%s", "B_FLAG");
+    snprintf(state.gameFlags[0], kSavedGameFlagNameSize, "%s", "A_FLAG");
+    snprintf(state.gameFlags[1], kSavedGameFlagNameSize, "%s", "B_FLAG");
     ev.setGameFlag("stale", 1);
     ev.setPersistentEvent("p", 1);
     ourGame.difficulty = 2;
