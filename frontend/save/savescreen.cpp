@@ -193,13 +193,12 @@ int loadGame(const char* name) {
             CInStreamMemory in(buffer + kPayloadText, int(length));
             ok = gPendingLoadGameState.loadStream(in) != 0;
         }
-        if (!ok) {
-            r = kStorageCorruptFile;
-            memset(&gPendingLoadGameState, 0, sizeof gPendingLoadGameState);
-        }
+        if (!ok) r = kStorageCorruptFile;
     }
     ourFree(buffer);
     if (r < 0) {
+        // Whatever failed, nothing of a game is left to start.
+        memset(&gPendingLoadGameState, 0, sizeof gPendingLoadGameState);
         quickLoadFilename[0] = 0;
         if (memoryCardErrorCode == 0) snprintf(corruptedFilename, sizeof corruptedFilename, "%s", name);
         warn(r);
