@@ -117,7 +117,8 @@ int SSaveGameState::loadStream(CInStream& in) {
     if (in.scanf("%d\n", &t.gameFlagCount) != 1 || t.gameFlagCount > kSavedGameFlags) return 0;
     for (int i = 0; i < t.gameFlagCount; ++i) {
         char line[kSavedGameFlagNameSize];
-        if (in.getLine(line, sizeof line) <= 0) return 0;
+        // A line that yields no name (empty, or a zero byte first) fails.
+        if (in.getLine(line, sizeof line) <= 0 || line[0] == 0) return 0;
         memcpy(t.gameFlags[i], line, sizeof line);
     }
     in.skipLine();

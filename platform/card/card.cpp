@@ -101,6 +101,22 @@ bool scriptedAnswer(Slot& s, CARDHostCall call, s32* result) {
     return found;
 }
 
+// The slot's card from an image's bytes; bytes that do not read are a card
+// whose file system is broken.
+void loadBytes(Slot& s, const u8* bytes, size_t size, const char* what) {
+    HostScope scope;
+    const char* why = nullptr;
+    if (cardimage::parse(bytes, size, s.image, &why)) {
+        s.imageBroken = false;
+        return;
+    }
+    s.image->kind = CARD_HOST_FORMATTED;
+    s.image->userBlocks = CARD_BLANK_USER_BLOCKS;
+    s.image->clearFiles();
+    s.imageBroken = true;
+    OSReport("CARD: %s does not read (%s); the card is broken\n", what, why ? why : "host error");
+}
+
 void loadSlot(Slot& s) {
     HostScope scope;
     s.image->kind = CARD_HOST_FORMATTED;
@@ -111,16 +127,10 @@ void loadSlot(Slot& s) {
     const std::string path = s.dir + "/" + CARDHostImageName();
     std::error_code ec;
     std::filesystem::remove(path + ".tmp", ec);  // a change that never finished
-    std::vector<u8> bytes;
     if (!std::filesystem::exists(path, ec)) return;
-    const char* why = nullptr;
-    if (!cardimage::readFile(path, &bytes) || !cardimage::parse(bytes.data(), bytes.size(), s.image, &why)) {
-        s.image->kind = CARD_HOST_FORMATTED;
-        s.image->userBlocks = CARD_BLANK_USER_BLOCKS;
-        s.image->clearFiles();
-        s.imageBroken = true;
-        OSReport("CARD: %s does not read (%s); the card is broken\n", path.c_str(), why ? why : "host error");
-    }
+    std::vector<u8> bytes;
+    if (!cardimage::readFile(path, &bytes)) bytes.clear();
+    loadBytes(s, bytes.data(), bytes.size(), path.c_str());
 }
 
 void pull(Slot& s) {
@@ -652,6 +662,15 @@ void CARDHostSetPresent(s32 chan, bool on) {
     if (s->inserted) return;
     loadSlot(*s);
     s->inserted = true;
+}
+
+void CARDHostLoadImage(s32 chan, const u8* bytes, u32 size) {
+    Slot* s = slotOf(chan);
+    if (!s || !bytes) return;
+    pull(*s);
+    s->detachDue = false;
+    s->inserted = true;
+    loadBytes(*s, bytes, size, "the image given");
 }
 
 bool CARDHostPresent(s32 chan) { return present(slotOf(chan)) != CARD_RESULT_NOCARD; }

@@ -210,6 +210,10 @@ void CARDHostBusyProbes(s32 chan, int count);
 void CARDHostUnreadableEntry(s32 chan, s32 fileNo, s32 result);
 // CARDFreeBlocks answers this many free bytes (-1: the card's own count).
 void CARDHostFreeBytes(s32 chan, s32 bytes);
+// Puts a card image's bytes in a slot, as if read from its folder at a
+// boot (bytes that do not read make a broken card): for harnesses that read
+// cards without writing them. The slot's folder stays the one of the options.
+void CARDHostLoadImage(s32 chan, const u8* bytes, u32 size);
 // Pulls the card out (a mounted card's detach callback runs at the next poll
 // point with NOCARD, a running transfer ends without its callback) or puts
 // it back in (read again from its folder).
