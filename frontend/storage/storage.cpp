@@ -283,6 +283,21 @@ int CGCMemoryCard::createFile(SConsoleFileInfo& record, const SConsoleFileIcon& 
     return mapCardResult(result, true);
 }
 
+int CGCMemoryCard::openForTransfer(const char* name, int size) {
+    lastResult = CARDProbeEx(channel, &memSize, &sectorSize);
+    if (lastResult == CARD_RESULT_READY && mount()) {
+        lastResult = CARDCheck(channel);
+        unmount();
+    }
+    if (lastResult != CARD_RESULT_READY || !mount()) return mapCardResult(lastResult, true);
+    const int fileNo = findFile(name);
+    if (fileNo < 0) return kStorageCorruptFile;
+    lastResult = CARDFastOpen(channel, fileNo, &info);
+    if (lastResult != CARD_RESULT_READY) return mapCardResult(lastResult, true);
+    if (readHeader() == CARD_RESULT_READY && headerRefuses(size)) return kStorageCorruptFile;
+    return 0;
+}
+
 int CGCMemoryCard::writeFileAsync(const char* name, const void* src, int offset, int size) {
     requireName(name);
     cardReadWriteInProgress = 1;
@@ -292,17 +307,7 @@ int CGCMemoryCard::writeFileAsync(const char* name, const void* src, int offset,
         return code;
     };
     // The card checked, then mounted for the transfer.
-    lastResult = CARDProbeEx(channel, &memSize, &sectorSize);
-    if (lastResult == CARD_RESULT_READY && mount()) {
-        lastResult = CARDCheck(channel);
-        unmount();
-    }
-    if (lastResult != CARD_RESULT_READY || !mount()) return stop(mapCardResult(lastResult, true));
-    const int fileNo = findFile(name);
-    if (fileNo < 0) return stop(kStorageCorruptFile);
-    lastResult = CARDFastOpen(channel, fileNo, &info);
-    if (lastResult != CARD_RESULT_READY) return stop(mapCardResult(lastResult, true));
-    if (readHeader() == CARD_RESULT_READY && headerRefuses(size)) return stop(kStorageCorruptFile);
+    if (const int code = openForTransfer(name, size)) return stop(code);
     // Every sector the span touches; partial sectors keep their other bytes.
     const int sector = sectorOf(*this);
     const int begin = offset + kSaveHeaderSize, end = begin + size;
@@ -335,17 +340,7 @@ int CGCMemoryCard::overwriteFileAsync(SConsoleFileInfo& record, const SConsoleFi
         unmount();
         return code;
     };
-    lastResult = CARDProbeEx(channel, &memSize, &sectorSize);
-    if (lastResult == CARD_RESULT_READY && mount()) {
-        lastResult = CARDCheck(channel);
-        unmount();
-    }
-    if (lastResult != CARD_RESULT_READY || !mount()) return stop(mapCardResult(lastResult, true));
-    const int fileNo = findFile(record.name);
-    if (fileNo < 0) return stop(kStorageCorruptFile);
-    lastResult = CARDFastOpen(channel, fileNo, &info);
-    if (lastResult != CARD_RESULT_READY) return stop(mapCardResult(lastResult, true));
-    if (readHeader() == CARD_RESULT_READY && headerRefuses(record.size)) return stop(kStorageCorruptFile);
+    if (const int code = openForTransfer(record.name, record.size)) return stop(code);
     const int length = roundUp(record.size + kSaveHeaderSize, sectorOf(*this));
     if (record.size < 0 || length > info.length) return stop(kStorageCorruptFile);
     u8* buffer = transferBuffer(length);
@@ -370,17 +365,7 @@ int CGCMemoryCard::readFileAsync(const char* name, void* dest, int offset, int s
         unmount();
         return code;
     };
-    lastResult = CARDProbeEx(channel, &memSize, &sectorSize);
-    if (lastResult == CARD_RESULT_READY && mount()) {
-        lastResult = CARDCheck(channel);
-        unmount();
-    }
-    if (lastResult != CARD_RESULT_READY || !mount()) return stop(mapCardResult(lastResult, true));
-    const int fileNo = findFile(name);
-    if (fileNo < 0) return stop(kStorageCorruptFile);
-    lastResult = CARDFastOpen(channel, fileNo, &info);
-    if (lastResult != CARD_RESULT_READY) return stop(mapCardResult(lastResult, true));
-    if (readHeader() == CARD_RESULT_READY && headerRefuses(size)) return stop(kStorageCorruptFile);
+    if (const int code = openForTransfer(name, size)) return stop(code);
     const int start = offset + kSaveHeaderSize;
     xferOffset = start % CARD_READ_ALIGN;
     const int aligned = start - xferOffset;

@@ -112,6 +112,11 @@ public:
     // createFile's answer for a name that is taken.
     static constexpr int kCreateNameTaken = -1000;
 
+    // Checks the card, mounts it and opens the program's file of that exact
+    // name into the shared handle, its header read: 0, or the code to stop
+    // with (-7 for no such file, or a header that is corrupt or holds fewer
+    // than size payload bytes).
+    int openForTransfer(const char* name, int size);
     // The entry of the program's file of that exact name (unreadable entries
     // skipped), or -1.
     int findFile(const char* name);

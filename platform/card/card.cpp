@@ -202,6 +202,16 @@ s32 usable(const Slot* s) {
     return fileSystem(*s);
 }
 
+// The slot of a call and what it answers before doing anything: its
+// scripted answer, or why the slot cannot serve (check); READY to go on.
+s32 enter(s32 chan, CARDHostCall call, s32 (*check)(const Slot*), Slot** out) {
+    Slot* s = slotOf(chan);
+    *out = s;
+    s32 r;
+    if (s && scriptedAnswer(*s, call, &r)) return r;
+    return check(s);
+}
+
 u32 blocksOf(u32 length) { return (length + CARD_SECTOR_SIZE - 1) / CARD_SECTOR_SIZE; }
 
 bool sameFile(const cardimage::Entry& e, const char* name) {
@@ -209,11 +219,11 @@ bool sameFile(const cardimage::Entry& e, const char* name) {
            memcmp(e.stat.gameName, diskGame, 4) == 0 && memcmp(e.stat.company, diskCompany, 2) == 0;
 }
 
-// An open file's slot and entry, checked: READY or why not.
-s32 openFile(const CARDFileInfo* info, Slot** slot, cardimage::Entry** entry) {
-    if (!info) return CARD_RESULT_NOFILE;
-    Slot* s = slotOf(info->chan);
-    s32 r = usable(s);
+// An open file's slot and entry, checked after the call's scripted answer:
+// READY or why not.
+s32 openFile(const CARDFileInfo* info, CARDHostCall call, Slot** slot, cardimage::Entry** entry) {
+    Slot* s = nullptr;
+    s32 r = enter(info ? info->chan : -1, call, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (info->fileNo < 0 || info->fileNo >= CARD_MAX_FILE || !s->image->entries[info->fileNo].used)
         return CARD_RESULT_NOFILE;
@@ -364,10 +374,8 @@ s32 CARDProbeEx(s32 chan, s32* memSize, s32* sectorSize) {
 
 s32 CARDMount(s32 chan, void* workArea, CARDCallback detach) {
     (void)workArea;
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_MOUNT, &r)) return r;
-    r = present(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_MOUNT, present, &s);
     if (r != CARD_RESULT_READY) return r;
     s->mounted = true;
     s->detach = detach;
@@ -383,20 +391,16 @@ s32 CARDUnmount(s32 chan) {
 }
 
 s32 CARDCheck(s32 chan) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_CHECK, &r)) return r;
-    r = present(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_CHECK, present, &s);
     if (r != CARD_RESULT_READY) return r;
     if (!s->mounted) return CARD_RESULT_NOCARD;
     return fileSystem(*s);
 }
 
 s32 CARDFreeBlocks(s32 chan, s32* bytesNotUsed, s32* filesNotUsed) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_FREEBLOCKS, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_FREEBLOCKS, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     int files = 0;
     for (const cardimage::Entry& e : s->image->entries)
@@ -409,10 +413,8 @@ s32 CARDFreeBlocks(s32 chan, s32* bytesNotUsed, s32* filesNotUsed) {
 }
 
 s32 CARDGetStatus(s32 chan, s32 fileNo, CARDStat* stat) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_GETSTATUS, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_GETSTATUS, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
     if (s->unreadable[fileNo]) return s->unreadable[fileNo];
@@ -423,10 +425,8 @@ s32 CARDGetStatus(s32 chan, s32 fileNo, CARDStat* stat) {
 }
 
 s32 CARDSetStatus(s32 chan, s32 fileNo, CARDStat* stat) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_SETSTATUS, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_SETSTATUS, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
     if (!s->image->entries[fileNo].used) return CARD_RESULT_NOFILE;
@@ -444,10 +444,8 @@ s32 CARDSetStatus(s32 chan, s32 fileNo, CARDStat* stat) {
 }
 
 s32 CARDCreate(s32 chan, const char* fileName, u32 size, CARDFileInfo* fileInfo) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_CREATE, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_CREATE, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (!fileName || !fileName[0] || size == 0) return CARD_RESULT_LIMIT;
     if (strnlen(fileName, CARD_FILENAME_MAX) >= size_t(CARD_FILENAME_MAX)) return CARD_RESULT_NAMETOOLONG;
@@ -479,10 +477,8 @@ s32 CARDCreate(s32 chan, const char* fileName, u32 size, CARDFileInfo* fileInfo)
 }
 
 s32 CARDFastOpen(s32 chan, s32 fileNo, CARDFileInfo* fileInfo) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_OPEN, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_OPEN, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
     const cardimage::Entry& e = s->image->entries[fileNo];
@@ -492,10 +488,8 @@ s32 CARDFastOpen(s32 chan, s32 fileNo, CARDFileInfo* fileInfo) {
 }
 
 s32 CARDOpen(s32 chan, const char* fileName, CARDFileInfo* fileInfo) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_OPEN, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_OPEN, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (!fileName) return CARD_RESULT_NOFILE;
     for (int i = 0; i < CARD_MAX_FILE; ++i)
@@ -513,11 +507,9 @@ s32 CARDClose(CARDFileInfo* fileInfo) {
 }
 
 s32 CARDRead(CARDFileInfo* fileInfo, void* buffer, s32 length, s32 offset) {
-    Slot* s = fileInfo ? slotOf(fileInfo->chan) : nullptr;
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_READ, &r)) return r;
+    Slot* s = nullptr;
     cardimage::Entry* e = nullptr;
-    r = openFile(fileInfo, &s, &e);
+    s32 r = openFile(fileInfo, CARD_CALL_READ, &s, &e);
     if (r != CARD_RESULT_READY) return r;
     if (!buffer || !inside(offset, length, e->stat.length, CARD_READ_ALIGN)) return CARD_RESULT_LIMIT;
     memcpy(buffer, e->data.data() + offset, size_t(length));
@@ -525,11 +517,9 @@ s32 CARDRead(CARDFileInfo* fileInfo, void* buffer, s32 length, s32 offset) {
 }
 
 s32 CARDReadAsync(CARDFileInfo* fileInfo, void* buffer, s32 length, s32 offset, CARDCallback callback) {
-    Slot* s = fileInfo ? slotOf(fileInfo->chan) : nullptr;
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_READ, &r)) return r;
+    Slot* s = nullptr;
     cardimage::Entry* e = nullptr;
-    r = openFile(fileInfo, &s, &e);
+    s32 r = openFile(fileInfo, CARD_CALL_READ, &s, &e);
     if (r != CARD_RESULT_READY) return r;
     if (!buffer || !inside(offset, length, e->stat.length, CARD_READ_ALIGN)) return CARD_RESULT_LIMIT;
     Pending p;
@@ -543,11 +533,9 @@ s32 CARDReadAsync(CARDFileInfo* fileInfo, void* buffer, s32 length, s32 offset, 
 }
 
 s32 CARDWrite(CARDFileInfo* fileInfo, const void* buffer, s32 length, s32 offset) {
-    Slot* s = fileInfo ? slotOf(fileInfo->chan) : nullptr;
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_WRITE, &r)) return r;
+    Slot* s = nullptr;
     cardimage::Entry* e = nullptr;
-    r = openFile(fileInfo, &s, &e);
+    s32 r = openFile(fileInfo, CARD_CALL_WRITE, &s, &e);
     if (r != CARD_RESULT_READY) return r;
     if (!buffer || !inside(offset, length, e->stat.length, CARD_SECTOR_SIZE)) return CARD_RESULT_LIMIT;
     if (s->pending.kind != kNone) return CARD_RESULT_BUSY;
@@ -556,11 +544,9 @@ s32 CARDWrite(CARDFileInfo* fileInfo, const void* buffer, s32 length, s32 offset
 }
 
 s32 CARDWriteAsync(CARDFileInfo* fileInfo, const void* buffer, s32 length, s32 offset, CARDCallback callback) {
-    Slot* s = fileInfo ? slotOf(fileInfo->chan) : nullptr;
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_WRITE, &r)) return r;
+    Slot* s = nullptr;
     cardimage::Entry* e = nullptr;
-    r = openFile(fileInfo, &s, &e);
+    s32 r = openFile(fileInfo, CARD_CALL_WRITE, &s, &e);
     if (r != CARD_RESULT_READY) return r;
     if (!buffer || !inside(offset, length, e->stat.length, CARD_SECTOR_SIZE)) return CARD_RESULT_LIMIT;
     HostScope scope;
@@ -576,10 +562,8 @@ s32 CARDWriteAsync(CARDFileInfo* fileInfo, const void* buffer, s32 length, s32 o
 }
 
 s32 CARDFastDelete(s32 chan, s32 fileNo) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_DELETE, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_DELETE, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
     if (!s->image->entries[fileNo].used) return CARD_RESULT_NOFILE;
@@ -589,10 +573,8 @@ s32 CARDFastDelete(s32 chan, s32 fileNo) {
 }
 
 s32 CARDFastDeleteAsync(s32 chan, s32 fileNo, CARDCallback callback) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_DELETE, &r)) return r;
-    r = usable(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_DELETE, usable, &s);
     if (r != CARD_RESULT_READY) return r;
     if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
     if (!s->image->entries[fileNo].used) return CARD_RESULT_NOFILE;
@@ -604,10 +586,8 @@ s32 CARDFastDeleteAsync(s32 chan, s32 fileNo, CARDCallback callback) {
 }
 
 s32 CARDFormatAsync(s32 chan, CARDCallback callback) {
-    Slot* s = slotOf(chan);
-    s32 r;
-    if (s && scriptedAnswer(*s, CARD_CALL_FORMAT, &r)) return r;
-    r = present(s);
+    Slot* s = nullptr;
+    s32 r = enter(chan, CARD_CALL_FORMAT, present, &s);
     if (r != CARD_RESULT_READY) return r;
     if (!s->mounted) return CARD_RESULT_NOCARD;
     Pending p;

@@ -270,6 +270,18 @@ TEST_F(Storage, ANewSaveGetsANameNoGameHoldsAndDeletesNothing) {
     ASSERT_EQ(generateRandomName(0, "???????", first), 0);
     ASSERT_EQ(strlen(first), 7u);
     for (const char* p = first; *p; ++p) EXPECT_NE(strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-", *p), nullptr);
+    // The console's 15-bit rand picks the character: '-' only at 32767, 'A'
+    // at 0 (seeds whose first draw is each).
+    const struct {
+        unsigned seed;
+        const char* name;
+    } ends[] = {{0x9112A683u, "-"}, {0xFC77A683u, "A"}};
+    for (const auto& e : ends) {
+        srand(e.seed);
+        char one[kSaveNameSize];
+        ASSERT_EQ(generateRandomName(0, "?", one), 0);
+        EXPECT_STREQ(one, e.name);
+    }
     // Another game's file of that name (in other letters' case): not drawn.
     std::string lower = first;
     for (char& ch : lower) ch = char(tolower(ch));
