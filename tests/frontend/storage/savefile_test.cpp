@@ -8,6 +8,7 @@
 
 #include "frontend/storage/savefile.h"
 #include "platform/os/byteorder.h"
+#include "platform/os/os.h"
 #include "tests/support/files_fixture.h"
 
 namespace {
@@ -122,6 +123,12 @@ TEST(SaveFileTime, CalendarSecondsSince2000AndBackAreOneConversion) {
         EXPECT_EQ(back.tm_wday, c.weekday);
         EXPECT_EQ(saveTimeFromDate(back), c.seconds);
     }
+    // The header's time now is the console's clock, which counts from
+    // 2000-01-01 with no time zone.
+    const s64 clock = OSGetTime() / OS_TIMER_CLOCK;
+    const int now = currentSaveTime();
+    EXPECT_GE(now, clock);
+    EXPECT_LE(now, clock + 1);
     // A day's worth of seconds on every day for years, both ways.
     for (int s = -400 * 86400; s < 400 * 86400 * 30; s += 86400 * 7 + 3601) {
         tm back{};

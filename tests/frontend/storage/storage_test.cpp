@@ -249,6 +249,18 @@ TEST_F(Storage, NameWalksTakeTheExactNameAndSkipUnreadableEntries) {
     EXPECT_EQ(ScopedCards::finish(), 1);
     EXPECT_EQ(findStorageDeviceFiles(0, nullptr, 0), 1);
     EXPECT_EQ(readMark(made.c_str(), &mark), -7);
+    // Another game's file is no file of the program's, whatever its name.
+    plant("THEIRS1", "ABCD", std::vector<u8>(CARD_SECTOR_SIZE, 0));
+    cards.boot();
+    EXPECT_EQ(readMark("THEIRS1", &mark), -7);
+    EXPECT_EQ(ScopedCards::writeFile("THEIRS1", "over", payload(9).data()), -7);
+    ASSERT_EQ(beginDeleteFileAsync(0, "THEIRS1"), 0);
+    EXPECT_EQ(ScopedCards::finish(), 1);
+    cardimage::Image image;
+    ASSERT_TRUE(cards.readImage(&image));
+    int theirs = 0;
+    for (const cardimage::Entry& e : image.entries) theirs += e.used && strcmp(e.stat.fileName, "THEIRS1") == 0;
+    EXPECT_EQ(theirs, 1);
 }
 
 TEST_F(Storage, EachBeginStartsWithoutTheLastError) {
