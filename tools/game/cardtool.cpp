@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
         return cardops::blank(dir, kind, int(blocks), &error) ? 0 : fail(error);
     }
     if (command == "list") {
-        cardimage::Image* image = new cardimage::Image;
-        if (!cardops::load(dir, image, &error)) return fail(error);
+        const std::unique_ptr<cardimage::Image> image(new cardimage::Image);
+        if (!cardops::load(dir, image.get(), &error)) return fail(error);
         fputs(cardops::list(*image).c_str(), stdout);
         return 0;
     }
@@ -146,8 +147,8 @@ int main(int argc, char** argv) {
         return cardops::flip(dir, argv[3], u32(offset), u8(mask), &error) ? 0 : fail(error);
     }
     if (command == "dump" && argc >= 4) {
-        cardimage::Image* image = new cardimage::Image;
-        if (!cardops::load(dir, image, &error)) return fail(error);
+        const std::unique_ptr<cardimage::Image> image(new cardimage::Image);
+        if (!cardops::load(dir, image.get(), &error)) return fail(error);
         std::vector<u8> bytes;
         std::string text;
         if (!cardops::dump(*image, argv[3], &bytes, argc >= 5 ? nullptr : &text, &error)) return fail(error);
