@@ -368,27 +368,53 @@ TEST_F(SaveScreens, APowerCutAtEveryWriteLosesNoSave) {
 
 class SaveScreensReset : public FreshProcessSuite {};
 
+// A reset pressed and released while a save's write or a load's read runs
+// waits for its end; the transfer completes whole, then the console resets.
 TEST_F(SaveScreensReset, AResetPressedDuringATransferWaitsForItsEnd) {
-    EXPECT_EXIT(
-        {
-            ScopedCards cards;
-            std::vector<u8> payload(kSavePayloadSize, 0);
-            std::string name;
-            if (ScopedCards::writeFile("", "one", payload.data(), &name) != 1) exit(3);
-            std::vector<u8> buffer(kSavePayloadSize, 0xEE);
-            if (loadStorageDeviceFileBegin(0, name.c_str(), buffer.data(), 0, kSavePayloadSize) != 0) exit(4);
-            hostSetResetKeyDown(true);
-            storageDeviceFileProcess(nullptr);
-            hostSetResetKeyDown(false);
-            // Released during the transfer: the reset waits while it runs.
-            int r = 0;
-            while (r == 0) r = storageDeviceFileProcess(nullptr);
-            fprintf(stderr, "transfer ended with %d, buffer %s\n", r, buffer[kPayloadText] == 0 ? "read" : "not read");
-            storageDeviceFileProcess(nullptr);
-            fprintf(stderr, "no reset\n");
-            exit(5);
-        },
-        testing::ExitedWithCode(10), "transfer ended with 1, buffer read(.|\n)*RESET kind=0");
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "save" : "load");
+        EXPECT_EXIT(
+            {
+                ScopedCards cards;
+                std::vector<u8> payload(kSavePayloadSize, 0);
+                std::string name;
+                if (ScopedCards::writeFile("", "one", payload.data(), &name) != 1) exit(3);
+                std::vector<u8> buffer(kSavePayloadSize, 0xEE);
+                SConsoleFileInfo record{};
+                snprintf(record.name, sizeof record.name, "%s", name.c_str());
+                snprintf(record.description, sizeof record.description, "two");
+                record.size = kSavePayloadSize;
+                SConsoleFileIcon icon;
+                const int begun = saving ? createStorageDeviceFileBegin(0, record, icon, buffer.data())
+                                         : loadStorageDeviceFileBegin(0, name.c_str(), buffer.data(), 0, kSavePayloadSize);
+                if (begun != 0) exit(4);
+                hostSetResetKeyDown(true);
+                storageDeviceFileProcess(nullptr);
+                hostSetResetKeyDown(false);
+                // Released during the transfer: the reset waits while it runs.
+                int r = 0;
+                while (r == 0) r = storageDeviceFileProcess(nullptr);
+                // What the card holds now, read back after the transfer.
+                std::vector<SConsoleFileInfo> files(4);
+                const int n = findStorageDeviceFiles(0, files.data(), 4);
+                std::vector<u8> after(kSavePayloadSize, 0x11);
+                if (saving) {
+                    if (loadStorageDeviceFileBegin(0, name.c_str(), after.data(), 0, kSavePayloadSize) != 0) exit(6);
+                    while (storageDeviceFileProcess(nullptr) == 0) {
+                    }
+                } else {
+                    after = buffer;
+                }
+                fprintf(stderr, "transfer ended with %d, %d file \"%s\", payload %s\n", r, n, files[0].description,
+                        after == std::vector<u8>(kSavePayloadSize, saving ? 0xEE : 0) ? "whole" : "not whole");
+                storageDeviceFileProcess(nullptr);
+                fprintf(stderr, "no reset\n");
+                exit(5);
+            },
+            testing::ExitedWithCode(10),
+            std::string("transfer ended with 1, 1 file \"") + (saving ? "two" : "one") +
+                "\", payload whole(.|\n)*RESET kind=0");
+    }
 }
 
 }  // namespace
