@@ -212,6 +212,22 @@ s32 enter(s32 chan, CARDHostCall call, s32 (*check)(const Slot*), Slot** out) {
     return check(s);
 }
 
+// A call on a directory entry by number: enter's answer, LIMIT for a number
+// outside the directory, the scripted answer of an entry whose status does
+// not read (status queries), NOFILE for an empty entry; READY with the slot
+// and the entry.
+s32 enterEntry(s32 chan, CARDHostCall call, s32 fileNo, Slot** slot, cardimage::Entry** entry) {
+    Slot* s = nullptr;
+    const s32 r = enter(chan, call, usable, &s);
+    if (r != CARD_RESULT_READY) return r;
+    if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
+    if (call == CARD_CALL_GETSTATUS && s->unreadable[fileNo]) return s->unreadable[fileNo];
+    if (!s->image->entries[fileNo].used) return CARD_RESULT_NOFILE;
+    *slot = s;
+    *entry = &s->image->entries[fileNo];
+    return CARD_RESULT_READY;
+}
+
 u32 blocksOf(u32 length) { return (length + CARD_SECTOR_SIZE - 1) / CARD_SECTOR_SIZE; }
 
 bool sameFile(const cardimage::Entry& e, const char* name) {
@@ -414,22 +430,18 @@ s32 CARDFreeBlocks(s32 chan, s32* bytesNotUsed, s32* filesNotUsed) {
 
 s32 CARDGetStatus(s32 chan, s32 fileNo, CARDStat* stat) {
     Slot* s = nullptr;
-    s32 r = enter(chan, CARD_CALL_GETSTATUS, usable, &s);
+    cardimage::Entry* e = nullptr;
+    const s32 r = enterEntry(chan, CARD_CALL_GETSTATUS, fileNo, &s, &e);
     if (r != CARD_RESULT_READY) return r;
-    if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
-    if (s->unreadable[fileNo]) return s->unreadable[fileNo];
-    const cardimage::Entry& e = s->image->entries[fileNo];
-    if (!e.used) return CARD_RESULT_NOFILE;
-    if (stat) *stat = e.stat;
+    if (stat) *stat = e->stat;
     return CARD_RESULT_READY;
 }
 
 s32 CARDSetStatus(s32 chan, s32 fileNo, CARDStat* stat) {
     Slot* s = nullptr;
-    s32 r = enter(chan, CARD_CALL_SETSTATUS, usable, &s);
+    cardimage::Entry* e = nullptr;
+    const s32 r = enterEntry(chan, CARD_CALL_SETSTATUS, fileNo, &s, &e);
     if (r != CARD_RESULT_READY) return r;
-    if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
-    if (!s->image->entries[fileNo].used) return CARD_RESULT_NOFILE;
     if (!stat) return CARD_RESULT_LIMIT;
     HostScope scope;
     Image next = *s->image;
@@ -478,12 +490,10 @@ s32 CARDCreate(s32 chan, const char* fileName, u32 size, CARDFileInfo* fileInfo)
 
 s32 CARDFastOpen(s32 chan, s32 fileNo, CARDFileInfo* fileInfo) {
     Slot* s = nullptr;
-    s32 r = enter(chan, CARD_CALL_OPEN, usable, &s);
+    cardimage::Entry* e = nullptr;
+    const s32 r = enterEntry(chan, CARD_CALL_OPEN, fileNo, &s, &e);
     if (r != CARD_RESULT_READY) return r;
-    if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
-    const cardimage::Entry& e = s->image->entries[fileNo];
-    if (!e.used) return CARD_RESULT_NOFILE;
-    if (fileInfo) *fileInfo = CARDFileInfo{chan, fileNo, s32(e.stat.length)};
+    if (fileInfo) *fileInfo = CARDFileInfo{chan, fileNo, s32(e->stat.length)};
     return CARD_RESULT_READY;
 }
 
@@ -563,10 +573,9 @@ s32 CARDWriteAsync(CARDFileInfo* fileInfo, const void* buffer, s32 length, s32 o
 
 s32 CARDFastDelete(s32 chan, s32 fileNo) {
     Slot* s = nullptr;
-    s32 r = enter(chan, CARD_CALL_DELETE, usable, &s);
+    cardimage::Entry* e = nullptr;
+    const s32 r = enterEntry(chan, CARD_CALL_DELETE, fileNo, &s, &e);
     if (r != CARD_RESULT_READY) return r;
-    if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
-    if (!s->image->entries[fileNo].used) return CARD_RESULT_NOFILE;
     if (s->pending.kind != kNone) return CARD_RESULT_BUSY;
     HostScope scope;
     return applyDelete(*s, fileNo);
@@ -574,10 +583,9 @@ s32 CARDFastDelete(s32 chan, s32 fileNo) {
 
 s32 CARDFastDeleteAsync(s32 chan, s32 fileNo, CARDCallback callback) {
     Slot* s = nullptr;
-    s32 r = enter(chan, CARD_CALL_DELETE, usable, &s);
+    cardimage::Entry* e = nullptr;
+    const s32 r = enterEntry(chan, CARD_CALL_DELETE, fileNo, &s, &e);
     if (r != CARD_RESULT_READY) return r;
-    if (fileNo < 0 || fileNo >= CARD_MAX_FILE) return CARD_RESULT_LIMIT;
-    if (!s->image->entries[fileNo].used) return CARD_RESULT_NOFILE;
     Pending p;
     p.kind = kDelete;
     p.fileNo = fileNo;
