@@ -17,7 +17,6 @@
 #include "platform/card/card.h"
 #include "platform/card/card_image.h"
 #include "platform/host/host.h"
-#include "platform/os/byteorder.h"
 #include "runtime/files/stream.h"
 
 namespace {
@@ -59,9 +58,7 @@ std::vector<u8> payloadOf(const SSaveGameState& state) {
     std::vector<u8> payload(kSavePayloadSize, 0);
     COutStreamMemory out(payload.data() + kPayloadText, kSaveTextSize);
     state.saveStream(out);
-    const u32 length = u32(out.tell());
-    byteorder::writeBE32(payload.data() + kPayloadLength, length);
-    byteorder::writeBE32(payload.data() + kPayloadCrc, payloadCrc(payload.data(), length));
+    sealPayload(payload.data(), u32(out.tell()));
     return payload;
 }
 
@@ -113,10 +110,10 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         int r = loadStorageDeviceFileBegin(0, name.c_str(), buffer.data(), 0, kSavePayloadSize);
         if (r == 0) r = finish();
-        const u32 length = byteorder::readBE32(buffer.data() + kPayloadLength);
-        CInStreamMemory in(buffer.data() + kPayloadText, int(length));
-        if (r != 1 || payloadCrc(buffer.data(), length) != byteorder::readBE32(buffer.data()) || !loaded.loadStream(in))
-            state.SkipWithError("the load failed");
+        u32 length = 0;
+        const bool sound = payloadVerifies(buffer.data(), &length);
+        CInStreamMemory in(buffer.data() + kPayloadText, sound ? int(length) : 0);
+        if (r != 1 || !sound || !loaded.loadStream(in)) state.SkipWithError("the load failed");
     }
 }
 BENCHMARK(BM_Load)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -8,7 +8,6 @@
 #include "frontend/menu/menu.h"
 #include "frontend/save/savegame.h"
 #include "game/loop/game.h"
-#include "platform/os/byteorder.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
 #include "runtime/base/frametime.h"
@@ -158,10 +157,7 @@ int saveGame(const char* name, bool, int) {
         gAutoSaveState.saveStream(out);
         length = out.tell();
     }
-    if (length < 0) length = 0;
-    if (length > kSaveTextSize) length = kSaveTextSize;
-    byteorder::writeBE32(payload + kPayloadLength, u32(length));
-    byteorder::writeBE32(payload + kPayloadCrc, payloadCrc(payload, u32(length)));
+    sealPayload(payload, length < 0 ? 0u : u32(length));
 
     const char* busy = getStorageDeviceMessageString(SDM_SAVING, selectedStorageDeviceId);
     for (int i = 0; i < 2; ++i) dumpMuMessage(busy);
@@ -187,8 +183,8 @@ int loadGame(const char* name) {
     int r = loadStorageDeviceFileBegin(selectedStorageDeviceId, name, buffer, 0, kSavePayloadSize);
     if (r == 0) r = waitForMuToFinish(SDM_LOADING);
     if (r > 0) {
-        const u32 length = byteorder::readBE32(buffer + kPayloadLength);
-        bool ok = length <= u32(kSaveTextSize) && byteorder::readBE32(buffer + kPayloadCrc) == payloadCrc(buffer, length);
+        u32 length = 0;
+        bool ok = payloadVerifies(buffer, &length);
         if (ok) {
             CInStreamMemory in(buffer + kPayloadText, int(length));
             ok = gPendingLoadGameState.loadStream(in) != 0;

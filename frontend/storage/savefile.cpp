@@ -60,6 +60,18 @@ void setFileHeaderCRC(u8* header) { byteorder::writeBE32(header + kHeaderCrc, he
 
 bool verifyFileHeaderCRC(const u8* header) { return byteorder::readBE32(header + kHeaderCrc) == headerCrc(header); }
 
+void sealPayload(u8* payload, u32 length) {
+    if (length > u32(kSaveTextSize)) length = kSaveTextSize;
+    byteorder::writeBE32(payload + kPayloadLength, length);
+    byteorder::writeBE32(payload + kPayloadCrc, payloadCrc(payload, length));
+}
+
+bool payloadVerifies(const u8* payload, u32* length) {
+    const u32 n = byteorder::readBE32(payload + kPayloadLength);
+    if (length) *length = n;
+    return n <= u32(kSaveTextSize) && byteorder::readBE32(payload + kPayloadCrc) == payloadCrc(payload, n);
+}
+
 u32 payloadCrc(const u8* payload, u32 length) {
     if (length > u32(kSaveTextSize)) length = kSaveTextSize;
     SConsoleSaveFileCrc crc;

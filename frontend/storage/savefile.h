@@ -73,6 +73,12 @@ bool verifyFileHeaderCRC();
 // The data CRC of a payload: over its length word as stored and its first
 // `length` text bytes (length at most kSaveTextSize).
 u32 payloadCrc(const u8* payload, u32 length);
+// Stores a payload's length word (length text bytes, at most kSaveTextSize;
+// more is cut to it) and its data CRC. Cannot fail.
+void sealPayload(u8* payload, u32 length);
+// True when a payload's length word lies in 0 to kSaveTextSize and its data
+// CRC matches; the length in *length either way (when not null).
+bool payloadVerifies(const u8* payload, u32* length);
 
 // Header time stamps: calendar seconds since 2000-01-01 00:00:00 (no time
 // zone, proleptic Gregorian), and back. The two are one conversion: a date

@@ -22,8 +22,7 @@ inline std::vector<uint8_t> savePayload(const uint8_t* text, size_t size) {
     std::vector<uint8_t> payload(kSavePayloadSize, 0);
     if (size > size_t(kSaveTextSize)) size = kSaveTextSize;
     if (size) memcpy(payload.data() + kPayloadText, text, size);
-    byteorder::writeBE32(payload.data() + kPayloadLength, uint32_t(size));
-    byteorder::writeBE32(payload.data() + kPayloadCrc, payloadCrc(payload.data(), uint32_t(size)));
+    sealPayload(payload.data(), uint32_t(size));
     return payload;
 }
 

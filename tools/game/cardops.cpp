@@ -208,8 +208,7 @@ bool dump(const cardimage::Image& image, const std::string& name, std::vector<u8
              byteorder::readBE32(h + kHeaderPayloadSize), dateText(byteorder::readBE32(h + kHeaderTime)).c_str(),
              field(h + kHeaderDescription, kHeaderDescriptionSize).c_str(), byteorder::readBE32(h + kHeaderCrc),
              verifyFileHeaderCRC(h) ? "good" : "bad", byteorder::readBE32(p + kPayloadCrc),
-             length <= u32(kSaveTextSize) && payloadCrc(p, length) == byteorder::readBE32(p + kPayloadCrc) ? "good"
-                                                                                                           : "bad",
+             payloadVerifies(p, nullptr) ? "good" : "bad",
              length);
     *text += line;
     if (length <= u32(kSaveTextSize)) *text += std::string(reinterpret_cast<const char*>(p + kPayloadText), length);

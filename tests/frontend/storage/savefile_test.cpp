@@ -3,8 +3,10 @@
 // header's time stamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "frontend/storage/savefile.h"
 #include "platform/os/byteorder.h"
@@ -45,6 +47,41 @@ TEST(SaveFileCrc, MatchesTheCheckValuesOfItsParameters) {
     EXPECT_EQ(payloadCrc(payload, 1), one);
     payload[kPayloadText] = 'Z';
     EXPECT_NE(payloadCrc(payload, 1), one);
+}
+
+TEST(SaveFilePayload, ASealedPayloadVerifiesUntilACoveredByteChanges) {
+    const struct {
+        const char* what;
+        u32 length;      // sealed with this many text bytes
+        int flip;        // payload offset XORed with 1 afterwards; -1 none
+        u32 lengthWord;  // written over the sealed one, CRC and all (0: kept)
+        bool verifies;
+    } cases[] = {
+        {"empty", 0, -1, 0, true},
+        {"a full text", kSaveTextSize, -1, 0, true},
+        {"a text cut to the area", kSaveTextSize + 9, -1, 0, true},
+        {"a text byte", 300, kPayloadText + 299, 0, false},
+        {"a byte after the text", 300, kPayloadText + 300, 0, true},
+        {"the CRC", 300, kPayloadCrc + 3, 0, false},
+        {"a length of 5113", 300, -1, kSaveTextSize + 1, false},
+        {"a huge length", 300, -1, 0xFFFFFFFFu, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> payload(kSavePayloadSize);
+        for (size_t i = 0; i < payload.size(); ++i) payload[i] = u8(i * 7 + 1);
+        sealPayload(payload.data(), c.length);
+        if (c.flip >= 0) payload[size_t(c.flip)] ^= 1;
+        if (c.lengthWord) {
+            // A length past the text area, with the CRC its first 5112 bytes
+            // give: only the length refuses it.
+            byteorder::writeBE32(payload.data() + kPayloadLength, c.lengthWord);
+            byteorder::writeBE32(payload.data() + kPayloadCrc, payloadCrc(payload.data(), c.lengthWord));
+        }
+        u32 length = 99;
+        EXPECT_EQ(payloadVerifies(payload.data(), &length), c.verifies);
+        EXPECT_EQ(length, c.lengthWord ? c.lengthWord : std::min(c.length, u32(kSaveTextSize)));
+    }
 }
 
 TEST(SaveFileIcon, TexelsAreRgb5a3InFourByFourTiles) {
