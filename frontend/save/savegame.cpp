@@ -2,8 +2,10 @@
 // preferences, scores and guns filled in from the game and applied to it,
 // and the state's text form on the memory card.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
@@ -43,10 +45,14 @@ void applyPreferences(const SSaveGameState& s) {
 }
 
 // A float as "%g" writes it in the C locale, whatever locale the process
-// has.
+// has. The text reads numbers only: a value it cannot carry (infinite, as a
+// too large number reads, or not a number) is written as the nearest one it
+// can, so that every saved text loads again.
 struct GText {
     char text[32];
     explicit GText(float v) {
+        if (std::isnan(v)) v = 0.0f;
+        else if (std::isinf(v)) v = v > 0.0f ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
         const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v, std::chars_format::general, 6);
         *r.ptr = 0;
     }

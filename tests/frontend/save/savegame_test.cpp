@@ -3,7 +3,9 @@
 // and the preferences filled in from the game and applied to it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,36 @@ TEST_F(SaveGameState, TheVersion4TextReadsBackWhole) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(back.savedScores[i], 1000 * (i + 1));
         EXPECT_EQ(gScore->getSavedScore(i), 1000 * (i + 1));
+    }
+}
+
+// A number too large for a float reads (as infinity); whatever the state
+// then holds, the text it writes reads back, so the next save loads.
+TEST_F(SaveGameState, ValuesATextCannotCarryAreWrittenSoTheyReadBack) {
+    std::vector<std::string> lines = linesOf(textOf(sample()));
+    lines[4] = "3" + std::string(60, '4') + ".5";  // the play time
+    SSaveGameState huge{};
+    ASSERT_EQ(load(huge, joined(lines)), 1);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(huge.playTime, inf);
+    const struct {
+        const char* what;
+        float value;
+        float back;
+    } cases[] = {
+        {"infinity", inf, std::numeric_limits<float>::max()},
+        {"minus infinity", -inf, -std::numeric_limits<float>::max()},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {"the largest float", std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SSaveGameState s = sample();
+        s.playTime = s.brightness = s.effectsVolume = s.musicVolume = s.aimSpeed = c.value;
+        SSaveGameState back{};
+        ASSERT_EQ(load(back, textOf(s)), 1);
+        for (const float v : {back.playTime, back.brightness, back.effectsVolume, back.musicVolume, back.aimSpeed})
+            EXPECT_NEAR(v, c.back, std::fabs(c.back) * 1e-5f);
     }
 }
 
