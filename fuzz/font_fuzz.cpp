@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/support/fuzz_render.h"
 #include "fuzz/support/fuzz_support.h"
 #include "render/font/font.h"
-#include "tests/support/tex_store.h"
 
 namespace {
 
 constexpr size_t kMaxInput = 1 << 15;
 CBitFont* bitFont;
-
-int takeBatch(const SD3DTLVertex*, int, const unsigned short*, int, int) { return 1; }
 
 const char kText[] =
     "The quick brown fox jumps over the lazy dog. \"Quillor\" 0123456789\n"
@@ -47,9 +45,7 @@ void useFont(const CBitFont& font) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
-    texTestBindStore(1);
-    pAPIDLLpolyListD3DTL = takeBatch;
-    fuzz::putWhiteTexture();
+    fuzz::drawTextIntoNothing();
     fuzz::putWhiteTexture("fuzz");  // the glyph page
     bitFont = new CBitFont;
     return 0;

@@ -152,6 +152,23 @@ void scriptSeeds() {
     seed("drive", "cover.txt", "read 3 cover-open 12\npoll 5 retry 3\n# comment\nread 7 no-disc\n");
     seed("drive", "always.txt", "always wrong-disc\n");
     seed("drive", "fatal.txt", "poll 9 fatal\nread 2 retry 2\n");
+
+    // The command line: arguments after NULs, then a script.
+    auto args = [](const std::vector<std::string>& list, const std::string& script) {
+        std::string a;
+        for (const std::string& s : list) a += s + '\0';
+        return joined({bytesOf(a), bytesOf(script)});
+    };
+    seed("cmdline", "every_option.txt",
+         args({"--headless", "--disc", "d", "--frames", "600", "--dump-frames", "f", "--debug-output", "--language",
+               "fr", "--font-encoding", "sjis", "--tv", "pal", "--arena-mb", "12.5", "--card-a", "none", "--card-b",
+               "b", "--audio-out", "a.wav"},
+              ""));
+    seed("cmdline", "input_script.txt", args({"--input", "in.txt"}, "30-31 pad0 buttons=A\n90 reset down\n"));
+    seed("cmdline", "drive_script.txt", args({"--drive", "drive.txt"}, "read 3 cover-open 12\n"));
+    seed("cmdline", "bad_values.txt",
+         args({"--frames", "0", "--tv", "secam", "--arena-mb", "5000", "--language", "xx", "--bogus"}, ""));
+    seed("cmdline", "help.txt", args({"--help", "--frames"}, ""));
 }
 
 // Image seeds: uncompressed TGA (true colour and colour-mapped), the font
@@ -325,6 +342,40 @@ void soundSeeds() {
     seed("sfx", "loop.sfx", std::string("refDist = 20\nmaxVol = 4\nloop\npriority = 7\ncacheControl = static\n"));
     seed("sfx", "oneshot.sfx",
          std::string("// one-shot\nlength = 560\nminDist = 2\nmaxDist = 500\ncacheControl = stream\n"));
+
+    // The sample harness: a sample list (or none), the data file, its sound
+    // table, its options and a package chunk, in that order.
+    const Bytes clickFile = soundwriter::writeGca(click, rate), humFile = soundwriter::writeGca(hum, rate);
+    auto row = [&](const soundwriter::Adpcm& a, bool loop) { return soundwriter::rowFor("fuzz", a, rate, loop); };
+    auto list = [](const soundwriter::SampleRow& r) { return bytesOf(soundwriter::writeSampleList({r})); };
+    seed("sample", "bare_gca.txt", joined({{}, clickFile, {}, bytesOf("minDist = 2\n"), {}}));
+    seed("sample", "table_row.txt", joined({list(row(click, false)), clickFile, {}, {}, clickFile}));
+    soundwriter::SampleRow withTable = row(hum, true);
+    withTable.endAddr = -1;  // the device takes the sound table from the ".spt" file
+    seed("sample", "spt_table.txt",
+         joined({list(withTable), humFile, soundwriter::writeSpt(hum, rate, true), {}, humFile}));
+    soundwriter::SampleRow streamed = row(hum, true);
+    streamed.cacheControl = 2;
+    seed("sample", "streamed.txt", joined({list(streamed), humFile, {}, {}, {}}));
+    soundwriter::Adpcm shortHeader = hum;
+    shortHeader.length /= 4;  // the file's header says less than the table
+    seed("sample", "short_header.txt",
+         joined({list(row(hum, false)), soundwriter::writeGca(shortHeader, rate), {}, {}, {}}));
+}
+
+// Game text: tags of each kind (buttons, a stick, a name), a text to wrap, a
+// tag without its end and an unknown one, behind their four setting bytes.
+void gameTextSeeds() {
+    auto text = [](const std::string& t, std::vector<uint8_t> settings) { return joined({bytesOf(t), settings}); };
+    seed("gametext", "buttons.txt",
+         text("Press @@attackButton@@ to fire, @@jetPackButton@@ to fly and @@mapButton@@ for the map.", {40, 1, 1, 1}));
+    seed("gametext", "stick.txt", text("Zoom with @@mapZoom@@, confirm with @@okButtonName@@", {200, 2, 0, 0}));
+    seed("gametext", "wrapped.txt",
+         text("A long line of plain words that wraps over several lines of a narrow width, with "
+              "averyveryveryverylongwordthatcannotfit and @@fireButton@@ between them.",
+              {10, 0, 2, 2}));
+    seed("gametext", "unclosed.txt", text("Open @@fireButton without its end", {100, 1, 0, 2}));
+    seed("gametext", "unknown.txt", text("@@noSuchTag@@ and @@@@", {100, 1, 1, 0}));
 }
 
 // A camera path of three keys with every value of a key set.
@@ -381,6 +432,9 @@ void archiveSeeds() {
         actor.simBox.bodyVelocity = CVector(0.5f, -2, 0);
         actor.simBox.angularVelocity = CVector(0, 1.25f, 0);
         actor.simBox.mode = 2;
+        snprintf(actor.caption, sizeof actor.caption, "The north gate");
+        actor.staticModel.setModelName("crate.smf");
+        actor.skinnedModel.setModelName("hero.dfm");
         COutStreamMemory out;
         actor.save(out);
         const uint8_t* text = reinterpret_cast<const uint8_t*>(out.getBuffer());
@@ -738,6 +792,77 @@ void scbSeeds() {
                         "walkTo($, crate)\nturnToFace(crate, $, 45)\nsetTimer(t, 0.5)\nincCounter(c)\n"
                         "getIniInt(key, counter)\ncacheVcrFile(demo.vcr)\nmenuAddItem(tag, cmd)\nmenuRun()\n"
                         ":after\nsetSwitchmap(" + std::string(300, 'm') + ")\nchainToMission(next.msn)\nend\n"));
+    // Each of the script's own commands, and a few of the words it forwards
+    // to the event list, as the one line of a script run with the harness's
+    // cast ("hero", "guard", "crate"): checked, then executed.
+    const struct {
+        const char* name;
+        const char* line;
+    } commands[] = {
+        {"addCharacterHealthBar", "addCharacterHealthBar(guard)"},
+        {"allowEnemyAttack", "allowEnemyAttack(!none)"},
+        {"allowHeroControls", "allowHeroControls(none)"},
+        {"allowHeroDamage", "allowHeroDamage(none)"},
+        {"attachActorToActor", "attachActorToActor(crate, guard)"},
+        {"attachActorToPlatform", "attachActorToPlatform(crate, guard)"},
+        {"cacheVcrFile", "cacheVcrFile(demo.vcr)"},
+        {"cancelWalkTo", "cancelWalkTo(ALL)"},
+        {"chainToMission", "chainToMission(next)"},
+        {"dbConversation", "dbConversation(intro)"},
+        {"dbSay", "dbSay(intro_01)"},
+        {"dbStartSay", "dbStartSay(intro_01)"},
+        {"dbTimedDisplay", "dbTimedDisplay(intro_01, 0.5, 2)"},
+        {"detachActorFromActor", "detachActorFromActor(crate)"},
+        {"dismember", "dismember(guard, leg leg, 1, 2, 3, 0)"},
+        {"display", "display(Hello there)"},
+        {"endSpecialCredits", "endSpecialCredits()"},
+        {"fade", "fade(255, 0, 0, 0, 0.5)"},
+        {"fireweapon", "fireweapon(crate)"},
+        {"gesture", "gesture(guard, wave, 3 )"},
+        {"getIniInt", "getIniInt(lives, counter)"},
+        {"getTriggerActor", "getTriggerActor(@who, crate)"},
+        {"letterbox", "letterbox(bottom)"},
+        {"lookAt", "lookAt(guard, crate)"},
+        {"menuReset", "menuReset()"},
+        {"menuAddItem", "menuAddItem(tag, CHOSEN)"},
+        {"menuRun", "menuRun(title)"},
+        {"movePlatform", "movePlatform(crate, 0.5, 2)"},
+        {"openDoor", "openDoor(guard, crate)"},
+        {"queueVideo", "queueVideo(movies/intro.thp)"},
+        {"raise", "raise(flagOn(x); DOOR_OPEN)"},
+        {"removeCharacterHealthBar", "removeCharacterHealthBar(guard)"},
+        {"say", "say(guard, 0.3, A line.)"},
+        {"setActorVariable", "setActorVariable(@v, crate)"},
+        {"setAmbientSound", "setAmbientSound(amb_wind)"},
+        {"setCharacterHealth", "setCharacterHealth(guard, 0.5)"},
+        {"setDeathAltitude", "setDeathAltitude( -50 )"},
+        {"setEyes", "setEyes(guard, 1, 2, 0.25)"},
+        {"setHero", "setHero(guard)"},
+        {"setIniInt", "setIniInt(lives, 3 )"},
+        {"setMissionDescription", "setMissionDescription(hello)"},
+        {"setMouth", "setMouth(guard, 3, 0.5)"},
+        {"setSayTimeOverride", "setSayTimeOverride(1.5)"},
+        {"setSkipLabel", "setSkipLabel(after)\n:after"},
+        {"setSpeaker", "setSpeaker(guard)"},
+        {"setSwitchmap", "setSwitchmap(maps\\second)"},
+        {"setTimeFactor", "setTimeFactor(0.5, 2)"},
+        {"setVictim", "setVictim(guard, $)"},
+        {"setWalkTimeout", "setWalkTimeout(guard, 3.5)"},
+        {"shutUp", "shutUp(guard)"},
+        {"snapToFace", "snapToFace(guard, crate)"},
+        {"startSay", "startSay(none, 2.5, Pause)"},
+        {"startSpecialCredits", "startSpecialCredits()"},
+        {"timedDisplay", "timedDisplay(2.5, Look, a door)"},
+        {"turnToFace", "turnToFace(crate, guard, 45)"},
+        {"wait", "wait(0.05)"},
+        {"waitFor", "waitFor(DOOR_OPEN)"},
+        {"walkTo", "walkTo( guard , crate , 2 , 5 )"},
+        {"forwarded", "flagOn(x)\nincCounter(kills)\nsetTimer(t, 0.5)\nkillCharacter(guard, generic, 1, 0, 0, 90)\n"
+                      "hurtCharacter(guard, bullet, 5)\nsetFog(10, 20, 30, 5, 50, 2)\nshakeCamera(2, 1)\n"
+                      "setSunlight(0, -1, 0, 1)"},
+    };
+    for (const auto& c : commands)
+        seed("scb", std::string("cmd_") + c.name + ".scb", compiledScript(std::string(c.line) + "\nend\n"));
     seed("scb", "empty.scb", compiledScript(""));
     seed("scb", "version2.scb", scb::writeScript({{1, "end"}}, 2));
     Bytes unterminated = scb::writeScript({{1, "end"}, {2, "end"}});
@@ -940,6 +1065,7 @@ int main(int argc, char** argv) {
     modelSeeds();
     movieSeeds();
     soundSeeds();
+    gameTextSeeds();
     archiveSeeds();
     waterActorSeeds();
     missionSeeds();

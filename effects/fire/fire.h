@@ -26,6 +26,11 @@ public:
                       float life, unsigned colour, float, int variant);
     // The level's room parts were shown or hidden. Cannot fail.
     void roomPartsChanged();
+
+    // Polygons and vertices drawn by the fire's passes, added from the
+    // renderer's running counters; the game clears them each drawn frame.
+    int drawnPolyCount = 0;
+    int drawnVertexCount = 0;
 };
 
 extern CFire ourFire;

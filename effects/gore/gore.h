@@ -20,6 +20,11 @@ public:
     // Removes the splats and pools on room parts that breakers or the level
     // have hidden. Cannot fail.
     void roomPartsChanged();
+
+    // Polygons and vertices drawn by the gore's passes, added from the
+    // renderer's running counters; the game clears them each drawn frame.
+    int drawnPolyCount = 0;
+    int drawnVertexCount = 0;
 };
 
 extern CGore ourGore;

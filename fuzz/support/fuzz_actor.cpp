@@ -15,4 +15,9 @@ void CFuzzGadget::archive() {
     archiveString(label, "label");
     archiveRuleList(&rules, "rules");
     archiveSimBox(&simBox, "simBox");
+    archiveLocalizedString(caption, "caption");
+    archiveModelName(&staticModel, "model");
+    archiveModelName(&skinnedModel, "skinnedModel");
+    archiveActorPtr(&target, "target");
+    archiveMotionState(&skinnedModel, "motion");
 }

@@ -2,8 +2,10 @@
 // archived kind above the base properties, so that every value line form of
 // the property archive is read.
 #pragma once
+#include "anim/model/instance.h"
 #include "anim/rigid/box.h"
 #include "game/events/rulelist.h"
+#include "render/model/modelinstance.h"
 #include "runtime/math/vector.h"
 #include "runtime/math/xform.h"
 #include "world/actor/actor.h"
@@ -20,5 +22,9 @@ public:
     char label[16] = {};
     CRuleList rules = {};
     CBox simBox;
+    char caption[64] = {};
+    CModelInstance staticModel;
+    CDeformableModelInstance skinnedModel;  // its name and its motion state
+    CVorakActor* target = nullptr;
     void archive() override;
 };

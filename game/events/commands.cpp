@@ -983,6 +983,10 @@ int cmdSetSunlight(Cmd& c) {
     float x = 0, y = 0, z = 0, intensity = 0;
     int n;
     if (!SCAN(c, 4, "(%f , %f , %f , %f )", &x, &y, &z, &intensity)) return commandParseError("Error parsing setSunlight command parms");
+    // Running it stops the game ("Old function CVorakSet::setSunlight
+    // called"): the checking pass reports it, so that a script that passes
+    // the check never resets the console.
+    if (syntaxCheckMode) return commandParseError("setSunlight - Old function: running it stops the game");
     CVector direction(x, y, z);
     const float length = std::sqrt(x * x + y * y + z * z);
     if (length > 0) direction = CVector(x / length, y / length, z / length);

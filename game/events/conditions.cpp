@@ -566,7 +566,12 @@ int CEventList::parseMetaFunction(const char* name, const char* text, int& pos) 
     };
     for (const SMeta& meta : kMetas)
         if (stricmp(name, meta.name) == 0) return meta.parse(text, pos);
-    if (stricmp(name, "isLightOn") == 0) GTFO("isLightOn - This code was whacked");
+    // Evaluating isLightOn stops the game; a check reports it instead, so that
+    // a script or a rule that passes the check never resets the console.
+    if (stricmp(name, "isLightOn") == 0) {
+        if (syntaxCheckMode) return conditionParseError(text, pos, "isLightOn - This code was whacked");
+        GTFO("isLightOn - This code was whacked");
+    }
     if (stricmp(name, "isNudityEnabled") == 0) {
         if (!noArgs(text, pos)) return conditionParseError(text, pos, "Error parsing isNudityEnabled().");
         return gGame->nudityEnabled != 0;

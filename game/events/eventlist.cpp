@@ -217,8 +217,13 @@ void CEventList::clearGameFlags() {
 void CEventList::loadState(const SSaveGameState& state) {
     reset();
     clearGameFlags();
-    int count = state.gameFlagCount;
-    if (count > kSavedGameFlags) count = kSavedGameFlags;
+    // A count below 0 or above the flags that exist comes from a damaged
+    // state: refused, not cut to the first flags.
+    static_assert(kSavedGameFlags >= kMaxGameFlags, "a saved state holds every game flag");
+    static_assert(kSavedGameFlagNameSize == kEventNameSize, "a saved flag's name is an event name");
+    const int count = state.gameFlagCount;
+    if (count < 0 || count > kMaxGameFlags)
+        GTFO("CEventList::loadState - the saved game holds %d game flags, 0 to %d exist", count, kMaxGameFlags);
     for (int i = 0; i < count; ++i) {
         char name[kEventNameSize];
         memcpy(name, state.gameFlags[i], kEventNameSize);

@@ -119,7 +119,8 @@ public:
     void reset();
     // Empties the game flags; on difficulty 2 sets "combatModeHard".
     void clearGameFlags();
-    // reset, clearGameFlags, then the saved game flags in order.
+    // reset, clearGameFlags, then the saved game flags in order. A state
+    // holding fewer than 0 or more than kMaxGameFlags flags is fatal.
     void loadState(const SSaveGameState& state);
     // Draws the tables with the debug font, one line each.
     void debug();

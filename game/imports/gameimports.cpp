@@ -2,6 +2,8 @@
 // test seams default to.
 #include "game/imports/gameimports.h"
 
+#include "runtime/input/rumble.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -98,5 +100,8 @@ void setCinematCamNone(CGameView* view, float maxTransitionDistance, float trans
 }
 void displayBitmap(const char* file, float seconds) { gGame->displayBitmap(file, seconds); }
 unsigned int frameTimeClock() { return getTime(); }
+void vibrationEvent(int event, int motor, float amount, float length) {
+    ::vibrationEvent(EVibrationEvent(event), EVibrationMotor(motor), amount, length);
+}
 
 }  // namespace gamecalls

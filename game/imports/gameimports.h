@@ -81,6 +81,7 @@ void setCinematCamFollow(CGameView* view, CVorakActor* target, float maxTransiti
 void setCinematCamNone(CGameView* view, float maxTransitionDistance, float transitionTime);  // CGameView
 void displayBitmap(const char* file, float seconds);     // CGame::displayBitmap
 unsigned int frameTimeClock();                           // getTime
+void vibrationEvent(int event, int motor, float amount, float length);  // vibrationEvent
 }  // namespace gamecalls
 
 struct SGameImports {
@@ -364,6 +365,9 @@ struct SGameImports {
     // The console's tick count that the frame time measures each frame
     // against (a signed free-running word: differences wrap).
     unsigned int (*frameTimeClock)() = gamecalls::frameTimeClock;
+    // The views' rumble: a game event (EVibrationEvent) on a motor
+    // (EVibrationMotor) with its amount and length.
+    void (*vibrationEvent)(int event, int motor, float amount, float length) = gamecalls::vibrationEvent;
 };
 
 // The record in force.

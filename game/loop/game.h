@@ -173,7 +173,8 @@ public:
     // field is fatal).
     void chainToNextMission(const char* mission);
     // Queues "video\" plus the base name; fatal "CGame::queueVideo - too
-    // many" when 8 are queued.
+    // many" when 8 are queued, and "... - video name too long" for a name
+    // whose base name does not fit an entry.
     void queueVideo(const char* name);
     // The pending state's level, ammunition and ownership into the hero's
     // guns, and the guns the mission index grants. Nothing without a hero.

@@ -26,6 +26,7 @@
 #include "platform/os/clib.h"
 #include "world/actor/actor.h"
 #include "world/level/portalset.h"
+#include "world/scene/drawcounters.h"
 #include "world/scene/vorakset.h"
 
 const char* const kCreditsMission = "11_credits";
@@ -219,6 +220,46 @@ void CGame::simulate() {
 }
 
 namespace {
+
+// Descending by what the actor drew this frame, polygons and vertices
+// together.
+bool sortByRender(const CVorakActor* a, const CVorakActor* b) {
+    return a->polysDrawn + a->vertsDrawn > b->polysDrawn + b->vertsDrawn;
+}
+
+// Page 2: the frame's drawing counters by pass, then the scene's actors from
+// the one that drew most down to the last that drew a polygon.
+void drawCountersPage(int h) {
+    CGameServices* s = gameServices();
+    int counters[kDrawingCounterCount];
+    gameImports().readDrawingCounters(counters);
+    const struct {
+        const char* name;
+        int at;
+    } rows[] = {{"Mirror", 2 * kStatMirrors},  {"Portal", kCounterLevel},         {"Glow", 2 * kStatGlows},
+                {"Shadows", 2 * kStatShadows}, {"Dynamic Lights", 2 * kStatSpots}, {"Actors", 2 * kStatActors},
+                {"Light Halo", 2 * kStatOverlay}, {"Fire", kCounterFire},        {"Gore", kCounterGore}};
+    char line[256];
+    int y = h;
+    for (const auto& r : rows) {
+        snprintf(line, sizeof line, "%s: PC=%6d VC=%6d", r.name, counters[r.at], counters[r.at + 1]);
+        s->drawDebugText(y, line);
+        y += h;
+    }
+    static CVorakActor* sorted[kMaxSceneActors];
+    int n = 0;
+    for (int i = 0; i < gSet->actorCount && i < kMaxSceneActors; ++i)
+        if (gSet->actorList[i]) sorted[n++] = gSet->actorList[i];
+    std::stable_sort(sorted, sorted + n, sortByRender);
+    for (int i = 0; i < n && sorted[i]->polysDrawn != 0; ++i, y += h) {
+        const CVorakActor* a = sorted[i];
+        const char* room = gPortalSet->getRoomName(a->centreRoom);
+        snprintf(line, sizeof line, "%.31s: PC=%d, VC=%d, rooms=%d %.63s", a->name, a->polysDrawn, a->vertsDrawn,
+                 a->roomCount, room ? room : "??");
+        s->drawDebugText(y, line);
+    }
+}
+
 void drawDiagnosticOverlay() {
     CGameServices* s = gameServices();
     CGame* g = gGame;
@@ -246,19 +287,32 @@ void drawDiagnosticOverlay() {
     snprintf(line, sizeof line, "HeroPos: %4.2f,%4.2f,%4.2f", hero.x, hero.y, hero.z);
     s->drawDebugText(PIXY - 4 * h, line);
     switch (g->debugDisplayMode) {
-    case 2: {
-        static const char* const kCounters[] = {"Mirror", "Portal", "Glow", "Shadows", "Dynamic Lights",
-                                                "Actors", "Light Halo", "Fire",   "Gore"};
-        int y = h;
-        for (const char* name : kCounters) {
-            snprintf(line, sizeof line, "%s: PC=%6d VC=%6d", name, 0, 0);
-            s->drawDebugText(y, line);
-            y += h;
-        }
+    case 2:
+        drawCountersPage(h);
+        break;
+    case 3: {
+        s->drawSoundDebug();
+        SSoundStatistics st{};
+        s->soundStatistics(st);
+        snprintf(line, sizeof line,
+                 "SFX: %d Samples: Active: %d/%.1fk Avail: %d/%.1fk Total alloc: %.1fk Free: %.1fk", st.sfxCount,
+                 st.activeSamples, st.activeBytes / 1024.0, st.idleSamples, st.idleBytes / 1024.0,
+                 (double(st.activeBytes) + st.idleBytes) / 1024.0, st.freeBytes / 1024.0);
+        s->drawDebugText(PIXY - 8 * h, line);
         break;
     }
     case 5:
         s->drawEventDebug();
+        break;
+    case 7: {
+        char portalSet[kMemorySummarySize] = "", skeletal[kMemorySummarySize] = "";
+        s->memorySummaries(portalSet, skeletal);
+        s->drawDebugText(PIXY - 7 * h, portalSet);
+        s->drawDebugText(PIXY - 6 * h, skeletal);
+        break;
+    }
+    case 8:
+        s->drawActorDebug(g->debugActor);
         break;
     default:
         break;

@@ -121,16 +121,21 @@ void CGame::chainToNextMission(const char* mission) {
 
 void CGame::queueVideo(const char* name) {
     if (videoCount >= kVideoQueueSize) GTFO("CGame::queueVideo - too many");
-    char base[kVideoNameSize] = {};
-    char path[256];
-    snprintf(path, sizeof path, "%s", name ? name : "");
-    char file[256] = {};
-    splitFilename(path, nullptr, nullptr, file, nullptr);
-    snprintf(base, sizeof base, "video\\%s", file);
-    memcpy(videoQueue[videoCount], base, sizeof base);
-    videoQueue[videoCount][kVideoNameSize - 1] = 0;
+    // A name that does not fit is refused, not cut: a cut name can name
+    // another movie.
+    if (!name) name = "";
+    char path[kFileNameSize];
+    char file[kFileNameSize] = {};
+    if (strlen(name) < sizeof path) {
+        snprintf(path, sizeof path, "%s", name);
+        splitFilename(path, nullptr, nullptr, file, nullptr);
+    }
+    const size_t room = kVideoNameSize - strlen("video\\");
+    if (strlen(name) >= sizeof path || strlen(file) >= room)
+        GTFO("CGame::queueVideo - video name too long (at most %d characters): %.63s...", int(room - 1), name);
+    snprintf(videoQueue[videoCount], kVideoNameSize, "video\\%s", file);
+    debugPrintf("GAME: video queued '%s'\n", videoQueue[videoCount]);
     ++videoCount;
-    debugPrintf("GAME: video queued '%s'\n", base);
 }
 
 void CGame::giveHeroWeapons() {

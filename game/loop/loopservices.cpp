@@ -9,8 +9,10 @@
 #include "game/screen/screenextras.h"
 #include "game/script/script.h"
 #include "game/views/gameview.h"
+#include "anim/model/defmodel.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
+#include "render/model/model.h"
 #include "render/texture/texture.h"
 #include "runtime/base/screen.h"
 #include "runtime/files/stream.h"
@@ -18,7 +20,9 @@
 #include "runtime/movie/movie.h"
 #include "sound/engine/soundengine.h"
 #include "sound/manager/sound.h"
+#include "world/actor/actor.h"
 #include "world/level/portalset.h"
+#include "world/scene/drawcounters.h"
 #include "world/scene/vorakset.h"
 #include "world/weather/weather.h"
 
@@ -40,8 +44,12 @@ void CGameServices::processWeather() { gWeather->process(); }
 void CGameServices::processStreamingGeometry(int count, const CVector* positions) {
     gPortalSet->processStreamingGeometry(count, positions);
 }
-void CGameServices::resetFrameStatistics(bool) {
+void CGameServices::resetFrameStatistics(bool actorCounters) {
     CMini3D::polyCount = CMini3D::vertexCount = CMini3D::meshCount = 0;
+    resetDrawingCounters();
+    if (!actorCounters) return;
+    for (int i = 0; i < gSet->actorCount && i < kMaxSceneActors; ++i)
+        if (CVorakActor* a = gSet->actorList[i]) a->polysDrawn = a->vertsDrawn = 0;
 }
 
 void CGameServices::loadMission(const char* name) { gSit->load(name, 0); }
@@ -86,13 +94,18 @@ void CGameServices::cacheGameTextures() {
     gameImports().cacheInGameMenuTextures();
 }
 void CGameServices::writeMemorySummary() {
-    gOutStreamDebug.printf("*** Memory usage summary ***\n\n");
-    gOutStreamDebug.printf("-- Skeletal models and animations --------\n");
-    gOutStreamDebug.printf("-- Models ----------------------\n");
-    gOutStreamDebug.printf("-- Set geometry --------------------------\n");
-    gOutStreamDebug.printf("-- Actors --------------------------------\n");
-    gSit->getActorMemoryUsageReport(gOutStreamDebug);
-    gOutStreamDebug.printf("-- Sound ---------------------------------\n");
+    COutStream& out = gOutStreamDebug;
+    out.printf("*** Memory usage summary ***\n\n");
+    out.printf("-- Skeletal models and animations --------\n");
+    skeletalModelMemoryUsageReport(out);
+    out.printf("-- Models ----------------------\n");
+    modelManager_memoryUsageReport(out);
+    out.printf("-- Set geometry --------------------------\n");
+    gPortalSet->getMemoryUsageReport(out);
+    out.printf("-- Actors --------------------------------\n");
+    gSit->getActorMemoryUsageReport(out);
+    out.printf("-- Sound ---------------------------------\n");
+    soundMemoryUsageReport(out);
 }
 
 void CGameServices::resetFire() { gameImports().resetFire(); }
@@ -176,3 +189,17 @@ void CGameServices::drawDebugText(int y, const char* text) {
     if (gMediumFont) gMediumFont->drawText(text, 0, y, 0xFFC0C0C0u, 0xFF000000u);
 }
 int CGameServices::debugTextHeight() { return gMediumFont ? gMediumFont->getCharHeight('X') : 0; }
+
+void CGameServices::drawSoundDebug() { gSound->debug(); }
+void CGameServices::soundStatistics(SSoundStatistics& out) {
+    out.sfxCount = getActiveSfxCount();
+    getSampleCacheStats(&out.activeSamples, &out.activeBytes, &out.idleSamples, &out.idleBytes, nullptr,
+                        &out.freeBytes);
+}
+void CGameServices::memorySummaries(char* portalSet, char* skeletal) {
+    gPortalSet->getMemoryUsageSummary(portalSet);
+    getSkeletonModelMemoryInfo(skeletal);
+}
+void CGameServices::drawActorDebug(CVorakActor* actor) {
+    if (actor) actor->debug2d();
+}

@@ -16,6 +16,19 @@
 struct SSaveGameState;
 class CGameView;
 class CVector;
+class CVorakActor;
+
+// What the diagnostic overlay's sound page shows: playing sounds, and the
+// sample cache's samples in use, idle samples and free memory.
+struct SSoundStatistics {
+    int sfxCount;
+    int activeSamples, activeBytes;
+    int idleSamples, idleBytes;
+    int freeBytes;
+};
+
+// Room for a one-line memory summary.
+constexpr int kMemorySummarySize = 256;
 
 class CGameServices {
 public:
@@ -136,6 +149,14 @@ public:
     virtual void flushAllFonts();
     virtual void drawDebugText(int y, const char* text);  // gMediumFont at x 0, 0xFFC0C0C0 on black
     virtual int debugTextHeight();         // the height of "X" in gMediumFont
+
+    // --- the diagnostic overlay's data --------------------------------------
+    virtual void drawSoundDebug();                        // CSound::debug
+    virtual void soundStatistics(SSoundStatistics& out);  // getActiveSfxCount, getSampleCacheStats
+    // The portal set's and the skeletal system's one-line memory summaries,
+    // each into kMemorySummarySize characters.
+    virtual void memorySummaries(char* portalSet, char* skeletal);
+    virtual void drawActorDebug(CVorakActor* actor);      // CVorakActor::debug2d
 };
 
 // The object the loop calls; the default forwarder unless a test installed

@@ -186,19 +186,25 @@ void CVorakMission::readMission(CInStream& s) {
         // The class word, then the name between two double quotes.
         const char* p = line;
         while (*p == ' ' || *p == '\t') ++p;
+        // Names that do not fit their fields are refused, not cut: a cut name
+        // can name another class or another actor.
         char className[kClassNameSize];
         int n = 0;
         while (*p && *p != ' ' && *p != '\t' && *p != '"') {
-            if (n < kClassNameSize - 1) className[n++] = *p;
-            ++p;
+            if (n == kClassNameSize - 1)
+                GTFO("CVorakMission::load - Class name too long (at most %d characters): %.100s...", kClassNameSize - 1,
+                     line);
+            className[n++] = *p++;
         }
         className[n] = 0;
         while (*p == ' ' || *p == '\t') ++p;
         const char* open = *p == '"' ? p : nullptr;
         const char* close = open ? strchr(open + 1, '"') : nullptr;
         if (!className[0] || !close) GTFO("CVorakMission::load - Bad actor name line: %s", line);
+        const int length = int(close - open - 1);
+        if (length > kActorNameSize - 1)
+            GTFO("CVorakMission::load - Actor name too long (at most %d characters): %s", kActorNameSize - 1, line);
         char name[kActorNameSize];
-        const int length = int(close - open - 1) < kActorNameSize - 1 ? int(close - open - 1) : kActorNameSize - 1;
         memcpy(name, open + 1, size_t(length));
         name[length] = 0;
 

@@ -16,6 +16,7 @@
 #include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
+#include "render/gx/gx_backend.h"
 #include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/base/screen.h"
@@ -228,6 +229,9 @@ int buildScreenWarpGrid(int cx, int cy, int step, int nx, int ny, float amount, 
              columns, rows, maxVertices, maxIndices);
     const int w = int(columns);
     const float phase = 10.0f * kPi * timer;
+    // The copy of the frame fills the top rows of render texture 2: 0.875 of
+    // them on NTSC, all 248 of PAL's 496 rows halved.
+    const float fill = backBufferCopyFill();
     int n = 0, k = 0;
     for (int r = 0; r < rows; ++r) {
         const float y = float(double(cy) + double(r - ny) * step);
@@ -235,7 +239,7 @@ int buildScreenWarpGrid(int cx, int cy, int step, int nx, int ny, float amount, 
             const float x = float(double(cx) + double(c - nx) * step);
             const bool edge = c == w - 1 || r == rows - 1;
             vertices[n] = {x + 2.0f * amount * std::sin(phase + x), y, 1.0f, 1.0f,
-                           edge ? 0x00FFFFFFu : 0xFFFFFFFFu, 0, x / float(PIXX), 0.875f * y / float(PIXY)};
+                           edge ? 0x00FFFFFFu : 0xFFFFFFFFu, 0, x / float(PIXX), fill * y / float(PIXY)};
             if (edge) continue;
             const unsigned short i = (unsigned short)n;
             const unsigned short cell[6] = {i, (unsigned short)(i + 1), (unsigned short)(i + w + 1),

@@ -1,4 +1,5 @@
 // The mission's dialogue database, the speech operation and the objectives.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "game/imports/gameclasses.h"
 #include "game/imports/gameimports.h"
 #include "game/script/script.h"
+#include "game/script/scriptargs.h"
 #include "platform/os/clib.h"
 #include "runtime/base/console.h"
 #include "runtime/base/gtfo.h"
@@ -130,6 +132,21 @@ int CScript::dbFind(const char* tag) {
     return -1;
 }
 
+namespace {
+
+// A sound name that the text dialect reads whole as one number ("2.5",
+// "-.5e1") names a silent line of that length; anything else ("inf", "NaN",
+// "0x10", "2.5s", a number too large for a float) is a sound name.
+bool soundNameIsDuration(const char* sound, float* seconds) {
+    float value = 0;
+    if (scriptargs::scanText(sound, "%f", &value) != 1) return false;
+    if (size_t(scriptargs::scanUsed) != strlen(sound) || !std::isfinite(value)) return false;
+    *seconds = value;
+    return true;
+}
+
+}  // namespace
+
 float CScript::saySomething(const char* speaker, const char* sound, const char* text, bool showText,
                             bool positional) {
     const bool executing = syntaxCheckMode == 0;
@@ -137,7 +154,7 @@ float CScript::saySomething(const char* speaker, const char* sound, const char* 
     bool playSound = false;
     CLipSyncData* lipSync = nullptr;
     float number = 0;
-    const bool numeric = sound && sscanf(sound, "%f", &number) == 1;
+    const bool numeric = sound && soundNameIsDuration(sound, &number);
     if (sayTimeOverride >= 0) {
         duration = sayTimeOverride;
     } else if (numeric) {

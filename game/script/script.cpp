@@ -785,9 +785,15 @@ bool CScript::skipCinematic() {
         if (singleStep(budget) < 0)
             gEd->error("Error processing script to skip cinematic.\nLine: %d\nText: %s\nWhat's wrong: %s\n",
                        lines[line].lineNumber, lines[line].text, syntaxError);
-        if (++steps > kSkipMaxSteps)
-            GTFO("Infinite loop detected trying to skip cinematic, at script line %d",
-                 nextCmd >= 0 && nextCmd < lineCount ? lines[nextCmd].lineNumber : -1);
+        // A line that waits (waitFor, a door, a menu, a speaking character)
+        // cannot finish inside the skip: the skip gives up there and the
+        // cinematic plays on from that line.
+        if (++steps > kSkipMaxSteps) {
+            debugPrintf("SCRIPT: **WARNING** Can't skip cinematic: still running after %d steps, at script line %d; "
+                        "it plays on\n",
+                        kSkipMaxSteps, nextCmd >= 0 && nextCmd < lineCount ? lines[nextCmd].lineNumber : -1);
+            return false;
+        }
     }
     gGame->displayMessage(nullptr, 0, 0, 0);
     return true;

@@ -131,7 +131,9 @@ public:
     void cacheLipSyncFiles();
     // Skips the running cinematic to the skip label and runs the script until
     // letterbox mode ends; false (nothing changed) without a skip label.
-    // Fatal after 300 steps.
+    // After 300 steps (a line that waits on a condition, a door, a menu or a
+    // speaker) the skip gives up with a warning and returns false; the
+    // cinematic plays on from the line reached.
     bool skipCinematic();
     // Ends the current speech and the timed command at once.
     void finishCommandNow();

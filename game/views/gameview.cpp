@@ -208,5 +208,5 @@ void CGameView::shakeDueToExplosion(const CVector& centre, float radius, float s
     explosionShakeAmount = a * a / 4.0f;
     if (explosionShakeAmount > kMaxExplosionShake) explosionShakeAmount = kMaxExplosionShake;
     explosionShakeTime = kExplosionShakeSeconds;
-    vibrationEvent(kVibrationExplosionShake, kVibrationMotorBoth, explosionShakeAmount, 1.0f);
+    gameImports().vibrationEvent(kVibrationExplosionShake, kVibrationMotorBoth, explosionShakeAmount, 1.0f);
 }

@@ -149,6 +149,9 @@ int APIDLLbeginRenderToTexture(int slot);
 int APIDLLendRenderToTexture();
 int APIDLLselectRenderTexture(int slot, int stage);
 int APIDLLcopyBackBufferToRenderTexture(int slot);
+// The share of render texture 2's rows that a copy of the whole back buffer
+// fills: 224 of 256 (0.875) on NTSC and MPAL, 248 of 256 on PAL. Cannot fail.
+float backBufferCopyFill();
 int APIDLLbeginCubeMapRender();
 int APIDLLendCubeMapRender();
 int APIDLLselectCubeTexture();

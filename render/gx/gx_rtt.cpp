@@ -60,6 +60,8 @@ void copyHalfSizeFrame() {
 }
 }  // namespace
 
+float backBufferCopyFill() { return float(frameRows() / 2) / float(kHalfSizeTexture); }
+
 int APIDLLbeginRenderToTexture(int slot) {
     if (slot < 0 || slot > 2) return 0;
     curRenderTextureSlot = slot;
@@ -109,8 +111,7 @@ int APIDLLcopyBackBufferToRenderTexture(int slot) {
     CMini3D::setTextureClamp(7, 7);
     APIDLLbeginRenderToTexture(slot);
     desiredTexture[0] = &renderTextureList[2];
-    // The filled rows of slot 2: 224 of 256 (0.875), or 248 on PAL.
-    const float filled = float(frameRows() / 2) / float(kHalfSizeTexture);
+    const float filled = backBufferCopyFill();
     SD3DTLVertex v[4] = {
         {0, 0, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, 0},
         {0, 128, zMax, 1.0f / zMax, 0xFFFFFFFFu, 0, 0, filled},

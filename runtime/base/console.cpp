@@ -11,6 +11,12 @@ int dvdErrorOccured = 0;
 int cardReadWriteInProgress = 0;
 int refreshLevelInd = 0;
 
+bool interruptsMasked() {
+    const BOOL enabled = OSDisableInterrupts();
+    OSRestoreInterrupts(enabled);
+    return !enabled;
+}
+
 u32 getTime() {
     // Both divisions are integer divisions: 162 MHz / 4 / 1,180,000 = 34.
     constexpr u32 kDivisor = OS_TIMER_CLOCK / 1180000u;

@@ -40,6 +40,11 @@ constexpr u32 kTicksPerTimeUnit = 18;
 
 ELanguage getCurrentLanguage();
 
+// True while interrupts are masked: inside a completion callback (the
+// console's interrupt context) or a region that masks them. Nothing that
+// completes in an interrupt (a disc read, an ARAM copy) can finish then.
+bool interruptsMasked();
+
 // Start and stop hooks of the console layer; they set up nothing.
 void initInt();
 void killInt();

@@ -89,9 +89,16 @@ void reallyGTFO(const char* format, ...) {
 
     writeReport(gtfoMessage, file, line);
 
-    drawingScreen = true;
-    runtimeImports().showFatalScreen(gtfoMessage, file, line, assumeGtfoIsBadDisk != 0);
-    drawingScreen = false;
+    // With interrupts masked the screen cannot be drawn: its textures come
+    // through copies from auxiliary memory, which complete only in an
+    // interrupt that cannot arrive now (a completion callback, such as the
+    // heap's release of an upload buffer, would wait on itself). The report
+    // above has gone to the debug text; the console resets all the same.
+    if (!interruptsMasked()) {
+        drawingScreen = true;
+        runtimeImports().showFatalScreen(gtfoMessage, file, line, assumeGtfoIsBadDisk != 0);
+        drawingScreen = false;
+    }
 
     consoleReset();
 }

@@ -16,7 +16,9 @@ extern unsigned char assumeGtfoIsBadDisk;
 // fatal screen is drawn through the runtime's import record
 // (showFatalScreen); a fatal error raised while the screen draws ends the
 // drawing there: its report goes to the debug text and the console resets;
-// any other fatal error during the report aborts.
+// any other fatal error during the report aborts. Raised while interrupts
+// are masked (inside a completion callback), the report skips the screen,
+// whose copies from auxiliary memory could not complete there, and resets.
 [[noreturn]] void reallyGTFO(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

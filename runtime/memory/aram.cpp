@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/aram/ar.h"
+#include "runtime/base/console.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/imports/runtimeimports.h"
 
@@ -34,7 +35,10 @@ void checkTransfer(const char* caller, const void* mainAddr, u32 aramAddr, unsig
         GTFO("%s - transfer outside auxiliary memory (aram 0x%08x, length %lu)", caller, aramAddr, length);
 }
 
-void copyAndWait(u32 type, void* mainAddr, u32 aramAddr, u32 length) {
+void copyAndWait(const char* caller, u32 type, void* mainAddr, u32 aramAddr, u32 length) {
+    // The copy completes in an interrupt: with interrupts masked (inside a
+    // completion callback) the wait would never end.
+    if (interruptsMasked()) GTFO("%s - can't wait for a transfer with interrupts off", caller);
     aramRequest = ARQRequest{};
     dmaCopyInProgress = 1;
     DCStoreRange(mainAddr, length);
@@ -79,12 +83,12 @@ void aramCopyCallback(ARQRequest*) { dmaCopyInProgress = 0; }
 
 void mainMemToAramSync(unsigned aramDest, void* mainSrc, unsigned long length) {
     checkTransfer("mainMemToAramSync", mainSrc, aramDest, length);
-    copyAndWait(ARQ_TYPE_MRAM_TO_ARAM, mainSrc, aramDest, u32(length));
+    copyAndWait("mainMemToAramSync", ARQ_TYPE_MRAM_TO_ARAM, mainSrc, aramDest, u32(length));
 }
 
 void aramToMainMemSync(void* mainDest, unsigned aramSrc, unsigned long length) {
     checkTransfer("aramToMainMemSync", mainDest, aramSrc, length);
-    copyAndWait(ARQ_TYPE_ARAM_TO_MRAM, mainDest, aramSrc, u32(length));
+    copyAndWait("aramToMainMemSync", ARQ_TYPE_ARAM_TO_MRAM, mainDest, aramSrc, u32(length));
 }
 
 void mainMemToAramSync(void* aramDest, void* mainSrc, unsigned long length) {

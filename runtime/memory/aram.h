@@ -16,7 +16,10 @@ void mainMemToAramSync(void* aramDest, void* mainSrc, unsigned long length);
 void aramToMainMemSync(void* mainDest, void* aramSrc, unsigned long length);
 // The same copies with the ARAM side as a 32-bit ARAM address. Both
 // addresses and the length must be multiples of 32 and the ARAM range must
-// lie inside auxiliary memory; anything else is fatal.
+// lie inside auxiliary memory; anything else is fatal. Each waits for its
+// transfer's completion, which comes in an interrupt: a copy asked for while
+// interrupts are masked (inside a completion callback) is fatal, "<call> -
+// can't wait for a transfer with interrupts off".
 void mainMemToAramSync(unsigned aramDest, void* mainSrc, unsigned long length);
 void aramToMainMemSync(void* mainDest, unsigned aramSrc, unsigned long length);
 // Completion of the synchronous copies' transfers: clears dmaCopyInProgress.

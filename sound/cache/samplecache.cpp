@@ -160,6 +160,20 @@ void SfxSample::unlock() {
 }
 
 bool SfxSample::loadAllData(CInStream& in) {
+    // The memory was sized by the sample table's length and format, the
+    // region is the file header's: a sample on which the two disagree is
+    // refused before a byte is read, since the read would run past the
+    // locked region.
+    if (info.length != allocLength) {
+        SOUND_ERROR("Sample %s is %d samples long in its file but %d in the sample table", info.name, info.length,
+                    allocLength);
+        return false;
+    }
+    if (info.samplesToBytes(info.length, 0) != allocBytes) {
+        SOUND_ERROR("Sample %s holds %d bytes in its file's format but %d in the sample table's", info.name,
+                    info.samplesToBytes(info.length, 0), allocBytes);
+        return false;
+    }
     unsigned char* p = (unsigned char*)lock(0, info.length);
     if (!p) {
         SOUND_ERROR("Failed to lock sample %s", info.name);

@@ -7,6 +7,7 @@
 #include "runtime/base/console.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/files/stream.h"
+#include "runtime/memory/heap.h"
 #include "sound/device/sounddevice.h"
 #include "sound/engine/soundengine.h"
 
@@ -16,8 +17,18 @@ bool soundActiveFlag = false, muteFlag = false;
 int soundBits = 16, soundChannels = 2, soundHz = 22050;
 float feetPerUnit = 1.0f, unitsPerFoot = 1.0f;
 int lockCount = 0;
-int mixBufLength = 0;
 float streamBufferSizeInSeconds = 4.0f;
+
+int mixBufCount = 0, mixBufLength = 0;
+int* mixBufAlloc = nullptr;
+float* workBufAlloc = nullptr;
+int* delayBufAlloc = nullptr;
+int* mixBufChannel[kMaxOutputChannels];
+int* delayBufChannel[kMaxOutputChannels];
+float* workBufReal[kMaxOutputChannels];
+float* workBufImag[kMaxOutputChannels];
+int mixBufPendingCount = 0;
+int* mixBufPendingPtr = nullptr;
 
 namespace {
 
@@ -51,7 +62,66 @@ void selectSoundDevice() {
     selectedDeviceIndex = index;
 }
 
+// The channels the software mixing buffers are made for.
+int mixChannels() { return soundChannels < 1 ? 1 : soundChannels > kMaxOutputChannels ? kMaxOutputChannels : soundChannels; }
+
+// The software mixing buffers for a device whose mode asks for a mix length
+// of n samples: four mixing blocks, the real and imaginary work buffers and
+// a delay line per channel, each mixBufLength (the power of two from n up)
+// long. Fatal when memory runs out.
+void allocMixBuffers(int n) {
+    freeMixBuffers();
+    int length = 1;
+    while (length < n && length < (1 << 30)) length <<= 1;
+    const long long perChannel = length, channels = mixChannels();
+    const long long mixWords = 4 * perChannel * channels, workWords = 2 * perChannel * channels,
+                    delayWords = perChannel * channels;
+    auto bytes = [](long long words) { return words * 4 > 0x7FFFFFFF ? 0 : int(words * 4); };
+    if (!bytes(mixWords) || !bytes(workWords) || !bytes(delayWords)) GTFO("allocMixBuffers - out of memory");
+    mixBufAlloc = static_cast<int*>(ourMalloc(bytes(mixWords)));
+    workBufAlloc = static_cast<float*>(ourMalloc(bytes(workWords)));
+    delayBufAlloc = static_cast<int*>(ourMalloc(bytes(delayWords)));
+    if (!mixBufAlloc || !workBufAlloc || !delayBufAlloc) GTFO("allocMixBuffers - out of memory");
+    mixBufCount = 4;
+    mixBufLength = length;
+    for (int c = 0; c < kMaxOutputChannels; ++c) {
+        const bool used = c < channels;
+        mixBufChannel[c] = used ? mixBufAlloc + 4 * size_t(length) * c : nullptr;
+        workBufReal[c] = used ? workBufAlloc + 2 * size_t(length) * c : nullptr;
+        workBufImag[c] = used ? workBufReal[c] + length : nullptr;
+        delayBufChannel[c] = used ? delayBufAlloc + size_t(length) * c : nullptr;
+    }
+    clearMixBuffers();
+}
+
 }  // namespace
+
+void freeMixBuffers() {
+    if (mixBufAlloc) ourFree(mixBufAlloc);
+    if (workBufAlloc) ourFree(workBufAlloc);
+    if (delayBufAlloc) ourFree(delayBufAlloc);
+    mixBufAlloc = nullptr;
+    workBufAlloc = nullptr;
+    delayBufAlloc = nullptr;
+    for (int c = 0; c < kMaxOutputChannels; ++c) {
+        mixBufChannel[c] = delayBufChannel[c] = nullptr;
+        workBufReal[c] = workBufImag[c] = nullptr;
+    }
+    mixBufCount = mixBufLength = 0;
+    mixBufPendingCount = 0;
+    mixBufPendingPtr = nullptr;
+}
+
+void clearMixBuffers() {
+    if (mixBufAlloc) {
+        const size_t channels = size_t(mixChannels()), length = size_t(mixBufLength);
+        memset(mixBufAlloc, 0, 4 * length * channels * sizeof *mixBufAlloc);
+        memset(workBufAlloc, 0, 2 * length * channels * sizeof *workBufAlloc);
+        memset(delayBufAlloc, 0, length * channels * sizeof *delayBufAlloc);
+    }
+    mixBufPendingCount = 0;
+    mixBufPendingPtr = nullptr;
+}
 
 void SOUND_ERROR(const char* fmt, ...) {
     char text[1024];
@@ -211,11 +281,8 @@ bool startSound() {
         unlockSound();
         return false;
     }
-    mixBufLength = 0;
-    if (mix > 0) {
-        mixBufLength = 1;
-        while (mixBufLength < mix) mixBufLength <<= 1;
-    }
+    if (mix > 0) allocMixBuffers(mix);
+    clearMixBuffers();
     int e = currentEar;
     soundDevicePtr->setEarPos(earPosX[e], earPosY[e], earPosZ[e]);
     soundDevicePtr->setEarOrient(earRX[e], earRY[e], earRZ[e], earUX[e], earUY[e], earUZ[e], earFX[e], earFY[e], earFZ[e]);
@@ -241,7 +308,7 @@ bool stopSound() {
     unlockSound();
     if (soundDevicePtr && !soundDevicePtr->stop()) return false;
     soundActiveFlag = false;
-    mixBufLength = 0;
+    freeMixBuffers();
     return true;
 }
 
@@ -273,10 +340,7 @@ bool setSoundOutputMode(int bits, int channels, int hz) {
     if (!soundDevicePtr) return true;
     int mix = 0;
     if (!soundDevicePtr->setMode(bits, channels, hz, &mix)) return false;
-    if (mix > 0) {
-        mixBufLength = 1;
-        while (mixBufLength < mix) mixBufLength <<= 1;
-    }
+    if (mix > 0) allocMixBuffers(mix);
     return true;
 }
 

@@ -160,7 +160,26 @@ extern bool soundActiveFlag, muteFlag;
 extern int soundBits, soundChannels, soundHz;
 extern float feetPerUnit, unitsPerFoot;
 extern int lockCount;
-extern int mixBufLength;
+// The software mixing buffers, made only for a device whose setMode asks for
+// a mix length above 0 (the console device asks for none): mixBufCount (4)
+// mixing blocks, the real and imaginary work buffers and a delay line per
+// output channel, each mixBufLength long (the power of two from the mix
+// length up), in three allocations; the pointers past the output channels
+// are null. All zero and null without them.
+extern int mixBufCount, mixBufLength;
+extern int* mixBufAlloc;
+extern float* workBufAlloc;
+extern int* delayBufAlloc;
+extern int* mixBufChannel[kMaxOutputChannels];
+extern int* delayBufChannel[kMaxOutputChannels];
+extern float* workBufReal[kMaxOutputChannels];
+extern float* workBufImag[kMaxOutputChannels];
+extern int mixBufPendingCount;
+extern int* mixBufPendingPtr;
+// Frees the buffers and clears their pointers and counters; clears them and
+// their pending data. Neither can fail.
+void freeMixBuffers();
+void clearMixBuffers();
 extern int maxSfxCacheSize, minSfxCacheSize;
 extern int nextSfxSamplePtr, sampleMruTag;
 extern SfxSample* currentUnlockingSample;
@@ -193,7 +212,9 @@ int getSelectedSoundDeviceIndex();
 SoundAccel getSoundAccelEnable();
 void setSoundAccelEnable(SoundAccel accel);  // fatal while a device is open
 float getMaxSwSoundLatency();
-bool setSoundOutputMode(int bits, int channels, int hz);  // fatal while active
+// Fatal while active; a device's positive mix length makes the software
+// mixing buffers, fatal "allocMixBuffers - out of memory" when they can't be.
+bool setSoundOutputMode(int bits, int channels, int hz);
 int getSoundDeviceCount();
 void getSoundDeviceInfo(int index, SoundDeviceInfo& out);  // fatal on a bad index
 int defaultSoundDeviceIndex();

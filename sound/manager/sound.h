@@ -158,3 +158,16 @@ private:
 
 extern CSound theSoundThingy;
 extern CSound* gSound;  // &theSoundThingy
+
+// The named reverb environments: a level of the reflected sound (0 to 1),
+// its decay time in seconds and the damping of its high frequencies (0 to
+// 2, 1 neutral). The console device applies no reverb, so nothing reads the
+// table; it is kept with the manager for a device that would.
+struct SReverbPreset {
+    const char* name;
+    float level;
+    float decaySeconds;
+    float damping;
+};
+constexpr int kReverbPresetCount = 27;
+extern const SReverbPreset presetList[kReverbPresetCount];

@@ -132,6 +132,16 @@ void createExplosion(CVector* position, float strength, float radius, float unus
     gFire->createExplosion(position, strength, radius, unused, kind, velocity);
 }
 void roomPartsChanged() { gGore->roomPartsChanged(); }
+void effectDrawCounters(int* c) {
+    c[0] = gFire->drawnPolyCount;
+    c[1] = gFire->drawnVertexCount;
+    c[2] = gGore->drawnPolyCount;
+    c[3] = gGore->drawnVertexCount;
+}
+void resetEffectDrawCounters() {
+    gFire->drawnPolyCount = gFire->drawnVertexCount = 0;
+    gGore->drawnPolyCount = gGore->drawnVertexCount = 0;
+}
 
 // The weather's and the pools' conditions, the weather's sound loops and the
 // mission's set name for its wind loop.
@@ -244,6 +254,8 @@ void wireWorld() {
     imports.createExplosion = createExplosion;
     imports.createDebris = sceneCreateDebris;
     imports.roomPartsChanged = roomPartsChanged;
+    imports.effectDrawCounters = effectDrawCounters;
+    imports.resetEffectDrawCounters = resetEffectDrawCounters;
     imports.setRubbishCount = setRubbishCount;
     imports.renderEffects = renderEffects;
     imports.renderEffectsPostHDR = renderEffectsPostHDR;

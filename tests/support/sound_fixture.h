@@ -15,6 +15,7 @@
 #include "sound/engine/soundengine.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/imports_fixture.h"
+#include "runtime/files/pod.h"
 #include "tools/lib/podwriter.h"
 #include "tools/lib/soundwriter.h"
 
@@ -24,6 +25,17 @@ inline void putTone(ScratchDisc& disc, const std::string& name, double hz, doubl
     soundwriter::Adpcm a = soundwriter::encodeAdpcm(soundwriter::synthTone(hz, seconds, rate, 0.5, 0.0, loop));
     disc.put("sound/" + name + ".gca", soundwriter::writeGca(a, rate));
     if (!sfx.empty() || loop) disc.put("sound/" + name + ".sfx", sfx + (loop ? "loop\n" : ""));
+}
+
+// A sound pod of the given files, written by the tools to the scratch disc as
+// `pod` and mounted; a test that calls it checks with ASSERT_NO_FATAL_FAILURE.
+inline void mountSoundPod(ScratchDisc& disc, const std::string& pod, const std::vector<podwriter::PodEntry>& entries) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(podwriter::writePod(podwriter::PodFormat::Pod3, entries, "t", &bytes, &error)) << error;
+    disc.put(pod, bytes);
+    char reason[kPodErrorTextSize];
+    ASSERT_EQ(gPod->mountPodVolume(pod.c_str(), reason), 1) << reason;
 }
 
 // Auxiliary memory with the sound device's sample store, once per process

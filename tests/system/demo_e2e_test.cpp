@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,8 +34,26 @@ constexpr int kFirstMissionFrame = 170;
 constexpr int kHeroCameraFrame = 300;
 // About three seconds into the script's flight along the path "flyby".
 constexpr int kCameraPathFrame = 420;
-// The sound output's rate.
+// The sound output's rate, two fields of it (one presented frame at the
+// NTSC field rate) and the output's grain, the mixer's 5 ms audio frame.
 constexpr long kWavRate = 48000;
+constexpr double kTwoFields = 2.0 * kWavRate * 1001.0 / 60000.0;
+constexpr long kAudioFrame = 240;
+// The set's wind loop, a 150 Hz tone (data/sounds.txt), which nothing else
+// in the run plays.
+constexpr double kWindHz = 150.0;
+
+// The amplitude of one frequency in samples [at, at + n) (Goertzel).
+double toneAmplitude(const std::vector<s16>& x, long at, long n, double hz) {
+    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (long i = at; i < at + n; ++i) {
+        const double s = x[size_t(i)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
+}
 
 struct GameRun {
     int status = -1;
@@ -154,6 +173,25 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
         for (long i = at; i < at + kWavRate / 2; ++i) sum += double(left[size_t(i)]) * left[size_t(i)];
         EXPECT_GT(sum / (kWavRate / 2), 500.0 * 500.0) << "silence at " << double(at) / kWavRate << " s";
     }
+
+    // The output starts with the mission's first frame F, two fields a
+    // frame from then on, so F follows from its length. The weather starts
+    // the set's wind loop in F's simulation step; the game's sound start
+    // after F's present stops the effects channel it plays on, and the
+    // weather starts it again in the next frame, F + 1, whose audio begins
+    // one frame into the output. The wind is heard from within two fields of
+    // that (to the output's grain), never before.
+    const long firstFrame = kFrames - std::lround(double(left.size()) / kTwoFields);
+    EXPECT_GT(firstFrame, 0);
+    EXPECT_LT(firstFrame, kFirstMissionFrame);
+    long windOnset = -1;
+    for (long at = 0; at + kAudioFrame <= long(left.size()) && windOnset < 0; at += kAudioFrame / 4)
+        if (toneAmplitude(left, at, kAudioFrame, kWindHz) > 2000.0) windOnset = at;
+    ASSERT_GE(windOnset, 0) << "the wind is not heard";
+    const double startAt = kTwoFields;  // the audio of frame F + 1
+    EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts";
+    EXPECT_LE(double(windOnset), startAt + kTwoFields + kAudioFrame)
+        << "heard " << (windOnset - startAt) / (kTwoFields / 2) << " fields after it starts";
 
     // Every frame from the mission's start on shows the level.
     for (int f = kFirstMissionFrame; f <= kFrames; ++f) {

@@ -16,8 +16,9 @@
 #include "world/level/portalset.h"
 #include "world/scene/vorakset.h"
 
-// The force-link routine runs before the root type registers (in this order).
-int CVorakActor::kludgeDelux = doesntReallyDoAnything();
+// The force-link routine's result, stored by the composition root's statics
+// (system/forcelink.cpp).
+int CVorakActor::kludgeDelux = 0;
 int CVorakActor::fileVersion = 14;
 CActorType CVorakActor::registryEntry("CVorakActor", nullptr, &CVorakActor::fileVersion, 14, nullptr, 0);
 

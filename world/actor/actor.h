@@ -104,7 +104,8 @@ class CVorakActor {
 public:
     static CActorType registryEntry;  // "CVorakActor", abstract, the root
     static int fileVersion;
-    // The force-link routine's result, stored by the actor module's start-up.
+    // The force-link routine's result (1), stored when the program's statics
+    // are built (system/forcelink.cpp); 0 in a program without the root.
     static int kludgeDelux;
 
     char name[kActorNameSize];

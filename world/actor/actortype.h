@@ -14,7 +14,8 @@
 // getActorType() returning the entry, and a free create function named after
 // the class (CDoorCreateFunc). The game's objects are linked whole, so every
 // registration is part of the program; the force-link routine
-// doesntReallyDoAnything names each concrete class once more besides.
+// doesntReallyDoAnything (system/forcelink.h) names the concrete classes that
+// nothing else refers to once more besides.
 #pragma once
 #include <new>
 
@@ -70,9 +71,6 @@ CVorakActor* actorCast(CVorakActor* actor, int hash);
 // terms means "|"), evaluated left to right without precedence.
 int evaluateClassExpression(const CActorType* type, const char* expression);
 
-// The force-link routine: names every concrete actor class of the game and
-// never runs them; returns 1.
-int doesntReallyDoAnything();
 
 // Declares the members of the class pattern inside an actor class.
 #define ACTOR_TYPE_DECLARE()              \

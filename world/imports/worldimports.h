@@ -230,6 +230,11 @@ struct SWorldImports {
         [](CVector*, const CVector&, int, float, int, float, unsigned, float, int) {};
     // The gore's notice that level room parts were shown or hidden.
     void (*roomPartsChanged)() = [] {};
+    // The fire's and the gore's drawing counters (fire polygons, vertices,
+    // gore polygons, vertices) into four ints, and their reset; zeros and
+    // nothing by default.
+    void (*effectDrawCounters)(int* fireAndGore) = [](int* c) { c[0] = c[1] = c[2] = c[3] = 0; };
+    void (*resetEffectDrawCounters)() = [] {};
     // Sets how many pieces of ambient rubbish the level has.
     void (*setRubbishCount)(int count) = [](int) {};
     // The effects' passes of a frame, in the scene's order: the targeting

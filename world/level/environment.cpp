@@ -223,6 +223,7 @@ void CPortalSet::process() {
         }
     }
     if (waterEnabled) gWater->process(dt);
+    processChunkables(chunkables, dt);
     for (int l = 0; l < lightCount; ++l) {
         CPortalLight& light = lights[l];
         if (light.omni) continue;

@@ -164,6 +164,7 @@ void CPortalSet::render(int, bool) {
     CMini3D::setOrigin(kZero);
     levelPolygonCount += CMini3D::polyCount - polys;
     levelVertexCount += CMini3D::vertexCount - vertices;
+    renderChunkables(chunkables);
 }
 
 void CPortalSet::buildRenderPartList(int) {

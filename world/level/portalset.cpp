@@ -428,6 +428,7 @@ void CPortalSet::computeSceneGraph() {
 }
 
 void CPortalSet::unload() {
+    clearChunkables(chunkables);
     freeRooms();
     delete[] lights;
     lights = nullptr;
@@ -458,6 +459,7 @@ void CPortalSet::resetState() {
     }
     for (int l = 0; l < lightCount; ++l) lights[l].enabled = 1;
     for (int b = 0; b < breakerCount; ++b) breakers[b].resetState();
+    clearChunkables(chunkables);
     resetPathGraphState();
 }
 

@@ -25,6 +25,7 @@
 #include "render/model/material.h"
 #include "runtime/math/bbox.h"
 #include "runtime/math/vector.h"
+#include "world/level/chunkable.h"
 #include "world/level/portbsp.h"
 
 class CVorakActor;
@@ -109,6 +110,9 @@ public:
     float waterOpacity;
     u8 roomHasWater[kMaxPortalRooms];
     int rubbishCount;
+    // The flying chunks of breaking pieces, processed and drawn each frame;
+    // emptied at load, reset and unload.
+    CChunkable chunkables[kMaxChunkables];
 
     // An empty world with the construction defaults.
     CPortalSet();

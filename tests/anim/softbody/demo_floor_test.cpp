@@ -2,7 +2,8 @@
 // data/levels/demo.txt and loaded into the portal set, the body's level
 // queries through the animation layer's collision seam at its default, the
 // level's own collision. Dropped in the hall and in the garden it
-// comes to rest on the floor, never below it.
+// comes to rest on the floor, never below it, with every bone within 2% of
+// its length at rest (10% while it falls), as on the flat floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,9 +60,11 @@ void SoftBodyDemoFloor::dropAndRest(const CVector& at, const CVector& velocity, 
     list.initPose(&inst, upright, velocity);
     CVector position = at;
     int restFrame = -1;
+    float worstWhileFalling = 0.0f;
     for (int frame = 0; frame < 600; ++frame) {
         position += list.process(1.0f / 60.0f, &inst, &position, nullptr, nullptr, nullptr);
         ASSERT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+        worstWhileFalling = std::max(worstWhileFalling, worstStretch(list));
         // Never below the floor: no sphere's centre under y = 0.
         for (int i = 0; i < list.spheres.count(); ++i)
             ASSERT_GT(list.spheres.spheres[i].point->pos.y + position.y, 0.0f)
@@ -85,6 +88,8 @@ void SoftBodyDemoFloor::dropAndRest(const CVector& at, const CVector& velocity, 
         lowest = std::min(lowest, centre.y - s.bone->contactRadius);
     }
     EXPECT_LT(lowest, 0.05f) << "it lies on the floor, not above it";
+    EXPECT_LT(worstStretch(list), 0.02f);
+    EXPECT_LT(worstWhileFalling, 0.10f);
     const int head = inst.getSkeletonPtr()->findBoneByName("head", 1);
     EXPECT_LT(inst.getBoneOrgInBodySpace(head).y + position.y, 1.2f);
 }

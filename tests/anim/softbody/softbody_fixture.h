@@ -7,6 +7,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -113,6 +114,17 @@ protected:
     void TearDown() override {
         resetSoftBSimManager();
         animtest::AnimTest::TearDown();
+    }
+
+    // The worst stretch or squash of a constraint against its rest length,
+    // as a share of it.
+    static float worstStretch(const CSoftBsimList& list) {
+        float worst = 0.0f;
+        for (int i = 0; i < list.cons.count; ++i) {
+            const CCon& c = list.cons.cons[i];
+            worst = std::max(worst, std::fabs((c.a->pos - c.b->pos).length() - c.rest) / c.rest);
+        }
+        return worst;
     }
 
     // The figure bound to an instance (skeleton and model through the

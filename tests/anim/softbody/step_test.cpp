@@ -28,14 +28,6 @@ protected:
         upright.identity();
         list->initPose(inst, upright, velocity);
     }
-    static float worstStretch(const CSoftBsimList& list) {
-        float worst = 0.0f;
-        for (int i = 0; i < list.cons.count; ++i) {
-            const CCon& c = list.cons.cons[i];
-            worst = std::max(worst, std::fabs((c.a->pos - c.b->pos).length() - c.rest) / c.rest);
-        }
-        return worst;
-    }
 };
 
 TEST_F(SoftBodyStepTest, DroppedFigureComesToRestOnTheFloor) {

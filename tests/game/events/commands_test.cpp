@@ -327,8 +327,8 @@ TEST_F(CommandTest, SyntaxCheckModeReportsErrorsWithoutRunningAnything) {
     EXPECT_STREQ(ev.syntaxCheckCommand("setLeverState(lever, a b)"), "Actor \"lever\" does not exist.");
     EXPECT_STREQ(ev.syntaxCheckCommand("enableVolumetricFog(a b)"), "Syntax error");
     EXPECT_STREQ(ev.syntaxCheckCommand("vcrPlay(guard, missing.vcr)"), "Can't find vcr file 'missing.vcr'");
-    // The obsolete sunlight passes only here.
-    EXPECT_EQ(ev.syntaxCheckCommand("setSunlight(0, 1, 0, 1)"), nullptr);
+    // The obsolete sunlight, which stops the game when run, fails the check.
+    EXPECT_STREQ(ev.syntaxCheckCommand("setSunlight(0, 1, 0, 1)"), "setSunlight - Old function: running it stops the game");
     // A missing path point is accepted.
     EXPECT_EQ(ev.syntaxCheckCommand("enablePathPoint(nowhere, true)"), nullptr);
     EXPECT_EQ(callLog, "");

@@ -140,7 +140,10 @@ TEST_F(Conditions, TimersAreTrueWhileTheyRun) {
     EXPECT_EQ(frames, 4);
 }
 
-TEST_F(Conditions, IsLightOnIsFatal) {
+// Evaluating isLightOn stops the game; checking it reports the same text as
+// an error.
+TEST_F(Conditions, IsLightOnIsFatalAndFailsTheCheck) {
+    EXPECT_STREQ(ev.syntaxCheckCondition("a | isLightOn(lamp)"), "isLightOn - This code was whacked");
     EXPECT_EXIT(ev.isActive("a | isLightOn(lamp)"), testing::ExitedWithCode(10), "isLightOn - This code was whacked");
 }
 

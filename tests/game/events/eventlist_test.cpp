@@ -204,6 +204,23 @@ TEST_F(EventFlags, LoadingAStateEndsWithExactlyTheSavedFlags) {
     EXPECT_EQ(ev.persistentEventCount, 0);
 }
 
+// A saved state naming more game flags than exist (41 and more), or fewer
+// than none, is damaged: refused whole rather than cut to its first flags.
+TEST_F(EventFlags, AStateWithMoreFlagsThanExistIsRefused) {
+    static SSaveGameState state;
+    for (int i = 0; i < kSavedGameFlags; ++i) snprintf(state.gameFlags[i], kSavedGameFlagNameSize, "F%d", i);
+    ourGame.difficulty = 1;
+    state.gameFlagCount = kMaxGameFlags;
+    ev.loadState(state);
+    EXPECT_EQ(ev.gameFlagCount, kMaxGameFlags);
+    for (const int count : {kMaxGameFlags + 1, 100, 0x7FFFFFFF, -1, int(0x80000000u)}) {
+        SCOPED_TRACE(count);
+        state.gameFlagCount = count;
+        EXPECT_EXIT(ev.loadState(state), testing::ExitedWithCode(10),
+                    "CEventList::loadState - the saved game holds -?[0-9]+ game flags, 0 to 40 exist");
+    }
+}
+
 TEST_F(EventFlags, FullTablesAndLongNamesAreFatal) {
     for (int i = 0; i < kMaxGameFlags; ++i) ev.setGameFlag(("f" + std::to_string(i)).c_str(), 1);
     EXPECT_EXIT(ev.setGameFlag("oneMore", 1), testing::ExitedWithCode(10), "Too many game flags");

@@ -13,17 +13,23 @@
 #include "characters/weapon/weapon.h"
 #include "frontend/menu/menu.h"
 #include "frontend/save/savegame.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
 #include "game/views/gameview.h"
 #include "frontend/overlay/overlay.h"
+#include "platform/host/host.h"
 #include "runtime/base/frametime.h"
 #include "runtime/base/screen.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/menucontrols.h"
 #include "tests/support/frameclock_fixture.h"
+#include "tests/support/imports_fixture.h"
+#include "tests/world/actor/test_actors.h"
 #include "world/actor/actortype.h"
+#include "world/scene/drawcounters.h"
+#include "world/scene/vorakset.h"
 
 namespace {
 
@@ -190,6 +196,13 @@ public:
     void flushAllFonts() override { REC("flushAllFonts"); }
     void drawDebugText(int y, const char* t) override { texts.push_back(std::to_string(y) + " " + t); }
     int debugTextHeight() override { return 10; }
+    void drawSoundDebug() override { REC("drawSoundDebug"); }
+    void soundStatistics(SSoundStatistics& out) override { out = {5, 2, 2048, 3, 1536, 4 << 20}; }
+    void memorySummaries(char* portalSet, char* skeletal) override {
+        snprintf(portalSet, kMemorySummarySize, "%s", "4 rooms, 0 streamed, 12k static");
+        snprintf(skeletal, kMemorySummarySize, "%s", "1 skeletons, 900 bytes, 1 models, 800 bytes");
+    }
+    void drawActorDebug(CVorakActor* actor) override { REC(std::string("drawActorDebug ") + actor->name); }
 };
 
 // The slice of a log from the first entry `from` up to and including the
@@ -387,33 +400,134 @@ TEST_F(GameLoop, SlowMotionSetsTheEffectsChannelFrequencyWithinItsClamp) {
     }
 }
 
+// The counters the overlay's second page shows: counter k holds k + 1.
+void countersOneToEighteen(int* c) {
+    for (int i = 0; i < kDrawingCounterCount; ++i) c[i] = i + 1;
+}
+
 TEST_F(GameLoop, TheDiagnosticOverlayDrawsEachPage) {
-    makeHero();
+    CMainCharacter* hero = makeHero();
+    snprintf(hero->name, sizeof hero->name, "%s", "hero");
     const struct {
         int page;
-        int lines;      // drawn text lines
-        bool events;    // the event list's tables
-        int pageAfter;  // the page after drawing
-    } cases[] = {{1, 3, false, 1}, {2, 12, false, 2}, {3, 3, false, 3}, {4, 3, true, 5}, {5, 3, true, 5},
-                 {6, 3, false, 6}, {7, 3, false, 7}, {8, 0, false, 0}};
+        bool withDebugActor;
+        int lines;          // drawn text lines
+        const char* extra;  // a call of the page, or null
+        int pageAfter;      // the page after drawing
+    } cases[] = {{1, false, 3, nullptr, 1},        {2, false, 12, nullptr, 2},
+                 {3, false, 4, "drawSoundDebug", 3}, {4, false, 3, "drawEventDebug", 5},
+                 {5, false, 3, "drawEventDebug", 5}, {6, false, 3, nullptr, 6},
+                 {7, false, 5, nullptr, 7},        {8, false, 0, nullptr, 0},
+                 {8, true, 3, "drawActorDebug hero", 8}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(testing::Message() << c.page << (c.withDebugActor ? " with a debug actor" : ""));
         rec.texts.clear();
         rec.log.clear();
         ourGame.debugDisplayMode = c.page;
+        ourGame.debugActor = c.withDebugActor ? hero : nullptr;
         ourGame.renderGameScreen();
         EXPECT_EQ(int(rec.texts.size()), c.lines);
-        EXPECT_EQ(std::find(rec.log.begin(), rec.log.end(), "drawEventDebug") != rec.log.end(), c.events);
+        for (const char* call : {"drawSoundDebug", "drawEventDebug", "drawActorDebug hero"})
+            EXPECT_EQ(std::find(rec.log.begin(), rec.log.end(), call) != rec.log.end(),
+                      c.extra && strcmp(c.extra, call) == 0)
+                << call;
         EXPECT_EQ(ourGame.debugDisplayMode, c.pageAfter);
     }
+    ourGame.debugActor = nullptr;
+
+    // Page 2: the frame's counters by pass (the scene's pairs, the level's,
+    // the fire's and gore's), h apart from y = h.
+    ScopedImports<SGameImports, gameImports, setGameImports> imports;
+    SGameImports fake = gameImports();
+    fake.readDrawingCounters = countersOneToEighteen;
+    setGameImports(fake);
     rec.texts.clear();
     ourGame.debugDisplayMode = 2;
     ourGame.renderGameScreen();
     ASSERT_EQ(rec.texts.size(), 12u);
     EXPECT_EQ(rec.texts[0].substr(0, 8), "460 FR: ");  // PIXY - 2h
     EXPECT_EQ(rec.texts[2], "440 HeroPos: 0.00,0.00,0.00");
-    EXPECT_EQ(rec.texts[3], "10 Mirror: PC=     0 VC=     0");
-    EXPECT_EQ(rec.texts[11], "90 Gore: PC=     0 VC=     0");
+    const std::vector<std::string> counters(rec.texts.begin() + 3, rec.texts.end());
+    EXPECT_EQ(counters, (std::vector<std::string>{
+                            "10 Mirror: PC=     1 VC=     2", "20 Portal: PC=    13 VC=    14",
+                            "30 Glow: PC=     3 VC=     4", "40 Shadows: PC=     5 VC=     6",
+                            "50 Dynamic Lights: PC=     7 VC=     8", "60 Actors: PC=     9 VC=    10",
+                            "70 Light Halo: PC=    11 VC=    12", "80 Fire: PC=    15 VC=    16",
+                            "90 Gore: PC=    17 VC=    18"}));
+
+    // Page 3: the sound manager's list and the sample cache at PIXY - 8h;
+    // page 7: the memory summaries at PIXY - 7h and PIXY - 6h.
+    rec.texts.clear();
+    ourGame.debugDisplayMode = 3;
+    ourGame.renderGameScreen();
+    ASSERT_EQ(rec.texts.size(), 4u);
+    EXPECT_EQ(rec.texts[3],
+              "400 SFX: 5 Samples: Active: 2/2.0k Avail: 3/1.5k Total alloc: 3.5k Free: 4096.0k");
+    rec.texts.clear();
+    ourGame.debugDisplayMode = 7;
+    ourGame.renderGameScreen();
+    ASSERT_EQ(rec.texts.size(), 5u);
+    EXPECT_EQ(rec.texts[3], "410 4 rooms, 0 streamed, 12k static");
+    EXPECT_EQ(rec.texts[4], "420 1 skeletons, 900 bytes, 1 models, 800 bytes");
+}
+
+// The first presented frame's memory summary: five sections, each followed
+// by its subsystem's report.
+TEST_F(GameLoop, TheMemorySummaryHasFiveSectionsEachWithItsReport) {
+    CGameServices real;
+    const bool saved = hostOptions().debugOutput;
+    hostOptions().debugOutput = true;
+    testing::internal::CaptureStderr();
+    real.writeMemorySummary();
+    const std::string out = testing::internal::GetCapturedStderr();
+    hostOptions().debugOutput = saved;
+    const char* const inOrder[] = {
+        "*** Memory usage summary ***\n\n",
+        "-- Skeletal models and animations --------\n", "Total skeletons", "Total DFMs",
+        "-- Models ----------------------\n", "--------------\nTotal ",
+        "-- Set geometry --------------------------\n", "Room ", "-----------------------\ntotal",
+        "-- Actors --------------------------------\n", "TOTAL",
+        "-- Sound ---------------------------------\n", "*** Sample cache memory report ***\n", "Total Static : ",
+    };
+    size_t at = 0;
+    for (const char* part : inOrder) {
+        const size_t found = out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part << "\n" << out;
+        at = found + strlen(part);
+    }
+}
+
+// Page 2 lists the scene's actors after the counters, the one that drew most
+// first, down to the last that drew a polygon.
+TEST_F(GameLoop, TheCountersPageListsTheActorsByWhatTheyDrew) {
+    makeHero();
+    const int savedCount = gSet->actorCount;
+    CVorakActor* saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = gSet->actorList[i];
+    struct Drew {
+        const char* name;
+        int polys, verts, rooms;
+    };
+    const Drew drew[] = {{"small", 2, 6, 1}, {"idle", 0, 0, 0}, {"big", 40, 120, 2}, {"middle", 10, 30, 1}};
+    TestDoor actors[4];
+    gSet->actorCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        snprintf(actors[i].name, sizeof actors[i].name, "%s", drew[i].name);
+        actors[i].polysDrawn = drew[i].polys;
+        actors[i].vertsDrawn = drew[i].verts;
+        actors[i].roomCount = drew[i].rooms;
+        gSet->actorList[i] = &actors[i];
+    }
+    rec.texts.clear();
+    ourGame.debugDisplayMode = 2;
+    ourGame.renderGameScreen();
+    const std::vector<std::string> listed(rec.texts.begin() + std::min<size_t>(12, rec.texts.size()),
+                                          rec.texts.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"100 big: PC=40, VC=120, rooms=2 ??",
+                                                "110 middle: PC=10, VC=30, rooms=1 ??",
+                                                "120 small: PC=2, VC=6, rooms=1 ??"}));
+    gSet->actorCount = savedCount;
+    for (int i = 0; i < 4; ++i) gSet->actorList[i] = saved[i];
 }
 
 TEST_F(GameLoop, EscapePausesAndTheMenuResumesQuitsOrRestarts) {
@@ -515,10 +629,15 @@ TEST_F(GameLoop, TheVideoQueueHoldsEightAndRefusesANinth) {
     EXPECT_EQ(ourGame.videoCount, 8);
     EXPECT_STREQ(ourGame.videoQueue[7], "video\\v7");
     EXPECT_EXIT(ourGame.queueVideo("one_more"), testing::ExitedWithCode(10), "CGame::queueVideo - too many");
-    // A name longer than an entry is cut at the entry's width.
+    // A base name that does not fit an entry is refused, not cut (a cut name
+    // can name another movie); one that just fits is queued whole.
     ourGame.videoCount = 0;
-    ourGame.queueVideo(std::string(200, 'n').c_str());
-    EXPECT_EQ(strlen(ourGame.videoQueue[0]), size_t(kVideoNameSize - 1));
+    const std::string fits(kVideoNameSize - 7, 'n');
+    ourGame.queueVideo(("movies/" + fits + ".thp").c_str());
+    EXPECT_EQ(std::string(ourGame.videoQueue[0]), "video\\" + fits);
+    for (const std::string& name : {fits + "n", std::string(300, 'p')})
+        EXPECT_EXIT(ourGame.queueVideo(name.c_str()), testing::ExitedWithCode(10),
+                    "CGame::queueVideo - video name too long \\(at most 57 characters\\)");
 }
 
 TEST_F(GameLoop, TheMissionIndexAndTheChainedName) {

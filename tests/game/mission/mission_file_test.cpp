@@ -147,6 +147,13 @@ std::vector<BadMission> badMissions() {
                      "CVorakMission::load - Can't read the actor count"});
     cases.push_back({"name without quotes", replaced("CMsnDoor \"gate\"\n//", "CMsnDoor gate\n//"),
                      "CVorakMission::load - Bad actor name line: CMsnDoor gate"});
+    // Names that do not fit their fields are refused, not cut.
+    cases.push_back({"actor name of 32 characters",
+                     replaced("CMsnDoor \"gate\"\n//", "CMsnDoor \"" + std::string(32, 'g') + "\"\n//"),
+                     "CVorakMission::load - Actor name too long (at most 31 characters): CMsnDoor \"gggg"});
+    cases.push_back({"class name of 100 characters",
+                     replaced("CMsnDoor \"gate\"\n//", "CMsnDoor" + std::string(92, 'r') + " \"gate\"\n//"),
+                     "CVorakMission::load - Class name too long (at most 99 characters): CMsnDoorrrrr"});
     cases.push_back({"name list cut short",
                      text.substr(0, text.find("// actor name list")) + "// actor name list\n",
                      "CVorakMission::load - Missing actor name line 1 of 1"});

@@ -20,6 +20,7 @@
 #include "platform/host/input_script.h"
 #include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
+#include "render/gx/gx_backend.h"
 #include "render/font/font.h"
 #include "runtime/files/stream.h"
 #include "runtime/input/controls.h"
@@ -496,6 +497,18 @@ TEST_F(ScreenExtras, TheWarpRedrawsTheBackBufferThroughAWavingGrid) {
         EXPECT_FLOAT_EQ(d.vertices[size_t(i)].v, 0.875f * y / 480.0f);
     }
     EXPECT_EQ(ourGame.screenWarpOn, 1);
+    // On PAL the frame copy fills 248 of the texture's 256 rows (the 496
+    // rows of the frame halved), and the whole of it is sampled.
+    const u16 rows = mode.efbHeight;
+    mode.efbHeight = 496;
+    ourGame.renderScreenWarp(0, 0, PIXX / 16, 16, 12);
+    mode.efbHeight = rows;
+    ASSERT_EQ(drawn.size(), 2u);
+    const std::vector<SD3DTLVertex>& pal = drawn[1].vertices;
+    EXPECT_FLOAT_EQ(pal[12 * 33 + 16].v, 0.0f);
+    EXPECT_FLOAT_EQ(pal[24 * 33 + 32].v, 248.0f / 256.0f);
+    EXPECT_FLOAT_EQ(pal[18 * 33 + 20].v, 248.0f / 256.0f * 240.0f / 480.0f);
+    drawn.pop_back();
     // With no amount left the request ends, after this frame is drawn.
     ourGame.screenWarpAmount = 0.0f;
     ourGame.renderScreenWarp(0, 0, PIXX / 16, 16, 12);

@@ -3,6 +3,8 @@
 // objective list.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,6 +151,31 @@ TEST_F(DialogueTest, ALineWithoutASpeakerPlaysOnTheDialogueChannelAndShowsItsTex
     log.wavTime = 3.5f;
     EXPECT_FLOAT_EQ(gScript->saySomething("none", "known", "Other", false, false), 3.5f);
     EXPECT_STREQ(gScript->currentMessage, "Twelve chars");
+}
+
+// A sound name is a number only when the text dialect reads all of it as
+// one: names that only begin like one (the C library's words of infinity and
+// not-a-number in any case, its hexadecimal forms, a number with more after
+// it) are sound names, played for the sound's length, so that no line gets an
+// infinite or NaN duration.
+TEST_F(DialogueTest, OnlyANameReadWholeAsANumberIsADuration) {
+    loadScript("end\n");
+    log.wavTime = 1.25f;
+    struct Case {
+        const char* sound;
+        float duration;  // the number, or the sound's length
+    };
+    const Case cases[] = {
+        {"2.5", 2.5f},   {".5e1", 5.0f},  {"7", 7.0f},        {" 3", 3.0f},       {"inf", 1.25f},
+        {"INF", 1.25f},  {"infinity", 1.25f}, {"nan", 1.25f},   {"NaN(1)", 1.25f},  {"0x10", 1.25f},
+        {"0x1p3", 1.25f}, {"2.5s", 1.25f},  {"1e39", 1.25f},    {"-1e40", 1.25f},   {"e5", 1.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound);
+        const float d = gScript->saySomething("none", c.sound, "Line", true, false);
+        EXPECT_TRUE(std::isfinite(d));
+        EXPECT_FLOAT_EQ(d, c.duration);
+    }
 }
 
 TEST_F(DialogueTest, SilentLinesTakeTheirNumberOrTheOverride) {

@@ -265,9 +265,18 @@ TEST_F(ScriptTest, TheCheckingPassReportsEachErrorWithItsLineAndChangesNothing) 
         "alsoBogus\n"             // 8: not checked
         "syntaxCheckOn\n"         // 9
         "goto nowhere\n"          // 10
-        "end\n");                 // 11
+        "setSunlight(0, -1, 0, 1)\n"  // 11: stops the game when run
+        "if (isLightOn(lamp))\n"  // 12: stops the game when evaluated
+        "end\n");                 // 13
     ourGame.letterboxMode = 1;
     const std::string out = debugOutputOf([] { gScript->cacheLipSyncFiles(); });
+    EXPECT_NE(out.find("Line: 11\nText: setSunlight(0, -1, 0, 1)\nWhat's wrong: setSunlight - Old function: running "
+                       "it stops the game"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Line: 12\nText: if (isLightOn(lamp))\nWhat's wrong: isLightOn - This code was whacked"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("Line: 3\nText: :a\nWhat's wrong: Duplicate label a on lines 3 and 1"), std::string::npos) << out;
     EXPECT_NE(out.find("Line: 4\nText: :b-c\nWhat's wrong: Invalid label \"b-c\" on line"), std::string::npos);
     EXPECT_NE(out.find("Line: 5\nText: bogus\nWhat's wrong: Unknown command on line 5: bogus"), std::string::npos);
@@ -313,11 +322,34 @@ TEST_F(ScriptTest, ASkipRunsFromTheSkipLabelUntilTheCinematicEnds) {
     EXPECT_EQ(gScript->scriptEnded, 1);
     EXPECT_EQ(atLine(), 6);
 
-    loadScript(":skip\ngoto skip\n");
-    gScript->skipLabelLine = 0;
-    ourGame.letterboxMode = 1;
-    EXPECT_EXIT(gScript->skipCinematic(), testing::ExitedWithCode(10),
-                "Infinite loop detected trying to skip cinematic, at script line");
+}
+
+// A skip that cannot reach the closing letterbox within its 300 steps (a
+// loop, or a line that waits) gives up with a warning and the cinematic
+// plays on from the line reached, still in letterbox mode.
+TEST_F(ScriptTest, ASkipThatCannotFinishGivesUpAndTheCinematicPlaysOn) {
+    struct Case {
+        const char* script;
+        int line;  // where the cinematic plays on
+    };
+    const Case cases[] = {
+        {":skip\ngoto skip\nletterbox(false)\n", 2},
+        {"letterbox(true)\n:skip\nwaitFor(neverRaised)\nletterbox(false)\nend\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        loadScript(c.script);
+        gScript->skipLabelLine = gScript->findLabel("skip");
+        ourGame.letterboxMode = 1;
+        const std::string out = debugOutputOf([] { EXPECT_FALSE(gScript->skipCinematic()); });
+        EXPECT_NE(out.find("SCRIPT: **WARNING** Can't skip cinematic: still running after 300 steps, at script line"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(ourGame.letterboxMode, 1);
+        EXPECT_EQ(gScript->scriptEnded, 0);
+        EXPECT_EQ(atLine(), c.line);
+    }
+    ourGame.letterboxMode = 0;
 }
 
 TEST_F(ScriptTest, TheLoaderReadsWhatTheCompilerWrote) {

@@ -2,6 +2,7 @@
 // shake, the script shake's approach to its level, and the speed jitter and
 // its decay.
 #include <cmath>
+#include <vector>
 
 #include "game/views/gameview.h"
 #include "runtime/math/matrix.h"
@@ -20,18 +21,46 @@ struct SExplosionCase {
     float amount;
 };
 
-class ExplosionShake : public GameViewTest, public testing::WithParamInterface<SExplosionCase> {};
+// The rumble events the views sent: event, motor, amount, length.
+struct SRumble {
+    int event, motor;
+    float amount, length;
+};
+std::vector<SRumble> rumbles;
 
-TEST_P(ExplosionShake, GrowsWithStrengthAndNearness) {
+class ExplosionShake : public GameViewTest, public testing::WithParamInterface<SExplosionCase> {
+protected:
+    void SetUp() override {
+        GameViewTest::SetUp();
+        rumbles.clear();
+        SGameImports record = gameImports();
+        record.vibrationEvent = [](int event, int motor, float amount, float length) {
+            rumbles.push_back({event, motor, amount, length});
+        };
+        setGameImports(record);
+    }
+    ScopedImports<SGameImports, gameImports, setGameImports> savedRecord;
+};
+
+// An explosion within reach shakes the view and rumbles the pad with the
+// explosion's event (6) on both motors (0), the shake's amount and a length
+// of one second; one out of reach does neither.
+TEST_P(ExplosionShake, GrowsWithStrengthAndNearnessAndRumbles) {
     const SExplosionCase& c = GetParam();
     view.explosionShakeAmount = 77.0f;  // any current shake is replaced
     view.shakeDueToExplosion(heroPos + CVector(c.distance, 0, 0), c.radius, c.strength);
     if (c.shakes) {
         EXPECT_FLOAT_EQ(view.explosionShakeAmount, c.amount) << c.name;
         EXPECT_FLOAT_EQ(view.explosionShakeTime, 1.0f) << c.name;
+        ASSERT_EQ(rumbles.size(), 1u) << c.name;
+        EXPECT_EQ(rumbles[0].event, 6);
+        EXPECT_EQ(rumbles[0].motor, 0);
+        EXPECT_FLOAT_EQ(rumbles[0].amount, c.amount);
+        EXPECT_FLOAT_EQ(rumbles[0].length, 1.0f);
     } else {
         EXPECT_FLOAT_EQ(view.explosionShakeAmount, 77.0f) << c.name;
         EXPECT_FLOAT_EQ(view.explosionShakeTime, 0.0f) << c.name;
+        EXPECT_TRUE(rumbles.empty()) << c.name;
     }
 }
 

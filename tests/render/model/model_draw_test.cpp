@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -21,6 +23,7 @@
 #include "render/model/model.h"
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
+#include "runtime/memory/heap.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/mini3d_scene.h"
 #include "tests/support/png_frame.h"
@@ -163,6 +166,46 @@ TEST_F(ModelDrawTest, SwingMovesBetweenItsKeyframes) {
             f.check(std::fabs(a - b) > 100.0f, "keyframes well apart", std::fabs(a - b));
             f.check((a - 320.0f) * (b - 320.0f) < 0.0f, "keyframes either side of the middle", a);
             f.check(std::fabs(m - 320.0f) < 20.0f, "halfway in the middle", m);
+            finish(&f);
+        },
+        testing::ExitedWithCode(0), "frames checked");
+}
+
+// Loading, drawing and freeing the models of a level again and again holds
+// steady: after a few rounds to warm the caches, every further round ends
+// with the game heap exactly where it was (the leak checker cannot see into
+// the game heap's arena, so this is where a model's memory would be held)
+// and the process's own heap within a small margin of it (the driver's
+// textures and programs live there).
+void loadDrawAndFreeModels(Frames* f) {
+    static const char* const kModels[] = {"crate.smf", "kiosk.smf", "swing.smf"};
+    for (const char* name : kModels) drawFrame(f, modelManager_get(name), 0.5f, true);
+    modelManager_reset();
+}
+
+double processHeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
+TEST_F(ModelDrawTest, LoadingDrawingAndFreeingModelsHoldsSteady) {
+    EXPECT_EXIT(
+        {
+            Frames f;
+            f.check(startDrawing(&f), "GX back end started", 1);
+            gDiffuseMapFlag = 1;  // materials select their textures as in play
+            for (int i = 0; i < 3; ++i) loadDrawAndFreeModels(&f);
+            const u32 heapBytes = gOurHeap.bytesInUse;
+            const u32 heapBlocks = gOurHeap.allocationCount;
+            const double host = processHeapBytes();
+            for (int i = 0; i < 15; ++i) loadDrawAndFreeModels(&f);
+            f.check(gOurHeap.bytesInUse == heapBytes, "game heap bytes as after warming",
+                    float(gOurHeap.bytesInUse) - float(heapBytes));
+            f.check(gOurHeap.allocationCount == heapBlocks, "game heap blocks as after warming",
+                    float(gOurHeap.allocationCount) - float(heapBlocks));
+            // 45 loads: a model that left even 25 KB behind would pass 1 MB.
+            f.check(processHeapBytes() - host < 1024.0 * 1024.0, "process heap within 1 MB",
+                    float(processHeapBytes() - host));
             finish(&f);
         },
         testing::ExitedWithCode(0), "frames checked");

@@ -1,6 +1,10 @@
 // The texture system's cache, the ".tex" loader and the GX texture store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "platform/gx/gx.h"
 #include "platform/os/types.h"
 #include "render/dispatch/apidll.h"
@@ -11,6 +15,17 @@
 #include "runtime/memory/aram.h"
 #include "runtime/memory/heap.h"
 #include "tests/support/tex_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEXTURES_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEXTURES_UNDER_ASAN 1
+#endif
+#endif
+#if TEXTURES_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace texwriter;
 
@@ -40,6 +55,20 @@ Bytes aramBytes(u32 address, int size) {
     Bytes out(block, block + size);
     ourFree(block);
     return out;
+}
+
+// Uploads pixels of one byte (and a palette of another) to a texture of the
+// store and makes it resident; the pixels uploaded.
+Bytes uploadResident(int handle, u8 pixelByte, u8 paletteByte) {
+    CTexture& rec = textureList[handle];
+    Bytes pixels(size_t(rec.pixelSize), pixelByte), palette(512, paletteByte);
+    STextureEntry entry;
+    memset(&entry, 0, sizeof entry);
+    entry.pixels = pixels.data();
+    entry.palette = palette.data();
+    APIDLLuploadTexture(handle, &entry);
+    rec.load(0);
+    return pixels;
 }
 
 }  // namespace
@@ -302,13 +331,7 @@ TEST_F(TexCache, TexturesSmallerThanATileTakeWholeTiles) {
         ASSERT_EQ(rec.pixelSize, data);
         const int tiles = int(GXGetTexBufferSize(u16(c.w), u16(c.h), c.gx, GX_FALSE, 0));
         EXPECT_GE(blockBytes(aramTextureHeap, rec.aramPixels), tiles);
-        Bytes pixels(size_t(data), 0xA5), palette(512, 0x7F);
-        STextureEntry entry;
-        memset(&entry, 0, sizeof entry);
-        entry.pixels = pixels.data();
-        entry.palette = palette.data();
-        APIDLLuploadTexture(handle, &entry);
-        rec.load(0);
+        const Bytes pixels = uploadResident(handle, 0xA5, 0x7F);
         ASSERT_NE(rec.mainPixels, nullptr);
         EXPECT_GE(blockBytes(textureHeap, textureHeapAddress(rec.mainPixels)), tiles);
         const u8* main = static_cast<const u8*>(rec.mainPixels);
@@ -463,4 +486,41 @@ TEST_F(TexCacheDeath, ATextureLargerThanTheMainCacheIsFatal) {
             cacheOptimizedTexture("wide", s);
         },
         testing::ExitedWithCode(10), "Texture cache too small");
+}
+
+// Under AddressSanitizer the main-memory texture cache closes every byte no
+// block holds: a write one byte past the last block of a resident texture
+// is caught, and so is a write into a block after the texture is freed, as
+// on the game heap.
+TEST_F(TexCache, AWritePastABlockIsCaughtUnderTheSanitizer) {
+#if !TEXTURES_UNDER_ASAN
+    GTEST_SKIP() << "only the AddressSanitizer build poisons the texture cache";
+#else
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const u32 code : {u32(kCodeRGBA8), u32(kCodeC8)}) {
+        SCOPED_TRACE(code);
+        SAPITextureFormat header = {code, 8, 8, 0, 0, 0};
+        const int handle = APIDLLallocateTexture(&header, 0);
+        CTexture& rec = textureList[handle];
+        uploadResident(handle, 0x5A, 0x11);
+        ASSERT_NE(rec.mainPixels, nullptr);
+        // The end of the highest block the texture holds: the cache is free
+        // past it.
+        u32 end = 0;
+        const CRemoteHeap::SBlock* table = textureHeap.blockTable();
+        for (int i = textureHeap.firstBlock(); i > 0; i = table[i].next)
+            if (!(table[i].size & CRemoteHeap::kFreeBit)) end = std::max(end, table[i].address + table[i].size);
+        ASSERT_GT(end, 0u);
+        u8* main = static_cast<u8*>(rec.mainPixels);
+        memset(main, 1, size_t(rec.pixelSize));  // every byte of the texture is open
+        volatile u8* past = static_cast<u8*>(textureHeapPointer(end));
+        EXPECT_DEATH(*past = 1, "AddressSanitizer: use-after-poison");
+        APIDLLfreeTexture(handle);
+        EXPECT_TRUE(__asan_address_is_poisoned(main));  // a freed block is closed
+        volatile u8* freed = main;
+        EXPECT_DEATH(*freed = 1, "AddressSanitizer: use-after-poison");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+#endif
 }

@@ -11,9 +11,11 @@
 #include <vector>
 
 
+#include "platform/aram/ar.h"
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
 #include "runtime/base/gtfo.h"
+#include "runtime/memory/aram.h"
 #include "runtime/imports/runtimeimports.h"
 #include "render/font/font.h"
 #include "render/gx/gx_backend.h"
@@ -233,6 +235,60 @@ TEST_F(GtfoTest, AFatalErrorWhileTheScreenIsDrawnStillResets) {
         // The screen set-up's first frame and the frame in progress; the
         // report's own frames are given up.
         EXPECT_EQ(r.frames, 2);
+    }
+}
+
+// A fatal error raised inside a completion callback (the heap's report on
+// the release of an upload buffer comes from an ARAM completion) ends in the
+// reset: the screen, whose textures come through ARAM copies that cannot
+// complete inside a callback, is skipped; and a synchronous copy asked for
+// there is a fatal error of its own instead of a wait without end. The child
+// gives itself ten seconds; a hang is killed by the alarm and fails.
+TEST_F(GtfoTest, AFatalErrorInsideACompletionCallbackStillResets) {
+    struct Case {
+        const char* what;
+        void (*callback)(ARQRequest*);
+        const char* report;
+    };
+    static const Case cases[] = {
+        {"a fatal error", [](ARQRequest*) { GTFO("heap block %d damaged", 7); }, "heap block 7 damaged"},
+        {"a copy that waits",
+         [](ARQRequest*) {
+             alignas(32) static unsigned char buffer[32];
+             aramToMainMemSync(buffer, aramZeroBuffer, sizeof buffer);
+         },
+         "aramToMainMemSync - can't wait for a transfer with interrupts off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        static const Case* current;
+        current = &c;
+        const ChildResult r = runChild([] {
+            alarm(10);
+            SRuntimeImports imports = runtimeImports();
+            // The screen as the real one fetches its font page: through a
+            // copy from ARAM.
+            imports.showFatalScreen = [](const char*, const char*, int, bool) {
+                fprintf(stderr, "screen drawn\n");
+                alignas(32) static unsigned char page[64];
+                aramToMainMemSync(page, aramZeroBuffer, sizeof page);
+            };
+            imports.initAudioHeap = imports.initTextureHeap = [] {};
+            setRuntimeImports(imports);
+            aramInit();
+            static ARQRequest request;
+            alignas(32) static unsigned char source[32];
+            ARQPostRequest(&request, 0, ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_HIGH, reinterpret_cast<uintptr_t>(source),
+                           aramZeroBuffer, sizeof source, current->callback);
+            while (ARGetDMAStatus()) {
+            }
+            fprintf(stderr, "callback returned\n");
+        });
+        EXPECT_EQ(r.exitCode, 10) << r.err;
+        EXPECT_NE(r.err.find(std::string("GTFO:\n*****\n") + c.report + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("RESET kind=0\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("screen drawn"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("callback returned"), std::string::npos) << r.err;
     }
 }
 

@@ -41,12 +41,7 @@ protected:
     void mountPodWith(const std::string& name) {
         std::vector<podwriter::PodEntry> entries = {
             {"sound\\" + name + ".gca", soundwriter::writeGca(soundwriter::encodeAdpcm(std::vector<int16_t>(56, 0)), 32000)}};
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(podwriter::writePod(podwriter::PodFormat::Pod3, entries, "t", &bytes, &error));
-        disc.put("ZERO.POD", bytes);
-        char reason[kPodErrorTextSize];
-        ASSERT_EQ(gPod->mountPodVolume("ZERO.POD", reason), 1) << reason;
+        ASSERT_NO_FATAL_FAILURE(mountSoundPod(disc, "ZERO.POD", entries));
     }
     void SetUp() override {
         SoundEngineTest::SetUp();
@@ -268,6 +263,59 @@ TEST_F(SfxTest, AZeroLengthRowReleasesTheLock) {
     EXPECT_EQ(findCachedSample("zero"), nullptr);
     freeSampleTable();
     gPod->unmountPodVolume("ZERO.POD");
+}
+
+// A sample whose ".gca" header and sample-table row disagree on its length
+// is refused before anything is read, naming the sample, and the cache and
+// the lock are left as they were: a header shorter than the row (the file
+// holding the row's data) would have the row's bytes read into the header's
+// shorter region, one longer would lock past the sample's memory.
+TEST_F(SfxTest, ASampleWhoseHeaderAndTableLengthsDifferIsRefused) {
+    const soundwriter::Adpcm tone = soundwriter::encodeAdpcm(soundwriter::synthTone(500, 0.5, 32000, 0.5, 0, false));
+    const int length = tone.length;
+    struct Case {
+        const char* name;
+        int headerLength, tableLength;
+    };
+    const Case cases[] = {{"shorthead", length / 4, length}, {"longhead", length, length / 2}, {"agreed", length, length}};
+    // The sample table knows the samples of the mounted pods.
+    std::vector<soundwriter::SampleRow> rows;
+    std::vector<podwriter::PodEntry> entries;
+    for (const Case& c : cases) {
+        soundwriter::Adpcm header = tone;
+        header.length = c.headerLength;
+        entries.push_back({std::string("sound\\") + c.name + ".gca", soundwriter::writeGca(header, 32000)});
+        soundwriter::SampleRow r = soundwriter::rowFor(c.name, tone, 32000, false);
+        r.length = c.tableLength;
+        rows.push_back(r);
+    }
+    ASSERT_NO_FATAL_FAILURE(mountSoundPod(disc, "MIXED.POD", entries));
+    disc.put("sound/mixed.txt", soundwriter::writeSampleList(rows));
+    loadSampleTable("mixed.txt");
+    ASSERT_EQ(getSampleTableCount(), 3);
+    const bool savedOutput = hostOptions().debugOutput;
+    hostOptions().debugOutput = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        SfxSample* s = loadSample(c.name, kTouchCache, -1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lockCount, 0);
+        if (c.headerLength == c.tableLength) {
+            EXPECT_NE(s, nullptr) << err;
+            continue;
+        }
+        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(findCachedSample(c.name), nullptr);
+        char expected[200];
+        snprintf(expected, sizeof expected,
+                 "SOUND: **ERROR** Sample %s is %d samples long in its file but %d in the sample table", c.name,
+                 c.headerLength, c.tableLength);
+        EXPECT_NE(err.find(expected), std::string::npos) << err;
+    }
+    hostOptions().debugOutput = savedOutput;
+    freeSampleTable();
+    gPod->unmountPodVolume("MIXED.POD");
 }
 
 }  // namespace

@@ -71,13 +71,8 @@ protected:
         for (const char* n : {"music_HVY_L01", "music_HVY_L02", "music_AMB_L02", "music_kelbbeatv2",
                               "music_splash-44", "amb_loop"})
             add(n, true);
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(podwriter::writePod(podwriter::PodFormat::Pod3, entries, "t", &bytes, &error)) << error;
-        disc.put("TSND.POD", bytes);
         disc.put("sound/samplelist.txt", soundwriter::writeSampleList(rows));
-        char reason[kPodErrorTextSize];
-        ASSERT_EQ(gPod->mountPodVolume("TSND.POD", reason), 1) << reason;
+        ASSERT_NO_FATAL_FAILURE(mountSoundPod(disc, "TSND.POD", entries));
 
         resetManager();
         fakeGame = &fake;

@@ -141,12 +141,7 @@ protected:
             soundwriter::Adpcm a = soundwriter::encodeAdpcm(std::vector<int16_t>(112, 0));
             entries.push_back({"sound\\" + s + ".gca", soundwriter::writeGca(a, 32000)});
         }
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(podwriter::writePod(podwriter::PodFormat::Pod3, entries, "t", &bytes, &error)) << error;
-        disc.put("TSND.POD", bytes);
-        char reason[kPodErrorTextSize];
-        ASSERT_EQ(gPod->mountPodVolume("TSND.POD", reason), 1) << reason;
+        ASSERT_NO_FATAL_FAILURE(mountSoundPod(disc, "TSND.POD", entries));
     }
     static soundwriter::SampleRow row(const std::string& name, int length, int loop, int priority) {
         soundwriter::SampleRow r;

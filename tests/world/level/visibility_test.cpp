@@ -8,6 +8,7 @@
 
 #include "render/facade/mini3d.h"
 #include "tests/world/level/level_fixture.h"
+#include "world/level/camerajump.h"
 #include "world/level/portallight.h"
 #include "world/level/room.h"
 
@@ -173,6 +174,13 @@ TEST_F(Visibility, TheStreamingPassTakesEveryRoomAndTheLightsTheyList) {
     EXPECT_TRUE(set().isPointPotentiallyVisible(east));
     set().processStreamingGeometry(0, nullptr);
     EXPECT_EQ(set().roomStreamMarks[1], 1);
+    // A camera jump (a view reset or cut) makes the next pass a first pass
+    // again, which reads and clears it.
+    setPortalSetCameraJump();
+    EXPECT_TRUE(set().firstStreamingPass);
+    set().processStreamingGeometry(0, nullptr);
+    EXPECT_FALSE(set().firstStreamingPass);
+    EXPECT_EQ(set().potentiallyVisibleRoomCount, 2);
 }
 
 TEST_F(Visibility, RoomAdjacencyAndSightFollowTheFilesLists) {

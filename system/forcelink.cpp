@@ -1,0 +1,36 @@
+// The force-link routine: it names the concrete actor classes that nothing
+// else in the program refers to, once each behind a test that never holds, so
+// that no class and its registration can be left out of the program even
+// where the linker would drop an object file nothing refers to. It lives in
+// the composition root, which sees every layer, and its result goes into
+// CVorakActor::kludgeDelux when the program's statics are built.
+//
+// The classes, in this order: CDecal, CLiteBulb, CSpinner, CWaterActor,
+// CEmitter, CCurtain, CBarrier, CFlame, CPendulum, CBoxActor, CPowerup,
+// CBeast, CBeastBoss, CCrab, CCrabBoss, CCrawler, CCrawlerBoss, CDog,
+// CDogBoss, CMine, CRoach, CRoachBoss, CPiranha, CPiranhaBoss, CSwarm,
+// CSwarmBoss, CParasite, CParasiteBoss, CSpider, CSpiderBoss, CTurret,
+// CEnvTurret, CEnvObstacle, CSpawnTrigger, CPipe, CWeapContainer. Each is
+// named below, at its place in the order, when it is written; the test
+// ForceLink.EveryConcreteActorClassIsInTheGamesLink
+// (tests/system/check_forcelink.py) holds the routine to that.
+#include "system/forcelink.h"
+
+#include <new>
+
+#include "render/facade/mini3d.h"
+#include "world/actor/actor.h"
+#include "world/water/wateractor.h"
+
+int doesntReallyDoAnything() {
+    if (bitsPerPixel == 768767823) {
+        new (std::nothrow) CWaterActor;
+    }
+    return 1;
+}
+
+namespace {
+// Runs with the program's other statics; the order among them does not
+// matter, since the routine constructs nothing.
+[[maybe_unused]] const int forceLinked = (CVorakActor::kludgeDelux = doesntReallyDoAnything());
+}  // namespace
