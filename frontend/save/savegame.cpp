@@ -121,6 +121,8 @@ int SSaveGameState::loadStream(CInStream& in) {
     in.scanf("%d\n", &t.weaponLevel);
     in.skipLine();
     if (in.scanf("%d\n", &t.gameFlagCount) != 1 || t.gameFlagCount > kSavedGameFlags) return 0;
+    // A negative count reads no names: the state holds none.
+    if (t.gameFlagCount < 0) t.gameFlagCount = 0;
     for (int i = 0; i < t.gameFlagCount; ++i) {
         char line[kSavedGameFlagNameSize];
         // A line that yields no name (empty, or a zero byte first) fails.

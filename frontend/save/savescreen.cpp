@@ -7,6 +7,7 @@
 
 #include "frontend/menu/menu.h"
 #include "frontend/save/savegame.h"
+#include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "render/facade/mini3d.h"
 #include "render/font/font.h"
@@ -189,6 +190,9 @@ int loadGame(const char* name) {
             CInStreamMemory in(buffer + kPayloadText, int(length));
             ok = gPendingLoadGameState.loadStream(in) != 0;
         }
+        // The text holds room for 100 flags, the game has fewer: a state the
+        // game could not start is refused here, where it can be deleted.
+        if (ok) ok = gPendingLoadGameState.gameFlagCount <= kMaxGameFlags;
         if (!ok) r = kStorageCorruptFile;
     }
     ourFree(buffer);

@@ -240,6 +240,7 @@ TEST_F(SaveGameState, ARefusedTextChangesNothing) {
     negative.insert(negative.end(), v4.begin() + 29, v4.end());
     SSaveGameState none{};
     EXPECT_EQ(load(none, joined(negative)), 1);
+    EXPECT_EQ(none.gameFlagCount, 0);
     EXPECT_EQ(none.difficulty, 3);
 }
 

@@ -13,6 +13,7 @@
 
 #include "frontend/menu/menu.h"
 #include "frontend/save/savescreen.h"
+#include "game/events/eventlist.h"
 #include "game/imports/gameimports.h"
 #include "platform/host/host.h"
 #include "platform/os/byteorder.h"
@@ -213,6 +214,18 @@ TEST_F(SaveScreens, ALoadRefusesAPayloadThatFailsItsChecks) {
     int code = 0;
     EXPECT_EQ(loaded(name, &code), -1.0f);
     EXPECT_EQ(code, kStorageCorruptFile);
+    // A text may name up to 100 flags, the game has 40: a save of more
+    // would stop the game when it starts, so the load refuses it.
+    for (const int flags : {40, 41, 100}) {
+        SCOPED_TRACE(flags);
+        gAutoSaveState.gameFlagCount = flags;
+        for (int i = 0; i < flags; ++i) snprintf(gAutoSaveState.gameFlags[i], kSavedGameFlagNameSize, "F%d", i);
+        const std::string many = save(43.0f);
+        ASSERT_FALSE(many.empty());
+        EXPECT_EQ(loaded(many, &code), flags <= kMaxGameFlags ? 43.0f : -1.0f);
+        EXPECT_EQ(code, flags <= kMaxGameFlags ? 0 : kStorageCorruptFile);
+    }
+    gAutoSaveState.gameFlagCount = 0;
     // No such file, no card.
     EXPECT_EQ(loaded("NOSUCH", &code), -1.0f);
     EXPECT_EQ(code, kStorageCorruptFile);
