@@ -178,6 +178,12 @@ foreach(line ${QUILLOR_TEXTURE_LINES})
             --size ${tex_size} ${tex_pattern})
 endforeach()
 
+# Plain images: the save file's icon "savegameicon.tif" (32 x 32 with its
+# alpha: a warm spot fading out to the corners), written by maketex through
+# the game's own TIFF writer; the save screen reads it for every save.
+quillor_disc_rule(images OUTPUTS savegameicon.tif
+  COMMAND maketex ${QUILLOR_DISC_DIR}/savegameicon.tif --size 32x32 --rings FFF0B040 00F0B040)
+
 # Bitmap fonts: data/NAME.fnt with its page art/NAME.tif and art/NAME.tex,
 # rasterised from DejaVu. Fields: name, face, size.
 set(QUILLOR_DEJAVU_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces")

@@ -4,7 +4,8 @@
 // smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter,
 // recordings by vcrwriter, path-graph blocks by pathgraphwriter, level files
 // by the test-side level writer, compiled mission scripts by scbwriter,
-// effect files by fxwriter) and,
+// effect files by fxwriter, saved games by the saved-game state's writer,
+// card images by cardtool's code) and,
 // for the text formats without a writer (ini files, dialogue databases,
 // scripts, the text dialect, TGA and raw images), by the few lines below. The
 // committed
@@ -15,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/save/savegame.h"
+#include "fuzz/support/card_support.h"
+#include "platform/card/card_image.h"
 #include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/mission/mission.h"
@@ -24,6 +28,7 @@
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
 #include "tests/support/bst_builder.h"
+#include "tools/game/cardops.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/bytevec.h"
 #include "tools/lib/fontbuilder.h"
@@ -933,6 +938,103 @@ void dialogueSeeds() {
 
 }  // namespace
 
+// The saves: texts written by the saved-game state's own writer (and the
+// older versions it reads), payloads around them, and card images made by
+// cardtool's operations, with save files, another game's file and damage.
+std::string saveText(int flags) {
+    SSaveGameState state{};
+    state.playTime = 3725.5f;
+    state.weaponLevel = 1;
+    for (int i = 0; i < kSavedWeapons; ++i) state.weapons[i] = {i * 7, i & 1};
+    state.gameFlagCount = flags;
+    for (int i = 0; i < flags; ++i) snprintf(state.gameFlags[i], kSavedGameFlagNameSize, "Flag%d", i);
+    state.difficulty = 2;
+    state.brightness = 0.25f;
+    state.effectsVolume = 0.32f;
+    state.musicVolume = 0.193f;
+    state.vibration = 1;
+    state.aimSpeed = 0.5f;
+    COutStreamMemory out;
+    state.saveStream(out);
+    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater()));
+}
+
+// The text with its version line changed and its lines from `from` on
+// replaced by tail.
+std::string olderText(const std::string& text, const char* version, int from, const std::string& tail) {
+    std::string out;
+    int line = 0;
+    size_t at = 0;
+    while (at < text.size() && line < from) {
+        size_t end = text.find('\n', at);
+        std::string l = text.substr(at, end - at);
+        out += (line == 2 ? std::string(version) : l) + "\n";
+        at = end + 1;
+        ++line;
+    }
+    return out + tail;
+}
+
+void saveSeeds() {
+    const std::string v4 = saveText(2);
+    seed("savetext", "v4.txt", v4);
+    seed("savetext", "v4_100flags.txt", saveText(100));
+    seed("savetext", "v1.txt", olderText(v4, "1", 31, ""));
+    seed("savetext", "v2.txt", olderText(v4, "2", 37, ""));
+    seed("savetext", "v3.txt", olderText(v4, "3", 37, std::string(10, '\n') + "5\n"));
+    seed("savetext", "v5.txt", olderText(v4, "5", 37, "0\n"));
+
+    const Bytes text(v4.begin(), v4.end());
+    seed("savefile", "good.bin", fuzz::savePayload(text.data(), text.size()));
+    seed("savefile", "empty.bin", fuzz::savePayload(nullptr, 0));
+    Bytes flipped = fuzz::savePayload(text.data(), text.size());
+    flipped[kPayloadText + 30] ^= 1;
+    seed("savefile", "flipped.bin", flipped);
+    Bytes longer = fuzz::savePayload(text.data(), text.size());
+    byteorder::writeBE32(longer.data() + kPayloadLength, kSaveTextSize + 1);
+    seed("savefile", "length5113.bin", longer);
+
+    // Card images: blank cards of each kind, then a card with two saves,
+    // another game's file and a file whose header fails its CRC.
+    char pattern[] = "/tmp/quillor-seeds-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        failed = true;
+        return;
+    }
+    const std::string dir = made;
+    std::string error;
+    auto image = [&]() {
+        Bytes bytes;
+        cardimage::readFile(dir + "/" + CARDHostImageName(), &bytes);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        int kind;
+    } kinds[] = {{"blank.img", CARD_HOST_FORMATTED}, {"unformatted.img", CARD_HOST_UNFORMATTED},
+                 {"broken.img", CARD_HOST_BROKEN}, {"wrongdevice.img", CARD_HOST_WRONGDEVICE}};
+    for (const auto& k : kinds) {
+        if (!cardops::blank(dir, k.kind, 8, &error)) failed = true;
+        seed("cardimage", k.name, image());
+    }
+    const Bytes payload = fuzz::savePayload(text.data(), text.size());
+    const Bytes file = fuzz::saveFile("AREA 1 - 1:02:05", payload.data(), payload.size());
+    Bytes corrupt = file;
+    corrupt[kHeaderDescription] ^= 1;
+    if (!cardops::blank(dir, CARD_HOST_FORMATTED, 8, &error) ||
+        !cardops::plant(dir, "ABCDEFG", kSaveGameCode, kSaveMakerCode, file, 59400000u, &error) ||
+        !cardops::plant(dir, "SECOND1", kSaveGameCode, kSaveMakerCode, file, 59400100u, &error) ||
+        !cardops::plant(dir, "OTHER", "ABCD", "01", Bytes(100, 7), 0, &error) ||
+        !cardops::plant(dir, "BADCRC1", kSaveGameCode, kSaveMakerCode, corrupt, 0, &error)) {
+        fprintf(stderr, "card seeds: %s\n", error.c_str());
+        failed = true;
+    }
+    seed("cardimage", "saves.img", image());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // Effect files: the demo disc's own (data/effects/), then each form at its
 // versions, with a system of every shape, mode and flag spread over them.
 void fxSeeds() {
@@ -1026,6 +1128,7 @@ int main(int argc, char** argv) {
     scbSeeds();
     dialogueSeeds();
     fxSeeds();
+    saveSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -9,6 +9,7 @@
 #include "effects/gore/gore.h"
 #include "effects/particles/particles.h"
 #include "frontend/menu/menu.h"
+#include "frontend/storage/savefile.h"
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/vcr/vcr.h"
@@ -69,6 +70,9 @@ int consoleMain() {
     VIInit();
     startUpStep("CARDInit");
     CARDInit();
+    // The disc's game and maker codes, which the card library files saves
+    // under (the console reads them from the disc header).
+    CARDHostSetDiskID(kSaveGameCode, kSaveMakerCode);
     startUpStep("setupScreen");
     setupScreen();
     startUpStep("srand");

@@ -2,6 +2,46 @@
 #pragma once
 #include "game/loop/menustate.h"
 
+// The menu pages the game and the save screens open.
+enum EMenu {
+    MENU_NONE = 0,
+    MENU_TITLE = 1,
+    MENU_FILE_OPTIONS = 3,
+    MENU_NEW_GAME = 4,
+    MENU_LOAD_DEVICE = 8,
+    MENU_LOAD_LIST = 9,
+    MENU_SAVE_DEVICE = 10,
+    MENU_SAVE_LIST = 11,
+    MENU_LEVEL_SAVED = 12,
+    MENU_NOT_FORMATTED = 13,
+    MENU_SAVE_PROMPT = 16,
+    MENU_PAD_DISCONNECTED = 21,
+    MENU_PAUSE = 22,
+    MENU_QUIT_CONFIRM = 23,
+    MENU_LOAD_CONFIRM = 24,
+    MENU_OVERWRITE_CONFIRM = 26,
+    MENU_GAME_OVER = 27,
+    MENU_OPTIONS = 28,
+    MENU_ERROR = 40,
+    MENU_CHEATS = 43,
+    MENU_CARD_WARNING = 50,
+    MENU_FORMAT_CONFIRM = 51,
+    MENU_MAP = 52,
+    MENU_MAIN = 54,
+    MENU_LEVEL_SELECT = 57,
+    MENU_NEXT_MISSION = 58,
+    MENU_LEVEL_SCORE = 65,
+    MENU_LEVEL_NOT_SAVED = 66,
+    MENU_CHEAT_RESULT = 67,
+    MENU_CHEAT_ENTRY = 68,
+    MENU_EXIT_PROFILE = 69,
+};
+
+// The unlocked cheats (the cheat entry's) and the normalized aim speed (the
+// options page's), which the saved game carries.
+extern int gCheatUnlockMask;
+extern float gAimSpeed;
+
 // Runs the front end; returns only when quitting is requested.
 void vorakMenu();
 
@@ -21,8 +61,15 @@ void setMenu(int page);
 // cinematic, 4 restart from the auto-save, 5 load the chosen saved game,
 // 6 quit. Cannot fail.
 int processMenu();
+// Pushes the open page and its cursor row, then opens a page. Cannot fail.
+void callMenu(EMenu page);
+// Opens the warning page with a text (its first 127 characters). Cannot fail.
+void errorMessage(const char* text);
 // Draws the open page. Cannot fail.
 void renderMenu();
+// The page frames' sliding sound at a point of the slide (0 to 1); with
+// stop, or t outside 0 to 1, both of its sounds stop. Cannot fail.
+void playFrameSlideSound(float t, int stop);
 // Loads the in-game pages' textures. Cannot fail.
 void cacheInGameMenuTextures();
 // Records that a mission has been reached. Cannot fail.

@@ -7,6 +7,27 @@
 #include "runtime/input/controls.h"
 #include "sound/manager/sound.h"
 
+// TODO: placeholder (the cheat entry and the options page own these)
+int gCheatUnlockMask = 0;
+float gAimSpeed = 0.5f;
+
+void callMenu(EMenu page) {
+    // TODO: placeholder
+    setMenu(page);
+}
+
+void errorMessage(const char* text) {
+    // TODO: placeholder
+    (void)text;
+    callMenu(MENU_ERROR);
+}
+
+void playFrameSlideSound(float t, int stop) {
+    // TODO: placeholder
+    (void)t;
+    (void)stop;
+}
+
 void processMenuItemFlash() {
     // TODO: placeholder
 }

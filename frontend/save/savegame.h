@@ -1,7 +1,7 @@
-// Saved games: the auto-save taken at the start of a level, the state the
-// game loads next (the state itself is the game's: game/loop/savestate.h),
-// and the checkpoint of the quick save. Until the saves are built this holds
-// only what the game layer asks of them.
+// Saved games: the saved-game state's operations (the state itself is the
+// game's, game/loop/savestate.h, whose operations frontend/save/savegame.cpp
+// holds) and the in-level checkpoint of the quick save. The save and load
+// screens are frontend/save/savescreen.h.
 #pragma once
 #include "game/loop/savestate.h"
 

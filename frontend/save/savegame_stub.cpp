@@ -1,12 +1,7 @@
-// Stand-in bodies of the saves, until they are built: the quick save keeps
-// nothing.
+// Stand-in bodies of the quick save, until it is built: it keeps nothing.
 #include "frontend/save/savegame.h"
 
 SQuickSave gQuickSave;
-
-void SSaveGameState::fillInPreferences() {
-    // TODO: placeholder
-}
 
 void SQuickSave::doQuickSave() {
     // TODO: placeholder

@@ -14,6 +14,12 @@ public:
     void endLevelTimer();
     // Awards a bonus of a type (5 the level-time bonus).
     void addEventBonus(int type);
+    // The saved score of a level (0 to 9; 0 for any other index); raising
+    // it (never lowering); all of them back to 0. The saved game carries
+    // them. None can fail.
+    int getSavedScore(int level);
+    void setSavedScore(int score, int level);
+    void resetSavedScores();
 };
 
 extern CScore ourScore;

@@ -5,6 +5,11 @@
 CScore ourScore;
 CScore* gScore = &ourScore;
 
+namespace {
+// TODO: placeholder (the score manager keeps these itself)
+int savedScores[10];
+}  // namespace
+
 void CScore::init() {
     // TODO: placeholder
 }
@@ -32,4 +37,19 @@ void CScore::endLevelTimer() {
 void CScore::addEventBonus(int type) {
     // TODO: placeholder
     (void)type;
+}
+
+int CScore::getSavedScore(int level) {
+    // TODO: placeholder
+    return level >= 0 && level < 10 ? savedScores[level] : 0;
+}
+
+void CScore::setSavedScore(int score, int level) {
+    // TODO: placeholder
+    if (level >= 0 && level < 10 && score >= 0 && score > savedScores[level]) savedScores[level] = score;
+}
+
+void CScore::resetSavedScores() {
+    // TODO: placeholder
+    for (int& s : savedScores) s = 0;
 }

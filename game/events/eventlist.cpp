@@ -226,7 +226,7 @@ void CEventList::loadState(const SSaveGameState& state) {
         GTFO("CEventList::loadState - the saved game holds %d game flags, 0 to %d exist", count, kMaxGameFlags);
     for (int i = 0; i < count; ++i) {
         char name[kEventNameSize];
-        memcpy(name, state.gameFlagNames[i], kEventNameSize);
+        memcpy(name, state.gameFlags[i], kEventNameSize);
         name[kEventNameSize - 1] = 0;
         setGameFlag(name, 1);
     }

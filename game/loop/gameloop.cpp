@@ -119,7 +119,7 @@ void CGame::gameLoop() {
         s->doQuickLoad();
         loadFromQuickLoad = 0;
     }
-    if (gAutoSaveState.levelScores[0] > 0) s->setPersistentEvent("IgnoreTutorial", 1);
+    if (gAutoSaveState.savedScores[0] > 0) s->setPersistentEvent("IgnoreTutorial", 1);
     if (credits) bigHead = bigFeet = 1;
     s->soundPause(false);
     if (credits && !s->isSfxActive(hCreditsSnd)) hCreditsSnd = s->startSfx(kCreditsMusic);
@@ -420,7 +420,7 @@ bool CGame::processGameMenu() {
         s->scoreAddEventBonus(5);
         if (credits) {
             s->resetQuickSave();
-            gPendingLoadGameState.missionName[0] = 0;
+            gPendingLoadGameState.mission[0] = 0;
             s->setMenu(kPageAfterCredits);
             return false;
         }

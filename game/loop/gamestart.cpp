@@ -47,7 +47,7 @@ void runGameOverPage() {
             return;
         }
         if (r == 6) {
-            gPendingLoadGameState.missionName[0] = 0;
+            gPendingLoadGameState.mission[0] = 0;
             return;
         }
     }
@@ -78,7 +78,7 @@ void CGame::loadStateAndRun() {
             s->resetMissionCaches();
             if (stricmp(video, "video\\credits") == 0) {
                 s->rollCredits();
-                gPendingLoadGameState.missionName[0] = 0;
+                gPendingLoadGameState.mission[0] = 0;
             } else if (stricmp(video, "video\\gameover") == 0) {
                 runGameOverPage();
             } else {
@@ -88,17 +88,16 @@ void CGame::loadStateAndRun() {
         }
         videoCount = 0;
         SSaveGameState& p = gPendingLoadGameState;
-        p.missionName[kSaveMissionNameSize - 1] = 0;
-        if (!p.missionName[0]) return;
+        p.mission[kSaveMissionNameSize - 1] = 0;
+        if (!p.mission[0]) return;
         char name[kSaveMissionNameSize];
-        snprintf(name, sizeof name, "%s", p.missionName);
+        snprintf(name, sizeof name, "%s", p.mission);
         s->levelIndicatorStart(5, name);
-        invertLook = p.invertLook;
-        optionsMenuWord[0] = p.optionsMenuWord[0];
-        optionsMenuWord[1] = p.optionsMenuWord[1];
+        // The saved preferences; look inversion and the options words are
+        // not saved and keep their values.
         gameBrightness = p.brightness;
-        s->setMute(p.mute != 0);
-        s->setSfxChannelVol(0, p.sfxVolume);
+        s->setMute(p.muteFlag != 0);
+        s->setSfxChannelVol(0, p.effectsVolume);
         s->setSfxChannelVol(1, p.musicVolume);
         turnScale = lookScale = 1.0f;
         difficulty = p.difficulty;
@@ -117,7 +116,7 @@ void CGame::chainToNextMission(const char* mission) {
     if (!mission) mission = "";
     if (strlen(mission) >= size_t(kSaveMissionNameSize))
         GTFO("CGame::chainToNextMission - mission name too long: %.63s...", mission);
-    snprintf(gPendingLoadGameState.missionName, sizeof gPendingLoadGameState.missionName, "%s", mission);
+    snprintf(gPendingLoadGameState.mission, sizeof gPendingLoadGameState.mission, "%s", mission);
 }
 
 void CGame::queueVideo(const char* name) {
@@ -152,9 +151,9 @@ void CGame::giveHeroWeapons() {
         if (gun) {
             characters.setWeaponLevel(gun, float(p.weaponLevel));
             if (characters.weaponAmmoCount(gun) != kUnlimitedAmmo) {
-                characters.setHeroGunOwned(hero, i, p.weapons[i].maxAmmo != 0);
-                if (characters.weaponAmmoCount(gun) < float(p.weapons[i].ammoCount))
-                    characters.setWeaponAmmoCount(gun, p.weapons[i].ammoCount);
+                characters.setHeroGunOwned(hero, i, p.weapons[i].owned != 0);
+                if (characters.weaponAmmoCount(gun) < float(p.weapons[i].ammo))
+                    characters.setWeaponAmmoCount(gun, p.weapons[i].ammo);
             }
         }
         if (!characters.heroGunOwned(hero, i) && m > kGrantedAbove[i]) characters.setHeroGunOwned(hero, i, true);

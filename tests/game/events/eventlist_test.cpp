@@ -191,8 +191,8 @@ TEST_F(EventFlags, ClearingTheGameFlagsSetsCombatModeHardOnDifficultyTwo) {
 TEST_F(EventFlags, LoadingAStateEndsWithExactlyTheSavedFlags) {
     static SSaveGameState state;
     state.gameFlagCount = 2;
-    snprintf(state.gameFlagNames[0], kSavedGameFlagNameSize, "%s", "A_FLAG");
-    snprintf(state.gameFlagNames[1], kSavedGameFlagNameSize, "%s", "B_FLAG");
+    snprintf(state.gameFlags[0], kSavedGameFlagNameSize, "%s", "A_FLAG");
+    snprintf(state.gameFlags[1], kSavedGameFlagNameSize, "%s", "B_FLAG");
     ev.setGameFlag("stale", 1);
     ev.setPersistentEvent("p", 1);
     ourGame.difficulty = 2;
@@ -208,7 +208,7 @@ TEST_F(EventFlags, LoadingAStateEndsWithExactlyTheSavedFlags) {
 // than none, is damaged: refused whole rather than cut to its first flags.
 TEST_F(EventFlags, AStateWithMoreFlagsThanExistIsRefused) {
     static SSaveGameState state;
-    for (int i = 0; i < kSavedGameFlags; ++i) snprintf(state.gameFlagNames[i], kSavedGameFlagNameSize, "F%d", i);
+    for (int i = 0; i < kSavedGameFlags; ++i) snprintf(state.gameFlags[i], kSavedGameFlagNameSize, "F%d", i);
     ourGame.difficulty = 1;
     state.gameFlagCount = kMaxGameFlags;
     ev.loadState(state);

@@ -551,10 +551,10 @@ TEST_F(GameLoop, EscapePausesAndTheMenuResumesQuitsOrRestarts) {
 
     gCurrentMenu = 22;
     rec.menuResults = {4};
-    snprintf(gAutoSaveState.missionName, sizeof gAutoSaveState.missionName, "3_harbour");
+    snprintf(gAutoSaveState.mission, sizeof gAutoSaveState.mission, "3_harbour");
     ourGame.playTime = 77;
     EXPECT_FALSE(ourGame.processGameMenu());
-    EXPECT_STREQ(gPendingLoadGameState.missionName, "3_harbour");
+    EXPECT_STREQ(gPendingLoadGameState.mission, "3_harbour");
     EXPECT_EQ(gPendingLoadGameState.playTime, 77.0f);
 }
 
@@ -585,7 +585,7 @@ TEST_F(GameLoop, GamesChainMissionsAndPlayTheirVideos) {
     EXPECT_STREQ(ourGame.videoQueue[0], "video\\Intro");
     // newGame runs the loop, which empties the queue; queue again from the
     // loop's first present by chaining here instead: run the chain directly.
-    snprintf(gPendingLoadGameState.missionName, sizeof gPendingLoadGameState.missionName, "4_mines");
+    snprintf(gPendingLoadGameState.mission, sizeof gPendingLoadGameState.mission, "4_mines");
     gPendingLoadGameState.difficulty = 3;
     rec.log.clear();
     // One pass: free, videos in order with the caches reset around each,
@@ -602,7 +602,7 @@ TEST_F(GameLoop, GamesChainMissionsAndPlayTheirVideos) {
 
     rec.log.clear();
     ourGame.queueVideo("credits.thp");
-    snprintf(gPendingLoadGameState.missionName, sizeof gPendingLoadGameState.missionName, "5_peak");
+    snprintf(gPendingLoadGameState.mission, sizeof gPendingLoadGameState.mission, "5_peak");
     ourGame.loadStateAndRun();
     EXPECT_EQ(rec.log, (std::vector<std::string>{"freeMission", "resetMissionCaches", "rollCredits",
                                                  "resetMissionCaches"}));
@@ -653,7 +653,7 @@ TEST_F(GameLoop, TheMissionIndexAndTheChainedName) {
     }
     const std::string fits(63, 'm');
     ourGame.chainToNextMission(fits.c_str());
-    EXPECT_EQ(std::string(gPendingLoadGameState.missionName), fits);
+    EXPECT_EQ(std::string(gPendingLoadGameState.mission), fits);
     EXPECT_EXIT(ourGame.chainToNextMission(std::string(64, 'm').c_str()), testing::ExitedWithCode(10),
                 "mission name too long");
 }
@@ -667,8 +667,8 @@ TEST_F(GameLoop, TheHeroGetsItsGunsFromThePendingStateAndTheMission) {
     }
     guns[6].ammoCount = kUnlimitedAmmoCount;
     gPendingLoadGameState.weaponLevel = 2;
-    gPendingLoadGameState.weapons[0] = {50, 100};  // more than the gun has: raised
-    gPendingLoadGameState.weapons[1] = {5, 100};   // less: kept
+    gPendingLoadGameState.weapons[0] = {50, 1};  // more than the gun has: raised
+    gPendingLoadGameState.weapons[1] = {5, 1};   // less: kept
     gPendingLoadGameState.weapons[6] = {5, 0};
     const struct {
         const char* mission;

@@ -208,7 +208,7 @@ const StateCase kStateCases[] = {
     // The hero alive: the mission chains and the script ends on its line.
     {"chainToMission(02_next)", nothing,
      [] {
-         EXPECT_STREQ(gPendingLoadGameState.missionName, "02_next");
+         EXPECT_STREQ(gPendingLoadGameState.mission, "02_next");
          EXPECT_EQ(gScript->scriptEnded, 1);
      },
      0, 0},
@@ -216,10 +216,10 @@ const StateCase kStateCases[] = {
     {"chainToMission(02_next)",
      [](ScriptCommandTest&) {
          theHero->deadState = 1;
-         gPendingLoadGameState.missionName[0] = 0;
+         gPendingLoadGameState.mission[0] = 0;
      },
      [] {
-         EXPECT_STREQ(gPendingLoadGameState.missionName, "");
+         EXPECT_STREQ(gPendingLoadGameState.mission, "");
          EXPECT_EQ(gScript->scriptEnded, 0);
          EXPECT_EQ(gScript->nextCmd, 0);
      },

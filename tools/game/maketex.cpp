@@ -1,6 +1,9 @@
-// maketex: writes an optimized texture file (".tex") from a generated image.
+// maketex: writes an optimized texture file (".tex") from a generated image,
+// or the image itself as a 32-bit TIFF file (".tif", with its alpha) through
+// the game's own image writer.
 //
 //   maketex OUT.tex --code 11|17|18|19 [--mips N] --size WxH PATTERN
+//   maketex OUT.tif --size WxH PATTERN
 //   PATTERN: --solid AARRGGBB
 //            --checker AARRGGBB AARRGGBB CELL
 //            --gradient AARRGGBB AARRGGBB        (left to right)
@@ -13,6 +16,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/host.h"
+#include "platform/os/os.h"
+#include "render/image/imagefile.h"
+#include "runtime/memory/heap.h"
+#include "runtime/files/stream.h"
 #include "tools/lib/texwriter.h"
 
 namespace {
@@ -20,6 +28,7 @@ namespace {
 int usage() {
     fprintf(stderr,
             "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] [--frames N] --size WxH\n"
+            "       maketex OUT.tif --size WxH\n"
             "       (--solid C | --checker C1 C2 CELL | --gradient C1 C2 | --rings C1 C2)\n"
             "       colours as AARRGGBB hexadecimal\n");
     return 2;
@@ -40,6 +49,40 @@ uint32_t mix(uint32_t a, uint32_t b, double t) {
         out |= uint32_t(std::lround(ca + (cb - ca) * t)) << (8 * k);
     }
     return out;
+}
+
+// The image as a 32-bit TIFF file, written by the image code the game reads
+// it with; the stand-in runs headless for its heap.
+bool writeTiff(const texwriter::Image& img, const std::string& path, std::string* error) {
+    const char* hostArgs[] = {"maketex", "--headless", "--disc", ".", "--arena-mb", "8"};
+    std::string hostError;
+    if (!hostParseCommandLine(6, const_cast<char**>(hostArgs), &hostError)) {
+        *error = "host set-up failed: " + hostError;
+        return false;
+    }
+    OSInit();
+    CImageFile image;
+    image.width = img.width;
+    image.height = img.height;
+    image.bitsPerPixel = 32;
+    image.alphaType = IMAGE_ALPHA_PIXELS;
+    image.pitch = img.width * 4;
+    image.pixels = static_cast<u8*>(ourMalloc(image.pitch * img.height));
+    image.ownsData = 1;
+    if (!image.pixels) {
+        *error = "out of memory";
+        return false;
+    }
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) image.setARGB(x, y, img.argb[size_t(y) * img.width + x]);
+    COutStreamMemory out;
+    char message[kImageErrorSize] = {};
+    if (!gTiffFileFormat.save(image, out, message)) {
+        *error = message;
+        return false;
+    }
+    const u8* bytes = out.getBuffer();
+    return texwriter::saveFile(path, std::vector<uint8_t>(bytes, bytes + out.getHighWater()), error);
 }
 
 }  // namespace
@@ -73,7 +116,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (code < 0 || pattern.empty() || width <= 0 || height <= 0 || width > 1024 || height > 1024) return usage();
+    const bool tiff = outPath.size() > 4 && outPath.compare(outPath.size() - 4, 4, ".tif") == 0;
+    if ((code < 0 && !tiff) || pattern.empty() || width <= 0 || height <= 0 || width > 1024 || height > 1024) return usage();
     if (frames < 1 || width % frames != 0) return usage();
     const int frameWidth = width / frames;
     texwriter::Image img;
@@ -95,6 +139,11 @@ int main(int argc, char** argv) {
         }
     std::vector<uint8_t> bytes;
     std::string error;
+    if (tiff) {
+        if (writeTiff(img, outPath, &error)) return 0;
+        fprintf(stderr, "maketex: %s: %s\n", outPath.c_str(), error.c_str());
+        return 1;
+    }
     if (!texwriter::writeTex(img, code, mips, &bytes, &error) || !texwriter::saveFile(outPath, bytes, &error)) {
         fprintf(stderr, "maketex: %s: %s\n", outPath.c_str(), error.c_str());
         return 1;
