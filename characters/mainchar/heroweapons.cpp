@@ -61,8 +61,8 @@ bool CMainCharacter::setupGuns(char* errorText, CStrList& cacheList) {
         gun.isAvailable = 0;
         // The saved count goes in through the cap; gun 0's unlimited count
         // is never replaced.
-        if (i > 0 && saved.weapons[i].ammoCount >= gun.ammoCount) gun.setAmmoCount(saved.weapons[i].ammoCount);
-        if (saved.weapons[i].maxAmmo != 0 || i == 0) gun.isAvailable = 1;
+        if (i > 0 && saved.weapons[i].ammo >= gun.ammoCount) gun.setAmmoCount(saved.weapons[i].ammo);
+        if (saved.weapons[i].owned != 0 || i == 0) gun.isAvailable = 1;
     }
     const int mission = gGame->getCurrentMissionIndex();
     for (int i = 1; i < kHeroGunCount; ++i)

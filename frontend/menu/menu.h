@@ -37,10 +37,9 @@ enum EMenu {
     MENU_EXIT_PROFILE = 69,
 };
 
-// The unlocked cheats (the cheat entry's) and the normalized aim speed (the
-// options page's), which the saved game carries.
+// The unlocked cheats (the cheat entry's), which the saved game carries; the
+// aim-speed preference gAimSpeed is the hero's (characters/mainchar/mainchar.h).
 extern int gCheatUnlockMask;
-extern float gAimSpeed;
 
 // Runs the front end; returns only when quitting is requested.
 void vorakMenu();

@@ -7,9 +7,8 @@
 #include "runtime/input/controls.h"
 #include "sound/manager/sound.h"
 
-// TODO: placeholder (the cheat entry and the options page own these)
+// TODO: placeholder (the cheat entry owns this)
 int gCheatUnlockMask = 0;
-float gAimSpeed = 0.5f;
 
 void callMenu(EMenu page) {
     // TODO: placeholder

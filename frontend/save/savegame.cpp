@@ -9,6 +9,7 @@
 
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
+#include "characters/weapon/gun.h"
 #include "characters/weapon/weapon.h"
 #include "frontend/menu/menu.h"
 #include "frontend/save/savegame.h"
@@ -39,8 +40,7 @@ void applyPreferences(const SSaveGameState& s) {
     gAimSpeed = s.aimSpeed;
     gGame->setPlayerControlMode(EPlayerControlMode(s.controllerScheme));
     gCheatUnlockMask = s.cheatMask;
-    // TODO: placeholder (the hero takes the aim speed too, once it has the
-    // call: CMainCharacter::setNormalizeAimSpeed)
+    if (CMainCharacter* hero = theHero()) hero->setNormalizeAimSpeed(gAimSpeed);
     gGame->playTime = s.playTime;
 }
 
@@ -98,9 +98,9 @@ void SSaveGameState::fillInWeaponInfo() {
     if (!hero) return;
     for (int i = 0; i < kSavedWeapons; ++i) {
         weapons[i].ammo = hero->getWeaponAmmoRemaining(i);
-        weapons[i].owned = hero->gunOwned[i] ? 1 : 0;
+        weapons[i].owned = hero->gunOwned(i) ? 1 : 0;
     }
-    if (hero->gun[0]) weaponLevel = int(hero->gun[0]->level);
+    if (CGun* first = hero->heroGun(0)) weaponLevel = int(first->level);
 }
 
 void SSaveGameState::activatePreferences() { applyPreferences(*this); }

@@ -175,7 +175,7 @@ TEST_F(Guns, TheMissionUnlocksGunsAndTheSavedCountGoesThroughTheCap) {
         CStrList files;
         ASSERT_TRUE(hero->setupGuns(error, files));
         for (int i = 0; i < kHeroGunCount; ++i)
-            EXPECT_EQ(hero->gunOwned(i), c.owned[i] || gAutoSaveState.weapons[i].maxAmmo != 0) << i;
+            EXPECT_EQ(hero->gunOwned(i), c.owned[i] || gAutoSaveState.weapons[i].owned != 0) << i;
         EXPECT_EQ(hero->gunList[0].ammoCount, kUnlimitedAmmoCount);
         EXPECT_EQ(hero->gunList[1].ammoCount, 64);
         EXPECT_EQ(hero->gunList[3].ammoCount, 50);

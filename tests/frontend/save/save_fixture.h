@@ -6,6 +6,7 @@
 #pragma once
 #include <cstring>
 
+#include "characters/mainchar/mainchar.h"
 #include "frontend/menu/menu.h"
 #include "frontend/save/savegame.h"
 #include "frontend/save/savescreen.h"

@@ -11,6 +11,7 @@
 
 #include "frontend/save/savegame.h"
 #include "runtime/files/stream.h"
+#include "tests/characters/hero_fixture.h"
 #include "tests/frontend/save/save_fixture.h"
 
 namespace {
@@ -291,6 +292,23 @@ TEST_F(SaveGameState, PreferencesComeFromTheGameAndGoBackToIt) {
     EXPECT_EQ(gGame->controlMode, kControlDualStickAdvanced);
     EXPECT_EQ(gGame->playTime, 5.0f);
     EXPECT_TRUE(getMute());
+}
+
+// The aim speed a state applies reaches the hero at once, when there is one.
+class SavedPreferencesWithAHero : public HeroWorld {
+protected:
+    ScopedSaveState saved;
+};
+
+TEST_F(SavedPreferencesWithAHero, TheAppliedAimSpeedReachesTheHero) {
+    SSaveGameState s{};
+    s.fillInPreferences();
+    for (const float f : {1.0f, 0.0f, 0.5f}) {
+        s.aimSpeed = f;
+        s.activatePreferences();
+        EXPECT_EQ(gAimSpeed, f);
+        EXPECT_FLOAT_EQ(hero->getNormalizedAimSpeed(), f) << f;
+    }
 }
 
 }  // namespace
