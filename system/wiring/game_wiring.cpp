@@ -67,7 +67,10 @@ void killMe(CVorakActor* a, int type, const CVector* push, float angle) { charac
 void setGameView(CVorakActor* a, CGameView* view) { character(a)->view = view; }
 
 // Carrying, model, speech.
-int findHandByName(CVorakActor* a, const char* hand) { return character(a)->findHandByName(hand); }
+int findHandByName(CVorakActor* a, const char* hand) {
+    int index = -1;
+    return character(a)->findHandByName(hand, &index) ? index : -1;
+}
 int carryHandCount(CVorakActor* a) { return character(a)->getCarryHandCount(); }
 CVorakActor* carriedObject(CVorakActor* a, int hand) { return character(a)->getCarriedObject(hand); }
 bool handHasBone(CVorakActor* a, int hand) { return character(a)->handHasBone(hand); }

@@ -190,6 +190,9 @@ constexpr int kRunFrames = 900;
 constexpr int kJetFrame = 262;
 constexpr int kFireStartFrame = 400;
 constexpr int kFireEndFrame = 619;
+// The run east (input from 660) is heard from its first footfall, a few
+// frames of output earlier than its input frame.
+constexpr int kRunEastFrame = 650;
 constexpr int kPlainFrames = 680;
 
 TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
@@ -216,7 +219,8 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
 
     // The gun is heard: while the trigger is held the output differs from
     // that of the same mission left alone, and from the moment it is let
-    // go (and its tail has played) the two are the same again.
+    // go (and its tail has played) the two are the same again, until the
+    // hero runs east and his footsteps are heard.
     const GameRun plain = quiet.get();
     ASSERT_EQ(plain.status, 0) << plain.err;
     u32 rate = 0;
@@ -233,7 +237,8 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
         return std::sqrt(sum / double(y > x ? y - x : 1));
     };
     EXPECT_GT(difference(kFireStartFrame + 40, kFireEndFrame - 20), 1000.0) << "the gun is not heard";
-    EXPECT_EQ(difference(kFireEndFrame + 20, kPlainFrames), 0.0) << "a gun sound outlives its trigger";
+    EXPECT_EQ(difference(kFireEndFrame + 20, kRunEastFrame), 0.0) << "a gun sound outlives its trigger";
+    EXPECT_GT(difference(kRunEastFrame, kPlainFrames), 0.0) << "the footsteps of the run are not heard";
 
     // Twice the same run, frame for frame and sound for sound.
     for (int f = 1; f <= kRunFrames; ++f) {
