@@ -185,20 +185,21 @@ bool CCharacter::startGesture(const char* gestureName) {
     return gesture >= 0;
 }
 
+float CCharacter::gestureWeight() {
+    if (gesture < 0 || !model.model) return 0.0f;
+    if (gestureLoop == 1) return 1.0f;
+    const SMotion* m = model.getSkeletonPtr()->motion(gesture);
+    const float span = kGestureFade * m->fps;
+    if (span <= 0.0f) return kGestureMaxWeight;
+    float weight = std::fmin(kGestureMaxWeight, gestureTime / span);
+    weight = std::fmin(weight, (float(m->frameCount) - gestureTime) / span);
+    return weight > 0.0f ? weight : 0.0f;
+}
+
 void CCharacter::posingFinished(float dt) {
     if (gesture >= 0 && model.model) {
-        const CSkeleton* skeleton = model.getSkeletonPtr();
-        gestureBranchRoot = skeleton->findBoneByName("Bip01 spine1", 0);
-        const SMotion* m = skeleton->motion(gesture);
-        float weight = 1.0f;
-        if (gestureLoop != 1) {
-            const float span = kGestureFade * m->fps;
-            weight = kGestureMaxWeight;
-            if (span > 0.0f) {
-                weight = std::fmin(weight, gestureTime / span);
-                weight = std::fmin(weight, (float(m->frameCount) - gestureTime) / span);
-            }
-        }
+        gestureBranchRoot = model.getSkeletonPtr()->findBoneByName("Bip01 spine1", 0);
+        const float weight = gestureWeight();
         if (gestureBranchRoot >= 0 && weight > 0.0f) model.tweenToFrame(gesture, gestureTime, weight, gestureBranchRoot);
     }
     applyLookAt();

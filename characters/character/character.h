@@ -536,6 +536,9 @@ public:
     // Who drives the character this frame: 0 its AI, 1 recorded or pad input, 2 a scripted order.
     int processScript(float dt);
     void posingFinished(float dt);
+    // The weight the gesture is blended in with now: 1 looping; else up to
+    // 0.85, faded in over its first 0.3 s and out over its last; 0 without one.
+    float gestureWeight();
     void handleStandardSignal(int signal);
     // Frees the hands and allocates count fresh ones; none for count <= 0.
     void allocCarryHandList(int count);
