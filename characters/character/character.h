@@ -515,6 +515,9 @@ public:
     // Registers and removes the fourteen tunables (not for the heroes).
     void insertDebugInfo() override;
     void removeDebugInfo() override;
+    // The developer overlay: name, health, victim, distances, the motion's
+    // lines, positions, the goal and the running timers.
+    void debug2d() override;
 
     // --- voice and talking (characters/voice) --------------------------------------------
     virtual bool isTalking() const;

@@ -2,12 +2,7 @@
 // gore and the drawing of the model. Until they are built these keep the
 // contracts the callers rely on: the model is drawn as it is posed, and
 // nothing hurts or falls limp.
-#include <cstring>
-
 #include "characters/character/character.h"
-#include "characters/weapon/weapon.h"
-#include "game/script/script.h"
-#include "platform/os/clib.h"
 #include "world/collision/collisioninfo.h"
 #include "world/scene/vorakset.h"
 

@@ -6,12 +6,15 @@
 // posing, the aim rotation of the bone that holds a gun, the motion test,
 // the face state that scripts set and the developer tunables.
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 #include "characters/character/character.h"
+#include "anim/motion/motionctrl.h"
 #include "game/vars/vartable.h"
 #include "objects/trigger/trigger.h"
 #include "platform/os/clib.h"
+#include "render/font/font.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/matrix.h"
 #include "runtime/math/mathutil.h"
@@ -282,6 +285,72 @@ void CCharacter::setEye(int eye, int shape, float value) {
 void CCharacter::setMouth(int shape, float value) {
     mouthShape = shape;
     mouthWeight = value;
+}
+
+// --- developer overlay -----------------------------------------------------------------------
+
+void CCharacter::debug2d() {
+    if (!gDebugFont) return;
+    constexpr unsigned kPlain = 0xFFFFFFFFu, kVictim = 0xFFFFC040u, kGoal = 0xFF40FF40u, kShadow = 0xFF000000u;
+    const int step = int(float(gDebugFont->lineHeight) * gDebugFont->scale);
+    int y = step + 5;
+    char text[128] = "";
+    auto line = [&](unsigned colour, const char* format, auto... values) {
+        snprintf(text, sizeof text, format, values...);
+        gDebugFont->drawText(text, 5, y, colour, kShadow);
+        y += step;
+    };
+    CCharacter* victim = victimInfo.victim;
+    line(kPlain, "Name: %s", name);
+    line(kPlain, "Health: %.0f", double(hitPoints));
+    if (victim) {
+        line(kVictim, "Victim: %s", victim->name);
+        line(kVictim, "Victim Health: %.0f", double(victim->hitPoints));
+    } else {
+        line(kVictim, "%s", "Victim: ----");
+        line(kVictim, "%s", "Victim Health: ----");
+    }
+    static const char* const kStatus[] = {"Victim Status: None", "Victim Status: Found", "Victim Status: Just lost"};
+    const int status = victimInfo.victimStatus;
+    line(kVictim, "%s", status >= 0 && status < 3 ? kStatus[status] : "Victim Status: ----");
+    if (CCharacter* hero = gHeroList[0])
+        line(kPlain, "Distance to Hero: %.0f", double((hero->location.pos() - location.pos()).length()));
+    if (victim) line(kVictim, "Distance to current Victim: %.0f", double(victimInfo.victimDistance));
+    model.debug(5, y);
+    y += 5 * step;
+    const CVector p = location.pos();
+    line(kPlain, "Location: %.0f, %.0f, %.0f  ", double(p.x), double(p.y), double(p.z));
+    const CVector& d = desiredDestination;
+    line(kPlain, "Dest: %.0f, %.0f, %.0f", double(d.x), double(d.y), double(d.z));
+    const CVector& n = pathQuery.next;
+    line(kPlain, "Inter Dest: %.0f, %.0f, %.0f", double(n.x), double(n.y), double(n.z));
+    if (pathQuery.nextFlags & 0x200) {
+        const CVector& j = pathQuery.linkPoint;
+        line(kPlain, "Jump Dest: %.0f, %.0f, %.0f", double(j.x), double(j.y), double(j.z));
+    }
+    if (CCharacter* hero = gHeroList[0]) {
+        const CVector h = hero->location.pos();
+        line(d.x != h.x || d.y != h.y ? kVictim : kPlain, "Victim: %.0f, %.0f, %.0f", double(h.x), double(h.y),
+             double(h.z));
+    }
+    y += step;
+    // A goal without a label repeats the text of the line before.
+    if (const char* label = goalLabel(goal)) snprintf(text, sizeof text, "%s", label);
+    gDebugFont->drawText(text, 5, y, kGoal, kShadow);
+    y += step;
+    y += 2 * step;
+    struct STimerLine {
+        int timer;
+        const char* format;
+    };
+    static const STimerLine kTimers[] = {
+        {kAttackTimer, "Attack timer: %.2f "},      {kSearchAreaTimer, "Search Area timer: %.2f "},
+        {kEvadeTimer, "Want to evade timer: %.2f "}, {kStandRegularTimer, "Stand regualr timer: %.2f "},
+        {kStandAmbientTimer, "Stand Ambient timer: %.2f "}, {kAlertTimer, "Alert timer: %.2f "},
+        {kSpeakTimer, "Speak timer: %.2f "},
+    };
+    for (const STimerLine& t : kTimers)
+        if (aiTimers[t.timer] > 0.0f) line(kPlain, t.format, double(aiTimers[t.timer]));
 }
 
 // --- tunables --------------------------------------------------------------------------------

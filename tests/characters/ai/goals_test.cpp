@@ -1,10 +1,12 @@
 // The characters' AI vocabulary beside the demo hero: patrol points, the
 // follow hysteresis, arrival distances, the victim choice (scripted, none,
 // found at the attack range without a sight test, a dead hero), the allies'
-// alert, counts and the checks of whether one is in the way of an attack.
+// alert, counts and the checks of whether one is in the way of an attack,
+// and the path points a search or a wait picks in the demo hall.
 #include <gtest/gtest.h>
 
 #include "tests/characters/ai/testcharacter.h"
+#include "world/level/pathgraph.h"
 
 namespace {
 
@@ -190,6 +192,36 @@ TEST_F(Goals, AllyCountsAndTheAttackChecks) {
     EXPECT_FALSE(me->anyAllyMessupMyAttack(2)) << "the first ally in front decides: it is being fed on";
     behind->victimInfo.clear();
     EXPECT_FALSE(me->anyAllyMessupMyAttack(0));
+}
+
+TEST_F(Goals, PathPointsForASearchAreFarAndRemembered) {
+    // In the hall, between its east (7, 0, 0) and west (-7, 0, 0) points of type 1.
+    CTestCharacter* c = character(CVector(1, 0, 0));
+    c->victimInfo.victim = hero;
+    c->victimInfo.victimDistance = 1e6f;
+    const CVector east(7, 0, 0), west(-7, 0, 0);
+    CVector out;
+    c->goal = kGoalRelaxed;
+    c->getPathPoint(out, 1, 0.0f, 30.0f, kPathfindingCapabilitiesFloor);
+    EXPECT_EQ(out, east) << "outside a search, the nearest reachable point";
+
+    c->goal = kGoalSearchArea;
+    c->getPathPoint(out, 1, 0.0f, 30.0f, kPathfindingCapabilitiesFloor);
+    EXPECT_EQ(out, west) << "a search goes as far as it can";
+    EXPECT_EQ(c->searchPoints[0], west);
+    c->getPathPoint(out, 1, 0.0f, 30.0f, kPathfindingCapabilitiesFloor);
+    EXPECT_EQ(out, east) << "a remembered point is not searched again";
+    EXPECT_EQ(c->searchPoints[0], east);
+    EXPECT_EQ(c->searchPoints[1], west);
+
+    // A point that an ally is already heading for is left to it.
+    CTestCharacter* ally = character(CVector(-1, 0, 0));
+    ally->desiredDestination = east;
+    c->goal = kGoalRelaxed;
+    c->getPathPoint(out, 1, 0.0f, 30.0f, kPathfindingCapabilitiesFloor);
+    EXPECT_EQ(out, west);
+    c->getPathPoint(out, 3, 0.0f, 30.0f, kPathfindingCapabilitiesFloor);
+    EXPECT_GE(out.x, kUnsetPosition) << "no point of the type";
 }
 
 }  // namespace
