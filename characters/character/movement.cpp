@@ -105,8 +105,6 @@ void CCharacter::warpTo(const CVector& pos, const CVector& orientation) {
     bodyVelocity = CVector(0, 0, 0);
 }
 
-void CCharacter::setOrient(const CVector& orientation) { setPos(nullptr, &orientation); }
-
 void CCharacter::addGravity(float dt, float factor) {
     if (model.model && namesNoCollision(model.getCurMotionPtr()->name)) {
         bodyVelocity = CVector(0, 0, 0);

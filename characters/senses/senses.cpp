@@ -272,6 +272,14 @@ CQuat CCharacter::calculateBoneAimRotation(int bone, const CVector& muzzle, cons
     return model.getBoneOrientInParentBoneSpace(bone) * turn;
 }
 
+void CCharacter::setOrient(const CVector& orientation) {
+    // The frame's travel and move keep their direction in the world.
+    const CVector travel = dirMat.xformB2I(model.displacement), move = dirMat.xformB2I(moveDelta);
+    setPos(nullptr, &orientation);
+    model.displacement = dirMat.xformI2B(travel);
+    moveDelta = dirMat.xformI2B(move);
+}
+
 void CCharacter::scriptLookAtSomething(CVorakActor* target) { scriptLookAt = target; }
 
 // --- face state ------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // head turned toward a target (clamped, with its roll), the drop limits of
 // targets and a script's wider ones, the scan's tie going to the later
 // candidate, the sight test toward an actor by field of view and through the
-// walkway's wall, and the surprise test.
+// walkway's wall, the frame's move kept in the world when the character
+// turns, and the surprise test.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +139,19 @@ TEST_F(Senses, SightByFieldOfViewAndThroughTheWall) {
     EXPECT_FALSE(walled->canActorSeeMe(hero, 360.0f, 180.0f, -180.0f));
     EXPECT_FALSE(walled->canSeePoint(hero->getLookAtPoint()));
     EXPECT_TRUE(c->canSeePoint(hero->getLookAtPoint()));
+}
+
+TEST_F(Senses, TurningKeepsTheFramesMoveFixedInTheWorld) {
+    CTestCharacter* c = character(at(-10));
+    c->moveDelta = CVector(0.5f, 0.0f, 2.0f);
+    c->model.displacement = CVector(0.0f, 0.0f, 1.0f);
+    const CVector move = c->dirMat.xformB2I(c->moveDelta), travel = c->dirMat.xformB2I(c->model.displacement);
+    c->setOrient(CVector(0.0f, 1.2f, 0.0f));
+    EXPECT_NEAR(c->orient.y, 1.2f, 1e-6f);
+    const CVector moveAfter = c->dirMat.xformB2I(c->moveDelta), travelAfter = c->dirMat.xformB2I(c->model.displacement);
+    EXPECT_NEAR((moveAfter - move).length(), 0.0f, 1e-5f);
+    EXPECT_NEAR((travelAfter - travel).length(), 0.0f, 1e-5f);
+    EXPECT_GT((c->moveDelta - CVector(0.5f, 0.0f, 2.0f)).length(), 0.5f) << "in body axes it turned";
 }
 
 TEST_F(Senses, Surprise) {
