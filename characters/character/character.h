@@ -254,7 +254,7 @@ public:
     int gestureBranchRoot = -1;
     int gesture = -1;
     float gestureTime = 0;
-    int gestureLoop = 0;
+    int gestureLoop = 0;  // 1: the gesture loops; 0: it ends at its last frame
     CVorakActor* lookAtTarget = nullptr;
     float lookAtYaw = 0, lookAtPitch = 0, lookAtWeight = 0;
     int lookAtHeadBone = -1;

@@ -102,7 +102,8 @@ void scriptDisableVictim(CVorakActor* a) { character(a)->scriptSetVictim(kScript
 void setMouth(CVorakActor* a, int shape, float weight) { character(a)->setMouth(shape, weight); }
 void setEye(CVorakActor* a, int eye, int state, float weight) { character(a)->setEye(eye, state, weight); }
 bool startGesture(CVorakActor* a, const char* gesture) { return character(a)->startGesture(gesture); }
-void setGestureLoopCount(CVorakActor* a, int loops) { character(a)->gestureLoop = loops; }
+// The script's loop count: any count loops the gesture (a 0/1 flag on the character).
+void setGestureLoopCount(CVorakActor* a, int loops) { character(a)->gestureLoop = loops != 0 ? 1 : 0; }
 
 // The hero's class and the guns.
 bool heroCameraState(CVorakActor* a, SHeroCameraState* out) {
