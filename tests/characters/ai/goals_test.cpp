@@ -1,7 +1,7 @@
 // The characters' AI vocabulary beside the demo hero: patrol points, the
 // follow hysteresis, arrival distances, the victim choice (scripted, none,
-// found at the attack range without a sight test, a dead hero), the allies'
-// alert, counts and the checks of whether one is in the way of an attack,
+// found at the attack range without a sight test, a dead hero), spawning
+// and when a creature may spawn, the allies' alert, counts and the checks of whether one is in the way of an attack,
 // and the path points a search or a wait picks in the demo hall.
 #include <gtest/gtest.h>
 
@@ -192,6 +192,61 @@ TEST_F(Goals, AllyCountsAndTheAttackChecks) {
     EXPECT_FALSE(me->anyAllyMessupMyAttack(2)) << "the first ally in front decides: it is being fed on";
     behind->victimInfo.clear();
     EXPECT_FALSE(me->anyAllyMessupMyAttack(0));
+}
+
+TEST_F(Goals, SpawningRerollsThePersonalityAndPointsAtTheHero) {
+    CTestCharacter* c = character(at(-30));
+    c->hitPoints = 3.0f;
+    c->onFire = 1;
+    c->scriptVictim = hero;
+    c->canFeedOnMe = false;
+    c->spawnType = 2;
+    srand(7);
+    CLocation there = c->location;
+    there.x -= 10.0f;
+    testing::internal::CaptureStdout();
+    c->spawn(there, CVector(0, 0.5f, 0), 3);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c->location.x, there.x);
+    EXPECT_FLOAT_EQ(c->orient.y, 0.5f);
+    EXPECT_EQ(c->hitPoints, c->maxHitPoints);
+    EXPECT_EQ(c->onFire, 0);
+    EXPECT_EQ(c->spawnType, 1);
+    EXPECT_EQ(c->scriptVictim, nullptr);
+    EXPECT_TRUE(c->canFeedOnMe);
+    for (float v : {c->courage, c->marksmanship, c->evasiveness, c->intelligence, c->aggression}) {
+        EXPECT_GE(v, 0.5f);
+        EXPECT_LE(v, 1.0f);
+    }
+    EXPECT_EQ(c->courageMeter, c->courage);
+    EXPECT_EQ(c->victimInfo.victim, hero);
+    EXPECT_EQ(c->victimInfo.victimStatus, 2) << "just lost";
+    EXPECT_EQ(c->aiTimers[kSearchAreaTimer], 5.0f);
+
+    struct Case {
+        const char* what;
+        int spawnType;
+        bool enabled;
+        int deadState;
+        float distance;
+        bool can;
+    } const cases[] = {
+        {"never", 0, true, 1, 500, false},
+        {"a dead creature comes back", 1, true, 1, 10, true},
+        {"alive, far from the hero", 1, true, 0, 101, true},
+        {"alive, near the hero", 1, true, 0, 99, false},
+        {"disabled near the hero, type 2", 2, false, 0, 50, true},
+        {"disabled near the hero, type 1", 1, false, 0, 50, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->spawnType = k.spawnType;
+        c->enableWord = k.enabled ? kActorEnabled : 0;
+        c->deadState = k.deadState;
+        c->warpTo(hero->location.pos() + CVector(-k.distance, 0, 0), CVector(0, 0, 0));
+        EXPECT_EQ(c->canSpawn(), k.can);
+    }
+    c->enableWord = kActorEnabled;
 }
 
 TEST_F(Goals, PathPointsForASearchAreFarAndRemembered) {
