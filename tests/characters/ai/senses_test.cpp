@@ -154,6 +154,20 @@ TEST_F(Senses, TurningKeepsTheFramesMoveFixedInTheWorld) {
     EXPECT_GT((c->moveDelta - CVector(0.5f, 0.0f, 2.0f)).length(), 0.5f) << "in body axes it turned";
 }
 
+TEST_F(Senses, MovingUnlessDownOrStanding) {
+    CTestCharacter* c = character(at(-10));
+    EXPECT_TRUE(c->isMoving()) << "a character without a model";
+    c->deadState = 2;
+    EXPECT_FALSE(c->isMoving()) << "down";
+    ASSERT_GT(hero->model.getStatePct(0), 0.95f) << "the hero stands";
+    EXPECT_FALSE(hero->isMoving());
+    EXPECT_EQ(c->getAimPoint(nullptr), 0) << "nothing to aim at on the dead";
+    c->deadState = 0;
+    CVector aim[kActorMaxAimPoints];
+    ASSERT_EQ(c->getAimPoint(aim), 1);
+    EXPECT_EQ(c->getFocusPoint(), c->location.pos() + CVector(0, 5, 0));
+}
+
 TEST_F(Senses, Surprise) {
     CTestCharacter* c = character(at(-10), 1.5707963f);  // facing the hero
     CTestCharacter* other = character(at(-20));          // behind it
