@@ -102,20 +102,30 @@ double secondsOf(int (*run)(const std::vector<CCollisionInfo>&, const std::vecto
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_HeroCapsuleSweep(benchmark::State& state) {
+// Runs the sweeps one way for the benchmark's iterations; false (the
+// benchmark skipped) when the level does not load.
+bool measure(benchmark::State& state, int (*run)(const std::vector<CCollisionInfo>&, const std::vector<SCollisionTri>&),
+             std::vector<CCollisionInfo>* queries, std::vector<SCollisionTri>* tris) {
     if (!loadDemoLevel()) {
         state.SkipWithError("the demo level does not load");
-        return;
+        return false;
     }
-    const std::vector<CCollisionInfo> queries = sweeps();
-    const std::vector<SCollisionTri> tris = levelTriangles();
+    *queries = sweeps();
+    *tris = levelTriangles();
     int hits = 0;
     for (auto _ : state) {
-        hits = runLevel(queries, tris);
+        hits = run(*queries, *tris);
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * kSweeps);
     state.counters["hits"] = hits;
+    return true;
+}
+
+void BM_HeroCapsuleSweep(benchmark::State& state) {
+    std::vector<CCollisionInfo> queries;
+    std::vector<SCollisionTri> tris;
+    if (!measure(state, runLevel, &queries, &tris)) return;
     state.counters["brute_hits"] = runBrute(queries, tris);
     state.counters["triangles"] = double(tris.size());
     state.counters["vs_brute"] = secondsOf(runBrute, queries, tris) / secondsOf(runLevel, queries, tris);
@@ -124,20 +134,9 @@ void BM_HeroCapsuleSweep(benchmark::State& state) {
 BENCHMARK(BM_HeroCapsuleSweep);
 
 void BM_HeroCapsuleSweepBrute(benchmark::State& state) {
-    if (!loadDemoLevel()) {
-        state.SkipWithError("the demo level does not load");
-        return;
-    }
-    const std::vector<CCollisionInfo> queries = sweeps();
-    const std::vector<SCollisionTri> tris = levelTriangles();
-    int hits = 0;
-    for (auto _ : state) {
-        hits = runBrute(queries, tris);
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * kSweeps);
-    state.counters["hits"] = hits;
-    gPortalSet->unload();
+    std::vector<CCollisionInfo> queries;
+    std::vector<SCollisionTri> tris;
+    if (measure(state, runBrute, &queries, &tris)) gPortalSet->unload();
 }
 BENCHMARK(BM_HeroCapsuleSweepBrute);
 

@@ -213,6 +213,10 @@ quillor_disc_format(scripts SOURCES scripts/*.txt OUTPUTS world/<NAME>.scb COMMA
 quillor_disc_format(softbody SOURCES softbody/*.txt OUTPUTS models STAMP
   COMMAND makesbs <SOURCE> ${QUILLOR_DISC_DIR}/models)
 
+# Effects: data/effects/NAME.txt -> data/NAME.fx, current or legacy form
+# (makefx); their textures are lines of data/textures.txt.
+quillor_disc_format(effects SOURCES effects/*.txt OUTPUTS data/<NAME>.fx COMMAND makefx <SOURCE> <OUTPUT>)
+
 # ---------------------------------------------------------------------------
 # The disc: every part.
 add_custom_target(demo_disc ALL COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLOR_DISC_DIR})

@@ -3,7 +3,8 @@
 // packages and message lists by podwriter, textures by texwriter, models by
 // smbwriter, fonts and their TIFF page by fontbuilder, movies by thpwriter,
 // recordings by vcrwriter, path-graph blocks by pathgraphwriter, level files
-// by the test-side level writer, compiled mission scripts by scbwriter) and,
+// by the test-side level writer, compiled mission scripts by scbwriter,
+// effect files by fxwriter) and,
 // for the text formats without a writer (ini files, dialogue databases,
 // scripts, the text dialect, TGA and raw images), by the few lines below. The
 // committed
@@ -26,6 +27,7 @@
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/bytevec.h"
 #include "tools/lib/fontbuilder.h"
+#include "tools/lib/fxwriter.h"
 #include "tools/lib/lipwriter.h"
 #include "tools/lib/pathgraphwriter.h"
 #include "tools/lib/podwriter.h"
@@ -806,6 +808,64 @@ void dialogueSeeds() {
 
 }  // namespace
 
+// Effect files: the demo disc's own (data/effects/), then each form at its
+// versions, with a system of every shape, mode and flag spread over them.
+void fxSeeds() {
+    for (const char* name : {"explosion", "jetpack", "bouncehit", "cigarSmoke", "lightningHit", "debris"}) {
+        fx::Effect e;
+        std::string error;
+        if (!fx::parseEffectText(sourceText(std::string("data/effects/") + name + ".txt"), &e, &error)) {
+            fprintf(stderr, "fx: %s: %s\n", name, error.c_str());
+            failed = true;
+            continue;
+        }
+        seed("fx", std::string(name) + ".fx", fx::write(e));
+    }
+    auto busy = [](int i) {
+        fx::System s;
+        s.version = 1 + i % 5;
+        s.Name = "s" + std::to_string(i);
+        s.ShapeType = i;
+        s.BlendMode = i % 7;
+        s.Rate = float(20 + 10 * i);
+        s.Life = 0.3f + 0.1f * float(i);
+        s.PulseFlag = i % 3 == 0;
+        s.PulseTimer = 0.5f;
+        s.AttractFlag = i % 2;
+        s.AttachFlag = i % 4 == 1;
+        s.Anchored = i % 5 == 2;
+        s.UseCollision = i % 6 == 3;
+        s.AnimatedTex = i % 6;
+        s.NumFrames = 4;
+        s.FramesPerSec = 10;
+        s.EmitAngles = {0.3f, 0.3f, 0};
+        s.Speed = 5;
+        s.SpeedVar = 1;
+        s.SpinVar = 1;
+        return s;
+    };
+    for (int header = 0; header <= 2; ++header) {
+        fx::Effect e;
+        e.version = header;
+        e.renderBeforeHDR = header == 2 ? 0 : 1;
+        for (int i = 0; i < 5; ++i) e.systems.push_back(busy(header * 4 + i));
+        seed("fx", "current_v" + std::to_string(header) + ".fx", fx::write(e));
+    }
+    for (int version : {1, 2}) {
+        fx::Effect e;
+        e.form = fx::Form::Legacy;
+        e.version = version;
+        for (int i = 0; i < 3; ++i) e.systems.push_back(busy(i + 5 * version));
+        seed("fx", "legacy_v" + std::to_string(version) + ".fx", fx::write(e));
+    }
+    fx::Effect many;
+    many.count = 9;
+    many.systems.assign(6, busy(7));
+    seed("fx", "current_nine.fx", fx::write(many));
+    many.form = fx::Form::Legacy;
+    seed("fx", "legacy_nine.fx", fx::write(many));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -839,6 +899,7 @@ int main(int argc, char** argv) {
     bstSeeds();
     scbSeeds();
     dialogueSeeds();
+    fxSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -25,7 +25,7 @@ namespace {
 char noVictimTag;
 
 // The effect of a body on fire, cached at set-up.
-constexpr const char* kBodyFireFx = "bodyfire.fx";
+constexpr const char* kBodyFireFx = "onfire.fx";
 
 // Reads (or, saving, writes an empty) value of an old key that nothing keeps.
 void dropInt(const char* key) {

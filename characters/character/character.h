@@ -177,7 +177,7 @@ struct SPartInfo {
     float igniteTimer;
     int value;
     int bleedKind;
-    int fireFx;
+    uint32_t fireFx;
 };
 constexpr int kMaxPartInfo = 100;
 constexpr int kTempIgnoreMax = 8;

@@ -4,6 +4,7 @@
 
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
+#include "effects/particles/ptclsys.h"
 #include "game/loop/game.h"
 #include "game/views/gameview.h"
 #include "render/facade/mini3d.h"
@@ -107,24 +108,23 @@ int CMainCharacter::getAlliance(CCharacter* other) {
 }
 
 void createBillboard(const CVector& c, float s, unsigned colour, SD3DLVertex* v, float roll) {
-    CVector o = CMini3D::getViewOrientation();
-    o.z = roll;
-    CMatrix m;
-    m.genMatrix(o);
-    const CVector a(m.m[0][0], m.m[1][0], m.m[2][0]);
-    const CVector b(m.m[0][1], m.m[1][1], m.m[2][1]);
-    const CVector p[4] = {c + (a + b) * s, c + (a - b) * s, c - (a + b) * s, c + (b - a) * s};
-    const float uv[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
-    for (int i = 0; i < 4; ++i) {
-        v[i].x = p[i].x;
-        v[i].y = p[i].y;
-        v[i].z = p[i].z;
-        v[i].reserved = 0;
-        v[i].color = colour;
-        v[i].specular = 0;
-        v[i].u = uv[i][0];
-        v[i].v = uv[i][1];
-    }
+    // The particles' camera-facing quad: the view's axes turned by the roll
+    // as a particle's angle turns them.
+    CVector a, b;
+    billboardAxes(&a, &b);
+    CParticle square{};
+    square.position = c;
+    square.size = s;
+    square.rotation = roll;
+    square.color = colour;
+    SD3DLVertex q[4];
+    billboardCorners(square, a, b, 0.0f, 1.0f, q);
+    // c + s(a + b) at (1, 0), c + s(a - b) at (1, 1), c - s(a + b) at
+    // (0, 1), c + s(b - a) at (0, 0).
+    v[0] = q[0];
+    v[1] = q[3];
+    v[2] = q[2];
+    v[3] = q[1];
 }
 
 bool CMainCharacter::renderReticle() {

@@ -158,7 +158,7 @@ void CMainCharacter::processControls(float dt, int motionState) {
         if (!jetHeld) {
             if (state == kHeroJetUp) {
                 model.setDesiredState(above > kHighAboveFloor ? kHeroAirborneHigh : kHeroLanding);
-                for (int& fx : jetFx) killEffect(fx);
+                for (uint32_t& fx : jetFx) killEffect(fx);
                 jetGlowRate = -50.0f;
                 killIfPlaying(&jumpPackStartSfxHandle);
                 killIfPlaying(&jumpPackLoopSfxHandle);

@@ -255,7 +255,7 @@ bool CMainCharacter::setup(char* errorText, CStrList& cacheList) {
     processCigar(0.0f);
 
     speedTimer = absorbTimer = bounceTimer = bounceAngle = 0.0f;
-    for (int& fx : bounceFx) fx = 0;
+    for (uint32_t& fx : bounceFx) fx = 0;
     cacheEffect("bouncehit.fx", nullptr);
     cacheEffect("bounce.fx", nullptr);
     frameDelta = CVector(0, 0, 0);
@@ -401,7 +401,7 @@ void CMainCharacter::process(float dt) {
     gSet->addGlowNextFrame(&above, 40.0f, aura, 2, 1, 0);
     frameDelta = location.pos() - lastPos;
     if (bounceTimer <= 0.0f)
-        for (int& fx : bounceFx) {
+        for (uint32_t& fx : bounceFx) {
             killEffect(fx);
             fx = 0;
         }

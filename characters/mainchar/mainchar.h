@@ -142,7 +142,7 @@ public:
     float absorbTimer = 0;
     float bounceTimer = 0;
     float bounceAngle = 0;
-    int bounceFx[4] = {};
+    uint32_t bounceFx[4] = {};
     float bloodyFeetTimer = 0;
     EBloodType bloodyFeetType = kBloodGreen;
     CQuat spineRotation, rightArmRotation, leftArmRotation;
@@ -165,7 +165,7 @@ public:
     SNozzleInfo nozzles[2];
     float jetGlow = 0;
     float jetGlowRate = 0;
-    int jetFx[2] = {};
+    uint32_t jetFx[2] = {};
     int ambientState = 0;
     // The stand-in answer of the sunlight condition (never set here).
     int inSunlight = 0;

@@ -37,7 +37,7 @@ public:
     u8 isAvailable = 1;
     int startSndHnd = 0, loopSndHnd = 0, tailSndHnd = 0, loadSndHnd = 0;
     int firing = 0;
-    int flameFx = 0, flameTipFx = 0;
+    uint32_t flameFx = 0, flameTipFx = 0;
     float fuelTimer = 0;
     float flameIdTimer = 0;
     float flameLevel = 0;

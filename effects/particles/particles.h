@@ -1,36 +1,71 @@
-// Particle effects: the effect slots and the cache of effect descriptions.
+// Data-driven particle effects: what every caller uses. A class caches an
+// effect file by name while it sets up (cacheEffect), starts a live copy of
+// it wherever it needs one (startEffect) and steers or stops that copy
+// through its handle; the game loop steps the live effects once a frame and
+// the scene draws them before and after the HDR pass. The cache and the live
+// effects are emptied whenever a mission loads, resets or ends.
+//
+// A handle holds the effect's slot (0 .. 63) in bits 0 to 5 and the slot's
+// unique id (1 .. 2^26 - 1) above them; 0 is no effect. Every handle
+// function ignores 0 and handles whose effect has ended and whose slot went
+// to another start or through a reset (the ids go on counting across
+// resets), answering as for no effect. Names compare without case.
 #pragma once
+#include <cstdint>
 
 class CVector;
 
-// An effect handle: bits 0 to 5 the effect slot, the rest the slot's unique
-// id; 0 none. Every call on 0 or on a stale handle does nothing.
+// Room for the longest error text of cacheEffect: "Error loading " and a
+// name of 63 characters.
+constexpr int kEffectErrorTextSize = 80;
 
-// Clears the 64 effect slots and the 128 cached effect descriptions, the
-// master particle list and the unique-id table. Cannot fail.
-void resetEffectCache();
-// Advances the particle effects by one frame. Cannot fail.
-void processEffects();
-
-// Loads an effect file into the cache; 1 when it is cached afterwards, 0
-// otherwise (error, when given, receives why).
-int cacheEffect(const char* name, char* error);
-// Starts a cached effect at position, emitting along direction (zero: each
-// system's own), moving at velocity under acceleration, for lifetime seconds
-// (0 or less: none); the new handle, 0 when nothing started.
-int startEffect(const char* name, const CVector& position, const CVector& direction, const CVector& velocity,
-                const CVector& acceleration, float lifetime);
-// Switches a live effect on again with new values; 1, or 0 for a stale handle.
-int restartEffect(int handle, const CVector& position, const CVector& direction, const CVector& velocity,
+// Reads the effect file "data\<fileName>" into the cache unless it is there
+// (under any case of its name). 1 when it is in the cache afterwards; 0 when
+// the name is empty, the file is a legacy one that is refused ("Error loading
+// NAME") or the cache's 128 entries are full ("No free Slots in effect
+// cache\n"), the text copied into error (at most errorSize bytes) when one is
+// given. Fatal when the file cannot be opened ("CEffect::load - Can't open :
+// NAME") or its current form is unreadable, and when a texture it names
+// cannot be loaded.
+int cacheEffect(const char* fileName, char* error = nullptr, int errorSize = kEffectErrorTextSize);
+// Starts a live copy of a cached effect at position: its systems emit along
+// direction (the zero vector keeps each system's own), with the velocity and
+// acceleration given, for lifetime seconds (0 or less: until killed). The
+// new handle; 0 (with a warning on the debug output) when the effect was not
+// cached or all 64 live effects are busy.
+uint32_t startEffect(const char* fileName, const CVector& position, const CVector& direction,
+                     const CVector& velocity, const CVector& acceleration, float lifetime);
+// Switches a live effect on again with a new position, direction, velocity,
+// acceleration and lifetime; particles in flight stay. 1, or 0 for a handle
+// that is not valid.
+int restartEffect(uint32_t handle, const CVector& position, const CVector& direction, const CVector& velocity,
                   const CVector& acceleration, float lifetime);
-// Stops emission; particles in flight finish their lives.
-void killEffect(int handle);
-// 1 while any system of the effect emits or dies away; 0 otherwise.
-int isEffectActive(int handle);
-// The lowest state of the effect's systems: 0 emitting, 1 dying, 2 off (2
-// for a stale handle).
-int getEffectState(int handle);
-// Moves, points and displaces every system of the effect.
-void setEffectPosition(int handle, const CVector& position);
-void setEffectDirection(int handle, const CVector& direction);
-void setEffectDisplacement(int handle, const CVector& displacement);
+// Stops the emission; particles in flight finish their lives.
+void killEffect(uint32_t handle);
+// 1 while any system of the effect emits or has particles left, else 0.
+int isEffectActive(uint32_t handle);
+// The lowest state among the effect's systems: 0 emitting, 1 dying (no new
+// particles), 2 off (also for a handle that is not valid).
+int getEffectState(uint32_t handle);
+// Moves every system of the effect to the point (their Origin offsets are
+// not added again).
+void setEffectPosition(uint32_t handle, const CVector& position);
+// Points every system's emission along the vector, normalised (the zero
+// vector gives no direction).
+void setEffectDirection(uint32_t handle, const CVector& direction);
+// Moves every particle in flight by the vector at the next step.
+void setEffectDisplacement(uint32_t handle, const CVector& displacement);
+// The launch speed of the particles emitted from now on.
+void setEffectPower(uint32_t handle, float speed);
+
+// Steps every live effect by the frame time (runtime/base/frametime.h).
+// Called once a frame by the game loop. Cannot fail.
+void processEffects();
+// Draw the live effects of the pass before the HDR effect and of the pass
+// after it, in slot order; called by the scene. Cannot fail.
+void renderEffects();
+void renderEffectsPostHDR();
+// Empties the 128 cached descriptions and the 64 live effects and rebuilds
+// the particle pool. Called at start-up and whenever a mission loads, resets
+// or ends. Cannot fail.
+void resetEffectCache();

@@ -9,6 +9,7 @@
 #include "characters/weapon/weapon.h"
 #include "effects/fire/fire.h"
 #include "effects/gore/gore.h"
+#include "effects/particles/particles.h"
 #include "effects/rubbish/rubbish.h"
 #include "anim/softbody/sblevel.h"
 #include "game/events/eventlist.h"
@@ -276,5 +277,7 @@ void wireWorld() {
     imports.createDebris = sceneCreateDebris;
     imports.roomPartsChanged = roomPartsChanged;
     imports.setRubbishCount = setRubbishCount;
+    imports.renderEffects = renderEffects;
+    imports.renderEffectsPostHDR = renderEffectsPostHDR;
     setWorldImports(imports);
 }

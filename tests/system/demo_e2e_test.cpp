@@ -188,11 +188,16 @@ constexpr int kRunFrames = 900;
 // trigger held from 400 to 619 (the machine gun overheats after five
 // seconds, about 150 frames, and fires again 12 frames later).
 constexpr int kJetFrame = 262;
+// "Jet Pack" held from 248 to 257.
+constexpr int kJetStartFrame = 248;
+constexpr int kJetEndFrame = 257;
 constexpr int kFireStartFrame = 400;
 constexpr int kFireEndFrame = 619;
-// The run east (input from 660) is heard from its first footfall, a few
-// frames of output earlier than its input frame.
-constexpr int kRunEastFrame = 650;
+// The stick runs west from 300 to 319 and east from 660: the hero's
+// footsteps are heard.
+constexpr int kRunWestFrame = 300;
+constexpr int kRunWestEndFrame = 319;
+constexpr int kRunEastFrame = 660;
 constexpr int kPlainFrames = 680;
 
 TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
@@ -217,18 +222,21 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     why.clear();
     EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", 560)), "demo_hero_firing.png", &why)) << why;
 
-    // The gun is heard: while the trigger is held the output differs from
-    // that of the same mission left alone, and from the moment it is let
-    // go (and its tail has played) the two are the same again, until the
-    // hero runs east and his footsteps are heard.
+    // The jet pack and the gun are heard: while their buttons are held the
+    // output differs from that of the same mission left alone, and once they
+    // are let go (and their tails have played) the two are the same again,
+    // but for the hero's footsteps while he runs.
     const GameRun plain = quiet.get();
     ASSERT_EQ(plain.status, 0) << plain.err;
     u32 rate = 0;
     const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
     const std::vector<s16> alone = readWavLeft(dir + "/plain.wav", &rate);
-    const double perFrame = double(alone.size()) / kWavRate / kPlainFrames;
+    // The output holds a thirtieth of a second a presented frame once the
+    // game is up; the frames before that (start-up and loading) have none.
+    const double perFrame = kWavRate / 30.0;
+    const double lead = kPlainFrames - double(alone.size()) / perFrame;
     auto difference = [&](int from, int to) {
-        const long x = long(from * perFrame * kWavRate), y = long(to * perFrame * kWavRate);
+        const long x = std::max(0L, long((from - lead) * perFrame)), y = long((to - lead) * perFrame);
         double sum = 0;
         for (long i = x; i < y && i < long(alone.size()) && i < long(left.size()); ++i) {
             const double d = double(left[size_t(i)]) - double(alone[size_t(i)]);
@@ -236,9 +244,17 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
         }
         return std::sqrt(sum / double(y > x ? y - x : 1));
     };
+    // The jet pack's start and loop while "Jet Pack" is held, its tail once
+    // it is let go, then nothing of the hero until the trigger but his
+    // footsteps while he runs west.
+    EXPECT_GT(difference(kJetStartFrame + 2, kJetEndFrame), 1000.0) << "the jet pack is not heard";
+    EXPECT_GT(difference(kJetEndFrame + 4, kJetEndFrame + 12), 300.0) << "the jet pack's tail is not heard";
+    EXPECT_EQ(difference(kJetEndFrame + 30, kRunWestFrame), 0.0) << "a jet sound outlives its tail";
+    EXPECT_GT(difference(kRunWestFrame, kRunWestEndFrame + 4), 300.0) << "the footsteps of the run west are not heard";
+    EXPECT_EQ(difference(kRunWestEndFrame + 8, kFireStartFrame - 5), 0.0) << "a sound outlives the run";
     EXPECT_GT(difference(kFireStartFrame + 40, kFireEndFrame - 20), 1000.0) << "the gun is not heard";
     EXPECT_EQ(difference(kFireEndFrame + 20, kRunEastFrame), 0.0) << "a gun sound outlives its trigger";
-    EXPECT_GT(difference(kRunEastFrame, kPlainFrames), 0.0) << "the footsteps of the run are not heard";
+    EXPECT_GT(difference(kRunEastFrame, kPlainFrames), 300.0) << "the footsteps of the run east are not heard";
 
     // Twice the same run, frame for frame and sound for sound.
     for (int f = 1; f <= kRunFrames; ++f) {

@@ -82,6 +82,37 @@ TEST_F(Movement, OffTheThreeUnitLedgeItFallsUnderGravityAndLands) {
     EXPECT_EQ(hero->bumping, 0);
 }
 
+// Below the mission's fall-out height a live character dies; one that is
+// disabled (dead state 2) is not killed again; 200 units below it the
+// character is disabled.
+TEST_F(Movement, BelowTheFallOutHeightTheCharacterDiesOnceAndFarBelowIsDisabled) {
+    const float savedFallOut = gSit->fallOutHeight;
+    gSit->fallOutHeight = -10.0f;
+    struct Case {
+        const char* what;
+        float y;
+        bool disabledBefore;
+        bool killed, disabledAfter;
+    } const cases[] = {
+        {"above it nothing happens", -5, false, false, false},
+        {"below it a live character is killed", -20, false, true, false},
+        {"a disabled character is not killed again", -20, true, false, true},
+        {"far below it the character is disabled", -215, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(53, c.y);
+        hero->hitPoints = 100;
+        if (c.disabledBefore) gSit->enableActor(hero, false);
+        CVector still(0, 0, 0);
+        hero->collisionDetection(still);
+        EXPECT_EQ(hero->hitPoints == 0, c.killed);
+        EXPECT_EQ(hero->getDeadState() == 2, c.disabledAfter);
+        gSit->enableActor(hero, true);
+    }
+    gSit->fallOutHeight = savedFallOut;
+}
+
 TEST_F(Movement, TheSmallRules) {
     EXPECT_FALSE(CCharacter::isDisplacementSignificant(CVector(0.01f, 0, 0)));
     EXPECT_TRUE(CCharacter::isDisplacementSignificant(CVector(0.0101f, 0, 0)));

@@ -1,12 +1,14 @@
 // The hero on the demo terrace: held on the play plane, facing along x by
 // the turn and move axes, running at 24 units a second whatever the stick's
 // size, the jet pack's lift falling from 1 to 0 over 17 units, buttons that
-// act once a press, the hero list and the weapon queries' bounds.
+// act once a press, the hero list and the weapon queries' bounds, and the
+// reticle's camera-facing square.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "characters/mainchar/mainchar.h"
+#include "render/facade/mini3d.h"
 #include "tests/characters/hero_fixture.h"
 
 namespace {
@@ -119,6 +121,43 @@ TEST_F(Hero, TheHeroListTakesTwoSlotsAndTheWeaponQueriesStayInTheirs) {
     // heroIsWithinDistance: strictly nearer.
     EXPECT_FALSE(heroIsWithinDistance(hero->location.pos() + CVector(3, 0, 0), 3.0f));
     EXPECT_TRUE(heroIsWithinDistance(hero->location.pos() + CVector(2.9f, 0, 0), 3.0f));
+}
+
+// The reticle's square around its centre: the view's own roll replaced by the
+// square's, the corners and texture coordinates in their order, one colour.
+TEST(HeroReticle, TheSquareFacesTheCameraTurnedByItsRoll) {
+    const CVector savedView = CMini3D::getViewOrientation();
+    CMini3D::setViewOrientation(CVector(0, 0, 0.7f));
+    struct Case {
+        float roll;
+        CVector a, b;  // the turned axes
+    } const cases[] = {
+        {0.0f, CVector(1, 0, 0), CVector(0, 1, 0)},
+        {1.5707964f, CVector(0, 1, 0), CVector(-1, 0, 0)},
+    };
+    const CVector c(1, 2, 3);
+    const float s = 0.5f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.roll);
+        SD3DLVertex v[4];
+        createBillboard(c, s, 0x80FF8040u, v, k.roll);
+        const struct {
+            CVector at;
+            float u, v;
+        } want[4] = {{c + (k.a + k.b) * s, 1, 0}, {c + (k.a - k.b) * s, 1, 1}, {c - (k.a + k.b) * s, 0, 1},
+                     {c + (k.b - k.a) * s, 0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(v[i].x, want[i].at.x, 1e-5) << i;
+            EXPECT_NEAR(v[i].y, want[i].at.y, 1e-5) << i;
+            EXPECT_NEAR(v[i].z, want[i].at.z, 1e-5) << i;
+            EXPECT_EQ(v[i].u, want[i].u) << i;
+            EXPECT_EQ(v[i].v, want[i].v) << i;
+            EXPECT_EQ(v[i].color, 0x80FF8040u) << i;
+            EXPECT_EQ(v[i].specular, 0u) << i;
+            EXPECT_EQ(v[i].reserved, 0u) << i;
+        }
+    }
+    CMini3D::setViewOrientation(savedView);
 }
 
 }  // namespace

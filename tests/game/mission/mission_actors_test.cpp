@@ -16,12 +16,14 @@
 #include "anim/skeletal/skeletal.h"
 #include "anim/skeletal/skeleton.h"
 #include "anim/softbody/sbvalues.h"
+#include "effects/particles/particles.h"
 #include "game/events/eventlist.h"
 #include "game/loop/game.h"
 #include "game/views/gameview.h"
 #include "runtime/files/stream.h"
 #include "runtime/files/strlist.h"
 #include "tests/game/mission/mission_fixture.h"
+#include "tools/lib/fxwriter.h"
 #include "tools/lib/lipwriter.h"
 #include "world/actor/actortype.h"
 #include "world/scene/vorakset.h"
@@ -161,7 +163,8 @@ TEST_F(MissionActiveList, MoreThan2000EnabledActorsIsFatal) {
 
 // --- readiness ------------------------------------------------------------------------------
 
-// Getting ready loads the mission's set: a small level on a scratch disc.
+// Getting ready loads the mission's set: a small level on a scratch disc,
+// with the body-fire effect (empty) that a character caches as it sets up.
 class MissionReady : public MissionTest {
 protected:
     ScratchDisc disc;
@@ -169,9 +172,12 @@ protected:
         MissionTest::SetUp();
         const bst::Bytes level = bst::write(bst::twoRooms());
         disc.put("models/testset.bst", std::vector<unsigned char>(level.begin(), level.end()));
+        disc.put("data\\onfire.fx", fx::write(fx::Effect{}));
+        resetEffectCache();
     }
     void TearDown() override {
         gSet->unload();
+        resetEffectCache();
         MissionTest::TearDown();
     }
 };
