@@ -54,7 +54,6 @@ constexpr const char* kGoalLabels[kGoalCount] = {
 };
 
 constexpr float kMaxBurnTime = 10.0f;
-constexpr int kPatrolTypeMask = 0;
 
 constexpr float kPi = 3.14159265f;
 
