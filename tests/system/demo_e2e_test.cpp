@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_environment.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -43,22 +44,6 @@ struct GameRun {
     int status = -1;
     std::string err;
 };
-
-// The environment of the games. Under AddressSanitizer they run with the
-// fast unwinder and without the leak check, which lets them draw through
-// llvmpipe (with the slow unwinder its JIT deadlocks and the game falls back
-// to the far slower softpipe); memory errors are still caught.
-std::string gameEnvironment() {
-#if defined(__SANITIZE_ADDRESS__)
-    const char* asan = getenv("ASAN_OPTIONS");
-    const char* lsan = getenv("LSAN_OPTIONS");
-    return "GALLIUM_DRIVER=llvmpipe ASAN_OPTIONS='" + std::string(asan ? asan : "") +
-           ":detect_leaks=0:fast_unwind_on_malloc=1' LSAN_OPTIONS='" + std::string(lsan ? lsan : "") +
-           ":fast_unwind_on_malloc=1' ";
-#else
-    return "";
-#endif
-}
 
 GameRun runGame(const std::string& args, const std::string& scratch) {
     const std::string err = scratch + "/stderr.txt";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_environment.h"
 #include "tests/support/png_frame.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,8 @@ std::string discWithout(const std::vector<std::string>& missing) {
 
 GameRun runGame(const std::string& args, const std::string& scratch) {
     std::string err = scratch + "/stderr.txt";
-    std::string cmd = std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
+    std::string cmd =
+        gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
     GameRun r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
