@@ -4,9 +4,11 @@
 // waits for them, beside the console's budget of 33.3 ms a frame; the same
 // frame with the HDR glow and without it, in turn, with their ratio; the
 // simulation step alone; the whole frame while the hero runs to and fro on
-// the terrace firing its machine gun; and the fill-rate floor of the frame's
+// the terrace firing its machine gun; the fill-rate floor of the frame's
 // sky on this machine: a bare-GL program drawing the sky's four full-screen
-// blended layers.
+// blended layers; then 40 creatures beside the hero choosing victims,
+// scanning 512 candidates and turning their heads in a frame, and their
+// sight tests beside the level's plain line-of-sight query.
 //
 // The first run brings the program up as the entry does (disc, screen,
 // start-up order, legal notice included), then readies the demo mission as a new game does
@@ -15,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "bench/baregl.h"
@@ -30,7 +34,10 @@
 #include "render/gx/gx_backend.h"
 #include "system/entry.h"
 #include "system/hooks.h"
+#include "world/collision/collisioninfo.h"
+#include "world/level/portalset.h"
 #include "world/posteffects/hdr.h"
+#include "world/scene/vorakset.h"
 
 namespace {
 
@@ -224,5 +231,129 @@ void BM_DemoHeroRunningAndFiring(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_DemoHeroRunningAndFiring)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- characters choosing victims, scanning and turning their heads --------------------------
+
+// A creature of the benchmark: the hero's skeleton and head, no victim of
+// its own (so that it scans what is near), every other looker an ally.
+class BenchLooker : public CCharacter {
+    ACTOR_TYPE_DECLARE()
+public:
+    int getDeadState() override { return 0; }
+    int getAlliance(CCharacter*) override { return 100; }
+};
+
+}  // namespace
+
+ACTOR_TYPE_DEFINE(BenchLooker, CCharacter, 1);
+
+namespace {
+
+constexpr int kLookers = 40;
+constexpr int kCandidates = 512;
+
+// The lookers on the terrace beside the hero, then plain characters up to
+// 512 candidates within the scan's 70 units; all filed in the level, all
+// crouched so that they do not hide each other's heads.
+std::vector<std::unique_ptr<BenchLooker>>& lookers() {
+    static std::vector<std::unique_ptr<BenchLooker>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kCandidates; ++i) {
+        auto* c = new BenchLooker;
+        snprintf(c->name, sizeof c->name, "looker%d", i);
+        c->radius = 1.0f;
+        c->height = 6.0f;
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.0f, 30.0f * next() - 15.0f);
+        c->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        // Crouched bodies (3 high): the sight rays between heads pass over them.
+        CBoundingBox3D box;
+        box.min = CVector(-1.0f, 0.0f, -1.0f);
+        box.max = CVector(1.0f, 3.0f, 1.0f);
+        c->setBoundingBox(box);
+        if (i < kLookers) {
+            c->model.setModelPtr(hero->model.getModelPtr());
+            c->model.setToHomePose(-1);
+            c->lookAtHeadBone = hero->lookAtHeadBone;
+            c->scriptSetVictim(kScriptNoVictim);
+        }
+        c->insertIntoBsp();
+        all.emplace_back(c);
+    }
+    return all;
+}
+
+void BM_CharactersChooseScanAndTurn(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<BenchLooker>>& all = lookers();
+    const float dt = 1.0f / 30.0f;
+    int targets = 0;
+    for (auto _ : state) {
+        targets = 0;
+        for (int i = 0; i < kLookers; ++i) {
+            BenchLooker* c = all[size_t(i)].get();
+            c->lookAtTime = 0.0f;  // every looker scans every frame
+            c->chooseVictim(dt);
+            c->findSomethingToLookAt(dt, nullptr, nullptr);
+            c->applyLookAt();
+            targets += c->lookAtTarget != nullptr;
+        }
+        benchmark::DoNotOptimize(targets);
+    }
+    CVorakActor* found[kCandidates];
+    state.counters["candidates"] =
+        gSet->findActorsInVicinity(gHeroList[0]->location.pos(), 70.0f, found, kCandidates, nullptr);
+    state.counters["looking"] = targets;
+    reportBudget(state);
+}
+BENCHMARK(BM_CharactersChooseScanAndTurn)->Unit(benchmark::kMillisecond);
+
+// A looker's sight test of the hero (the scene's ray, actors included)
+// beside the level's plain line-of-sight query over the same two points;
+// vs_plain is how many times longer the sight test takes.
+void BM_SightTestsAgainstThePlainLineOfSight(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<BenchLooker>>& all = lookers();
+    CCharacter* hero = gHeroList[0];
+    auto sight = [&] {
+        int seen = 0;
+        for (int i = 0; i < kLookers; ++i) seen += all[size_t(i)]->canActorSeeMe(hero, 360.0f, 180.0f, -180.0f);
+        return seen;
+    };
+    auto plain = [&] {
+        int clear = 0;
+        for (int i = 0; i < kLookers; ++i) {
+            CCollisionInfo q;
+            q.setDefaults();
+            q.stopAtFirstHit = true;
+            q.setupRay(all[size_t(i)]->getLookAtPoint(), hero->getLookAtPoint());
+            q.ignoreAllActors();
+            clear += !gPortalSet->collisionDetection(q);
+        }
+        return clear;
+    };
+    auto seconds = [](auto run) {
+        const auto start = std::chrono::steady_clock::now();
+        int n = 0;
+        for (int r = 0; r < 200; ++r) n += run();
+        benchmark::DoNotOptimize(n);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    int seen = 0;
+    for (auto _ : state) {
+        seen = sight();
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(state.iterations() * kLookers);
+    state.counters["seen"] = seen;
+    state.counters["plain_clear"] = plain();
+    state.counters["vs_plain"] = seconds(sight) / seconds(plain);
+}
+BENCHMARK(BM_SightTestsAgainstThePlainLineOfSight);
 
 }  // namespace

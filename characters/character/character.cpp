@@ -7,7 +7,6 @@
 #include "anim/skeletal/skeleton.h"
 #include "effects/particles/particles.h"
 #include "game/loop/game.h"
-#include "game/script/script.h"
 #include "game/views/gameview.h"
 #include "platform/os/clib.h"
 #include "runtime/base/gtfo.h"
@@ -27,8 +26,6 @@ char noVictimTag;
 
 // The effect of a body on fire, cached at set-up.
 constexpr const char* kBodyFireFx = "onfire.fx";
-// The simulation distance a character returns to when its line ends.
-constexpr float kTalkEndSimDistance = 250.0f;
 
 // Reads (or, saving, writes an empty) value of an old key that nothing keeps.
 void dropInt(const char* key) {
@@ -309,16 +306,7 @@ bool CCharacter::shouldWeBeActive(float dt) {
     }
     if (talkTimeout > 0.0f && !(asked && position == 0.0f)) {
         talkTimeout -= dt;
-        if (talkTimeout <= 0.0f) {
-            killSfx(talkHandle);
-            talkHandle = 0;
-            talkTimeout = 0.0f;
-            talkState = -1.0f;
-            lipSyncData = nullptr;
-            lipTime = -1.0f;
-            simDistance = kTalkEndSimDistance;
-            gScript->finishedMyDialog(this);
-        }
+        if (talkTimeout <= 0.0f) shutUp();
     }
 
     deltaHeading = 0.0f;

@@ -68,12 +68,53 @@ enum ESoftBodyState : int {
     kSoftBodyInitial = 0,
 };
 
-// Goals (the ones the base names).
+// A character's AI goal (characters/ai/goals.cpp gives each its label).
 enum EGoal : int {
+    kGoalNone = 0,
+    kGoalSearch = 1,
+    kGoalRetreat = 2,
     kGoalRelaxed = 3,
     kGoalPatrol = 4,
+    kGoalSearchArea = 5,
     kGoalChase = 6,
+    kGoalFallBack = 7,
     kGoalAttack = 8,
+    kGoalEvading = 9,
+    kGoalFlee = 10,
+    kGoalPanic = 11,
+    kGoalAttackExplosive = 12,
+    kGoalAttackFlamable = 13,
+    kGoalUnEvading = 14,
+    kGoalPickupWeapon = 15,
+    kGoalFindWeapon = 16,
+    kGoalComeToAssistance = 17,
+    kGoalReturnToPost = 18,
+    kGoalTakeCover = 19,
+    kGoalAmbushing = 20,
+    kGoalDrawingKnife = 21,
+    kGoalSheathingKnife = 22,
+    kGoalActivateAlarm = 24,
+    kGoalReloading = 27,
+    kGoalBetterVantage = 28,
+    kGoalCount = 29,
+};
+// The label of a goal ("Goal: Attack"); null for a goal without one.
+const char* goalLabel(int goal);
+
+// The state of a follow (followActor) and of a scripted order.
+enum EFollowState : int {
+    kFollowArrived = 0,  // arrived, or facing
+    kFollowWalking = 1,  // walking, or turning
+    kFollowRunning = 2,
+    kFollowFailed = 3,
+};
+
+// The category of a voice line (characters/voice/voice.cpp gives the words).
+enum EVoice : int {
+    kVoiceAmbient = 1,
+    kVoiceHurt = 9,
+    kVoiceDie = 11,
+    kVoiceCount = 31,
 };
 
 // The AI timers with a fixed role.
@@ -107,19 +148,25 @@ struct SSoftBodyConstraint {
     int boneCode;
 };
 
-// One carry slot of a character: its name, the bone and model part it holds
-// with, the transform of the carried actor in the bone's frame (built from
-// the offset position and orientation), the blend weight and what it holds.
+// One carry slot of a character: its name (looked up without case), the
+// bone and the model part (-1 none) it holds with, the offset of a held
+// object in the bone's frame, what it holds, the held object's transform
+// relative to the bone as it was picked up (xform), how far it has slid from
+// there to its carry pose (blendWeight 0..1, blendRate per second), and a
+// fixed transform relative to the bone given at pick-up.
 struct SCarryHand {
     static constexpr int kNameSize = 32;
-    char name[kNameSize];
-    int bone;
-    int part;
-    CVector offsetPos;
-    CVector offsetOrient;
-    CXForm xform;
-    float blendWeight;
-    CVorakActor* actor;
+    char name[kNameSize] = {};
+    int bone = -1;
+    int part = -1;
+    CVector offsetPos = CVector(0, 0, 0);
+    CVector offsetOrient = CVector(0, 0, 0);
+    CXForm xform = xformIdentity;
+    float blendWeight = 1.0f;
+    CVorakActor* actor = nullptr;
+    float blendRate = 0.0f;
+    int useFixedXForm = 0;
+    CXForm fixedXForm = xformIdentity;
 };
 
 // One per-part record (parent part, health, timers, fire effect).
@@ -207,7 +254,7 @@ public:
     int gestureBranchRoot = -1;
     int gesture = -1;
     float gestureTime = 0;
-    int gestureLoop = 0;
+    int gestureLoop = 0;  // 1: the gesture loops; 0: it ends at its last frame
     CVorakActor* lookAtTarget = nullptr;
     float lookAtYaw = 0, lookAtPitch = 0, lookAtWeight = 0;
     int lookAtHeadBone = -1;
@@ -239,7 +286,7 @@ public:
     int postModeFlag = 0;
     int holdPosFlag = 0;
     u8 holdPosActive = 1;
-    u8 canFeedOnMe = 1;
+    bool canFeedOnMe = true;
     u8 dying = 0;
     u8 armed = 0;
     float aiTimers[kAiTimerCount] = {};
@@ -315,7 +362,7 @@ public:
     int getAimPoint(CVector* out) override;
     bool isMoving() override;
     void getHurt(SDamageInfo& info) override;
-    bool canSpawn() override { return true; }
+    bool canSpawn() override;
     void spawn(const CLocation& at, const CVector& orient, int flags) override;
     CVector getFocusPoint() override;
     CVector getLookAtPoint() override;
@@ -396,6 +443,9 @@ public:
     // above 1, feet within the other's height plus 1 either way, horizontal
     // distance within the radii plus 1.
     bool overlapsForIgnore(CCharacter* other);
+    // The temporary ignore list refilled with the characters overlapping this
+    // one, as when collision is turned back on.
+    void refillTempIgnoreList();
 
     // --- movement and collision (movement.cpp) ----------------------------------------
     void getCapsule(CVector* bottom, CVector* top, float* r) const;
@@ -415,37 +465,107 @@ public:
     CVector getPathFindStart() const { return location.pos(); }
     int pathFind(bool direct, float arriveRadius);
 
-    // --- what other Parts build (character_stub.cpp) ------------------------------------
+    // --- goals, timers, victims, allies, patrol (characters/ai) ------------------------
+    void setDesiredGoal(EGoal g) { goal = g; }
+    // Every AI timer lowered by dt, held at 0; burnTime grows (to 10) while on fire.
     void updateTimers(float dt);
-    void followActor(CVorakActor* target, float dt);
-    int processGoreParts(float dt);
-    int processScript(float dt);
-    void posingFinished(float dt);
-    void findSomethingToLookAt(float dt, int mode, CVorakActor* target);
-    CQuat calculateBoneAimRotation(int bone, const CVector& tip, const CVector& direction, const CVector& target);
-    void renderModelInstance(CMaterial* material);
-    void initializePartInfo();
+    static void decrementTimer(float& timer, float dt);
+    // No victim, distance 1e20, last seen unset, status 0.
+    void resetVictimInfo() { victimInfo.clear(); }
+    // The arrival distance of the current goal.
+    float calculateAtDestDist();
+    // False for an unset point; else within horizontal in x and z, vertical in y.
+    bool atDest(const CVector& point, float horizontal, float vertical);
+    // True when the target's yaw in body axes is within degrees either way.
+    bool isFacingVictim(CVector target, float degrees);
+    // Allies within radius learn this character's victim (just lost) and
+    // search; nothing while the alert pause (timer 20) runs or without a victim.
+    void alertAllies(float radius);
+    // The allies in the near-character list counted for a purpose (0..7); 0 otherwise.
+    int getAllyCountForPurpose(int purpose);
+    // Whether an ally stands in the way of an attack (checks 0..3); true without a victim.
+    bool anyAllyMessupMyAttack(int check);
+    bool getPatrolStatus() const { return patrolNamePattern[0] != 0; }
+    void resetPatrolPoints() { currentPatrolPointIndex = -1; }
+    void resetSearchPoints();
+    // All ten points unset, then the scene's path points named by the pattern.
+    void buildPatrolList(int flag);
+    // out: the nearest set point on the first call, then the next one, wrapping; unset when none.
+    void getNextPatrolPointPosition(CVector& out);
+    // out: a path point of the type for the goal (search, cover, unseen); unset when none.
+    void getPathPoint(CVector& out, int type, float minDistance, float maxDistance, int flag);
+    // Walks (or with a negative walk distance turns) toward the target; state
+    // takes an EFollowState. A null target prints a line and fails.
+    void followActor(CVorakActor* target, float walkDistance, float runDistance, int* state);
+    // The actor (body axes, height kept) yaw from this character's facing.
+    float yawTo(const CVector& worldPoint) const;
+
+    // --- senses and aiming (characters/senses) -------------------------------------------
+    // Casts a sight ray from a to b ignoring the two actors; true when nothing is hit.
+    bool sightRayClear(const CVector& a, const CVector& b, CVorakActor* ignoreA, CVorakActor* ignoreB);
+    bool canActorSeeMe(CVorakActor* actor, float fovDegrees, float, float);
+    // Chooses what the head looks at (point: a world point, kLookAtNothing for
+    // none at all; actor: the fallback) and moves the look-at angles and weight.
+    void findSomethingToLookAt(float dt, const CVector* point, CVorakActor* actor);
+    // Turns the head bone toward the look-at angles by the weight (after posing).
+    void applyLookAt();
+    // The orientation, relative to its parent, that turns the bone so that a
+    // shot from muzzle along direction (world) goes toward target (world).
+    CQuat calculateBoneAimRotation(int bone, const CVector& muzzle, const CVector& direction, const CVector& target);
+    // Registers and removes the fourteen tunables (not for the heroes).
+    void insertDebugInfo() override;
+    void removeDebugInfo() override;
+    // The developer overlay: name, health, victim, distances, the motion's
+    // lines, positions, the goal and the running timers.
+    void debug2d() override;
+
+    // --- voice and talking (characters/voice) --------------------------------------------
     virtual bool isTalking() const;
     void startTalking(const char* sound, float seconds, CLipSyncData* lipSync, bool positional);
     void shutUp();
+    void saySomething(int voice, const char* speaker);
+    void applyLipSync();
+    // Where the voice line sounds: the talk bone in the world, or the bounding sphere's centre.
+    CVector talkPosition();
+
+    // --- soft-body states, damage and gore (character_stub.cpp) -----------------------------
+    int processGoreParts(float dt);
+    void renderModelInstance(CMaterial* material);
+    void initializePartInfo();
     void setupSoftBodyState(ESoftBodyState state, bool setup);
     virtual float getHealth() { return hitPoints; }
-    // Carrying.
+
+    // --- carrying, gestures and scripted orders (characters/carry) -----------------------
+    // Who drives the character this frame: 0 its AI, 1 recorded or pad input, 2 a scripted order.
+    int processScript(float dt);
+    void posingFinished(float dt);
+    // The weight the gesture is blended in with now: 1 looping; else up to
+    // 0.85, faded in over its first 0.3 s and out over its last; 0 without one.
+    float gestureWeight();
+    void handleStandardSignal(int signal);
+    // Frees the hands and allocates count fresh ones; none for count <= 0.
     void allocCarryHandList(int count);
     void initializeCarryHandInformation(int count);
-    int findHandByName(const char* name);
+    // True with the index of the first hand of that name (no case); false when none.
+    bool findHandByName(const char* name, int* index);
     int getCarryHandCount() const { return numCarryHands; }
     CVorakActor* getCarriedObject(int hand);
     bool handHasBone(int hand);
+    // Puts the actor in the hand, where it is now relative to the bone, to
+    // slide to its carry pose over blendTime; fatal for a hand out of range
+    // or without a bone; nothing for a hand whose part is severed.
+    void pickupObjectNow(int hand, CVorakActor* item, float blendTime, const CXForm* fixedXForm);
     void pickupObjectNow(int hand, CVorakActor* item, int flags, const CXForm& xform);
     void pickupObjectNow(int hand, CVorakActor* item);
+    void positionOneObjectIAmCarrying(int hand, float dt);
     void positionObjectsIAmCarrying(float dt);
+    // Drops all, but an item that refuses.
     void dropEverything();
+    void stopCarryingItem(CVorakActor* item, CVector* velocity) override;
     virtual bool doIHaveAnyWeapons();
     CXForm getCarryObjToBodyXFormFromData(int hand);
     virtual CMotionController* getMotionController() { return &model; }
     virtual CDeformableModelInstance* getModelInstance() { return &model; }
-    // Script orders that later Parts build.
     virtual void scriptLookAtSomething(CVorakActor* target);
     virtual void scriptSetVictim(CCharacter* victim);
     virtual void setMouth(int shape, float weight);
@@ -453,6 +573,9 @@ public:
     virtual bool startGesture(const char* name);
     virtual void dismemberIntoPart(CBodyPart* bodyPart, int partIndex, int flags, bool hide);
 };
+
+// The look-at point that means: look at nothing.
+extern const CVector* const kLookAtNothing;
 
 // The script's "disable" victim: distinct from null and from every character,
 // never dereferenced.

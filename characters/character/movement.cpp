@@ -105,8 +105,6 @@ void CCharacter::warpTo(const CVector& pos, const CVector& orientation) {
     bodyVelocity = CVector(0, 0, 0);
 }
 
-void CCharacter::setOrient(const CVector& orientation) { setPos(nullptr, &orientation); }
-
 void CCharacter::addGravity(float dt, float factor) {
     if (model.model && namesNoCollision(model.getCurMotionPtr()->name)) {
         bodyVelocity = CVector(0, 0, 0);
@@ -119,33 +117,37 @@ void CCharacter::addGravity(float dt, float factor) {
 
 bool CCharacter::shouldTurnoffCollision(int) { return false; }
 
+void CCharacter::refillTempIgnoreList() {
+    tempIgnoreCount = 0;
+    CVorakActor* near[100];
+    const int found = gSet->findActorsInVicinity(location.pos(), 50.0f, near, 100, "CCharacter");
+    for (int i = 0; i < found; ++i) {
+        auto* other = static_cast<CCharacter*>(actorCast(near[i], CCharacter::registryEntry.nameHash));
+        if (!other || other == this || !overlapsForIgnore(other)) continue;
+        // Both keep the other until they part.
+        for (CCharacter* a : {static_cast<CCharacter*>(this), other}) {
+            CCharacter* b = a == this ? other : this;
+            bool listed = false;
+            for (int k = 0; k < a->tempIgnoreCount; ++k) listed = listed || a->tempIgnoreList[k] == b;
+            if (listed) continue;
+            if (a->tempIgnoreCount >= kTempIgnoreMax) {
+                debugPrintf("CHARACTER: **WARNING** Too many actors in temporary ignore collision list for "
+                            "character '%s'.\n",
+                            a->name);
+                continue;
+            }
+            a->tempIgnoreList[a->tempIgnoreCount++] = b;
+        }
+    }
+}
+
 void CCharacter::handleCollisionDetection(int motionState, float dt) {
     if (shouldTurnoffCollision(motionState)) {
         tempIgnoreCount = 0;
         collisionOff = 1;
     } else if (collisionOff) {
         collisionOff = 0;
-        tempIgnoreCount = 0;
-        CVorakActor* near[100];
-        const int found = gSet->findActorsInVicinity(location.pos(), 50.0f, near, 100, "CCharacter");
-        for (int i = 0; i < found; ++i) {
-            auto* other = static_cast<CCharacter*>(actorCast(near[i], CCharacter::registryEntry.nameHash));
-            if (!other || other == this || !overlapsForIgnore(other)) continue;
-            // Both keep the other until they part.
-            for (CCharacter* a : {static_cast<CCharacter*>(this), other}) {
-                CCharacter* b = a == this ? other : this;
-                bool listed = false;
-                for (int k = 0; k < a->tempIgnoreCount; ++k) listed = listed || a->tempIgnoreList[k] == b;
-                if (listed) continue;
-                if (a->tempIgnoreCount >= kTempIgnoreMax) {
-                    debugPrintf("CHARACTER: **WARNING** Too many actors in temporary ignore collision list for "
-                                "character '%s'.\n",
-                                a->name);
-                    continue;
-                }
-                a->tempIgnoreList[a->tempIgnoreCount++] = b;
-            }
-        }
+        refillTempIgnoreList();
     }
 
     const float floor = getFloorHeight();

@@ -192,8 +192,8 @@ bool CMainCharacter::setup(char* errorText, CStrList& cacheList) {
             nozzles[n].offset.setupLocalToParent(kNozzleDefaults[n].pos, kNozzleDefaults[n].orient);
         }
     }
-    handLeft = findHandByName("HAND_LEFT");
-    handRight = findHandByName("HAND_RIGHT");
+    if (!findHandByName("HAND_LEFT", &handLeft)) handLeft = -1;
+    if (!findHandByName("HAND_RIGHT", &handRight)) handRight = -1;
     if (handLeft >= 0) carryHands[handLeft].part = m->findPartByName("larm", 0);
     if (handRight >= 0) carryHands[handRight].part = m->findPartByName("rarm", 0);
 

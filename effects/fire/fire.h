@@ -50,6 +50,8 @@ public:
     // A muzzle flash at position along the direction matrix, attached to
     // the weapon. Cannot fail.
     void createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* weapon);
+    // A splash of the size at a water entry point. Cannot fail.
+    void createSplash(CVector* position, float size);
 };
 
 extern CFire ourFire;

@@ -72,3 +72,9 @@ void CFire::createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* we
     (void)direction;
     (void)weapon;
 }
+
+void CFire::createSplash(CVector* position, float size) {
+    // TODO: placeholder
+    (void)position;
+    (void)size;
+}

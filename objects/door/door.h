@@ -16,4 +16,11 @@ class CDoor : public CVorakActor {
 public:
     // Puts the door in the state at once. Cannot fail.
     virtual void setState(int state);
+    // Where a character stands to open the door, for an offset in the door's
+    // frame and the opener's position. Cannot fail.
+    virtual CVector getOpenStandPos(const CVector& offset, const CVector& from);
+    // Starts the door opening. Cannot fail.
+    virtual void open();
+    // The world point a scripted opener turns toward.
+    virtual CVector getReferencePoint() { return location.pos(); }
 };

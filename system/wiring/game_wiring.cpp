@@ -67,7 +67,10 @@ void killMe(CVorakActor* a, int type, const CVector* push, float angle) { charac
 void setGameView(CVorakActor* a, CGameView* view) { character(a)->view = view; }
 
 // Carrying, model, speech.
-int findHandByName(CVorakActor* a, const char* hand) { return character(a)->findHandByName(hand); }
+int findHandByName(CVorakActor* a, const char* hand) {
+    int index = -1;
+    return character(a)->findHandByName(hand, &index) ? index : -1;
+}
 int carryHandCount(CVorakActor* a) { return character(a)->getCarryHandCount(); }
 CVorakActor* carriedObject(CVorakActor* a, int hand) { return character(a)->getCarriedObject(hand); }
 bool handHasBone(CVorakActor* a, int hand) { return character(a)->handHasBone(hand); }
@@ -99,7 +102,8 @@ void scriptDisableVictim(CVorakActor* a) { character(a)->scriptSetVictim(kScript
 void setMouth(CVorakActor* a, int shape, float weight) { character(a)->setMouth(shape, weight); }
 void setEye(CVorakActor* a, int eye, int state, float weight) { character(a)->setEye(eye, state, weight); }
 bool startGesture(CVorakActor* a, const char* gesture) { return character(a)->startGesture(gesture); }
-void setGestureLoopCount(CVorakActor* a, int loops) { character(a)->gestureLoop = loops; }
+// The script's loop count: any count loops the gesture (a 0/1 flag on the character).
+void setGestureLoopCount(CVorakActor* a, int loops) { character(a)->gestureLoop = loops != 0 ? 1 : 0; }
 
 // The hero's class and the guns.
 bool heroCameraState(CVorakActor* a, SHeroCameraState* out) {

@@ -215,6 +215,11 @@ constexpr int kJetStartFrame = 248;
 constexpr int kJetEndFrame = 257;
 constexpr int kFireStartFrame = 400;
 constexpr int kFireEndFrame = 619;
+// The stick runs west from 300 to 319 and east from 660: the hero's
+// footsteps are heard.
+constexpr int kRunWestFrame = 300;
+constexpr int kRunWestEndFrame = 319;
+constexpr int kRunEastFrame = 660;
 constexpr int kPlainFrames = 680;
 
 TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
@@ -241,7 +246,8 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
 
     // The jet pack and the gun are heard: while their buttons are held the
     // output differs from that of the same mission left alone, and once they
-    // are let go (and their tails have played) the two are the same again.
+    // are let go (and their tails have played) the two are the same again,
+    // but for the hero's footsteps while he runs.
     const GameRun plain = quiet.get();
     ASSERT_EQ(plain.status, 0) << plain.err;
     u32 rate = 0;
@@ -261,12 +267,16 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
         return std::sqrt(sum / double(y > x ? y - x : 1));
     };
     // The jet pack's start and loop while "Jet Pack" is held, its tail once
-    // it is let go, then nothing of the hero until the trigger.
+    // it is let go, then nothing of the hero until the trigger but his
+    // footsteps while he runs west.
     EXPECT_GT(difference(kJetStartFrame + 2, kJetEndFrame), 1000.0) << "the jet pack is not heard";
     EXPECT_GT(difference(kJetEndFrame + 4, kJetEndFrame + 12), 300.0) << "the jet pack's tail is not heard";
-    EXPECT_EQ(difference(kJetEndFrame + 30, kFireStartFrame - 5), 0.0) << "a jet sound outlives its tail";
+    EXPECT_EQ(difference(kJetEndFrame + 30, kRunWestFrame), 0.0) << "a jet sound outlives its tail";
+    EXPECT_GT(difference(kRunWestFrame, kRunWestEndFrame + 4), 300.0) << "the footsteps of the run west are not heard";
+    EXPECT_EQ(difference(kRunWestEndFrame + 8, kFireStartFrame - 5), 0.0) << "a sound outlives the run";
     EXPECT_GT(difference(kFireStartFrame + 40, kFireEndFrame - 20), 1000.0) << "the gun is not heard";
-    EXPECT_EQ(difference(kFireEndFrame + 20, kPlainFrames), 0.0) << "a gun sound outlives its trigger";
+    EXPECT_EQ(difference(kFireEndFrame + 20, kRunEastFrame), 0.0) << "a gun sound outlives its trigger";
+    EXPECT_GT(difference(kRunEastFrame, kPlainFrames), 300.0) << "the footsteps of the run east are not heard";
 
     // Twice the same run, frame for frame and sound for sound.
     for (int f = 1; f <= kRunFrames; ++f) {

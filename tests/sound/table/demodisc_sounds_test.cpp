@@ -1,5 +1,6 @@
 // The demo disc's sounds: the two sample lists in the sound pods describe
-// the one-shots, the loops, the streamed music (the front end's and the demo
+// the one-shots (the hero's footsteps on each ground type and his voice
+// lines among them), the loops, the streamed music (the front end's and the demo
 // mission's ambient track), the weather's sounds and the localized sound,
 // and they play.
 #include <gtest/gtest.h>
@@ -23,8 +24,12 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
     const char* names[] = {
-        "amb_hum", "door_thud", "footstep-boot-MT-1",
-        "footstep-boot-MT-2", "footstep-boot-MT-3", "footstep-boot-MT-4",
+        "amb_hum", "door_thud", "footstep-boot-CT-1",
+        "footstep-boot-CT-2", "footstep-boot-GR-1", "footstep-boot-GR-2",
+        "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3",
+        "footstep-boot-MT-4", "footstep-boot-WD-1", "footstep-boot-WD-2",
+        "footstep-boot-WT-1", "footstep-boot-WT-2", "hero-burning-a-01",
+        "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
         "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
         "light-thunder1", "light-thunder2", "music_AMB_L02",
         "music_splash-44", "rain", "ui_click",

@@ -1,0 +1,3 @@
+#include "tests/characters/ai/testcharacter.h"
+
+ACTOR_TYPE_DEFINE(CTestProp, CVorakActor, 1);
