@@ -25,7 +25,9 @@
 #include "game/mission/mission.h"
 #include "game/views/camerapath.h"
 #include "objects/barrier/barrier.h"
+#include "objects/door/door.h"
 #include "objects/lever/lever.h"
+#include "objects/switch/switch.h"
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
 #include "characters/mainchar/mainchar.h"
@@ -617,6 +619,26 @@ void placedSeeds() {
         l.moveToPct = 1.0f;
         l.momentaryFlag = 0;
         seed("placed", "lever_v" + std::to_string(version) + ".txt", placedBlock(l, version, 17));
+    }
+    for (int version : {21, 17, 11, 6, 5, 1}) {
+        CDoor d;
+        snprintf(d.name, sizeof d.name, "Gate%d", version);
+        d.doorType = version % 6;
+        d.allowedSides = 1;
+        d.openRules.count = 1;
+        snprintf(d.openRules.rules[0].condition, sizeof d.openRules.rules[0].condition, "true");
+        snprintf(d.openRules.rules[0].command, sizeof d.openRules.rules[0].command, "GATE_LOCKED");
+        snprintf(d.openSound, sizeof d.openSound, "door_open.wav");
+        seed("placed", "door_v" + std::to_string(version) + ".txt", placedBlock(d, version, 17));
+    }
+    for (int version : {3, 2, 1}) {
+        CSwitch s;
+        snprintf(s.name, sizeof s.name, "keypad%d", version);
+        s.switchType = kSwitchToggle;
+        snprintf(s.connectedGroupName, sizeof s.connectedGroupName, "vault");
+        snprintf(s.switchOnEvent, sizeof s.switchOnEvent, "VAULT_ON");
+        s.callFloorNum = 2;
+        seed("placed", "switch_v" + std::to_string(version) + ".txt", placedBlock(s, version, 17));
     }
     seed("placed", "waypoint_v2.txt", placedBlock(old, 2, 2, "CWayPoint", "2\n\"(none)\"\n\"ObjExit\"\n"));
 }

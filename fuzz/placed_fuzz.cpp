@@ -9,7 +9,9 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "objects/barrier/barrier.h"
+#include "objects/door/door.h"
 #include "objects/lever/lever.h"
+#include "objects/switch/switch.h"
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
 #include "runtime/files/stream.h"
@@ -29,6 +31,8 @@ SPlaced placed[] = {
     {"CWayPoint", &CWayPoint::registryEntry},
     {"CBarrier", &CBarrier::registryEntry},
     {"CLever", &CLever::registryEntry},
+    {"CDoor", &CDoor::registryEntry},
+    {"CSwitch", &CSwitch::registryEntry},
 };
 
 // Whether the block's opening line names the class.
