@@ -35,21 +35,6 @@ SPlaced placed[] = {
     {"CSwitch", &CSwitch::registryEntry},
 };
 
-// Whether the block's opening line names the class.
-bool names(const uint8_t* text, size_t size, const char* cls) {
-    size_t i = 0;
-    while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    if (i >= size || text[i] != '{') return false;
-    ++i;
-    while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
-    size_t n = 0;
-    while (cls[n]) ++n;
-    if (size - i < n + 1) return false;
-    for (size_t k = 0; k < n; ++k)
-        if ((text[i + k] | 0x20) != (uint8_t(cls[k]) | 0x20)) return false;
-    const uint8_t after = text[i + n];
-    return after == ' ' || after == '\t' || after == '"';
-}
 
 }  // namespace
 
@@ -65,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = size - 2;
     SPlaced* which = &placed[0];
     for (SPlaced& p : placed)
-        if (names(text, length, p.className)) which = &p;
+        if (fuzz::blockNames(text, length, p.className)) which = &p;
     const int savedBase = CVorakActor::fileVersion, savedClass = *which->type->fileVersion;
     const int savedTrigger = CTrigger::fileVersion;
     CVorakActor::fileVersion = 14;
