@@ -90,6 +90,24 @@ protected:
         gHeroList[0] = c;
         gHeroCount = c ? 1 : 0;
     }
+    // A mission of one actor of the class at the version, its block the base
+    // keys and the extra lines, loaded; the actor as its class (null when it
+    // is not). Fatal as the mission reader is on a block that does not read.
+    template <class T>
+    static T* loadOne(const std::string& className, int version, const std::vector<std::string>& extra,
+                      std::vector<std::string> types = {}) {
+        missiontest::Actor a;
+        a.className = className;
+        a.name = "it";
+        a.extra = extra;
+        missiontest::Text t;
+        types.insert(types.begin(), className + " " + std::to_string(version));
+        t.types = types;
+        t.actors = {a};
+        loadText(missiontest::missionText(t));
+        const std::vector<CVorakActor*> all = actors();
+        return all.size() == 1 ? static_cast<T*>(actorCast(all[0], T::registryEntry.nameHash)) : nullptr;
+    }
     static bool setUp(CVorakActor& a) {
         char error[256] = "";
         CStrList cache;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/objects/objects_fixture.h"
 #include "world/collision/collisioninfo.h"
@@ -66,23 +67,12 @@ TEST_F(BarrierTest, HoldsTheListedClassesMovementOnly) {
 }
 
 TEST_F(BarrierTest, VersionTwoDropsItsPathGridFlag) {
-    using missiontest::Actor;
-    using missiontest::missionText;
-    using missiontest::Text;
     for (int version : {1, 2, 3}) {
         SCOPED_TRACE(version);
-        Actor a;
-        a.className = "CBarrier";
-        a.name = "fence";
-        a.extra = {"8,3,1"};
-        if (version >= 2) a.extra.push_back("\"CRoach | CSpider\"");
-        if (version == 2) a.extra.push_back("1");
-        Text t;
-        t.types = {"CBarrier " + std::to_string(version)};
-        t.actors = {a};
-        loadText(missionText(t));
-        ASSERT_EQ(actors().size(), 1u);
-        auto* b = static_cast<CBarrier*>(actorCast(actors()[0], CBarrier::registryEntry.nameHash));
+        std::vector<std::string> extra = {"8,3,1"};
+        if (version >= 2) extra.push_back("\"CRoach | CSpider\"");
+        if (version == 2) extra.push_back("1");
+        auto* b = loadOne<CBarrier>("CBarrier", version, extra);
         ASSERT_NE(b, nullptr);
         EXPECT_FLOAT_EQ(b->size.x, 8.0f);
         EXPECT_STREQ(b->effectClassNameList, version >= 2 ? "CRoach | CSpider" : "");

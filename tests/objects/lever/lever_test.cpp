@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/objects/objects_fixture.h"
 #include "world/scene/vorakset.h"
@@ -87,29 +88,18 @@ TEST_F(LeverTest, AHeldLeverRaisesItsEndsEventEveryFrame) {
 }
 
 TEST_F(LeverTest, ArchiveReadsEachVersionsKeys) {
-    using missiontest::Actor;
-    using missiontest::missionText;
-    using missiontest::Text;
     for (int version : {1, 5, 9}) {
         SCOPED_TRACE(version);
-        Actor l;
-        l.className = "CLever";
-        l.name = "pull";
-        l.extra = {"\"lever.smf\"", "0", "\"PULLED\"", "\"PUSHED\"", "\"clank.wav\"", "0.5"};
-        if (version >= 2) l.extra.push_back("0");
-        if (version >= 3) l.extra.push_back("\"(none)\"");
-        if (version >= 4) l.extra.push_back("23");
-        if (version >= 5) l.extra.insert(l.extra.end(), {"1", "1"});
-        if (version >= 6) l.extra.insert(l.extra.end(), {"{", "0", "}"});
-        if (version >= 7) l.extra.push_back("2");
-        if (version >= 8) l.extra.push_back("0");
-        if (version >= 9) l.extra.push_back("1");
-        Text t;
-        t.types = {"CLever " + std::to_string(version)};
-        t.actors = {l};
-        loadText(missionText(t));
-        ASSERT_EQ(actors().size(), 1u);
-        auto* read = static_cast<CLever*>(actorCast(actors()[0], CLever::registryEntry.nameHash));
+        std::vector<std::string> extra = {"\"lever.smf\"", "0", "\"PULLED\"", "\"PUSHED\"", "\"clank.wav\"", "0.5"};
+        if (version >= 2) extra.push_back("0");
+        if (version >= 3) extra.push_back("\"(none)\"");
+        if (version >= 4) extra.push_back("23");
+        if (version >= 5) extra.insert(extra.end(), {"1", "1"});
+        if (version >= 6) extra.insert(extra.end(), {"{", "0", "}"});
+        if (version >= 7) extra.push_back("2");
+        if (version >= 8) extra.push_back("0");
+        if (version >= 9) extra.push_back("1");
+        auto* read = loadOne<CLever>("CLever", version, extra);
         ASSERT_NE(read, nullptr);
         EXPECT_STREQ(read->model.modelName, "lever.smf");
         EXPECT_STREQ(read->offEvent, "PUSHED");

@@ -321,30 +321,19 @@ TEST_F(TriggerTest, SetUpEmptiesNoneAndNeverProcessesWithoutEvents) {
 // The archive: a version-7 trigger of kind 0 gets its radius from the box;
 // version 6 reads nothing after "pressurePlate".
 TEST_F(TriggerTest, OldVersionsReadTheirOwnKeys) {
-    using missiontest::Actor;
-    using missiontest::missionText;
-    using missiontest::Text;
     struct Case {
         int version, who;
         float testRadius;
     } cases[] = {{7, 0, 24.0f}, {7, 7, 15.0f}, {6, 0, 15.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        Actor a;
-        a.className = "CTrigger";
-        a.name = "zone";
-        a.extra = {"0", "5,9,5", "0", "\"ON\"", "\"OFF\""};
+        std::vector<std::string> extra = {"0", "5,9,5", "0", "\"ON\"", "\"OFF\""};
         if (c.version >= 7)
-            a.extra.insert(a.extra.end(), {std::to_string(c.who), "\"nobody\"", "\"CVorakActor\"", "0.25", "1", "1",
+            extra.insert(extra.end(), {std::to_string(c.who), "\"nobody\"", "\"CVorakActor\"", "0.25", "1", "1",
                                             "80", "1", "\"(none)\""});
         else  // kind 0 reads neither the laser nor the types nor the hit points
-            a.extra.insert(a.extra.end(), {"0", "\"nobody\"", "0.25", "1", "1"});
-        Text t;
-        t.types = {"CTrigger " + std::to_string(c.version)};
-        t.actors = {a};
-        loadText(missionText(t));
-        ASSERT_EQ(actors().size(), 1u);
-        auto* read = static_cast<CTrigger*>(actorCast(actors()[0], CTrigger::registryEntry.nameHash));
+            extra.insert(extra.end(), {"0", "\"nobody\"", "0.25", "1", "1"});
+        auto* read = loadOne<CTrigger>("CTrigger", c.version, extra);
         ASSERT_NE(read, nullptr);
         EXPECT_FLOAT_EQ(read->testRadius, c.testRadius);
         EXPECT_STREQ(read->offName, "OFF");
