@@ -36,10 +36,10 @@ void CLever::archive() {
 
 bool CLever::setup(char* errorText, CStrList& cacheList) {
     if (!CVorakActor::setup(errorText, cacheList)) return false;
-    if (!model.cache(errorText, cacheList)) return false;
-    setBoundingBox(*model.getBoundingBox());
     // A link read from a level names an actor that may be no lever.
     if (linkedLever && !actorCast(linkedLever, registryEntry.nameHash)) linkedLever = nullptr;
+    if (!model.cache(errorText, cacheList)) return false;
+    setBoundingBox(*model.getBoundingBox());
     return true;
 }
 

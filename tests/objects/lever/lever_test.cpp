@@ -87,6 +87,18 @@ TEST_F(LeverTest, AHeldLeverRaisesItsEndsEventEveryFrame) {
     EXPECT_EQ(takeEvents(), "AOFF");
 }
 
+TEST_F(LeverTest, ALinkToAnActorThatIsNoLeverIsDroppedAtSetUp) {
+    objtest::Prop crate;
+    a.linkedLever = reinterpret_cast<CLever*>(&crate);  // as a level's reference may name it
+    b.linkedLever = &c;
+    setUp(a);  // whether its model loads or not
+    setUp(b);
+    EXPECT_EQ(a.linkedLever, nullptr);
+    EXPECT_EQ(b.linkedLever, &c);
+    a.setOnPct(1.0f, 1);
+    EXPECT_EQ(takeEvents(), "AON");
+}
+
 TEST_F(LeverTest, ArchiveReadsEachVersionsKeys) {
     for (int version : {1, 5, 9}) {
         SCOPED_TRACE(version);
