@@ -44,6 +44,8 @@
 #include "tools/lib/texwriter.h"
 #include "tools/lib/thpwriter.h"
 #include "tools/lib/vcrwriter.h"
+#include "objects/pendulum/pendulum.h"
+#include "objects/spinner/spinner.h"
 #include "world/water/wateractor.h"
 
 namespace fs = std::filesystem;
@@ -538,6 +540,50 @@ void waterActorSeeds() {
     seed("wateractor", "lake_v12.txt", versioned(12, blockOf(big)));
     CVorakActor::fileVersion = savedBase;
     CWaterActor::fileVersion = savedWater;
+}
+
+// Spinner and pendulum blocks written by the archive at each version it
+// reads, behind the class byte and the version byte.
+Bytes machineBlock(int kind, int version, int* classVersion, CVorakActor& actor) {
+    const int saved = *classVersion;
+    *classVersion = version;
+    const std::string block = blockOf(actor);
+    *classVersion = saved;
+    Bytes bytes = {uint8_t(kind), uint8_t(version - 1)};
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
+void machineSeeds() {
+    fuzz::setUp(installSystemHooks);
+    const int savedBase = CVorakActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    for (int version : {1, 2, 3, 4}) {
+        CSpinner fan;
+        snprintf(fan.name, sizeof fan.name, "fan%d", version);
+        fan.rpm = 45;
+        fan.axisOfRotation = CVector(0, 0, 1);
+        fan.axisOfRotationType = 2;
+        fan.emitLight = 1;
+        fan.blendMode = 0;
+        snprintf(fan.loopWavName, sizeof fan.loopWavName, "fan_loop");
+        snprintf(fan.rotateItCondition, sizeof fan.rotateItCondition, version == 4 ? "true" : "POWER & !JAM");
+        seed("machines", "spinner_v" + std::to_string(version) + ".txt",
+             machineBlock(0, version, &CSpinner::fileVersion, fan));
+    }
+    for (int version : {1, 2, 3, 5, 6, 8}) {
+        CPendulum blade;
+        snprintf(blade.name, sizeof blade.name, "blade%d", version);
+        blade.decay = 0.5f;
+        blade.oneShot = 1;
+        blade.groundType = 3;
+        snprintf(blade.swooshSound, sizeof blade.swooshSound, "swoosh");
+        snprintf(blade.creak1Sound, sizeof blade.creak1Sound, "creak_a");
+        snprintf(blade.stopEvent, sizeof blade.stopEvent, "CALM");
+        seed("machines", "pendulum_v" + std::to_string(version) + ".txt",
+             machineBlock(1, version, &CPendulum::fileVersion, blade));
+    }
+    CVorakActor::fileVersion = savedBase;
 }
 
 // Mission files of each version: the header and name list as the loader
@@ -1118,6 +1164,7 @@ int main(int argc, char** argv) {
     archiveSeeds();
     characterSeeds();
     waterActorSeeds();
+    machineSeeds();
     missionSeeds();
     animSeeds();
     conditionSeeds();
