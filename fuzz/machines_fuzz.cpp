@@ -1,5 +1,6 @@
-// The level machinery's archive (spinners and pendulums): an input is a
-// class byte (0 a spinner, 1 a pendulum), a version byte (the class's file
+// The level machinery's archive (spinners, pendulums and platforms): an
+// input is a class byte (0 a spinner, 1 a pendulum, 2 a platform), a version
+// byte (the class's file
 // version, from 1 to its current one; the base class reads at its current
 // version) and one actor block of the mission file's text form, read into a
 // fresh actor of the class. A block that reads is written back, set up (the
@@ -10,6 +11,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "objects/pendulum/pendulum.h"
+#include "objects/platform/platform.h"
 #include "objects/spinner/spinner.h"
 #include "runtime/files/stream.h"
 #include "runtime/files/strlist.h"
@@ -25,6 +27,7 @@ struct Machine {
 const Machine kMachines[] = {
     {&CSpinner::fileVersion, 4, [] { return static_cast<CVorakActor*>(new CSpinner); }},
     {&CPendulum::fileVersion, 8, [] { return static_cast<CVorakActor*>(new CPendulum); }},
+    {&CPlatform::fileVersion, 22, [] { return static_cast<CVorakActor*>(new CPlatform); }},
 };
 constexpr int kMachineCount = int(sizeof kMachines / sizeof kMachines[0]);
 

@@ -45,6 +45,7 @@
 #include "tools/lib/thpwriter.h"
 #include "tools/lib/vcrwriter.h"
 #include "objects/pendulum/pendulum.h"
+#include "objects/platform/platform.h"
 #include "objects/spinner/spinner.h"
 #include "world/water/wateractor.h"
 
@@ -542,7 +543,7 @@ void waterActorSeeds() {
     CWaterActor::fileVersion = savedWater;
 }
 
-// Spinner and pendulum blocks written by the archive at each version it
+// Spinner, pendulum and platform blocks written by the archive at each version it
 // reads, behind the class byte and the version byte.
 Bytes machineBlock(int kind, int version, int* classVersion, CVorakActor& actor) {
     const int saved = *classVersion;
@@ -582,6 +583,21 @@ void machineSeeds() {
         snprintf(blade.stopEvent, sizeof blade.stopEvent, "CALM");
         seed("machines", "pendulum_v" + std::to_string(version) + ".txt",
              machineBlock(1, version, &CPendulum::fileVersion, blade));
+    }
+    for (int version : {1, 7, 8, 13, 19, 21, 22}) {
+        CPlatform lift;
+        snprintf(lift.name, sizeof lift.name, "lift%d", version);
+        lift.state = kPlatformToEnd;
+        lift.param = 0.5f;
+        lift.goalParam = 2.0f;
+        lift.currentMovementRate = 1.0f;
+        lift.oneShot = 1;
+        snprintf(lift.toEndEvent, sizeof lift.toEndEvent, "UP");
+        snprintf(lift.stopEvent, sizeof lift.stopEvent, "HALT");
+        snprintf(lift.activeSound, sizeof lift.activeSound, "lift_loop");
+        snprintf(lift.movingEvent, sizeof lift.movingEvent, "LIFTMOVING");
+        seed("machines", "platform_v" + std::to_string(version) + ".txt",
+             machineBlock(2, version, &CPlatform::fileVersion, lift));
     }
     CVorakActor::fileVersion = savedBase;
 }

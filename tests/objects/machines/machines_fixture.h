@@ -34,6 +34,7 @@ struct Started {
 struct Recorder {
     std::set<std::string> active;  // conditions that hold ("true" always does)
     std::vector<Started> started;
+    std::vector<std::string> raised;  // event strings raised by actors
     std::set<int> playing;
     std::vector<int> killed;
     int nextHandle = 1;
@@ -57,6 +58,7 @@ protected:
         r.startSfxAt = [](void*, const char* sfx, const CVector& at) { return record(sfx, at, false); };
         r.startSfxFollowing = [](void*, const char* sfx, const CVector* at) { return record(sfx, *at, true); };
         r.isSfxActive = [](int h) { return recorder().playing.count(h) != 0; };
+        r.raiseEvent = [](const char* events) { recorder().raised.push_back(events); };
         r.killSfx = [](int h) {
             recorder().killed.push_back(h);
             recorder().playing.erase(h);
