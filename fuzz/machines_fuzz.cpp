@@ -1,15 +1,16 @@
-// The level machinery's archive (spinners, pendulums and platforms): an
-// input is a class byte (0 a spinner, 1 a pendulum, 2 a platform), a version
-// byte (the class's file
+// The level machinery's archive (spinners, pendulums, platforms and
+// elevators): an input is a class byte (0 a spinner, 1 a pendulum, 2 a
+// platform, 3 an elevator), a version byte (the class's file
 // version, from 1 to its current one; the base class reads at its current
 // version) and one actor block of the mission file's text form, read into a
 // fresh actor of the class. A block that reads is written back, set up (the
-// scratch disc holds the default model, "question.smf", as models/question.smb) and processed for a
+// scratch disc holds the default model, "question.smf", and the car model) and processed for a
 // few frames.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/support/fuzz_support.h"
+#include "objects/elevator/elevator.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/platform/platform.h"
 #include "objects/spinner/spinner.h"
@@ -28,6 +29,7 @@ const Machine kMachines[] = {
     {&CSpinner::fileVersion, 4, [] { return static_cast<CVorakActor*>(new CSpinner); }},
     {&CPendulum::fileVersion, 8, [] { return static_cast<CVorakActor*>(new CPendulum); }},
     {&CPlatform::fileVersion, 22, [] { return static_cast<CVorakActor*>(new CPlatform); }},
+    {&CElevator::fileVersion, 2, [] { return static_cast<CVorakActor*>(new CElevator); }},
 };
 constexpr int kMachineCount = int(sizeof kMachines / sizeof kMachines[0]);
 
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     smb::addBox(part, -1, -16, -1, 1, 0, 1);
     box.parts = {part};
     fuzz::putFile("models/question.smb", smb::writeModel(box));
+    fuzz::putFile("models/ELEVATOR_ANI.smb", smb::writeModel(box));
     return 0;
 }
 

@@ -44,6 +44,7 @@
 #include "tools/lib/texwriter.h"
 #include "tools/lib/thpwriter.h"
 #include "tools/lib/vcrwriter.h"
+#include "objects/elevator/elevator.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/platform/platform.h"
 #include "objects/spinner/spinner.h"
@@ -543,7 +544,7 @@ void waterActorSeeds() {
     CWaterActor::fileVersion = savedWater;
 }
 
-// Spinner, pendulum and platform blocks written by the archive at each version it
+// Spinner, pendulum, platform and elevator blocks written by the archive at each version it
 // reads, behind the class byte and the version byte.
 Bytes machineBlock(int kind, int version, int* classVersion, CVorakActor& actor) {
     const int saved = *classVersion;
@@ -598,6 +599,15 @@ void machineSeeds() {
         snprintf(lift.movingEvent, sizeof lift.movingEvent, "LIFTMOVING");
         seed("machines", "platform_v" + std::to_string(version) + ".txt",
              machineBlock(2, version, &CPlatform::fileVersion, lift));
+    }
+    for (int version : {1, 2}) {
+        CElevator car;
+        snprintf(car.name, sizeof car.name, "car%d", version);
+        car.stops[0] = car.stops[2] = car.stops[5] = 1;
+        car.startingFloor = 2;
+        car.physicalBaseLevel = 3;
+        seed("machines", "elevator_v" + std::to_string(version) + ".txt",
+             machineBlock(3, version, &CElevator::fileVersion, car));
     }
     CVorakActor::fileVersion = savedBase;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "render/model/model.h"
 #include "runtime/files/stream.h"
 #include "runtime/files/strlist.h"
@@ -29,6 +30,8 @@ struct Started {
     bool follows = false;  // tracked to a position
     float playbackPos = 0; // the pending start point (relative) of the options then
     int handle = 0;
+    bool positioned = true;
+    float volume = 1;  // of the options then
 };
 
 struct Recorder {
@@ -46,9 +49,13 @@ inline Recorder& recorder() {
     return r;
 }
 
-class MachinesTest : public modeltest::ModelTest {
+// On a base fixture (the model tests' own, or the level tests' with a
+// portal set to query).
+template <class Base>
+class MachinesTestOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         recorder() = Recorder();
         SWorldImports r = worldImports();
         r.conditionActive = [](const char* c) {
@@ -57,6 +64,7 @@ protected:
         };
         r.startSfxAt = [](void*, const char* sfx, const CVector& at) { return record(sfx, at, false); };
         r.startSfxFollowing = [](void*, const char* sfx, const CVector* at) { return record(sfx, *at, true); };
+        r.startSfx = [](void*, const char* sfx) { return record(sfx, CVector(0, 0, 0), false, false); };
         r.isSfxActive = [](int h) { return recorder().playing.count(h) != 0; };
         r.raiseEvent = [](const char* events) { recorder().raised.push_back(events); };
         r.killSfx = [](int h) {
@@ -74,7 +82,7 @@ protected:
     }
     void TearDown() override {
         CVorakActor::fileVersion = savedBase_;
-        ModelTest::TearDown();
+        Base::TearDown();
     }
 
     // A one-part box model under a name, drawn untextured.
@@ -127,10 +135,11 @@ protected:
     }
 
 private:
-    static int record(const char* sfx, const CVector& at, bool follows) {
+    static int record(const char* sfx, const CVector& at, bool follows, bool positioned = true) {
         Recorder& r = recorder();
         const int handle = r.nextHandle++;
-        r.started.push_back({sfx, at, follows, sfxOptionsStack[sfxOptionsStackPtr].playbackPos, handle});
+        const SfxOptions& o = sfxOptionsStack[sfxOptionsStackPtr];
+        r.started.push_back({sfx, at, follows, o.playbackPos, handle, positioned, o.vol});
         r.playing.insert(handle);
         return handle;
     }
@@ -139,7 +148,18 @@ private:
     int savedBase_ = 0;
 };
 
-// The archive's fatal property error for a key.
-inline std::string propertyError() { return "Error loading actor property"; }
+using MachinesTest = MachinesTestOn<modeltest::ModelTest>;
+
+// The debug output of body (the output switched on while it runs).
+template <class F>
+std::string debugTextOf(F&& body) {
+    const bool saved = hostOptions().debugOutput;
+    hostOptions().debugOutput = true;
+    testing::internal::CaptureStderr();
+    body();
+    const std::string seen = testing::internal::GetCapturedStderr();
+    hostOptions().debugOutput = saved;
+    return seen;
+}
 
 }  // namespace machinestest
