@@ -9,6 +9,7 @@
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
 #include "game/controls/gamebutton.h"
+#include "objects/platform/modelshape.h"
 #include "runtime/base/gtfo.h"
 #include "sound/engine/soundengine.h"
 #include "world/actor/damage.h"
@@ -264,25 +265,6 @@ void CElevator::process(float dt) {
     }
 }
 
-bool CElevator::render() {
-    instance();
-    const bool visible = gSet->isBoxVisible(boundingBox);
-    if (visible && model.getModelPtr()) model.render(nullptr);
-    instanceRestore();
-    if (visible && gSet->getShadowRenderMode() == 0) updateLastFrameNumberVisible();
-    return visible;
-}
+bool CElevator::render() { return drawActorModel(*this, model); }
 
-bool CElevator::collideWithMe(CCollisionInfo& q) {
-    const CModel* m = model.getModelPtr();
-    bool hit = false;
-    if (m && m->collisionPartCount > 0) {
-        for (int i = 0; i < m->collisionPartCount; ++i)
-            if (collideWithMyCollisionMesh(q, m->getCollisionPart(i))) hit = true;
-    } else {
-        hit = collideWithMyBoundingBox(q);
-    }
-    if (!hit) return false;
-    q.hitGroundType = groundType;
-    return true;
-}
+bool CElevator::collideWithMe(CCollisionInfo& q) { return collideWithActorModel(*this, model, q, groundType); }

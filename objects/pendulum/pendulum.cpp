@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "objects/platform/modelshape.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
 #include "world/collision/collisioninfo.h"
@@ -149,12 +150,7 @@ void CPendulum::process(float dt) {
 
 bool CPendulum::render() {
     if (gSet->getShadowRenderMode() != 0) return false;
-    instance();
-    const bool visible = gSet->isBoxVisible(boundingBox);
-    if (visible && model.getModelPtr()) model.render(nullptr);
-    instanceRestore();
-    if (visible) updateLastFrameNumberVisible();
-    return visible;
+    return drawActorModel(*this, model);
 }
 
 bool CPendulum::collideWithMe(CCollisionInfo& q) {

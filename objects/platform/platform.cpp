@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/views/camerapath.h"
+#include "objects/platform/modelshape.h"
 #include "render/model/model.h"
 #include "runtime/base/gtfo.h"
 #include "world/actor/attach.h"
@@ -252,32 +253,17 @@ void CPlatform::restingOnActorNotify(SRestingOnActorNotify& notice) {
 }
 
 bool CPlatform::collideWithMe(CCollisionInfo& q) {
-    if (!enableCollisionFlag) return false;
-    const CModel* m = model.getModelPtr();
-    bool hit = false;
-    if (m && m->collisionPartCount > 0) {
-        for (int i = 0; i < m->collisionPartCount; ++i)
-            if (collideWithMyCollisionMesh(q, m->getCollisionPart(i))) hit = true;
-    } else {
-        hit = collideWithMyBoundingBox(q);
-    }
-    if (!hit) return false;
+    if (!enableCollisionFlag || !collideWithActorModel(*this, model, q, groundType)) return false;
     if (gPortalSet && gPortalSet->waterEnabled && state != kPlatformStopped) {
         CVector at = location.pos();
         const float surface = gSet->getWaterHeight(at);
         if (surface != kNoWaterHeight && at.y - surface < kWakeDepth) gWater->createWake(&at, kWakeSize);
     }
-    q.hitGroundType = groundType;
     return true;
 }
 
 bool CPlatform::render() {
     const bool shadowPass = gSet->getShadowRenderMode() != 0;
     if (shadowPass ? !plotInShadowFlag : oneShot > 2) return false;
-    instance();
-    const bool visible = gSet->isBoxVisible(boundingBox);
-    if (visible && model.getModelPtr()) model.render(nullptr);
-    instanceRestore();
-    if (visible && !shadowPass) updateLastFrameNumberVisible();
-    return visible;
+    return drawActorModel(*this, model);
 }

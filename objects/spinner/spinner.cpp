@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "objects/platform/modelshape.h"
 #include "render/facade/mini3d.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
@@ -153,15 +154,6 @@ void CSpinner::process(float dt) {
     }
 }
 
-bool CSpinner::drawModel() {
-    instance();
-    const bool visible = gSet->isBoxVisible(boundingBox);
-    if (visible && model.getModelPtr()) model.render(nullptr);
-    instanceRestore();
-    if (visible && gSet->getShadowRenderMode() == 0) updateLastFrameNumberVisible();
-    return visible;
-}
-
 bool CSpinner::render() {
     const bool shadowPass = gSet->getShadowRenderMode() != 0;
     if (shadowPass) {
@@ -169,12 +161,12 @@ bool CSpinner::render() {
     } else if (renderTransparentFlag) {
         return false;
     }
-    return drawModel();
+    return drawActorModel(*this, model);
 }
 
 bool CSpinner::renderTransparent() {
     CMini3D::setOpacity(1.0f);
-    return drawModel();
+    return drawActorModel(*this, model);
 }
 
 bool CSpinner::collideWithMe(CCollisionInfo& q) {

@@ -65,7 +65,4 @@ public:
 
     // The axis in the world for this frame, by axisOfRotationType.
     CVector worldAxis() const;
-
-private:
-    bool drawModel();
 };

@@ -101,24 +101,23 @@ TEST_F(ElevatorTest, TheRidersButtonsTakeItBetweenStopsAtOneAndAHalfSecondsAFloo
     make(car, {0, 2, 5});
     EXPECT_EQ(car.processPriority, 50);
     EXPECT_FLOAT_EQ(car.simDistance, 200.0f);
-    board(car);
-    press(kLogicalElevatorUp);
-    car.process(kFrame);
-    EXPECT_EQ(rider.controls.buttons[kLogicalElevatorUp].state, SGameButton::kUp);
-    EXPECT_TRUE(car.moving);
-    EXPECT_EQ(car.targetFloor, 2);
-    EXPECT_FLOAT_EQ(car.travelTime, 3.0f);
-    EXPECT_NEAR(rideOut(car) + kFrame, 3.0f, kFrame * 1.01f);
-    EXPECT_EQ(car.currentFloor, 2);
-    EXPECT_FLOAT_EQ(car.getPos().y, 32.0f);
-
-    board(car);
-    press(kLogicalElevatorUp);
-    car.process(kFrame);
-    EXPECT_FLOAT_EQ(car.travelTime, 4.5f);
-    EXPECT_NEAR(rideOut(car) + kFrame, 4.5f, kFrame * 1.01f);
-    EXPECT_EQ(car.currentFloor, 5);
-    EXPECT_FLOAT_EQ(car.getPos().y, 80.0f);
+    const struct Leg {
+        int floor;
+        float seconds, y;
+    } legs[] = {{2, 3.0f, 32.0f}, {5, 4.5f, 80.0f}};
+    for (const Leg& leg : legs) {
+        SCOPED_TRACE(leg.floor);
+        board(car);
+        press(kLogicalElevatorUp);
+        car.process(kFrame);
+        EXPECT_EQ(rider.controls.buttons[kLogicalElevatorUp].state, SGameButton::kUp);
+        EXPECT_TRUE(car.moving);
+        EXPECT_EQ(car.targetFloor, leg.floor);
+        EXPECT_FLOAT_EQ(car.travelTime, leg.seconds);
+        EXPECT_NEAR(rideOut(car) + kFrame, leg.seconds, kFrame * 1.01f);
+        EXPECT_EQ(car.currentFloor, leg.floor);
+        EXPECT_FLOAT_EQ(car.getPos().y, leg.y);
+    }
 
     // The top stop: the press is taken and nothing travels.
     board(car);
@@ -146,13 +145,9 @@ TEST_F(ElevatorTest, CallsToNoStopTheCurrentFloorOrWhileMovingAreIgnored) {
     car.callElevator(5);
     EXPECT_EQ(car.targetFloor, 0);
     // The loop and the start sound follow the car.
-    int loops = 0, starts = 0;
-    for (const auto& s : recorder().started) {
-        loops += s.name == "env_elevator_loop.wav" && s.follows;
-        starts += s.name == "env_elevator_start.wav" && s.follows;
-    }
-    EXPECT_EQ(loops, 1);
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(startedCount("env_elevator_loop.wav"), 1);
+    EXPECT_EQ(startedCount("env_elevator_start.wav"), 1);
+    for (const auto& s : recorder().started) EXPECT_TRUE(s.follows) << s.name;
     // A horizontal car goes 8 a floor along x.
     CElevator side;
     side.elevatorType = 1;
@@ -181,9 +176,7 @@ TEST_F(ElevatorTest, DownWhileRisingReturnsTheRiderToTheFloorLeft) {
     rideOut(car);
     EXPECT_EQ(car.currentFloor, 0);
     EXPECT_NEAR(car.getPos().y, 0.0f, 1e-4f);
-    int stops = 0;
-    for (const auto& s : recorder().started) stops += s.name == "env_elevator_stop.wav";
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(startedCount("env_elevator_stop.wav"), 1);
 }
 
 TEST_F(ElevatorTest, ArrivingNearTheHeroAnnouncesTheBuildingLevel) {
@@ -204,7 +197,7 @@ TEST_F(ElevatorTest, ArrivingNearTheHeroAnnouncesTheBuildingLevel) {
         car.physicalBaseLevel = c.base;
         make(car, {c.from, c.to}, c.from);
         car.callElevator(c.to);
-        const std::string debug = machinestest::debugTextOf([&] {
+        const std::string debug = debugTextOf([&] {
             while (car.moving) {
                 // The hero keeps beside the car.
                 const CVector beside = car.getPos() + CVector(c.heroDistance, 0, 0);

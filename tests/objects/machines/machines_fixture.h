@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "render/model/model.h"
 #include "runtime/files/stream.h"
 #include "runtime/files/strlist.h"
 #include "sound/engine/soundengine.h"
+#include "tests/support/debug_text.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/random_draws.h"
 #include "tests/world/world_imports.h"
@@ -120,6 +120,25 @@ protected:
         a.load(in);
         *classVersion = saved;
     }
+    // A text key of a record: a value filling its field reads, one a
+    // character longer is the archive's fatal property error.
+    template <class A>
+    static void expectTextLimit(const std::string& text, const char* key, int field, int* classVersion,
+                                int version) {
+        SCOPED_TRACE(key);
+        A fits;
+        load(fits, withValue(text, key, "\"" + std::string(size_t(field - 1), 'x') + "\""), classVersion, version);
+        A past;
+        EXPECT_DEATH(load(past, withValue(text, key, "\"" + std::string(size_t(field), 'x') + "\""), classVersion,
+                          version),
+                     "Error loading actor property");
+    }
+    // How many sounds of the name started.
+    static int startedCount(const std::string& name) {
+        int n = 0;
+        for (const auto& s : recorder().started) n += s.name == name;
+        return n;
+    }
     // The text with the value of the line described by key replaced.
     static std::string withValue(std::string text, const std::string& key, const std::string& value) {
         const size_t at = text.find("// " + key + "\n");
@@ -149,17 +168,5 @@ private:
 };
 
 using MachinesTest = MachinesTestOn<modeltest::ModelTest>;
-
-// The debug output of body (the output switched on while it runs).
-template <class F>
-std::string debugTextOf(F&& body) {
-    const bool saved = hostOptions().debugOutput;
-    hostOptions().debugOutput = true;
-    testing::internal::CaptureStderr();
-    body();
-    const std::string seen = testing::internal::GetCapturedStderr();
-    hostOptions().debugOutput = saved;
-    return seen;
-}
 
 }  // namespace machinestest

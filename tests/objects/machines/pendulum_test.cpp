@@ -243,16 +243,9 @@ TEST_F(PendulumTest, TheArchiveReadsEachVersionsKeysAndRefusesTextsPastTheirFiel
         EXPECT_EQ(read.oneShot, c.oneShot ? 1 : 0);
     }
     const std::string text = save(written, &CPendulum::fileVersion, 8);
-    for (const char* key : {"swooshSound", "creak1Sound", "creak2Sound"}) {
-        SCOPED_TRACE(key);
-        CPendulum fits;
-        load(fits, withValue(text, key, "\"" + std::string(kPendulumSoundSize - 1, 's') + "\""),
-             &CPendulum::fileVersion, 8);
-        CPendulum past;
-        EXPECT_DEATH(load(past, withValue(text, key, "\"" + std::string(kPendulumSoundSize, 's') + "\""),
-                          &CPendulum::fileVersion, 8),
-                     "Error loading actor property");
-    }
+    for (const char* key : {"swooshSound", "creak1Sound", "creak2Sound"})
+        expectTextLimit<CPendulum>(text, key, kPendulumSoundSize, &CPendulum::fileVersion, 8);
+    expectTextLimit<CPendulum>(text, "stopEvent", kPendulumEventSize, &CPendulum::fileVersion, 8);
 }
 
 }  // namespace

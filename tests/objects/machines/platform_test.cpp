@@ -68,11 +68,6 @@ protected:
         p.process(dt);
         recorder().active.clear();
     }
-    static int count(const std::string& name) {
-        int n = 0;
-        for (const auto& s : recorder().started) n += s.name == name;
-        return n;
-    }
     CCameraPathActor track;
 };
 
@@ -83,7 +78,7 @@ TEST_F(PlatformTest, AFourSecondPathAtRateOneEndsInFourSecondsRaisingItsEventAnd
     EXPECT_FLOAT_EQ(p.pathEnd(), 4.0f);
     frame(p, {"up"});
     EXPECT_EQ(p.state, kPlatformToEnd);
-    EXPECT_EQ(count("lift_start"), 1);
+    EXPECT_EQ(startedCount("lift_start"), 1);
     EXPECT_EQ(p.activeSoundHandle, 0);  // it moves from the next frame
     int frames = 1;
     while (p.state == kPlatformToEnd && frames < 100) {
@@ -99,7 +94,7 @@ TEST_F(PlatformTest, AFourSecondPathAtRateOneEndsInFourSecondsRaisingItsEventAnd
     EXPECT_NEAR(p.getPos().x, 40.0f, 1e-4f);
     EXPECT_EQ(recorder().raised.size(), 16u);
     for (const auto& e : recorder().raised) EXPECT_EQ(e, "liftMoving");
-    EXPECT_EQ(count("lift_loop"), 1);
+    EXPECT_EQ(startedCount("lift_loop"), 1);
     EXPECT_EQ(p.activeSoundHandle, 0);
     ASSERT_EQ(recorder().killed.size(), 1u);
     EXPECT_EQ(recorder().started[1].handle, recorder().killed[0]);
@@ -126,7 +121,7 @@ TEST_F(PlatformTest, TwoPlatformsStoppedInOppositeDirectionsEachResumeTheirOwnWa
     frame(falling, {"halt"});
     EXPECT_EQ(rising.state, kPlatformStopped);
     EXPECT_EQ(falling.state, kPlatformStopped);
-    EXPECT_EQ(count("lift_stop"), 2);
+    EXPECT_EQ(startedCount("lift_stop"), 2);
     EXPECT_FALSE(recorder().started.back().follows);
     const float risingAt = rising.param, fallingAt = falling.param;
     frame(rising);
@@ -160,7 +155,7 @@ TEST_F(PlatformTest, TheScriptsGoalsStopItBetweenOrOnlyPlayTheStartSound) {
     recorder().started.clear();
     p.startMoving(0.5f, 1.0f);
     EXPECT_EQ(p.state, kPlatformStopped);
-    EXPECT_EQ(count("lift_start"), 1);
+    EXPECT_EQ(startedCount("lift_start"), 1);
     // Resuming a platform that no stop event halted leaves it there.
     frame(p, {"resume"});
     EXPECT_EQ(p.state, kPlatformStopped);
@@ -297,16 +292,9 @@ TEST_F(PlatformTest, OlderRecordsDropTheirCourseAndTurnTravelTimesIntoRates) {
         EXPECT_STREQ(read.activeSound, "lift_loop");
     }
     const std::string text = save(written, &CPlatform::fileVersion, 22);
-    for (const char* key : {"startSound", "stopSound", "activeSound"}) {
-        SCOPED_TRACE(key);
-        CPlatform fits;
-        load(fits, withValue(text, key, "\"" + std::string(kPlatformSoundSize - 1, 's') + "\""),
-             &CPlatform::fileVersion, 22);
-        CPlatform past;
-        EXPECT_DEATH(load(past, withValue(text, key, "\"" + std::string(kPlatformSoundSize, 's') + "\""),
-                          &CPlatform::fileVersion, 22),
-                     "Error loading actor property");
-    }
+    for (const char* key : {"startSound", "stopSound", "activeSound"})
+        expectTextLimit<CPlatform>(text, key, kPlatformSoundSize, &CPlatform::fileVersion, 22);
+    expectTextLimit<CPlatform>(text, "movingEvent", kPlatformEventSize, &CPlatform::fileVersion, 22);
 }
 
 }  // namespace

@@ -248,20 +248,8 @@ TEST_F(SpinnerTest, TheArchiveKeepsEachVersionsKeysAndRefusesTextsPastTheirField
         }
     }
     const std::string text = save(written, &CSpinner::fileVersion, 4);
-    const struct Long {
-        const char* key;
-        int field;
-    } longs[] = {{"loopWavName", kSpinnerLoopNameSize}, {"rotateItCondition", kSpinnerConditionSize}};
-    for (const Long& l : longs) {
-        SCOPED_TRACE(l.key);
-        CSpinner fits;
-        load(fits, withValue(text, l.key, "\"" + std::string(size_t(l.field - 1), 'a') + "\""), &CSpinner::fileVersion,
-             4);
-        CSpinner past;
-        EXPECT_DEATH(load(past, withValue(text, l.key, "\"" + std::string(size_t(l.field), 'a') + "\""),
-                          &CSpinner::fileVersion, 4),
-                     "Error loading actor property");
-    }
+    expectTextLimit<CSpinner>(text, "loopWavName", kSpinnerLoopNameSize, &CSpinner::fileVersion, 4);
+    expectTextLimit<CSpinner>(text, "rotateItCondition", kSpinnerConditionSize, &CSpinner::fileVersion, 4);
 }
 
 TEST_F(SpinnerTest, OnlyACollidingSpinnerAnswersAQueryAndReportsItsGround) {
