@@ -109,17 +109,23 @@ std::vector<unsigned char> quarterFrame(const std::string& path) {
     return quarterSize(rgb);
 }
 
-// The pixels of the hero's skin colour in the band of the frame where his
-// head is while he speaks at the post: the jaw drops below the chin as the
-// mouth opens, so more of it shows.
-int skinAroundTheHead(const std::vector<unsigned char>& rgb) {
-    int n = 0;
-    for (int y = 90; y < 220; ++y)
+// The height in pixels of the hero's head (the rows of the band where it is
+// while he speaks at the post that show his skin colour): his jaw drops
+// below his chin as his mouth opens, and the head grows by it. -1 when no
+// row does.
+int headHeight(const std::vector<unsigned char>& rgb) {
+    int top = -1, bottom = -1;
+    for (int y = 90; y < 220; ++y) {
+        int skin = 0;
         for (int x = 290; x < 345; ++x) {
             const unsigned char* p = &rgb[size_t((y * 640 + x) * 3)];
-            n += p[0] > 150 && p[0] - p[2] > 50 && p[1] > 90;
+            skin += p[0] > 150 && p[0] - p[2] > 50 && p[1] > 90;
         }
-    return n;
+        if (skin < 3) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    return top < 0 ? -1 : bottom - top;
 }
 
 // The first sample from which a frequency is heard above a level; -1 when
@@ -247,8 +253,9 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
         unsigned w = 0, h = 0;
         ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kMouthOpenFrames[i]), &open, &w, &h));
         ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kMouthShutFrames[i]), &shut, &w, &h));
-        EXPECT_GT(skinAroundTheHead(open), skinAroundTheHead(shut) + 25)
-            << "the mouth is not open at frame " << kMouthOpenFrames[i];
+        // Open, the jaw shows 3 or 4 rows below the chin; the camera's own
+        // settling over these frames moves the head by a row at most.
+        EXPECT_GE(headHeight(open), headHeight(shut) + 2) << "the mouth is not open at frame " << kMouthOpenFrames[i];
     }
 
     // In a 24 MiB arena the run is the same, frame for frame and byte for byte.
