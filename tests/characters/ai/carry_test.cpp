@@ -36,6 +36,24 @@ public:
     void open() override { ++opened; }
 };
 
+// The sounds started at a place while it lives, every one within hearing.
+struct HeardSounds {
+    std::vector<std::string> played;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> saved;
+    static std::vector<std::string>* sink;
+    HeardSounds() {
+        sink = &played;
+        SWorldImports w = worldImports();
+        w.soundIsWithinDistance = [](float, float, float, float) { return true; };
+        w.startSfxAt = [](void*, const char* sfx, const CVector&) {
+            sink->push_back(sfx);
+            return 1;
+        };
+        setWorldImports(w);
+    }
+};
+std::vector<std::string>* HeardSounds::sink;
+
 class Carry : public CharacterWorld {
 protected:
     int right() const { return CMainCharacter::handRight; }
@@ -172,17 +190,8 @@ TEST_F(Carry, TheGesturesWeightFadesInAndOut) {
 }
 
 TEST_F(Carry, MotionSignalsPlayFootstepsOnTheFloorOnly) {
-    std::vector<std::string> played;
-    ScopedImports<SWorldImports, worldImports, setWorldImports> saved;
-    static std::vector<std::string>* sink;
-    sink = &played;
-    SWorldImports w = worldImports();
-    w.soundIsWithinDistance = [](float, float, float, float) { return true; };
-    w.startSfxAt = [](void*, const char* sfx, const CVector&) {
-        sink->push_back(sfx);
-        return 1;
-    };
-    setWorldImports(w);
+    HeardSounds heard;
+    std::vector<std::string>& played = heard.played;
 
     hero->getFloorHeight();
     for (int signal : {1, 7, 31, 37, 5}) hero->handleStandardSignal(signal);
@@ -201,17 +210,8 @@ TEST_F(Carry, MotionSignalsPlayFootstepsOnTheFloorOnly) {
 // foot coming out of the water into it again splashes: every step while
 // wading shallower than 1.25, only the first two in deeper water.
 TEST_F(Carry, FootstepsInWaterPlayTheWaterSampleAndTrackEachFootsDepth) {
-    std::vector<std::string> played;
-    ScopedImports<SWorldImports, worldImports, setWorldImports> saved;
-    static std::vector<std::string>* sink;
-    sink = &played;
-    SWorldImports w = worldImports();
-    w.soundIsWithinDistance = [](float, float, float, float) { return true; };
-    w.startSfxAt = [](void*, const char* sfx, const CVector&) {
-        sink->push_back(sfx);
-        return 1;
-    };
-    setWorldImports(w);
+    HeardSounds heard;
+    std::vector<std::string>& played = heard.played;
     const CSkeleton* skeleton = hero->model.getSkeletonPtr();
     const int left = skeleton->findBoneByName("Bip01 L Foot", 0), right = skeleton->findBoneByName("Bip01 R Foot", 0);
     ASSERT_GE(left, 0);
