@@ -765,16 +765,21 @@ void missionSeeds() {
         CCameraPathActor* path = new CCameraPathActor;
         snprintf(path->name, sizeof path->name, "flyby");
         fillCameraPath(*path);
+        CWayPoint* post = new CWayPoint;
+        snprintf(post->name, sizeof post->name, "post");
+        post->location = {53, 0, 4, 0};
+        post->orient = CVector(0, 1.5708f, 0);
         std::vector<CVorakActor*> actors;
         if (version >= 10) actors.push_back(hero);
         for (CVorakActor* a : {static_cast<CVorakActor*>(crate), static_cast<CVorakActor*>(lid),
-                               static_cast<CVorakActor*>(unnamed), static_cast<CVorakActor*>(path)})
+                               static_cast<CVorakActor*>(unnamed), static_cast<CVorakActor*>(path),
+                               static_cast<CVorakActor*>(post)})
             actors.push_back(a);
         seed("mission", "v" + std::to_string(version) + ".msn",
              missionFile(version, actors, version >= 10 ? hero : nullptr));
         for (CVorakActor* a : {static_cast<CVorakActor*>(hero), static_cast<CVorakActor*>(lid),
                                static_cast<CVorakActor*>(crate), static_cast<CVorakActor*>(unnamed),
-                               static_cast<CVorakActor*>(path)})
+                               static_cast<CVorakActor*>(path), static_cast<CVorakActor*>(post)})
             deleteActor(a);
     }
     CVorakActor::fileVersion = savedVersion;
