@@ -318,7 +318,7 @@ void CGun::process(float dt) {
 }
 
 bool CGun::render() {
-    if (gunType == kGunSonic) renderSonicBeam();
+    if (gunType == kGunSonic) renderSonicCannon();
     return CWeapon::render();
 }
 
