@@ -30,6 +30,7 @@
 #include "objects/switch/switch.h"
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
+#include "characters/drone/drone.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "runtime/files/stream.h"
@@ -504,6 +505,15 @@ void characterSeeds() {
     gun.isCustomGun = 1;
     seed("character", "gun_v2.txt", characterBlock(19, 2, 2, gun));
     seed("character", "gun_v1.txt", characterBlock(19, 2, 1, gun));
+    // The drones of the three types (one version, no version gate).
+    for (int type : {kDroneLaser, kDroneLightning, kDronePlasma}) {
+        CDrone drone;
+        snprintf(drone.name, sizeof drone.name, "drone%d", type);
+        drone.droneType = type;
+        const CVector at(48.0f + 4.0f * float(type), 3, 4);
+        drone.setPos(&at, nullptr);
+        seed("character", "drone_type" + std::to_string(type) + ".txt", characterBlock(19, 2, 2, drone));
+    }
 }
 
 // Water actor blocks written by the archive at each version it reads (8, 9,

@@ -24,7 +24,8 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
     const char* names[] = {
-        "amb_hum", "door_thud", "footstep-boot-CT-1",
+        "amb_hum", "door_thud", "drone-pickup", "droneDie", "drone_ambient_hover", "drone_ambinet_orbit",
+        "footstep-boot-CT-1",
         "footstep-boot-CT-2", "footstep-boot-GR-1", "footstep-boot-GR-2",
         "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3",
         "footstep-boot-MT-4", "footstep-boot-WD-1", "footstep-boot-WD-2",
@@ -33,11 +34,12 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
         "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
         "light-thunder1", "light-thunder2", "music_AMB_L02",
         "music_splash-44", "rain", "ui_click",
-        "voice_hello", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
+        "voice_hello", "weap-sonic-fire-a-01", "weap-sonic-loop-a-01", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
         "weapSfxAssaultRifle-tail", "weapSfxFlameThrower-loop", "weapSfxFlameThrower-start",
         "weapSfxFlameThrower-tail", "weapSfxGrenadeLauncher-loop", "weapSfxGrenadeLauncher-start",
-        "weapSfxGrenadeLauncher-tail", "weapSfxMinigun-loop", "weapSfxMinigun-start",
-        "weapSfxMinigun-tail", "weapSfxShotgun-loop", "weapSfxShotgun-start",
+        "weapSfxGrenadeLauncher-tail", "weapSfxLaser-loop", "weapSfxLaser-start", "weapSfxLightning-loop",
+        "weapSfxLightning-start", "weapSfxMinigun-loop", "weapSfxMinigun-start",
+        "weapSfxMinigun-tail", "weapSfxPlasma-loop", "weapSfxPlasma-start", "weapSfxShotgun-loop", "weapSfxShotgun-start",
         "weapSfxShotgun-tail", "weapSfxSmg-loop", "weapSfxsmg-overheat",
         "weapSfxSmg-start", "weapSfxSmg-tail", "weapSfxSonic-loop",
         "weapSfxSonic-start", "weapSfxSonic-tail", "weapSfxweapon_empty",
