@@ -715,6 +715,18 @@ void missionSeeds() {
                                static_cast<CVorakActor*>(path)})
             deleteActor(a);
     }
+    // The hero with a drone of each type, as makemission writes them.
+    std::vector<CVorakActor*> withDrones = {new CMainCharacter};
+    snprintf(withDrones[0]->name, sizeof withDrones[0]->name, "hero");
+    for (int type : {kDroneLaser, kDroneLightning, kDronePlasma}) {
+        CDrone* d = new CDrone;
+        snprintf(d->name, sizeof d->name, "drone%d", type);
+        d->droneType = type;
+        d->location = {46.0f + 3.0f * float(type), 3.5f, 4, 0};
+        withDrones.push_back(d);
+    }
+    seed("mission", "v10_drones.msn", missionFile(10, withDrones, withDrones[0]));
+    for (CVorakActor* a : withDrones) deleteActor(a);
     CVorakActor::fileVersion = savedVersion;
 }
 

@@ -32,7 +32,7 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
         "footstep-boot-WT-1", "footstep-boot-WT-2", "hero-burning-a-01",
         "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
         "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
-        "light-thunder1", "light-thunder2", "music_AMB_L02",
+        "light-thunder1", "light-thunder2", "music_AMB_L02", "music_AMB_L03",
         "music_splash-44", "rain", "ui_click",
         "voice_hello", "weap-sonic-fire-a-01", "weap-sonic-loop-a-01", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
         "weapSfxAssaultRifle-tail", "weapSfxFlameThrower-loop", "weapSfxFlameThrower-start",
