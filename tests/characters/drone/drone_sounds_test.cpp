@@ -1,11 +1,14 @@
 // A drone's weapon sounds follow the drone: in a cinematic none starts (the
 // attack goes on), and whatever the cinematic word the loop stops when the
 // attack ends, when the drone dies and when it is destroyed, and no voice is
-// left reading where the drone was.
+// left reading where the drone was; a drone that a fourth pickup replaces
+// leaves silent.
 #include <gtest/gtest.h>
 
 #include "characters/character/character.h"
 #include "characters/drone/drone.h"
+#include "characters/mainchar/mainchar.h"
+#include "world/collision/collisioninfo.h"
 #include "game/loop/game.h"
 #include "tests/support/imports_fixture.h"
 #include "tests/support/sound_fixture.h"
@@ -104,6 +107,46 @@ TEST_F(DroneSounds, InACinematicNoWeaponSoundStartsButTheAttackGoesOn) {
         }
     }
     gHeroList[0] = keptHero;
+}
+
+TEST_F(DroneSounds, ADroneThatAFourthPickupReplacesLeavesSilent) {
+    CCharacter* const keptHero = gHeroList[0];
+    const int keptCount = gHeroCount;
+    CMainCharacter* hero = new CMainCharacter;
+    const CVector origin(0, 0, 0);
+    hero->setPos(&origin, nullptr);
+    gHeroList[0] = hero;
+    gHeroCount = 1;
+    gGame->letterboxMode = 0;
+    CDrone* held[3];
+    const int types[3] = {kDroneLaser, kDroneLaser, kDroneLightning};
+    for (int i = 0; i < 3; ++i) {
+        held[i] = new CDrone;
+        held[i]->droneType = types[i];
+        held[i]->droneValue = types[i] == kDroneLaser ? 70.0f : 90.0f;  // the types' worth
+        held[i]->droneState = kDroneOrbiting;
+        held[i]->ambientSfx = follow(&held[i]->location);
+        hero->drones.droneList[i] = held[i];
+    }
+    hero->drones.numDrones = 3;
+    CDrone* plasma = new CDrone;
+    plasma->droneType = kDronePlasma;
+    plasma->droneValue = 80.0f;
+    const CVector near(1, 0, 0);
+    plasma->setPos(&near, nullptr);
+    CCollisionInfo q;
+    q.setupSphere(origin, 1.0f);
+    plasma->collideWithMe(q);
+    ASSERT_EQ(hero->drones.droneList[0], plasma);
+    EXPECT_EQ(held[0]->droneState, kDroneGone);
+    EXPECT_FALSE(isSfxActive(held[0]->ambientSfx));
+    EXPECT_TRUE(isSfxActive(held[1]->ambientSfx));
+    hero->drones.reset();
+    for (CDrone* d : held) delete d;
+    delete plasma;
+    delete hero;
+    gHeroList[0] = keptHero;
+    gHeroCount = keptCount;
 }
 
 }  // namespace

@@ -253,6 +253,23 @@ TEST_F(GunModes, TheSonicCannonBlastsOnlyAtFullCharge) {
     }
 }
 
+TEST_F(GunModes, ACannonWhoseCarrierIsDeadOrNoCharacterKeepsItsTriggerAndBlastsNothing) {
+    CHurtProbe* nearBy = probe(at(10, 0));
+    CTestCharacter* dead = enemy(-10);
+    dead->hitPoints = 0.0f;
+    CTestProp* stand = prop(at(-12, 0));
+    for (CVorakActor* carrier : {static_cast<CVorakActor*>(dead), static_cast<CVorakActor*>(stand)}) {
+        CCountingGun* g = gun(kGunSonic, carrier);
+        g->ammoCount = 2;
+        run(*g, frames(1.5f), true);
+        g->releaseTrigger();
+        EXPECT_EQ(g->triggerDown, 1);
+        EXPECT_FALSE(gSonicBlast);
+        EXPECT_EQ(g->ammoCount, 2);
+        EXPECT_TRUE(nearBy->hurts.empty());
+    }
+}
+
 TEST_F(GunModes, TheBeamGrowsToTwelvePiecesIsEatenOneAFrameAndHoldsOffASecondCannon) {
     CCountingGun* g = gun(kGunSonic, hero);
     CCountingGun* other = gun(kGunSonic, hero, 2.0f);
