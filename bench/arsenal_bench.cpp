@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/demolevel.h"
 #include "bench/inturn.h"
 #include "characters/character/character.h"
 #include "characters/drone/drone.h"
@@ -23,28 +24,12 @@
 #include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
 #include "runtime/memory/aram.h"
-#include "runtime/files/stream.h"
-#include "tools/lib/levelwriter.h"
 #include "world/level/portalset.h"
 
 namespace {
 
 constexpr int kCharacters = 512;
 constexpr double kFrameBudget = 1.0 / 30.0;
-
-bool loadDemoLevel() {
-    static std::vector<uint8_t> bytes;
-    if (bytes.empty()) {
-        std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/data/levels/demo.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!level::compileLevel(text.str(), &bytes, &error)) return false;
-    }
-    CInStreamMemory in(bytes.data(), int(bytes.size()));
-    gPortalSet->loadBinary(in);
-    return gPortalSet->roomCount > 0;
-}
 
 // 512 characters on a 16 x 32 grid over the terrace's ground, three drones
 // above its middle and a carried sonic cannon among them.
@@ -56,7 +41,7 @@ struct Terrace {
     bool ready = false;
     Terrace() {
         if (!gScratchMemory) initScratchMemory();
-        if (!loadDemoLevel()) return;
+        if (!bench::loadDemoLevel()) return;
         for (int i = 0; i < kCharacters; ++i) {
             auto c = std::make_unique<CCharacter>();
             c->warpTo(CVector(31.5f + float(i % 16) * 3.0f, 0, -24.0f + float(i / 16)), CVector(0, 0, 0));
