@@ -18,6 +18,7 @@
 
 #include <new>
 
+#include "enemies/beast/beast.h"
 #include "objects/barrier/barrier.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
@@ -27,6 +28,7 @@ int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
+        new (std::nothrow) CBeast;
     }
     return 1;
 }
