@@ -19,6 +19,7 @@
 #include <new>
 
 #include "enemies/beast/beast.h"
+#include "enemies/beastboss/beastboss.h"
 #include "objects/barrier/barrier.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
@@ -29,6 +30,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CBeast;
+        new (std::nothrow) CBeastBoss;
     }
     return 1;
 }
