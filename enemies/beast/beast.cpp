@@ -12,7 +12,6 @@
 #include "runtime/math/mathutil.h"
 #include "runtime/math/matrix.h"
 #include "sound/manager/sound.h"
-#include "world/level/pathgraph.h"
 
 ACTOR_TYPE_DEFINE(CBeast, CCharacter, 1);
 
@@ -65,18 +64,9 @@ SDamageInfo plainDeath(const CCharacter& c, int type) {
 }  // namespace
 
 CBeast::CBeast() {
-    hitPoints = maxHitPoints = kBeastHitPoints;
-    model.setModelName("enemy_beast.dfm");
     radius = 1.5f;
     height = 5.5f;
-    renderOpaque = 1;
-    voiceLetter = 'a';
-    bloodType = kBloodGreen;
-    courage = fRand(0.5f, 1.0f);
-    marksmanship = fRand(0.5f, 1.0f);
-    evasiveness = fRand(0.5f, 1.0f);
-    intelligence = fRand(0.5f, 1.0f);
-    aggression = fRand(0.5f, 1.0f);
+    creatureConstruct(*this, kBeastHitPoints, "enemy_beast.dfm", kBloodGreen);
     creatureMaterial(burntMaterial, "inferno.tif");
 }
 
@@ -107,13 +97,8 @@ bool CBeast::setup(char* errorText, CStrList& cacheList) {
     model.setToMotion();
 
     bodyState = 0;
-    awareness = perception = 1.0f;
-    guardDistance = 64.0f;
     hitPoints = maxHitPoints = kBeastHitPoints;
-    pathQuery.setPathKey(kPathfindingCapabilitiesFloor);
-    if (getPatrolStatus()) buildPatrolList(pathQuery.getPathKey());
-    arrivalMode = timerRestoreMode = 2;
-    courageMeter = courage;
+    creatureSetupValues(*this, 64.0f);
     knockSpeed = 0.0f;
     knockDirection = deathSpot = CVector(0, 0, 0);
     burnTime = sonicTimer = 0.0f;
@@ -133,15 +118,7 @@ void CBeast::archive() {
 }
 
 void CBeast::spawn(const CLocation& at, const CVector& orientation, int) {
-    setupUngracefully();
-    if (model.model) {
-        model.skipToMotion("standdefault", 0.0f);
-        model.setDesiredState(kBeastStand);
-    }
-    patrolNamePattern[0] = 0;
-    CCharacter::spawn(at, orientation, 0);
-    courageMeter = courage;
-    awareness = perception = 1.0f;
+    creatureSpawn(*this, at, orientation);
     burnTime = 0.0f;
 }
 
@@ -188,15 +165,10 @@ void CBeast::handleRegularSim(float dt, int state) {
         handleCollisionDetection(state, dt);
     }
     applyDeltaHeading();
-    if (!model.model) return;
-    float time = dt * speed;
-    for (int pass = 0; time > 0.0f && pass < 16; ++pass) {
-        const int event = model.advance(&time);
-        if (!event) break;
+    // Signal 2001 opens a new blow.
+    creatureAnimate(*this, dt, [this](int event) {
         if (event == 2001) currentAttackId = SDamageInfo::getNextAttackId();
-    }
-    model.setToMotion();
-    posingFinished(dt);
+    });
 }
 
 void CBeast::faceVictimOfCopy() {
@@ -290,14 +262,7 @@ bool CBeast::checkForDamage(int state, int which) {
 // --- goals and destinations ------------------------------------------------------------
 
 void CBeast::getDesiredGoal(float dt) {
-    const CCharacter* hero = gHeroList[0];
-    if (hero) {
-        const CVector d = hero->location.pos() - location.pos();
-        if (d * d <= guardDistance * guardDistance) chooseVictim(dt);
-        else resetVictimInfo();
-    } else {
-        resetVictimInfo();
-    }
+    creatureSenseHero(*this, dt);
     const SVictimInfo& v = victimInfo;
     if (v.victim && v.victimStatus == 2) goal = kGoalChase;
 
@@ -565,20 +530,13 @@ int CBeast::getBodyState(float) {
 }
 
 int CBeast::getDeadState() {
-    if (enableWord != kActorEnabled) return 2;
-    if (hitPoints > 0.0f) return 0;
     const int state = motionState();
-    if (state == kBeastDeadA || state == kBeastDeadB || state == kBeastDeadC) {
-        hitPoints = 0.0f;
-        creatureAftermath(*this, true);
-        return 2;
-    }
-    return 1;
+    return creatureDeadState(*this, state == kBeastDeadA || state == kBeastDeadB || state == kBeastDeadC, true);
 }
 
 // --- small operations, voice, drawing ----------------------------------------------------
 
-int CBeast::getAlliance(CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
+int CBeast::getAlliance(CCharacter* other) { return creatureAlliance(other); }
 
 int CBeast::getHowImPositioned() {
     switch (motionState()) {

@@ -20,7 +20,6 @@
 #include "sound/engine/soundengine.h"
 #include "sound/manager/sound.h"
 #include "world/collision/collisioninfo.h"
-#include "world/level/pathgraph.h"
 #include "world/scene/vorakset.h"
 
 ACTOR_TYPE_DEFINE(CBeastBoss, CCharacter, 2);
@@ -60,16 +59,7 @@ void clearProjectile(SProjectile& p) {
 
 CBeastBoss::CBeastBoss() {
     blurStrip.reset(0xFFFFFFFFu, 2400.0f);
-    hitPoints = maxHitPoints = kBossHitPoints;
-    model.setModelName("BOSS_BEAST_MUTANT.dfm");
-    renderOpaque = 1;
-    bloodType = kBloodGreen;
-    voiceLetter = 'a';
-    courage = fRand(0.5f, 1.0f);
-    marksmanship = fRand(0.5f, 1.0f);
-    evasiveness = fRand(0.5f, 1.0f);
-    intelligence = fRand(0.5f, 1.0f);
-    aggression = fRand(0.5f, 1.0f);
+    creatureConstruct(*this, kBossHitPoints, "BOSS_BEAST_MUTANT.dfm", kBloodGreen);
     for (SProjectile& p : projectiles) clearProjectile(p);
 }
 
@@ -100,12 +90,7 @@ bool CBeastBoss::setup(char* errorText, CStrList& cacheList) {
     maxHitPoints = kBossHitPoints;
     hitPoints = maxHitPoints;
     attackVector = CVector(0, 0, 0);
-    awareness = perception = 1.0f;
-    guardDistance = 30.0f;
-    pathQuery.setPathKey(kPathfindingCapabilitiesFloor);
-    if (getPatrolStatus()) buildPatrolList(pathQuery.getPathKey());
-    arrivalMode = timerRestoreMode = 2;
-    courageMeter = courage;
+    creatureSetupValues(*this, 30.0f);
     cacheEffect(kFiringFxFilename);
     creatureMaterial(hurtMaterial, "white.tif");
     hurtMaterial.flags |= CMaterial::kUnlit;
@@ -138,15 +123,7 @@ void CBeastBoss::archive() {
 }
 
 void CBeastBoss::spawn(const CLocation& at, const CVector& orientation, int) {
-    setupUngracefully();
-    if (model.model) {
-        model.skipToMotion("standdefault", 0.0f);
-        model.setDesiredState(kBossStand);
-    }
-    patrolNamePattern[0] = 0;
-    CCharacter::spawn(at, orientation, 0);
-    courageMeter = courage;
-    awareness = perception = 1.0f;
+    creatureSpawn(*this, at, orientation);
     initializePartInfo();
 }
 
@@ -223,11 +200,8 @@ void CBeastBoss::handleRegularSim(float dt, int state) {
         collisionDetection(moveDelta);
     }
     applyDeltaHeading();
-    if (!model.model) return;
-    float time = dt * speed;
-    for (int pass = 0; time > 0.0f && pass < 16; ++pass) {
-        const int event = model.advance(&time);
-        if (!event) break;
+    // Signal 500 (a heavy blow lands) shakes every view; 900 fires the volley.
+    creatureAnimate(*this, dt, [this](int event) {
         if (event == 500) {
             const CVector at = creatureBoneWorld(*this, Hip_ForeBone);
             for (CGameView* v : gGameViewList)
@@ -235,9 +209,7 @@ void CBeastBoss::handleRegularSim(float dt, int state) {
         } else if (event == 900) {
             fireProjectile();
         }
-    }
-    model.setToMotion();
-    posingFinished(dt);
+    });
 }
 
 void CBeastBoss::processAI(int state, float dt) {
@@ -300,14 +272,7 @@ void CBeastBoss::createSpecialEffects() {
 // --- goals and attacks ---------------------------------------------------------------------
 
 void CBeastBoss::getDesiredGoal(float dt) {
-    const CCharacter* hero = gHeroList[0];
-    if (hero) {
-        const CVector d = hero->location.pos() - location.pos();
-        if (d * d <= guardDistance * guardDistance) chooseVictim(dt);
-        else resetVictimInfo();
-    } else {
-        resetVictimInfo();
-    }
+    creatureSenseHero(*this, dt);
     const SVictimInfo& v = victimInfo;
     if (v.victim) goal = kGoalAttack;
     switch (goal) {
@@ -523,16 +488,7 @@ void CBeastBoss::getHurt(SDamageInfo& damage) {
     }
 }
 
-int CBeastBoss::getDeadState() {
-    if (enableWord != kActorEnabled) return 2;
-    if (hitPoints > 0.0f) return 0;
-    if (motionState() == kBossDead) {
-        hitPoints = 0.0f;
-        creatureAftermath(*this, false);
-        return 2;
-    }
-    return 1;
-}
+int CBeastBoss::getDeadState() { return creatureDeadState(*this, motionState() == kBossDead, false); }
 
 void CBeastBoss::say(int voice) {
     char sound[64];
@@ -565,7 +521,7 @@ void CBeastBoss::say(int voice) {
 
 // --- small operations, drawing -------------------------------------------------------------
 
-int CBeastBoss::getAlliance(CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
+int CBeastBoss::getAlliance(CCharacter* other) { return creatureAlliance(other); }
 
 int CBeastBoss::getHowImPositioned() {
     switch (motionState()) {

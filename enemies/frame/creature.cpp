@@ -11,6 +11,8 @@
 #include "render/facade/mini3d.h"
 #include "render/model/material.h"
 #include "runtime/base/gtfo.h"
+#include "runtime/math/mathutil.h"
+#include "world/level/pathgraph.h"
 #include "sound/manager/sound.h"
 #include "world/collision/collisioninfo.h"
 #include "world/scene/vorakset.h"
@@ -47,6 +49,62 @@ void creatureScriptWalk(CCharacter& c) {
 bool creatureIdlesUnderSwitch(const CCharacter& c) {
     return !c.getPatrolStatus() && !c.scriptVictim && !c.victimInfo.victim && creaturesIgnoreHero();
 }
+
+void creatureConstruct(CCharacter& c, float hitPoints, const char* model, EBloodType blood) {
+    c.hitPoints = c.maxHitPoints = hitPoints;
+    c.model.setModelName(model);
+    c.renderOpaque = 1;
+    c.voiceLetter = 'a';
+    c.bloodType = blood;
+    c.courage = fRand(0.5f, 1.0f);
+    c.marksmanship = fRand(0.5f, 1.0f);
+    c.evasiveness = fRand(0.5f, 1.0f);
+    c.intelligence = fRand(0.5f, 1.0f);
+    c.aggression = fRand(0.5f, 1.0f);
+}
+
+void creatureSetupValues(CCharacter& c, float guardDistance) {
+    c.awareness = c.perception = 1.0f;
+    c.guardDistance = guardDistance;
+    c.pathQuery.setPathKey(kPathfindingCapabilitiesFloor);
+    if (c.getPatrolStatus()) c.buildPatrolList(c.pathQuery.getPathKey());
+    c.arrivalMode = c.timerRestoreMode = 2;
+    c.courageMeter = c.courage;
+}
+
+void creatureSpawn(CCharacter& c, const CLocation& at, const CVector& orient) {
+    c.setupUngracefully();
+    if (c.model.model) {
+        c.model.skipToMotion("standdefault", 0.0f);
+        c.model.setDesiredState(0);
+    }
+    c.patrolNamePattern[0] = 0;
+    c.CCharacter::spawn(at, orient, 0);
+    c.courageMeter = c.courage;
+    c.awareness = c.perception = 1.0f;
+}
+
+void creatureSenseHero(CCharacter& c, float dt) {
+    const CCharacter* hero = gHeroList[0];
+    if (!hero) {
+        c.resetVictimInfo();
+        return;
+    }
+    const CVector d = hero->location.pos() - c.location.pos();
+    if (d * d <= c.guardDistance * c.guardDistance) c.chooseVictim(dt);
+    else c.resetVictimInfo();
+}
+
+int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus) {
+    if (c.enableWord != kActorEnabled) return 2;
+    if (c.hitPoints > 0.0f) return 0;
+    if (!inFinalPose) return 1;
+    c.hitPoints = 0.0f;
+    creatureAftermath(c, killBonus);
+    return 2;
+}
+
+int creatureAlliance(const CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
 
 CVector creatureBodyToWorld(const CCharacter& c, const CVector& body) {
     return c.location.pos() + c.dirMat.xformB2I(body);

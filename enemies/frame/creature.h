@@ -30,6 +30,49 @@ void creatureScriptWalk(CCharacter& c);
 // switch: no patrol, no script victim, no victim.
 bool creatureIdlesUnderSwitch(const CCharacter& c);
 
+// --- construction, set-up, spawn ----------------------------------------------------------
+
+// The class values every creature's constructor sets: its hit points, model,
+// the visibility test, voice letter 'a', blood type, and the personality
+// values (courage, marksmanship, evasiveness, intelligence, aggression) each
+// drawn in 0.5 .. 1, in that order.
+void creatureConstruct(CCharacter& c, float hitPoints, const char* model, EBloodType blood);
+// The set-up values every creature takes before the character's set-up:
+// awareness and perception 1, the guard distance, the floor walker's path
+// key (and its patrol list when it has a patrol), both mode words 2, the
+// courage meter from its courage.
+void creatureSetupValues(CCharacter& c, float guardDistance);
+// A spawn as every creature does it: set up again, standing from
+// "standdefault", no patrol, the character's spawn, the courage meter,
+// awareness and perception 1.
+void creatureSpawn(CCharacter& c, const CLocation& at, const CVector& orient);
+// The senses of the goal choice: the hero within guardDistance (inclusive)
+// is chosen or lost as chooseVictim says; farther, no victim.
+void creatureSenseHero(CCharacter& c, float dt);
+// The dead state of the frame: 2 disabled; 0 with health; 2 in a final
+// dead pose, with the aftermath once; 1 otherwise (dying).
+int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus);
+// 100 toward an AI-driven character, -100 toward any other.
+int creatureAlliance(const CCharacter* other);
+
+// --- animation -------------------------------------------------------------------------------
+
+// Plays dt times the creature's speed of its motions, handing every motion
+// event reached to onEvent, then poses the model and runs the after-pose
+// step. Nothing without a model.
+template <class F>
+void creatureAnimate(CCharacter& c, float dt, F onEvent) {
+    if (!c.model.model) return;
+    float time = dt * c.speed;
+    for (int pass = 0; time > 0.0f && pass < 16; ++pass) {
+        const int event = c.model.advance(&time);
+        if (!event) break;
+        onEvent(event);
+    }
+    c.model.setToMotion();
+    c.posingFinished(dt);
+}
+
 // --- positions ------------------------------------------------------------------------------
 
 // A bone's origin in the world (its body-space origin through the
