@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "enemies/beastboss/beastboss.h"
+#include "runtime/files/stream.h"
 #include "tests/enemies/creature_fixture.h"
 
 namespace {
@@ -175,4 +176,28 @@ TEST_F(BeastBossTest, TheHurtFlashFadesOverFourTenthsOfASecond) {
     EXPECT_NEAR(0.5f * b->hurtFlashTime, 0.1f, 1e-4f);
     for (int f = 0; f < 6; ++f) b->process(kFrame);
     EXPECT_NEAR(b->hurtFlashTime, 0.0f, 1e-5f);
+}
+
+TEST_F(BeastBossTest, ItsCeilingAndMotionStateAreArchivedFromVersionTwoOn) {
+    struct SVersionGuard {
+        int saved = CBeastBoss::fileVersion;
+        ~SVersionGuard() { CBeastBoss::fileVersion = saved; }
+    } guard;
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        CBeastBoss::fileVersion = version;
+        CBeastBoss written;
+        snprintf(written.name, sizeof written.name, "mutant");
+        written.ceilingYPos = 18.5f;
+        COutStreamMemory out;
+        written.save(out);
+        const std::string text(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater()));
+        EXPECT_EQ(text.find("ceilingYPos") != std::string::npos, version >= 2);
+        EXPECT_EQ(text.find("motion state") != std::string::npos, version >= 2);
+        CBeastBoss read;
+        CInStreamMemory in(out.getBuffer(), int(out.getHighWater()));
+        read.load(in);
+        EXPECT_STREQ(read.name, "mutant");
+        EXPECT_FLOAT_EQ(read.ceilingYPos, version >= 2 ? 18.5f : 0.0f);
+    }
 }
