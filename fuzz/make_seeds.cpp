@@ -24,6 +24,8 @@
 #include "fuzz/support/fuzz_support.h"
 #include "game/mission/mission.h"
 #include "game/views/camerapath.h"
+#include "enemies/beast/beast.h"
+#include "enemies/beastboss/beastboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
@@ -582,6 +584,38 @@ Bytes placedBlock(CVorakActor& actor, int version, int triggerVersion, const cha
     if (!lastLines.empty()) block.insert(block.rfind("} "), lastLines);
     block.insert(block.begin(), {char(version - 1), char(triggerVersion - 1)});
     return bytesOf(block);
+}
+
+// Creature blocks written by the archive, behind their two version bytes
+// (the character's, the class's): a beast of version 1 with a patrol, and
+// beast bosses of version 2 (its motion state and ceiling) and of version 1
+// (neither).
+Bytes creatureBlock(int classVersion, CVorakActor& actor) {
+    int* version = actor.getActorType()->fileVersion;
+    const int saved[3] = {CVorakActor::fileVersion, CCharacter::fileVersion, *version};
+    CVorakActor::fileVersion = 14;
+    CCharacter::fileVersion = 19;
+    *version = classVersion;
+    const std::string block = blockOf(actor);
+    CVorakActor::fileVersion = saved[0];
+    CCharacter::fileVersion = saved[1];
+    *version = saved[2];
+    Bytes bytes = {uint8_t(19 - 1), uint8_t(classVersion - 1)};
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
+void creatureSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CBeast beast;
+    snprintf(beast.name, sizeof beast.name, "beast1");
+    snprintf(beast.patrolNamePattern, sizeof beast.patrolNamePattern, "walk?");
+    seed("creature", "beast_v1.txt", creatureBlock(1, beast));
+    CBeastBoss boss;
+    snprintf(boss.name, sizeof boss.name, "mutant");
+    boss.ceilingYPos = 18.5f;
+    seed("creature", "beastboss_v2.txt", creatureBlock(2, boss));
+    seed("creature", "beastboss_v1.txt", creatureBlock(1, boss));
 }
 
 void placedSeeds() {
@@ -1322,6 +1356,7 @@ int main(int argc, char** argv) {
     waterActorSeeds();
     placedSeeds();
     machineSeeds();
+    creatureSeeds();
     missionSeeds();
     animSeeds();
     conditionSeeds();
