@@ -19,6 +19,7 @@
 #include <new>
 
 #include "objects/barrier/barrier.h"
+#include "objects/powerup/powerup.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
 #include "world/water/wateractor.h"
@@ -27,6 +28,7 @@ int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
+        new (std::nothrow) CPowerup;
     }
     return 1;
 }
