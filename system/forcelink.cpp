@@ -19,6 +19,7 @@
 #include <new>
 
 #include "objects/barrier/barrier.h"
+#include "objects/container/weapcontainer.h"
 #include "objects/powerup/powerup.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
@@ -29,6 +30,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CPowerup;
+        new (std::nothrow) CWeapContainer;
     }
     return 1;
 }
