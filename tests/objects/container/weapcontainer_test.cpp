@@ -153,6 +153,18 @@ TEST_F(Containers, TheTubeLightsRunWhileWholeAndStopQuietly) {
     never.stopProcessing(kStopProcessingDisabled);
 }
 
+TEST_F(Containers, TheGlassStopsQueriesUntilItBreaks) {
+    CCollisionInfo q;
+    q.setupSphere(c.location.pos() + CVector(1.0f, 8.0f, 0.0f), 0.5f);
+    ASSERT_TRUE(c.collideWithMe(q));
+    EXPECT_EQ(q.hitPart, CWeapContainer::collision_glass);
+    hit(20, CWeapContainer::collision_glass);
+    c.process(kFrame);
+    CCollisionInfo after;
+    after.setupSphere(c.location.pos() + CVector(1.0f, 8.0f, 0.0f), 0.5f);
+    EXPECT_FALSE(c.collideWithMe(after));
+}
+
 TEST_F(Containers, TheFreedPowerupIsTakenAndFadesWhileTheCanisterStays) {
     EXPECT_EQ(c.powerup.pickupType, kPowerupTypeShotgun);
     EXPECT_FLOAT_EQ(c.powerup.location.y, -3.0f + 6.5f);
