@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/e2e_output.h"
 #include "tests/support/game_environment.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
@@ -39,38 +40,11 @@ constexpr int kKeyFrame = 239;
 // Their sounds' tones (data/sounds.txt): powerup_health, powerup_key_red.
 constexpr double kHealthHz = 523.0;
 constexpr double kKeyHz = 988.0;
-constexpr long kWavRate = 48000;
-
-double toneAmplitude(const std::vector<s16>& x, long at, long n, double hz) {
-    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (long i = std::max(0L, at); i < at + n && i < long(x.size()); ++i) {
-        const double s = x[size_t(i)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string frameName(const std::string& dir, int frame) {
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", frame);
-    return dir + name;
-}
-
-std::vector<unsigned char> quarterFrame(const std::string& path) {
-    std::vector<unsigned char> rgb;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
-    return quarterSize(rgb);
-}
+using e2e::frameName;
+using e2e::kWavRate;
+using e2e::quarterFrame;
+using e2e::readFile;
+using e2e::toneAmplitude;
 
 class PowerupsEndToEnd : public testing::Test {
 protected:

@@ -16,7 +16,7 @@
 #include "runtime/files/stream.h"
 #include "tests/characters/hero_fixture.h"
 #include "tests/support/imports_fixture.h"
-#include "tools/game/missiontext.h"
+#include "tests/objects/written_block.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
 
@@ -199,18 +199,10 @@ TEST_F(Containers, ACanisterModelWithoutAPartIsFatal) {
 // The mission writer's record holds the kind inside; a version 1 record has
 // none and holds a shotgun.
 TEST_F(Containers, EveryArchiveVersionReadsItsOwnKeys) {
-    SMissionText text;
-    std::string error;
-    ASSERT_TRUE(parseMissionText("mission m\nset demo\nactor CWeapContainer \"tank\"\n  location 1 2 3\n"
-                                 "  property PowerupType 28\n",
-                                 "m.txt", &text, &error))
-        << error;
-    COutStreamMemory file;
-    ASSERT_TRUE(writeMission(text, file, &error)) << error;
-    const std::string written(reinterpret_cast<const char*>(file.getBuffer()), size_t(file.tell()));
-    const size_t block = written.find("// actor data list\n");
-    ASSERT_NE(block, std::string::npos);
-    const std::string blockText = written.substr(block + 19);
+    const std::string blockText =
+        objtest::writtenActorBlock("mission m\nset demo\nactor CWeapContainer \"tank\"\n  location 1 2 3\n"
+                                   "  property PowerupType 28\n");
+    ASSERT_FALSE(blockText.empty());
     CWeapContainer fromTool;
     CInStreamMemory toolIn(blockText.data(), int(blockText.size()));
     fromTool.load(toolIn);
@@ -218,19 +210,13 @@ TEST_F(Containers, EveryArchiveVersionReadsItsOwnKeys) {
 
     CWeapContainer source;
     source.powerupType = 20;
-    const int saved = CWeapContainer::fileVersion;
     for (int version = 1; version <= 2; ++version) {
         SCOPED_TRACE(version);
-        CWeapContainer::fileVersion = version;
-        COutStreamMemory out;
-        source.save(out);
         CWeapContainer read;
-        CInStreamMemory in(out.getBuffer(), out.tell());
-        read.load(in);
+        objtest::roundTripAtVersion(source, read, version);
         EXPECT_EQ(read.powerupType, version >= 2 ? 20 : kPowerupTypeShotgun);
         EXPECT_EQ(read.containerState, kContainerIntact);
     }
-    CWeapContainer::fileVersion = saved;
 }
 
 }  // namespace

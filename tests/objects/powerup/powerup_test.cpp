@@ -14,7 +14,7 @@
 #include "runtime/files/stream.h"
 #include "tests/characters/hero_fixture.h"
 #include "tests/support/imports_fixture.h"
-#include "tools/game/missiontext.h"
+#include "tests/objects/written_block.h"
 #include "world/collision/collisioninfo.h"
 #include "world/imports/worldimports.h"
 
@@ -227,19 +227,10 @@ TEST_F(Powerups, WeaponPowerRaisesTheLevelOfEveryGun) {
 // properties; every older version's record, written by the archive at that
 // version, reads its own keys and leaves the later ones at their defaults.
 TEST_F(Powerups, EveryArchiveVersionReadsItsOwnKeys) {
-    SMissionText text;
-    std::string error;
-    ASSERT_TRUE(parseMissionText("mission m\nset demo\nactor CPowerup \"cell\"\n  location 1 2 3\n"
-                                 "  property pickupType 12\n  property pickupEvent \"GotIt\"\n"
-                                 "  property modelName \"NAILS.SMF\"\n",
-                                 "m.txt", &text, &error))
-        << error;
-    COutStreamMemory file;
-    ASSERT_TRUE(writeMission(text, file, &error)) << error;
-    const std::string written(reinterpret_cast<const char*>(file.getBuffer()), size_t(file.tell()));
-    const size_t block = written.find("// actor data list\n");
-    ASSERT_NE(block, std::string::npos);
-    const std::string blockText = written.substr(block + 19);
+    const std::string blockText = objtest::writtenActorBlock(
+        "mission m\nset demo\nactor CPowerup \"cell\"\n  location 1 2 3\n  property pickupType 12\n"
+        "  property pickupEvent \"GotIt\"\n  property modelName \"NAILS.SMF\"\n");
+    ASSERT_FALSE(blockText.empty());
     CPowerup fromTool;
     CInStreamMemory toolIn(blockText.data(), int(blockText.size()));
     fromTool.load(toolIn);
@@ -252,20 +243,14 @@ TEST_F(Powerups, EveryArchiveVersionReadsItsOwnKeys) {
     source.pickupType = 12;
     snprintf(source.pickupEvent, sizeof source.pickupEvent, "GotIt");
     source.model.setModelName("NAILS.SMF");
-    const int saved = CPowerup::fileVersion;
     for (int version = 1; version <= 3; ++version) {
         SCOPED_TRACE(version);
-        CPowerup::fileVersion = version;
-        COutStreamMemory out;
-        source.save(out);
         CPowerup read;
-        CInStreamMemory in(out.getBuffer(), out.tell());
-        read.load(in);
+        objtest::roundTripAtVersion(source, read, version);
         EXPECT_EQ(read.pickupType, 12);
         EXPECT_STREQ(read.pickupEvent, version >= 2 ? "GotIt" : "");
         EXPECT_STREQ(read.model.modelName, version >= 3 ? "NAILS.SMF" : "POWERUP.SMF");
     }
-    CPowerup::fileVersion = saved;
 }
 
 }  // namespace
