@@ -33,6 +33,8 @@
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
 #include "characters/drone/drone.h"
+#include "objects/container/weapcontainer.h"
+#include "objects/powerup/powerup.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "runtime/files/stream.h"
@@ -689,6 +691,20 @@ void placedSeeds() {
         seed("placed", "switch_v" + std::to_string(version) + ".txt", placedBlock(s, version, 17));
     }
     seed("placed", "waypoint_v2.txt", placedBlock(old, 2, 2, "CWayPoint", "2\n\"(none)\"\n\"ObjExit\"\n"));
+    for (int version : {3, 2, 1}) {
+        CPowerup p;
+        snprintf(p.name, sizeof p.name, "cell%d", version);
+        p.pickupType = version == 1 ? kPowerupTypeRedKey : kPowerupTypeHealth;
+        snprintf(p.pickupEvent, sizeof p.pickupEvent, "GOT_CELL");
+        p.model.setModelName("NAILS.SMF");
+        seed("placed", "powerup_v" + std::to_string(version) + ".txt", placedBlock(p, version, 17));
+    }
+    for (int version : {2, 1}) {
+        CWeapContainer w;
+        snprintf(w.name, sizeof w.name, "tank%d", version);
+        w.powerupType = 28;
+        seed("placed", "weapcontainer_v" + std::to_string(version) + ".txt", placedBlock(w, version, 17));
+    }
 }
 
 // Spinner, pendulum, platform and elevator blocks written by the archive at each version it

@@ -9,8 +9,10 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "objects/barrier/barrier.h"
+#include "objects/container/weapcontainer.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
+#include "objects/powerup/powerup.h"
 #include "objects/switch/switch.h"
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
@@ -33,6 +35,8 @@ SPlaced placed[] = {
     {"CLever", &CLever::registryEntry},
     {"CDoor", &CDoor::registryEntry},
     {"CSwitch", &CSwitch::registryEntry},
+    {"CPowerup", &CPowerup::registryEntry},
+    {"CWeapContainer", &CWeapContainer::registryEntry},
 };
 
 

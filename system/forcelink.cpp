@@ -21,9 +21,11 @@
 #include "enemies/beast/beast.h"
 #include "enemies/beastboss/beastboss.h"
 #include "objects/barrier/barrier.h"
-#include "render/facade/mini3d.h"
+#include "objects/container/weapcontainer.h"
+#include "objects/powerup/powerup.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/spinner/spinner.h"
+#include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
 #include "world/water/wateractor.h"
 
@@ -33,8 +35,10 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CPendulum;
+        new (std::nothrow) CPowerup;
         new (std::nothrow) CBeast;
         new (std::nothrow) CBeastBoss;
+        new (std::nothrow) CWeapContainer;
     }
     return 1;
 }

@@ -5,6 +5,8 @@
 #include "runtime/math/matrix.h"
 #include "runtime/math/vector.h"
 
+class CMaterial;
+class CMesh;
 class CModel;
 class CWeapon;
 struct SDamageInfo;
@@ -52,6 +54,12 @@ public:
     void createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* weapon);
     // A splash of the size at a water entry point. Cannot fail.
     void createSplash(CVector* position, float size);
+    // A flying chunk of the mesh with its material, thrown from where the
+    // mesh's own origin is, turned by orientation, at velocity; the size,
+    // the burning flag and the colour stay with it. Cannot fail (a full pool
+    // reuses a chunk).
+    void createChunk(CVector* origin, CVector* orientation, CMesh* mesh, CMaterial* material, CVector* velocity,
+                     float size, EDebrisType type, int burning, unsigned colour);
 };
 
 extern CFire ourFire;

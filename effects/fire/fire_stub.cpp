@@ -78,3 +78,17 @@ void CFire::createSplash(CVector* position, float size) {
     (void)position;
     (void)size;
 }
+
+void CFire::createChunk(CVector* origin, CVector* orientation, CMesh* mesh, CMaterial* material, CVector* velocity,
+                        float size, EDebrisType type, int burning, unsigned colour) {
+    // TODO: placeholder
+    (void)origin;
+    (void)orientation;
+    (void)mesh;
+    (void)material;
+    (void)velocity;
+    (void)size;
+    (void)type;
+    (void)burning;
+    (void)colour;
+}

@@ -274,6 +274,10 @@ struct SGameImports {
     void (*updateMapObjectives)() = [] {};
     void (*clearMapDarkFog)() = [] {};
     void (*killMapSounds)() = [] {};
+    // The HUD's message display: a message of a kind (EMsgDispType; kind 1
+    // a powerup pickup, actor the powerup), the text already looked up in
+    // the message table. Cannot fail.
+    void (*addHudMessage)(int kind, const char* text, CVorakActor* actor) = [](int, const char*, CVorakActor*) {};
 
     // --- front end: menus, credits, score, saves ------------------------------------
     // A page opened (0 closes it), one frame of its input (0 nothing, 2

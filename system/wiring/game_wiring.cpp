@@ -280,6 +280,7 @@ void wireGame() {
     r.updateMapObjectives = updateMapObjectives;
     r.clearMapDarkFog = clearMapDarkFog;
     r.killMapSounds = killMapSounds;
+    // TODO: placeholder (addHudMessage keeps its no-op until the message display is built)
 
     r.setMenu = ::setMenu;
     r.processMenu = ::processMenu;

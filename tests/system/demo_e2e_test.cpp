@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/e2e_output.h"
 #include "tests/support/game_environment.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
@@ -28,6 +29,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using e2e::frameName;
+using e2e::kWavRate;
+using e2e::quarterFrame;
+using e2e::readFile;
+using e2e::toneAmplitude;
 
 constexpr int kFrames = 760;
 // The legal notice takes three seconds (about 90 frames), loading and the
@@ -48,26 +55,13 @@ constexpr int kMouthOpenFrames[] = {706, 717, 729};
 constexpr int kMouthShutFrames[] = {700, 712, 723};
 constexpr double kLineHz = 740.0;
 constexpr double kRainHz = 1200.0;
-// The sound output's rate, two fields of it (one presented frame at the
-// NTSC field rate) and the output's grain, the mixer's 5 ms audio frame.
-constexpr long kWavRate = 48000;
+// Two fields of the sound output (one presented frame at the NTSC field
+// rate) and the output's grain, the mixer's 5 ms audio frame.
 constexpr double kTwoFields = 2.0 * kWavRate * 1001.0 / 60000.0;
 constexpr long kAudioFrame = 240;
 // The set's wind loop, a 150 Hz tone (data/sounds.txt), which nothing else
 // in the run plays.
 constexpr double kWindHz = 150.0;
-
-// The amplitude of one frequency in samples [at, at + n) (Goertzel).
-double toneAmplitude(const std::vector<s16>& x, long at, long n, double hz) {
-    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (long i = at; i < at + n; ++i) {
-        const double s = x[size_t(i)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
-}
 
 struct GameRun {
     int status = -1;
@@ -86,27 +80,6 @@ GameRun runGame(const std::string& args, const std::string& scratch) {
     s << in.rdbuf();
     r.err = s.str();
     return r;
-}
-
-std::string frameName(const std::string& dir, int frame) {
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", frame);
-    return dir + name;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A frame at quarter size; empty when it cannot be read.
-std::vector<unsigned char> quarterFrame(const std::string& path) {
-    std::vector<unsigned char> rgb;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
-    return quarterSize(rgb);
 }
 
 // The height in pixels of the hero's head (the rows of the band where it is

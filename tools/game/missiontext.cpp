@@ -9,6 +9,7 @@
 #include "characters/character/character.h"
 #include "runtime/files/stream.h"
 #include "world/actor/actor.h"
+#include "world/actor/archive.h"
 #include "world/actor/actortype.h"
 
 namespace {
@@ -70,13 +71,34 @@ bool isOfClass(const std::string& className, const CActorType& base) {
     return false;
 }
 
+// A rule list's written form ("{ // NAME", the count, one "CONDITION" =>
+// "COMMAND" line a rule, "}") in place of the one described as NAME, from a
+// value of quoted words taken in pairs; false when there is no such list,
+// the words are not quoted pairs or there are more than five rules.
+bool replaceArchivedRuleList(std::string* block, const std::string& description, const std::string& value) {
+    const std::string head = "{ // " + description + "\n";
+    const size_t at = block->find(head);
+    if (at == std::string::npos) return false;
+    const size_t end = block->find("\n}\n", at);
+    if (end == std::string::npos) return false;
+    std::vector<std::string> w;
+    if (!splitWords(value, &w) || w.size() % 2 != 0 || w.size() > 2 * kRuleListMaxRules) return false;
+    std::string list = head + "\t" + std::to_string(w.size() / 2) + " // ruleCount\n";
+    for (size_t i = 0; i < w.size(); i += 2) {
+        if (!isQuoted(w[i]) || !isQuoted(w[i + 1])) return false;
+        list += "\t" + w[i] + " => " + w[i + 1] + "\n";
+    }
+    block->replace(at, end + 3 - at, list + "}\n");
+    return true;
+}
+
 // In a written actor block, the value of the first line described as
-// `description` becomes `value` (its indentation kept); false when no line
-// is so described.
+// `description` becomes `value` (its indentation kept), or the rule list so
+// described is rewritten from the value; false when nothing is so described.
 bool replaceArchivedValue(std::string* block, const std::string& description, const std::string& value) {
     const std::string tail = "    // " + description + "\n";
     const size_t at = block->find(tail);
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return replaceArchivedRuleList(block, description, value);
     size_t first = block->rfind('\n', at) + 1;  // npos + 1 is 0: the first line
     while (first < at && ((*block)[first] == ' ' || (*block)[first] == '\t')) ++first;
     block->replace(first, at - first, value);

@@ -19,12 +19,13 @@
 // The property lines belong to the last actor and may be left out (the
 // actor's defaults stand; a camera path without key lines keeps its two
 // default keys). A "property" line replaces the value of the archive line
-// that NAME describes in the actor's written block. The file written is the
-// mission text the game reads from its "world" folder: the header (mission
-// version 10, actor format 4, root name, set, the type list of every class
-// whose archive the blocks use, the name list), one archive block per actor,
-// each written by CVorakActor::save, and the hero line: the hero's name, or
-// "(none)" without a hero statement.
+// that NAME describes in the actor's written block; a rule list's VALUE is
+// its rules as quoted pairs, "CONDITION" "COMMAND" ... (at most five). The
+// file written is the mission text the game reads from its "world" folder:
+// the header (mission version 10, actor format 4, root name, set, the type
+// list of every class whose archive the blocks use, the name list), one
+// archive block per actor, each written by CVorakActor::save, and the hero
+// line: the hero's name, or "(none)" without a hero statement.
 //
 // A description has no attachments, so no other actor references are
 // written.

@@ -280,7 +280,9 @@ void addCollisionBox(CollisionPart& part, float x0, float y0, float z0, float x1
         part.vertices.push_back(i & 2 ? y1 : y0);
         part.vertices.push_back(i & 4 ? z1 : z0);
     }
-    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    // Each face wound so that the collision's normal, (v1 - v0) x (v2 - v1),
+    // points out of the box: one-sided tests stop what comes from outside.
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : faces)
         for (int k : {0, 1, 2, 0, 2, 3}) part.triangles.push_back(uint16_t(base + q[k]));
 }

@@ -19,6 +19,7 @@
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "game/views/camerapath.h"
+#include "objects/door/door.h"
 #include "runtime/files/stream.h"
 #include "tools/game/missiontext.h"
 #include "world/actor/actor.h"
@@ -250,6 +251,41 @@ TEST(MissionWriter, PropertyLinesSetTheClasssOwnArchivedValues) {
     COutStreamMemory refused;
     EXPECT_FALSE(writeMission(d, refused, &error));
     EXPECT_EQ(error, "actor \"basin\" of class CWaterActor has no property depth");
+}
+
+TEST(MissionWriter, ARuleListPropertyIsWrittenAsItsRules) {
+    const char* text =
+        "mission gates\nset s\n"
+        "actor CDoor \"gate\"\n"
+        "  property openRules \"!HasRedKey\" \"GATE_LOCKED\" \"ALARM & !HasRedKey\" \"SIREN\"\n"
+        "  property doorType 1\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "gates.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    ReadMission m;
+    readMission(std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater())), &m);
+    auto* gate = static_cast<CDoor*>(actorCast(m.actors[0], CDoor::registryEntry.nameHash));
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->openRules.count, 2);
+    EXPECT_STREQ(gate->openRules.rules[0].condition, "!HasRedKey");
+    EXPECT_STREQ(gate->openRules.rules[0].command, "GATE_LOCKED");
+    EXPECT_STREQ(gate->openRules.rules[1].condition, "ALARM & !HasRedKey");
+    EXPECT_STREQ(gate->openRules.rules[1].command, "SIREN");
+    EXPECT_EQ(gate->doorType, 1) << "the lines after the list are still found";
+
+    // A condition without its command, and six rules, are refused.
+    for (const char* bad : {"  property openRules \"!HasRedKey\"\n",
+                            "  property openRules \"a\" \"1\" \"b\" \"2\" \"c\" \"3\" \"d\" \"4\" \"e\" \"5\" \"f\" \"6\"\n"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(parseMissionText(std::string("mission gates\nset s\nactor CDoor \"gate\"\n") + bad, "gates.txt", &d,
+                                     &error))
+            << error;
+        COutStreamMemory refused;
+        EXPECT_FALSE(writeMission(d, refused, &error));
+        EXPECT_EQ(error, "actor \"gate\" of class CDoor has no property openRules");
+    }
 }
 
 TEST(MissionWriter, TheHeroAndAGunAreWrittenByTheirOwnArchive) {

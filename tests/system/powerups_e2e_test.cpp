@@ -1,0 +1,120 @@
+// End to end: build/quillor, headless, on a scratch copy of the demo disc
+// whose mission is the powerups mission (data/missions/powerups.txt) and
+// without the demo's script, driven by recorded input
+// (tests/system/powerups_run.txt): the hero, starting hurt, runs west over
+// the shotgun shells and the health, is refused by the door that wants the
+// red key, runs east for the key card, back west through the door as it
+// opens and down to the weapon canister by the west wall, where he fires.
+// The frames at the locked door and at the canister match their references,
+// the health's and the key's pickup sounds are heard when they are taken
+// and not before, and two runs give the same frames and sound byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e_output.h"
+#include "tests/support/game_environment.h"
+#include "tests/support/png_frame.h"
+#include "tests/support/stream_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 400;
+// The hero against the locked door, the key card in view at the walkway's
+// east end; and at the canister behind the open door, firing.
+constexpr int kLockedDoorFrame = 215;
+constexpr int kCanisterFrame = 350;
+// Taken about frame 184 (the health) and 239 (the key card).
+constexpr int kHealthFrame = 184;
+constexpr int kKeyFrame = 239;
+// Their sounds' tones (data/sounds.txt): powerup_health, powerup_key_red.
+constexpr double kHealthHz = 523.0;
+constexpr double kKeyHz = 988.0;
+using e2e::frameName;
+using e2e::kWavRate;
+using e2e::quarterFrame;
+using e2e::readFile;
+using e2e::toneAmplitude;
+
+class PowerupsEndToEnd : public testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/quillor-powerups-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // The built disc, but for its world folder: the powerups mission as
+        // the one the game starts, and no script.
+        const fs::path disc = fs::path(QUILLOR_BINARY_DIR) / "disc";
+        fs::create_directories(dir + "/disc/world");
+        for (const auto& entry : fs::directory_iterator(disc))
+            if (entry.path().filename() != "world")
+                fs::create_symlink(fs::absolute(entry.path()), dir + "/disc/" + entry.path().filename().string());
+        fs::create_symlink(fs::absolute(disc / "world" / "powerups.msn"), dir + "/disc/world/demo.msn");
+        for (const char* d : {"/a", "/b", "/b-err"}) fs::create_directories(dir + d);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int run(const std::string& out, const std::string& errDir, std::string* err) {
+        const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/powerups_run.txt";
+        const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless --disc " +
+                                dir + "/disc --input " + input + " --frames " + std::to_string(kFrames) +
+                                " --audio-out " + out + ".wav --dump-frames " + out + " >/dev/null 2>" + errDir +
+                                "/stderr.txt";
+        const int raw = std::system(cmd.c_str());
+        *err = readFile(errDir + "/stderr.txt");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+};
+
+TEST_F(PowerupsEndToEnd, TheHeroTakesHealthAndTheKeyAndPassesTheLockedDoor) {
+    std::string errB;
+    std::future<int> second = std::async(std::launch::async, [&] { return run(dir + "/b", dir + "/b-err", &errB); });
+    std::string errA;
+    ASSERT_EQ(run(dir + "/a", dir, &errA), 0) << errA;
+    ASSERT_EQ(second.get(), 0) << errB;
+    EXPECT_EQ(errA.find("GTFO"), std::string::npos) << errA;
+    EXPECT_EQ(errA.find("not found in the sample table"), std::string::npos) << errA;
+
+    std::string why;
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kLockedDoorFrame)), "powerups_locked_door.png",
+                                 &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kCanisterFrame)), "powerups_canister.png", &why))
+        << why;
+
+    // Each pickup's tone is heard once its powerup is taken, not before.
+    u32 rate = 0;
+    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    ASSERT_EQ(rate, u32(kWavRate));
+    const double perFrame = kWavRate / 30.0;
+    const double lead = kFrames - double(left.size()) / perFrame;
+    auto at = [&](int frame) { return long((frame - lead) * perFrame); };
+    const long window = long(6 * perFrame);
+    const double healthBefore = toneAmplitude(left, at(kHealthFrame - 14), window, kHealthHz);
+    const double healthAfter = toneAmplitude(left, at(kHealthFrame + 2), window, kHealthHz);
+    EXPECT_GT(healthAfter, 4.0 * healthBefore + 50.0) << healthBefore << " then " << healthAfter;
+    const double keyBefore = toneAmplitude(left, at(kKeyFrame - 20), window, kKeyHz);
+    const double keyAfter = toneAmplitude(left, at(kKeyFrame + 2), window, kKeyHz);
+    EXPECT_GT(keyAfter, 4.0 * keyBefore + 50.0) << keyBefore << " then " << keyAfter;
+
+    for (int f = 1; f <= kFrames; ++f) {
+        const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+        ASSERT_FALSE(fa.empty()) << f;
+        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+    }
+    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+}
+
+}  // namespace
