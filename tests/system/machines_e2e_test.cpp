@@ -7,7 +7,10 @@
 // presses the event keypad that throws the linked levers whose on event
 // opens the store door, and walks on through it past the barrier. Frames at
 // each step match their references; the doors and keypads are heard in
-// order; two runs give the same frames and sound, byte for byte.
+// order; two runs give the same frames and sound, byte for byte. A second
+// run (data/missions/demo_lift.txt, tests/system/machines_lift.txt) calls
+// the elevator car down with its keypad, sends the ferry platform over the
+// basin under a turning fan, and passes a pendulum whose swing dies away.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -122,6 +125,7 @@ void makeScratchDisc(const fs::path& disc, const std::string& mission) {
 class MachinesEndToEnd : public testing::Test {
 protected:
     std::string dir;
+    GameRun a, b;
     void SetUp() override {
         char pattern[] = "/tmp/quillor-machines-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -129,32 +133,50 @@ protected:
         for (const char* sub : {"a", "b"}) fs::create_directories(dir + "/" + sub);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // Two runs of the mission with the input side by side, the first with
+    // the debug output; both must end well and start the mission.
+    void runTwice(const std::string& mission, const char* input) {
+        makeScratchDisc(dir + "/disc", mission);
+        const std::string args = "--disc " + dir + "/disc --input " + std::string(QUILLOR_SOURCE_DIR) +
+                                 "/tests/system/" + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
+        std::future<GameRun> second = std::async(std::launch::async, [&] {
+            return runGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
+        });
+        a = runGame("--debug-output " + args + dir + "/a --audio-out " + dir + "/a.wav", dir + "/a-err.txt");
+        b = second.get();
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+        EXPECT_NE(a.err.find("GAME: starting mission '" + mission + "'\n"), std::string::npos) << a.err;
+        EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
+        EXPECT_EQ(a.err.find("Can't find actor"), std::string::npos) << a.err;
+    }
+
+    void expectFrames(const Step* steps, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            std::string why;
+            EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", steps[i].frame)), steps[i].reference, &why))
+                << steps[i].reference << "\n" << why;
+        }
+    }
+
+    // Twice the same run, frame for frame and sound for sound.
+    void expectTheSameTwice() {
+        for (int f = 1; f <= kFrames; ++f) {
+            const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+            ASSERT_FALSE(fa.empty()) << f;
+            ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+        }
+        EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+    }
 };
 
 TEST_F(MachinesEndToEnd, TheHeroOpensTheWayThroughDoorsKeypadsLeversAndATrigger) {
-    makeScratchDisc(dir + "/disc", "demo_machines");
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/machines_walk.txt";
-    const std::string args =
-        "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
-    });
-    const GameRun a = runGame("--debug-output " + args + dir + "/a --audio-out " + dir + "/a.wav", dir + "/a-err.txt");
-    const GameRun b = second.get();
-    ASSERT_EQ(a.status, 0) << a.err;
-    ASSERT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
-    EXPECT_NE(a.err.find("GAME: starting mission 'demo_machines'\n"), std::string::npos) << a.err;
+    runTwice("demo_machines", "machines_walk.txt");
+    if (HasFatalFailure()) return;
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'demo_machines.scb' OK\n"), std::string::npos);
-    EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
-    EXPECT_EQ(a.err.find("Can't find actor"), std::string::npos) << a.err;
-
-    for (const Step& s : kSteps) {
-        std::string why;
-        EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", s.frame)), s.reference, &why))
-            << s.reference << "\n" << why;
-    }
-
+    expectFrames(kSteps, std::size(kSteps));
     // Heard in the order of the walk: the gate opening as he bumps it; the
     // keypad and then the sliding door it opens; the event keypad and then
     // the store door the levers open.
@@ -177,14 +199,54 @@ TEST_F(MachinesEndToEnd, TheHeroOpensTheWayThroughDoorsKeypadsLeversAndATrigger)
     // Each keypad is used once: neither is heard again.
     EXPECT_EQ(onsetOf(left, kKeypadHz, 50000.0, keypad + kWavRate), -1);
     EXPECT_EQ(onsetOf(left, kPowerHz, 50000.0, power + kWavRate), -1);
+    expectTheSameTwice();
+}
 
-    // Twice the same run, frame for frame and sound for sound.
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+// The lift mission's steps.
+constexpr Step kLiftSteps[] = {
+    {175, "machines_lift_descending.png"},  // the called car on its way down
+    {215, "machines_lift_landed.png"},      // landed round the hero, gate down
+    {300, "machines_ferry_crossing.png"},   // the ferry over the basin, its wake, the fan
+    {440, "machines_pendulum_swinging.png"},
+    {590, "machines_pendulum_still.png"},   // its swing has died away
+};
+// data/sounds.txt: the car's start, loop and the level it announces
+// ("elevator-level-01", base level 1 at floor 0), the ferry's loop, the
+// pendulum's swoosh.
+constexpr double kCarStartHz = 470.0;
+constexpr double kCarLoopHz = 1220.0;
+constexpr double kAnnounceHz = 840.0;
+constexpr double kFerryLoopHz = 190.0;
+constexpr double kSwooshHz = 1700.0;
+
+TEST_F(MachinesEndToEnd, AKeypadCallsTheCarDownTheFerryCrossesAndThePendulumSwingsToRest) {
+    runTwice("demo_lift", "machines_lift.txt");
+    if (HasFatalFailure()) return;
+    expectFrames(kLiftSteps, std::size(kLiftSteps));
+
+    u32 rate = 0;
+    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    // The keypad's call, at once the car's start and its loop, then the
+    // announcement as it lands by the hero a floor (1.5 s) later.
+    const long call = onsetOf(left, kKeypadHz, 50000.0);
+    ASSERT_GE(call, 0) << "the keypad is not heard";
+    const long start = onsetOf(left, kCarStartHz, 30000.0, call);
+    ASSERT_GE(start, 0) << "the car's start is not heard";
+    EXPECT_LT(double(start - call) / kWavRate, 0.2);
+    const long loop = onsetOf(left, kCarLoopHz, 30000.0, call);
+    ASSERT_GE(loop, 0) << "the car's loop is not heard";
+    EXPECT_LT(double(loop - start) / kWavRate, 0.2) << "the loop does not start with the car";
+    const long announce = onsetOf(left, kAnnounceHz, 30000.0, call);
+    ASSERT_GE(announce, 0) << "the level is not announced";
+    EXPECT_NEAR(double(announce - start) / kWavRate, 1.5, 0.2);
+    // The ferry loops its sound while it moves, after the landing.
+    EXPECT_GE(onsetOf(left, kFerryLoopHz, 30000.0, announce), 0) << "the ferry is not heard";
+    // The pendulum swooshes as the hero nears it, and no more once still.
+    const long swoosh = onsetOf(left, kSwooshHz, 30000.0, announce);
+    ASSERT_GE(swoosh, 0) << "the pendulum is not heard";
+    EXPECT_EQ(onsetOf(left, kSwooshHz, 30000.0, long(left.size()) - 2 * kWavRate), -1)
+        << "the pendulum still swings at the end";
+    expectTheSameTwice();
 }
 
 }  // namespace
