@@ -12,23 +12,21 @@
 // the elevator car down with its keypad, sends the ferry platform over the
 // basin under a turning fan, and passes a pendulum whose swing dies away.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
 namespace fs = std::filesystem;
+using namespace gamerun;
 
 namespace {
 
@@ -54,60 +52,11 @@ constexpr double kKeypadHz = 1300.0;
 constexpr double kSlideHz = 455.0;
 constexpr double kPowerHz = 1100.0;
 
-double toneAmplitude(const std::vector<s16>& x, long at, long n, double hz) {
-    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (long i = at; i < at + n; ++i) {
-        const double s = x[size_t(i)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
-}
-
 // The first window from `from` on where the tone is above level; -1 if none.
 long onsetOf(const std::vector<s16>& x, double hz, double level, long from = 0) {
     for (long at = from; at + kWindow <= long(x.size()); at += kWindow / 4)
         if (toneAmplitude(x, at, kWindow, hz) > level) return at;
     return -1;
-}
-
-struct GameRun {
-    int status = -1;
-    std::string err;
-};
-
-GameRun runGame(const std::string& args, const std::string& errFile) {
-    const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args +
-                            " >/dev/null 2>" + errFile;
-    GameRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
-}
-
-std::string frameName(const std::string& dir, int frame) {
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", frame);
-    return dir + name;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<unsigned char> quarterFrame(const std::string& path) {
-    std::vector<unsigned char> rgb;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
-    return quarterSize(rgb);
 }
 
 // A scratch disc: the built disc's files as links, but world/demo.msn is
@@ -141,9 +90,9 @@ protected:
         const std::string args = "--disc " + dir + "/disc --input " + std::string(QUILLOR_SOURCE_DIR) +
                                  "/tests/system/" + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
         std::future<GameRun> second = std::async(std::launch::async, [&] {
-            return runGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
+            return runGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b");
         });
-        a = runGame("--debug-output " + args + dir + "/a --audio-out " + dir + "/a.wav", dir + "/a-err.txt");
+        a = runGame("--debug-output " + args + dir + "/a --audio-out " + dir + "/a.wav", dir + "/a");
         b = second.get();
         ASSERT_EQ(a.status, 0) << a.err;
         ASSERT_EQ(b.status, 0) << b.err;
