@@ -30,6 +30,7 @@
 #include "objects/switch/switch.h"
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
+#include "characters/drone/drone.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "runtime/files/stream.h"
@@ -508,6 +509,15 @@ void characterSeeds() {
     gun.isCustomGun = 1;
     seed("character", "gun_v2.txt", characterBlock(19, 2, 2, gun));
     seed("character", "gun_v1.txt", characterBlock(19, 2, 1, gun));
+    // The drones of the three types (one version, no version gate).
+    for (int type : {kDroneLaser, kDroneLightning, kDronePlasma}) {
+        CDrone drone;
+        snprintf(drone.name, sizeof drone.name, "drone%d", type);
+        drone.droneType = type;
+        const CVector at(48.0f + 4.0f * float(type), 3, 4);
+        drone.setPos(&at, nullptr);
+        seed("character", "drone_type" + std::to_string(type) + ".txt", characterBlock(19, 2, 2, drone));
+    }
 }
 
 // Water actor blocks written by the archive at each version it reads (8, 9,
@@ -782,6 +792,18 @@ void missionSeeds() {
                                static_cast<CVorakActor*>(path), static_cast<CVorakActor*>(post)})
             deleteActor(a);
     }
+    // The hero with a drone of each type, as makemission writes them.
+    std::vector<CVorakActor*> withDrones = {new CMainCharacter};
+    snprintf(withDrones[0]->name, sizeof withDrones[0]->name, "hero");
+    for (int type : {kDroneLaser, kDroneLightning, kDronePlasma}) {
+        CDrone* d = new CDrone;
+        snprintf(d->name, sizeof d->name, "drone%d", type);
+        d->droneType = type;
+        d->location = {46.0f + 3.0f * float(type), 3.5f, 4, 0};
+        withDrones.push_back(d);
+    }
+    seed("mission", "v10_drones.msn", missionFile(10, withDrones, withDrones[0]));
+    for (CVorakActor* a : withDrones) deleteActor(a);
     CVorakActor::fileVersion = savedVersion;
 }
 

@@ -71,7 +71,8 @@ void CMainCharacter::say(int) {
 }
 
 void CMainCharacter::setBossMode(bool on) {
-    // TODO: placeholder (the mode word, the push priority and the camera lock)
+    // TODO: placeholder (the mode word, the drones, the push priority and the camera lock)
+    if (on) drones.killAllDrones();
     heroMode = on ? kHeroModeBoss : kHeroModeNormal;
     processPriority = on ? 150 : 75;
     controls.cameraLock = on ? 1 : 0;

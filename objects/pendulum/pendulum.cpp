@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "objects/platform/modelshape.h"
 #include "runtime/base/gtfo.h"
@@ -27,6 +28,13 @@ float fraction(float x) { return x - std::floor(x); }
 }  // namespace
 
 bool pendulumPhaseCrossed(float a, float b, float p) {
+    // A bias read from a record may be anything: nothing crosses a phase that
+    // is not a number, and a phase beyond a few turns is first brought within
+    // half a turn of zero (the answer is the same a whole turn on), so that
+    // the wrapping below ends.
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(p)) return false;
+    for (float* x : {&a, &b, &p})
+        if (std::fabs(*x) > 4.0f) *x = std::remainder(*x, 1.0f);
     while (a > p + 0.5f) a -= 1.0f;
     while (a <= p - 0.5f) a += 1.0f;
     if (a > p) return false;

@@ -26,7 +26,6 @@
 #include "tests/support/stream_fixture.h"
 
 namespace fs = std::filesystem;
-using namespace gamerun;
 
 namespace {
 
@@ -90,9 +89,9 @@ protected:
         const std::string args = "--disc " + dir + "/disc --input " + std::string(QUILLOR_SOURCE_DIR) +
                                  "/tests/system/" + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
         std::future<GameRun> second = std::async(std::launch::async, [&] {
-            return runGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b");
+            return runHeadlessGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
         });
-        a = runGame("--debug-output " + args + dir + "/a --audio-out " + dir + "/a.wav", dir + "/a");
+        a = runHeadlessGame("--debug-output " + args + dir + "/a --audio-out " + dir + "/a.wav", dir + "/a-err.txt");
         b = second.get();
         ASSERT_EQ(a.status, 0) << a.err;
         ASSERT_EQ(b.status, 0) << b.err;
@@ -105,7 +104,7 @@ protected:
     void expectFrames(const Step* steps, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             std::string why;
-            EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", steps[i].frame)), steps[i].reference, &why))
+            EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", steps[i].frame)), steps[i].reference, &why))
                 << steps[i].reference << "\n" << why;
         }
     }
@@ -113,11 +112,11 @@ protected:
     // Twice the same run, frame for frame and sound for sound.
     void expectTheSameTwice() {
         for (int f = 1; f <= kFrames; ++f) {
-            const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+            const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
             ASSERT_FALSE(fa.empty()) << f;
             ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
         }
-        EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+        EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
     }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "objects/pendulum/pendulum.h"
@@ -89,6 +90,11 @@ TEST_F(PendulumTest, APhasePointIsCrossedOnlyByTheStepThatPassesIt) {
         {0.90f, 0.05f, 0.0f, true},   {0.10f, 0.20f, 0.0f, false}, {0.20f, 0.30f, 0.25f, true},
         {0.30f, 0.40f, 0.25f, false}, {0.25f, 0.30f, 0.25f, true}, {0.20f, 0.25f, 0.25f, false},
         {0.70f, 0.80f, 0.75f, true},  {0.95f, 0.10f, 1.05f, true}, {0.45f, 0.55f, 0.50f, true},
+        // A record's swoosh bias far out or not a number: the same answer a
+        // whole number of turns on, never a wrap that does not end.
+        {0.20f, 0.30f, 100.25f, true}, {0.30f, 0.40f, -99.75f, false}, {0.20f, 0.30f, 1e30f, false},
+        {0.90f, 0.05f, 3e38f, true},   {0.20f, 0.30f, std::nanf(""), false},
+        {0.20f, 0.30f, std::numeric_limits<float>::infinity(), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pendulumPhaseCrossed(c.a, c.b, c.p), c.crossed) << c.a << " -> " << c.b << " over " << c.p;

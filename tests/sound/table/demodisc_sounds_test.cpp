@@ -24,30 +24,25 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
     const char* names[] = {
-        "amb_hum", "door-slide", "door_thud",
-        "elevator-level-00", "elevator-level-01", "env_elevator_call",
-        "env_elevator_loop", "env_elevator_start", "env_elevator_stop",
-        "fan-loop", "ferry-loop", "ferry-start", "ferry-stop", "footstep-boot-CT-1",
-        "footstep-boot-CT-2", "footstep-boot-GR-1", "footstep-boot-GR-2",
-        "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3",
-        "footstep-boot-MT-4", "footstep-boot-WD-1", "footstep-boot-WD-2",
-        "footstep-boot-WT-1", "footstep-boot-WT-2",
-        "gate-close", "gate-open", "hero-burning-a-01",
-        "HERO-demo-01", "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
-        "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
-        "lever-metal", "light-thunder1", "light-thunder2", "music_AMB_L02",
-        "music_splash-44", "node_network_power",
-        "pendulum-creak", "pendulum-swoosh", "rain", "ui_click",
-        "voice_hello", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
+        "amb_hum", "door-slide", "door_thud", "drone-pickup", "droneDie", "drone_ambient_hover",
+        "drone_ambinet_orbit", "elevator-level-00", "elevator-level-01", "env_elevator_call",
+        "env_elevator_loop", "env_elevator_start", "env_elevator_stop", "fan-loop", "ferry-loop", "ferry-start",
+        "ferry-stop", "footstep-boot-CT-1", "footstep-boot-CT-2", "footstep-boot-GR-1", "footstep-boot-GR-2",
+        "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3", "footstep-boot-MT-4",
+        "footstep-boot-WD-1", "footstep-boot-WD-2", "footstep-boot-WT-1", "footstep-boot-WT-2", "gate-close",
+        "gate-open", "hero-burning-a-01", "HERO-demo-01", "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
+        "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail", "lever-metal", "light-thunder1",
+        "light-thunder2", "music_AMB_L02", "music_AMB_L03", "music_splash-44", "node_network_power",
+        "pendulum-creak", "pendulum-swoosh", "rain", "ui_click", "voice_hello", "weap-sonic-fire-a-01",
+        "weap-sonic-loop-a-01", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
         "weapSfxAssaultRifle-tail", "weapSfxFlameThrower-loop", "weapSfxFlameThrower-start",
         "weapSfxFlameThrower-tail", "weapSfxGrenadeLauncher-loop", "weapSfxGrenadeLauncher-start",
-        "weapSfxGrenadeLauncher-tail", "weapSfxMinigun-loop", "weapSfxMinigun-start",
-        "weapSfxMinigun-tail", "weapSfxShotgun-loop", "weapSfxShotgun-start",
-        "weapSfxShotgun-tail", "weapSfxSmg-loop", "weapSfxsmg-overheat",
-        "weapSfxSmg-start", "weapSfxSmg-tail", "weapSfxSonic-loop",
-        "weapSfxSonic-start", "weapSfxSonic-tail", "weapSfxweapon_empty",
-        "weapSfxZeus-loop", "weapSfxZeus-start", "weapSfxZeus-tail",
-        "weap_mount_swap", "wind_demo"};
+        "weapSfxGrenadeLauncher-tail", "weapSfxLaser-loop", "weapSfxLaser-start", "weapSfxLightning-loop",
+        "weapSfxLightning-start", "weapSfxMinigun-loop", "weapSfxMinigun-start", "weapSfxMinigun-tail",
+        "weapSfxPlasma-loop", "weapSfxPlasma-start", "weapSfxShotgun-loop", "weapSfxShotgun-start",
+        "weapSfxShotgun-tail", "weapSfxSmg-loop", "weapSfxsmg-overheat", "weapSfxSmg-start", "weapSfxSmg-tail",
+        "weapSfxSonic-loop", "weapSfxSonic-start", "weapSfxSonic-tail", "weapSfxweapon_empty",
+        "weapSfxZeus-loop", "weapSfxZeus-start", "weapSfxZeus-tail", "weap_mount_swap", "wind_demo"};
     const int count = int(sizeof names / sizeof names[0]);
     ASSERT_EQ(getSampleTableCount(), count);
     for (int i = 0; i < count; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[i]);
