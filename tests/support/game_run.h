@@ -1,9 +1,12 @@
 // Runs of the game as a program of its own, for the end-to-end tests: the
 // headless game with its command line, its exit status and standard error;
-// the files it dumps (a frame by its number, at quarter size) read back.
+// the files it dumps (a frame by its number, at quarter size) read back, and
+// the amplitude of a tone in its sound output.
 #pragma once
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/types.h"
 #include "tests/support/game_environment.h"
 #include "tests/support/png_frame.h"
 
@@ -50,4 +54,17 @@ inline std::vector<unsigned char> quarterOfFrame(const std::string& path) {
     unsigned w = 0, h = 0;
     if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
     return quarterSize(rgb);
+}
+
+// The amplitude of one frequency in samples [at, at + n) of a sound output
+// at `rate` (Goertzel).
+inline double toneAmplitude(const std::vector<s16>& x, long at, long n, double hz, double rate = 48000.0) {
+    const double w = 2.0 * 3.14159265358979 * hz / rate, c = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (long i = at; i < at + n; ++i) {
+        const double s = x[size_t(i)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
 }

@@ -11,6 +11,7 @@
 #include "world/actor/actor.h"
 #include "world/actor/archive.h"
 #include "world/actor/actortype.h"
+#include "world/imports/worldimports.h"
 
 namespace {
 
@@ -92,17 +93,86 @@ bool replaceArchivedRuleList(std::string* block, const std::string& description,
     return true;
 }
 
-// In a written actor block, the value of the first line described as
-// `description` becomes `value` (its indentation kept), or the rule list so
-// described is rewritten from the value; false when nothing is so described.
-bool replaceArchivedValue(std::string* block, const std::string& description, const std::string& value) {
-    const std::string tail = "    // " + description + "\n";
-    const size_t at = block->find(tail);
-    if (at == std::string::npos) return replaceArchivedRuleList(block, description, value);
-    size_t first = block->rfind('\n', at) + 1;  // npos + 1 is 0: the first line
-    while (first < at && ((*block)[first] == ' ' || (*block)[first] == '\t')) ++first;
-    block->replace(first, at - first, value);
-    return true;
+// The descriptions of the actor references the block being written holds,
+// in order (filled while the actor saves itself; see writeBlock).
+std::vector<std::string>* recordedReferences = nullptr;
+
+// Writes an actor reference as the mission does ("NAME" or "(none)", then
+// its comment) and notes its description.
+void recordActorPtr(CVorakActor* actor, COutStream& s, const char*, const char* description) {
+    if (!actor) s.printf("\"(none)\"");
+    else s.printf("\"%.*s\"", int(strnlen(actor->name, sizeof actor->name - 1)), actor->name);
+    if (description) s.printf("\t\t// %s\n", description);
+    else s.printf("\n");
+    if (recordedReferences && description) recordedReferences->push_back(description);
+}
+
+// The actor's archive block as text, and the descriptions of the actor
+// references in it.
+std::string writeBlock(CVorakActor* actor, std::vector<std::string>* references) {
+    SWorldImports imports = worldImports();
+    const SWorldImports saved = imports;
+    imports.saveActorPtr = recordActorPtr;
+    setWorldImports(imports);
+    recordedReferences = references;
+    COutStreamMemory block;
+    actor->save(block);
+    recordedReferences = nullptr;
+    setWorldImports(saved);
+    return std::string(reinterpret_cast<const char*>(block.getBuffer()), size_t(block.tell()));
+}
+
+// A property name "DESCRIPTION#N" names the N-th line (from 1) so
+// described; a plain name the first. False for a count that is no whole
+// number from 1.
+bool splitPropertyName(const std::string& name, std::string* description, int* nth) {
+    *description = name;
+    *nth = 1;
+    const size_t hash = name.rfind('#');
+    if (hash == std::string::npos) return true;
+    *description = name.substr(0, hash);
+    const std::string count = name.substr(hash + 1);
+    if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != std::string::npos) return false;
+    *nth = atoi(count.c_str());
+    return *nth >= 1 && !description->empty();
+}
+
+// In a written actor block, the value of the nth line described as
+// `description` (a value's "    // " comment or a reference's "\t\t// ")
+// becomes `value`, its indentation kept, or for the first the rule list so
+// described is rewritten from the value; false when there are fewer such
+// lines.
+bool replaceArchivedValue(std::string* block, const std::string& description, int nth, const std::string& value) {
+    size_t from = 0;
+    for (;;) {
+        size_t at = std::string::npos;
+        size_t tailSize = 0;
+        for (const char* lead : {"    // ", "\t\t// "}) {
+            const std::string tail = lead + description + "\n";
+            const size_t found = block->find(tail, from);
+            if (found != std::string::npos && found < at) {
+                at = found;
+                tailSize = tail.size();
+            }
+        }
+        // No such line: the first rule list so described, rewritten.
+        if (at == std::string::npos) return nth == 1 && from == 0 && replaceArchivedRuleList(block, description, value);
+        if (--nth > 0) {
+            from = at + tailSize;
+            continue;
+        }
+        size_t first = block->rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+        while (first < at && ((*block)[first] == ' ' || (*block)[first] == '\t')) ++first;
+        block->replace(first, at - first, value);
+        return true;
+    }
+}
+
+// True when the mission describes an actor of that name (any case).
+bool describesActor(const SMissionText& mission, const std::string& name) {
+    for (const SMissionActor& a : mission.actors)
+        if (!a.name.empty() && strcasecmp(a.name.c_str(), name.c_str()) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -116,8 +186,16 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
     int heroLine = 0;
     while (std::getline(in, raw)) {
         ++line;
-        const size_t hash = raw.find('#');
-        if (hash != std::string::npos) raw.erase(hash);
+        // '#' starts a comment at the line's start or after a blank, outside
+        // quotes; "NAME#2" is a word.
+        bool quoted = false;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '"') quoted = !quoted;
+            if (!quoted && raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+                raw.erase(i);
+                break;
+            }
+        }
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         if (!splitWords(raw, &w)) return fail(error, fileName, line, "unterminated quote");
         if (w.empty()) continue;
@@ -173,9 +251,14 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
             a.group = w[1];
         } else if (key == "property") {
             if (n < 2) return fail(error, fileName, line, "property takes a name and a value");
+            const std::string name = isQuoted(w[1]) ? w[1].substr(1, w[1].size() - 2) : w[1];
+            std::string description;
+            int nth = 0;
+            if (!splitPropertyName(name, &description, &nth))
+                return fail(error, fileName, line, "property " + name + ": the count after '#' is no whole number from 1");
             std::string value = w[2];
             for (size_t k = 3; k < w.size(); ++k) value += " " + w[k];
-            a.properties.emplace_back(w[1], value);
+            a.properties.emplace_back(name, value);
         } else if (key == "selfIlluminated") {
             if (n != 1 || !toInt(w[1], &a.selfIlluminated))
                 return fail(error, fileName, line, "selfIlluminated takes a whole number");
@@ -265,15 +348,31 @@ bool writeMission(const SMissionText& mission, COutStream& out, std::string* err
             *error = "cannot create an actor of class " + a.className;
             return false;
         }
-        COutStreamMemory block;
-        actor->save(block);
+        std::vector<std::string> references;
+        std::string text = writeBlock(actor, &references);
         deleteActor(actor);
-        std::string text(reinterpret_cast<const char*>(block.getBuffer()), size_t(block.tell()));
-        for (const auto& [description, value] : a.properties)
-            if (!replaceArchivedValue(&text, description, value)) {
-                *error = "actor \"" + a.name + "\" of class " + a.className + " has no property " + description;
+        for (const auto& [name, value] : a.properties) {
+            std::string description;
+            int nth = 1;
+            splitPropertyName(name, &description, &nth);
+            const std::string owner = "actor \"" + a.name + "\" of class " + a.className;
+            if (!replaceArchivedValue(&text, description, nth, value)) {
+                *error = owner + " has no property " + name;
                 return false;
             }
+            bool isReference = false;
+            for (const std::string& r : references) isReference = isReference || r == description;
+            if (!isReference) continue;
+            if (!isQuoted(value)) {
+                *error = owner + ": property " + name + " takes a quoted actor name";
+                return false;
+            }
+            const std::string named = value.substr(1, value.size() - 2);
+            if (strcasecmp(named.c_str(), "(none)") != 0 && !describesActor(mission, named)) {
+                *error = owner + ": property " + name + " names no actor \"" + named + "\" of the mission";
+                return false;
+            }
+        }
         out.write(text.data(), int(text.size()));
     }
     out.printf("// hero name\n");

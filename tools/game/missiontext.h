@@ -1,6 +1,7 @@
 // The mission writer's description and the mission file it becomes.
 //
-// A description is a text, one statement a line ('#' starts a comment):
+// A description is a text, one statement a line ('#' at a line's start or
+// after a blank starts a comment):
 //
 //     mission ROOT              the mission's root name (one word)
 //     set NAME                  the level's set (one word)
@@ -13,7 +14,10 @@
 //         key DURATION X Y Z PITCH HEADING BANK FOCAL [TENSION EASEIN EASEOUT]
 //                                   (a camera path's next key; at most 40)
 //         property NAME VALUE...    any property of the class's archive,
-//                                   VALUE in the archive's own text form
+//                                   VALUE in the archive's own text form;
+//                                   NAME may be quoted (a description with
+//                                   blanks), and "NAME#N" is the N-th (from
+//                                   1) of a repeated description
 //     hero "NAME"               the actor that becomes the hero: a character
 //
 // The property lines belong to the last actor and may be left out (the
@@ -27,8 +31,9 @@
 // archive block per actor, each written by CVorakActor::save, and the hero
 // line: the hero's name, or "(none)" without a hero statement.
 //
-// A description has no attachments, so no other actor references are
-// written.
+// A property line that sets an actor reference (a door a switch controls,
+// a lever's link) takes the quoted name of an actor the description holds,
+// or "(none)". A description has no attachments.
 #pragma once
 #include <string>
 #include <utility>
@@ -71,8 +76,9 @@ constexpr int kMissionActorFormat = 4;
 // value, a class that is not registered or is abstract, a name of 32
 // characters or more, a group of 12 or more, a duplicate actor name, a key
 // line on an actor that is no camera path, a 41st key, a focal length not
-// above 0, a second hero statement, a hero that no actor is or that is no
-// character, or a missing mission or set line.
+// above 0, a property's "#N" that is no whole number from 1, a second hero
+// statement, a hero that no actor is or that is no character, or a missing
+// mission or set line.
 bool parseMissionText(const std::string& text, const char* fileName, SMissionText* out, std::string* error);
 
 // A new actor of the description's class with its properties; the caller
@@ -80,6 +86,8 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
 CVorakActor* buildMissionActor(const SMissionActor& a);
 
 // Writes the whole mission file. Each class takes its current archive
-// version. False with a message when an actor cannot be built or a
-// "property" line names no property of its class's archive.
+// version. False with a message when an actor cannot be built, a
+// "property" line names no property of its class's archive (or fewer lines
+// of that description than its "#N"), or a reference names no actor of the
+// description.
 bool writeMission(const SMissionText& mission, COutStream& out, std::string* error);

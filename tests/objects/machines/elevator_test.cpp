@@ -8,6 +8,7 @@
 #include <string>
 
 #include "characters/character/character.h"
+#include "characters/mainchar/mainchar.h"
 #include "objects/elevator/elevator.h"
 #include "runtime/memory/aram.h"
 #include "tests/objects/machines/machines_fixture.h"
@@ -129,6 +130,53 @@ TEST_F(ElevatorTest, TheRidersButtonsTakeItBetweenStopsAtOneAndAHalfSecondsAFloo
     press(kLogicalElevatorDown);
     car.process(kFrame);
     EXPECT_EQ(car.targetFloor, 2);
+}
+
+// The car's part animation runs toward its last frame while it stands
+// (2.5 of the animation a second) and back toward the first while it
+// travels, held at the ends; while the hero's sonic blast holds, the car
+// neither travels nor animates.
+TEST_F(ElevatorTest, ThePartAnimationFollowsTravelAndTheSonicBlastFreezesTheCar) {
+    smb::Model m;
+    m.materials.resize(1);
+    m.materials[0].diffuse.clear();
+    smb::Part gate;
+    gate.name = "gate";
+    smb::addBox(gate, -8, 0, 1, 0, 14, 7.25f);
+    m.parts = {gate};
+    m.frameCount = 2;
+    m.keys = {{smb::Key{}}, {smb::Key{1, 0, 0, 0, 0, 2, 0}}};
+    const std::vector<uint8_t> bytes = smb::writeModel(m);
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    modelManager_reset();  // in place of the fixture's box without frames
+    packageHandler__smf(0x5F736D66, "ELEVATOR_ANI.SMF", in);
+
+    CElevator car;
+    make(car, {0, 1});
+    ASSERT_NE(car.model.getModelPtr(), nullptr);
+    ASSERT_EQ(car.model.getModelPtr()->frameCount, 2);
+    const auto share = [&] { return car.model.frame / 2.0f; };
+    car.model.setToPercent(0.0f);
+    car.process(0.1f);  // standing: toward the last frame
+    EXPECT_NEAR(share(), 0.25f, 1e-4f);
+    for (int i = 0; i < 10; ++i) car.process(0.1f);
+    EXPECT_NEAR(share(), 1.0f, 1e-4f) << "held at the last frame";
+    car.callElevator(1);
+    car.process(0.1f);  // travelling: back toward the first
+    EXPECT_NEAR(share(), 0.75f, 1e-4f);
+    for (int i = 0; i < 5; ++i) car.process(0.1f);
+    EXPECT_NEAR(share(), 0.0f, 1e-4f) << "held at the first frame";
+
+    const float y = car.getPos().y, progress = car.progress;
+    gSonicBlast = 1;
+    for (int i = 0; i < 10; ++i) car.process(0.1f);
+    gSonicBlast = 0;
+    EXPECT_FLOAT_EQ(car.getPos().y, y);
+    EXPECT_FLOAT_EQ(car.progress, progress);
+    EXPECT_NEAR(share(), 0.0f, 1e-4f);
+    EXPECT_TRUE(car.moving);
+    car.process(0.1f);
+    EXPECT_GT(car.getPos().y, y) << "it travels on once the blast is over";
 }
 
 TEST_F(ElevatorTest, CallsToNoStopTheCurrentFloorOrWhileMovingAreIgnored) {

@@ -127,6 +127,32 @@ TEST_F(SwitchTest, AnEventSwitchFiresOnceAndItsScreenStaysGreen) {
     EXPECT_EQ(s.materialFor(0, &own), &own);
 }
 
+// A level's reference may name an actor of any class: at set-up a door
+// reference to something that is no door, and an elevator reference to
+// something that is no elevator, are dropped; the real ones stay.
+TEST_F(SwitchTest, ReferencesToActorsOfAnotherClassAreDroppedAtSetUp) {
+    objtest::Prop crate;
+    CountingDoor door;
+    CSwitch& doors = make(kSwitchSingleUse, kSwitchDoors);
+    doors.doorsIControl[0] = reinterpret_cast<CDoor*>(&crate);
+    doors.doorsIControl[1] = &door;
+    setUp(doors);  // whether its model loads or not
+    EXPECT_EQ(doors.doorsIControl[0], nullptr);
+    EXPECT_EQ(doors.doorsIControl[1], &door);
+    doors.activateSwitch();
+    EXPECT_EQ(door.opened, 1);
+
+    CallRecorder car;
+    for (CVorakActor* target : {static_cast<CVorakActor*>(&crate), static_cast<CVorakActor*>(&car)}) {
+        CSwitch& call = make(kSwitchRepeatable, kSwitchKeypad);
+        call.elevatorIControl = reinterpret_cast<CElevator*>(target);
+        setUp(call);
+        EXPECT_EQ(call.elevatorIControl, target == &car ? &car : nullptr) << target->getClassName();
+        call.activateSwitch();
+    }
+    EXPECT_EQ(car.calls, (std::vector<int>{0}));
+}
+
 TEST_F(SwitchTest, TheScreenBlinksLitThreeQuartersDarkOneQuarter) {
     CSwitch& s = make(kSwitchRepeatable, kSwitchKeypad);
     s.blinkTimer = 0.5f;

@@ -20,6 +20,7 @@
 #include "characters/weapon/gun.h"
 #include "game/views/camerapath.h"
 #include "objects/door/door.h"
+#include "objects/elevator/elevator.h"
 #include "runtime/files/stream.h"
 #include "tools/game/missiontext.h"
 #include "world/actor/actor.h"
@@ -285,6 +286,60 @@ TEST(MissionWriter, ARuleListPropertyIsWrittenAsItsRules) {
         COutStreamMemory refused;
         EXPECT_FALSE(writeMission(d, refused, &error));
         EXPECT_EQ(error, "actor \"gate\" of class CDoor has no property openRules");
+    }
+}
+
+// A keypad naming the door it opens and a car whose second stop is set by
+// "#2": the reference is written by name, the repeated line counted; a
+// reference to an actor the description lacks, an unquoted one, a count
+// past the lines or no count at all are refused.
+TEST(MissionWriter, ReferencePropertiesNameDescribedActorsAndNthPicksARepeatedLine) {
+    const std::string text =
+        "mission shaft\nset s\n"
+        "actor CDoor \"Gate\"\n"
+        "actor CElevator \"car\"\n"
+        "  property \"Call switch location#2\" 1\n"
+        "  property \"Call switch location\" 1\n"
+        "actor CSwitch \"keypad\"\n"
+        "  property doorsIControl2 \"gate\"   # any case\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "shaft.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    const std::string file(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater()));
+    EXPECT_NE(file.find("\"(none)\"\t\t// doorsIControl1\n"), std::string::npos);
+    EXPECT_NE(file.find("\"gate\"\t\t// doorsIControl2\n"), std::string::npos);
+    ReadMission m;
+    readMission(file, &m);
+    ASSERT_EQ(m.actors.size(), 3u);
+    auto* car = static_cast<CElevator*>(actorCast(m.actors[1], CElevator::registryEntry.nameHash));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->stops[0], 1);
+    EXPECT_EQ(car->stops[1], 1);
+    EXPECT_EQ(car->stops[2], 0);
+
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"property doorsIControl1 \"Gat\"",
+         "actor \"keypad\" of class CSwitch: property doorsIControl1 names no actor \"Gat\" of the mission"},
+        {"property doorsIControl1 Gate", "actor \"keypad\" of class CSwitch: property doorsIControl1 takes a quoted actor name"},
+        {"property doorsIControl5 \"Gate\"", "actor \"keypad\" of class CSwitch has no property doorsIControl5"},
+        {"property switchType#2 1", "actor \"keypad\" of class CSwitch has no property switchType#2"},
+    };
+    for (const Case& c : refused) {
+        ASSERT_TRUE(parseMissionText(text + c.line + "\n", "shaft.txt", &d, &error)) << error;
+        COutStreamMemory none;
+        EXPECT_FALSE(writeMission(d, none, &error)) << c.line;
+        EXPECT_EQ(error, c.error);
+    }
+    for (const char* count : {"#0", "#", "#x", "#-1"}) {
+        EXPECT_FALSE(parseMissionText(text + "property switchType" + count + " 1\n", "shaft.txt", &d, &error));
+        EXPECT_EQ(error, std::string("shaft.txt:9: property switchType") + count +
+                             ": the count after '#' is no whole number from 1");
     }
 }
 
