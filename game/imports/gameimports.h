@@ -218,7 +218,7 @@ struct SGameImports {
     // harmless), the level's room parts changed. None can fail.
     void (*resetFire)() = [] {};
     void (*processFire)() = [] {};
-    void (*createExplosion)(CVector* at, float strength, float radius, float reach, int kind,
+    void (*createExplosion)(CVector* at, float radius, float strength, float reach, int kind,
                             const CVector& direction) = [](CVector*, float, float, float, int, const CVector&) {};
     void (*fireRoomPartsChanged)() = [] {};
     // The gore: all removed, one frame, its part of a mission file (nothing),
