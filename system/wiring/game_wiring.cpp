@@ -248,6 +248,7 @@ void wireGame() {
     r.processFire = processFire;
     r.createExplosion = createExplosion;
     r.fireRoomPartsChanged = fireRoomPartsChanged;
+    r.cacheFireTextures = [] { gFire->cacheTextures(); };
     r.resetGore = resetGore;
     r.processGore = processGore;
     r.loadGore = loadGore;

@@ -290,6 +290,8 @@ void wireWorld() {
     imports.resetEffectDrawCounters = resetEffectDrawCounters;
     imports.setRubbishCount = setRubbishCount;
     imports.renderEffects = renderEffects;
+    imports.fireRender = [] { gFire->render(); };
+    imports.fireRenderTransparent = [] { gFire->renderTransparent(); };
     imports.renderEffectsPostHDR = renderEffectsPostHDR;
     setWorldImports(imports);
 }
