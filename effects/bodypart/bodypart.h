@@ -4,7 +4,7 @@
 #pragma once
 
 class CDeformableModelInstance;
-class CVector;
+#include "runtime/math/vector.h"
 class CVorakActor;
 
 class CBodyPart {
@@ -22,3 +22,6 @@ public:
 // be made.
 CBodyPart* createBodyPart(const CVector& position, const CVector& orientation, const CVector* velocity,
                           const CVorakActor* owner, int bloodType);
+// Pushes the severed body parts within radius of the centre; each damaging
+// explosion calls it once. Cannot fail.
+void checkForBodyPartsInExplosion(CVector centre, float radius);

@@ -14,3 +14,7 @@ CBodyPart* createBodyPart(const CVector&, const CVector&, const CVector*, const 
     static CBodyPart part;
     return &part;
 }
+
+void checkForBodyPartsInExplosion(CVector, float) {
+    // TODO: placeholder
+}

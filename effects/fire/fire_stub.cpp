@@ -1,42 +1,6 @@
-// Stand-in body of the fire, until combat effects are built: its pools are
-// always empty.
+// The guns' way into the fire, until their shots are switched on: a gun's
+// bullet and muzzle flash make nothing yet.
 #include "effects/fire/fire.h"
-
-CFire ourFire;
-CFire* gFire = &ourFire;
-
-void CFire::reset() {
-    // TODO: placeholder
-}
-
-void CFire::process() {
-    // TODO: placeholder
-}
-
-void CFire::createExplosion(CVector* position, float strength, float radius, float, int kind, CVector) {
-    // TODO: placeholder
-    (void)position;
-    (void)strength;
-    (void)radius;
-    (void)kind;
-}
-
-void CFire::createDebris(CVector* position, const CVector& velocity, EDebrisType type, float size, int emitTrail,
-                         float life, unsigned colour, float, int variant) {
-    // TODO: placeholder
-    (void)position;
-    (void)velocity;
-    (void)type;
-    (void)size;
-    (void)emitTrail;
-    (void)life;
-    (void)colour;
-    (void)variant;
-}
-
-void CFire::roomPartsChanged() {
-    // TODO: placeholder
-}
 
 void CFire::createBullet(CVector* start, CVector* direction, SDamageInfo* damage, unsigned colourHead,
                          unsigned colourTail, float width) {
@@ -49,34 +13,11 @@ void CFire::createBullet(CVector* start, CVector* direction, SDamageInfo* damage
     (void)width;
 }
 
-void CFire::createGrenade(CVector* position, CVector* velocity, SDamageInfo* damage, float fuse, int style) {
-    // TODO: placeholder
-    (void)position;
-    (void)velocity;
-    (void)damage;
-    (void)fuse;
-    (void)style;
-}
-
-void CFire::createShell(CVector* position, CVector* orientation, CVector* velocity, const CModel* model) {
-    // TODO: placeholder
-    (void)position;
-    (void)orientation;
-    (void)velocity;
-    (void)model;
-}
-
 void CFire::createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* weapon) {
     // TODO: placeholder
     (void)position;
     (void)direction;
     (void)weapon;
-}
-
-void CFire::createSplash(CVector* position, float size) {
-    // TODO: placeholder
-    (void)position;
-    (void)size;
 }
 
 void CFire::createChunk(CVector* origin, CVector* orientation, CMesh* mesh, CMaterial* material, CVector* velocity,

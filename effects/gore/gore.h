@@ -46,6 +46,8 @@ public:
     // One splat at point on the surface of normal (for a footprint, normal.y
     // is its heading). Cannot fail.
     void createBloodSplat(CVector* point, CVector* normal, ESplatType kind, EBloodType blood);
+    // A bullet hole at point on the surface of normal. Cannot fail.
+    void createBulletHole(CVector* point, CVector* normal);
 };
 
 extern CGore ourGore;

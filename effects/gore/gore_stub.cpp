@@ -44,3 +44,7 @@ void CGore::createBloodSplat(CVector* point, CVector* normal, ESplatType kind, E
     (void)kind;
     (void)blood;
 }
+
+void CGore::createBulletHole(CVector*, CVector*) {
+    // TODO: placeholder
+}

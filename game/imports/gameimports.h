@@ -218,9 +218,11 @@ struct SGameImports {
     // harmless), the level's room parts changed. None can fail.
     void (*resetFire)() = [] {};
     void (*processFire)() = [] {};
-    void (*createExplosion)(CVector* at, float strength, float radius, float reach, int kind,
+    void (*createExplosion)(CVector* at, float radius, float strength, float reach, int kind,
                             const CVector& direction) = [](CVector*, float, float, float, int, const CVector&) {};
     void (*fireRoomPartsChanged)() = [] {};
+    // The fire's models, samples, effects and textures (a game starts).
+    void (*cacheFireTextures)() = [] {};
     // The gore: all removed, one frame, its part of a mission file (nothing),
     // the room parts changed. None can fail.
     void (*resetGore)() = [] {};

@@ -89,6 +89,7 @@ void CGameServices::cacheGameTextures() {
         if (f) f->cache();
     gScript->cache();
     gSound->cacheSample("limb?.wav");
+    gameImports().cacheFireTextures();
     cacheScreenExtrasTextures();
     gameImports().cacheInGameMenuTextures();
     gameImports().cacheInGameMenuTextures();

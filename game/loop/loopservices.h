@@ -85,7 +85,7 @@ public:
     virtual void processRubbish(float dt);    // CRubbish::process
     virtual void processEffects();            // processEffects
     virtual void resetEffectCache();          // resetEffectCache
-    virtual void createExplosion(const CVector& at);  // CFire::createExplosion(at, 100, 500, 0, 1, zero)
+    virtual void createExplosion(const CVector& at);  // CFire::createExplosion(at, radius 100, strength 500, 0, 1, zero)
 
     // --- front end ----------------------------------------------------------
     virtual void setMenu(int page);                 // setMenu

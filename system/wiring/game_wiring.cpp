@@ -130,8 +130,8 @@ void setWeaponAmmoCount(CVorakActor* a, int count) { weapon(a)->setAmmoCount(cou
 // The effects.
 void resetFire() { gFire->reset(); }
 void processFire() { gFire->process(); }
-void createExplosion(CVector* at, float strength, float radius, float reach, int kind, const CVector& direction) {
-    gFire->createExplosion(at, strength, radius, reach, kind, direction);
+void createExplosion(CVector* at, float radius, float strength, float reach, int kind, const CVector& direction) {
+    gFire->createExplosion(at, radius, strength, reach, kind, direction);
 }
 void fireRoomPartsChanged() { gFire->roomPartsChanged(); }
 void resetGore() { gGore->reset(); }
@@ -248,6 +248,7 @@ void wireGame() {
     r.processFire = processFire;
     r.createExplosion = createExplosion;
     r.fireRoomPartsChanged = fireRoomPartsChanged;
+    r.cacheFireTextures = [] { gFire->cacheTextures(); };
     r.resetGore = resetGore;
     r.processGore = processGore;
     r.loadGore = loadGore;

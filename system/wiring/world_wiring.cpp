@@ -129,8 +129,8 @@ CXForm modelBoneMatrix(const CDeformableModelInstance& m, int bone) { return pos
 
 
 // What a breaking level piece asks of the fire and the gore.
-void createExplosion(CVector* position, float strength, float radius, float unused, int kind, CVector velocity) {
-    gFire->createExplosion(position, strength, radius, unused, kind, velocity);
+void createExplosion(CVector* position, float radius, float strength, float unused, int kind, CVector velocity) {
+    gFire->createExplosion(position, radius, strength, unused, kind, velocity);
 }
 void roomPartsChanged() { gGore->roomPartsChanged(); }
 void effectDrawCounters(int* c) {
@@ -290,6 +290,8 @@ void wireWorld() {
     imports.resetEffectDrawCounters = resetEffectDrawCounters;
     imports.setRubbishCount = setRubbishCount;
     imports.renderEffects = renderEffects;
+    imports.fireRender = [] { gFire->render(); };
+    imports.fireRenderTransparent = [] { gFire->renderTransparent(); };
     imports.renderEffectsPostHDR = renderEffectsPostHDR;
     setWorldImports(imports);
 }

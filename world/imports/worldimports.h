@@ -218,9 +218,9 @@ struct SWorldImports {
     void (*renderSky)() = [] {};
 
     // --- the combat effects ------------------------------------------------------------
-    // An explosion of the fire (position, strength, radius, an unused value,
+    // An explosion of the fire (position, radius, strength, an unused value,
     // its kind and velocity).
-    void (*createExplosion)(CVector* position, float strength, float radius, float unused, int kind,
+    void (*createExplosion)(CVector* position, float radius, float strength, float unused, int kind,
                             CVector velocity) = [](CVector*, float, float, float, int, CVector) {};
     // One debris particle of the fire: position, velocity, debris type, size,
     // trail switch, life in seconds, colour 0xAARRGGBB, an unused value, the

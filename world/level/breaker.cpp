@@ -21,8 +21,8 @@ namespace {
 constexpr float kBreakNoticeRadius = 20.0f;
 // The explosion a breaking piece makes: harmless, with its effects, sound
 // and camera shake.
-constexpr float kBreakExplosionStrength = 10.0f;
-constexpr float kBreakExplosionRadius = 500.0f;
+constexpr float kBreakExplosionRadius = 10.0f;
+constexpr float kBreakExplosionStrength = 500.0f;
 constexpr int kBreakExplosionKind = 1;
 
 // A copy of a string field that ends inside the field, whatever the field
@@ -128,7 +128,7 @@ void CBreaker::breakApart() {
     const SWorldImports& imports = worldImports();
     CVector centre = (box.min + box.max) * 0.5f;
     const CVector zero(0.0f, 0.0f, 0.0f);
-    imports.createExplosion(&centre, kBreakExplosionStrength, kBreakExplosionRadius, 0.0f, kBreakExplosionKind, zero);
+    imports.createExplosion(&centre, kBreakExplosionRadius, kBreakExplosionStrength, 0.0f, kBreakExplosionKind, zero);
     gPortalSet->notifyActorsGeometryChanged(centre, kBreakNoticeRadius);
     broken = true;
     char text[kBreakerStringSize];

@@ -34,7 +34,7 @@ struct BreakRecord {
     };
     struct Explosion {
         CVector at;
-        float strength, radius;
+        float radius, strength;
         int kind;
     };
     std::vector<std::string> events;
@@ -58,8 +58,8 @@ protected:
             recording->sounds.push_back({owner, sfx, at});
             return 1;
         };
-        fakes.createExplosion = [](CVector* at, float strength, float radius, float, int kind, CVector) {
-            recording->explosions.push_back({*at, strength, radius, kind});
+        fakes.createExplosion = [](CVector* at, float radius, float strength, float, int kind, CVector) {
+            recording->explosions.push_back({*at, radius, strength, kind});
         };
         fakes.roomPartsChanged = [] { ++recording->partChanges; };
         setWorldImports(fakes);
@@ -180,8 +180,8 @@ TEST_F(BreakerTest, HurtAddsUpAndBreaksOnceWithItsEffects) {
     const CVector centre(-5, 1.5f, 0);
     ASSERT_EQ(record.explosions.size(), 1u);
     EXPECT_EQ(record.explosions[0].at, centre);
-    EXPECT_FLOAT_EQ(record.explosions[0].strength, 10);
-    EXPECT_FLOAT_EQ(record.explosions[0].radius, 500);
+    EXPECT_FLOAT_EQ(record.explosions[0].radius, 10);
+    EXPECT_FLOAT_EQ(record.explosions[0].strength, 500);
     EXPECT_EQ(record.explosions[0].kind, 1);
     ASSERT_EQ(record.events.size(), 1u);
     EXPECT_EQ(record.events[0], "VASEBROKEN;counter(vases,1)");

@@ -1,0 +1,31 @@
+// The calls the fire makes into the sound, the effects, the views and the
+// scene's glow queue, gathered in one record whose entries default to the
+// real calls: the fire's tests install recording fakes through it (see
+// tests/support/imports_fixture.h), nothing else changes it.
+#pragma once
+#include <cstdint>
+
+#include "runtime/math/vector.h"
+
+struct SFireCalls {
+    // CSound::startSfx: non-positional when at is null; the handle, 0 none.
+    int (*startSfx)(void* owner, const char* sfx, const CVector* at);
+    bool (*killSfx)(int handle);
+    bool (*isSfxActive)(int handle);
+    // Whether the point is within dist of the listener.
+    bool (*soundIsWithinDistance)(const CVector& p, float dist);
+    // startEffect with zero velocity and acceleration.
+    uint32_t (*startEffect)(const char* name, const CVector& at, const CVector& direction, float lifetime);
+    // shakeDueToExplosion on every game view.
+    void (*shakeViews)(const CVector& centre, float radius, float strength);
+    // CVorakSet::addGlowNextFrame, drawn and lighting, no shadows.
+    void (*addGlow)(const CVector& at, float size, unsigned colour);
+    // CFire::createDebris with the unused float 1 and variant 0.
+    void (*createDebris)(CVector* at, const CVector& velocity, int type, float size, int trail, float life,
+                         unsigned colour);
+};
+
+// The real calls.
+SFireCalls realFireCalls();
+const SFireCalls& fireCalls();
+void setFireCalls(const SFireCalls& calls);
