@@ -78,3 +78,28 @@ void CFire::createSplash(CVector* position, float size) {
     (void)position;
     (void)size;
 }
+
+void CFire::createChunk(CVector* position, CVector* orientation, CMesh* mesh, CMaterial* material, CVector* velocity,
+                        float size, EDebrisType type, int flag, unsigned colour) {
+    // TODO: placeholder
+    (void)position;
+    (void)orientation;
+    (void)mesh;
+    (void)material;
+    (void)velocity;
+    (void)size;
+    (void)type;
+    (void)flag;
+    (void)colour;
+}
+
+EDebrisType getDebrisType(int groundType) {
+    // TODO: placeholder
+    static const int kTypes[] = {28, 28, 2, 1, 1, 4, 17, 1, 2, 1, 28, 7, 5, 2, 1, 2, 7};
+    const int count = int(sizeof kTypes / sizeof kTypes[0]);
+    return static_cast<EDebrisType>(groundType >= 0 && groundType < count ? kTypes[groundType] : 28);
+}
+
+// TODO: placeholder
+CVector gGrenadePos[kMaxGrenades];
+int gGrenadeCount = 0;

@@ -46,6 +46,11 @@ public:
     // One splat at point on the surface of normal (for a footprint, normal.y
     // is its heading). Cannot fail.
     void createBloodSplat(CVector* point, CVector* normal, ESplatType kind, EBloodType blood);
+    // Throws count globs of the blood from point along direction. Cannot
+    // fail.
+    void createBloodGlobs(CVector* point, CVector* direction, int count, EBloodType blood);
+    // A puff of mist of the blood at point. Cannot fail.
+    void createBloodMist(CVector* point, EBloodType blood);
 };
 
 extern CGore ourGore;

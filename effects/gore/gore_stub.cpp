@@ -44,3 +44,17 @@ void CGore::createBloodSplat(CVector* point, CVector* normal, ESplatType kind, E
     (void)kind;
     (void)blood;
 }
+
+void CGore::createBloodGlobs(CVector* point, CVector* direction, int count, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)direction;
+    (void)count;
+    (void)blood;
+}
+
+void CGore::createBloodMist(CVector* point, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)blood;
+}
