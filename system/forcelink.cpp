@@ -19,6 +19,7 @@
 #include <new>
 
 #include "objects/barrier/barrier.h"
+#include "objects/boxactor/boxactor.h"
 #include "render/facade/mini3d.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/spinner/spinner.h"
@@ -31,6 +32,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CPendulum;
+        new (std::nothrow) CBoxActor;
     }
     return 1;
 }

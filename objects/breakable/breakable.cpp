@@ -589,7 +589,11 @@ bool CBreakable::render() {
     const CMesh* mesh = m->parts[state];
     if (!mesh || mesh->vertexCount < 3 || mesh->triangleCount <= 0) return false;
     if (!plotInShadowFlag && gSet->shadowRenderMode) return false;
-    if (!gSet->isBoxVisible(boundingBox)) return false;
+    instance();
+    if (!gSet->isBoxVisible(boundingBox)) {
+        instanceRestore();
+        return false;
+    }
     updateLastFrameNumberVisible();
     int count = 0;
     const bool noStateParts = intactPart < 0 && damagedPart < 0 && brokenPart < 0;
@@ -605,7 +609,6 @@ bool CBreakable::render() {
         materialList[count] = m->getMaterial(part);
         ++count;
     }
-    instance();
     gSet->renderMesh(meshList, materialList, count, nullptr);
     if (!breakByPiece && burntMaterial.diffuseTexture.name[0] && burnState != 0) {
         for (int i = 0; i < count; ++i) materialList[i] = &burntMaterial;
@@ -628,14 +631,19 @@ bool CBreakable::renderTransparent() {
     const CMesh* mesh = m->parts[state];
     if (!mesh || mesh->vertexCount < 3 || mesh->triangleCount <= 0) return false;
     CMini3D::setOpacity(1.0f);
-    if (!gSet->isBoxVisible(boundingBox)) return false;
     instance();
-    gSet->renderMesh(m);
+    const bool visible = gSet->isBoxVisible(boundingBox);
+    if (visible) gSet->renderMesh(m);
     instanceRestore();
-    return true;
+    return visible;
 }
 
-bool CBreakable::renderPostHDR() { return gSet->isBoxVisible(boundingBox); }
+bool CBreakable::renderPostHDR() {
+    instance();
+    const bool visible = gSet->isBoxVisible(boundingBox);
+    instanceRestore();
+    return visible;
+}
 
 bool CBreakable::getHarpooned(CMainCharacter* hero, const CVector& pull, int) {
     if (anchored == 2 && hitPoints < 5.0f) {
