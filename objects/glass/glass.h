@@ -29,6 +29,7 @@ public:
     // centred on 0.333 of the front's corners, normals from each face, a fall
     // from rest to dropHeight, then to floorHeight.
     void create(SVertex* six, float dropHeight, float floorHeight);
+    using CVorakParticle::create;
     // The first landing (at the pane's base) sends it on to the floor,
     // spinning and skidding and shrunk in its plane. Always false.
     bool hit(CVector* normal) override;
