@@ -24,16 +24,17 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
     const char* names[] = {
-        "amb_hum", "door_thud", "drone-pickup", "droneDie", "drone_ambient_hover", "drone_ambinet_orbit",
-        "footstep-boot-CT-1",
+        "amb_hum", "clay-vase1", "clay-vase2", "door_thud", "drone-pickup", "droneDie", "drone_ambient_hover",
+        "drone_ambinet_orbit", "footstep-boot-CT-1",
         "footstep-boot-CT-2", "footstep-boot-GR-1", "footstep-boot-GR-2",
         "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3",
         "footstep-boot-MT-4", "footstep-boot-WD-1", "footstep-boot-WD-2",
         "footstep-boot-WT-1", "footstep-boot-WT-2", "hero-burning-a-01",
         "HERO-demo-01", "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
         "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
+        "hit-cloth01", "hit-metal01", "hit-metal02", "hit-wood1", "hit-wood2",
         "light-thunder1", "light-thunder2", "music_AMB_L02", "music_AMB_L03",
-        "music_splash-44", "rain", "ui_click",
+        "music_splash-44", "rain", "shat_glass01", "shat_glass02", "shat_wood1", "shat_wood2", "ui_click",
         "voice_hello", "weap-sonic-fire-a-01", "weap-sonic-loop-a-01", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
         "weapSfxAssaultRifle-tail", "weapSfxFlameThrower-loop", "weapSfxFlameThrower-start",
         "weapSfxFlameThrower-tail", "weapSfxGrenadeLauncher-loop", "weapSfxGrenadeLauncher-start",
