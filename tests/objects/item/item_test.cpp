@@ -108,6 +108,7 @@ TEST_F(ItemTest, BelowFullOpacityItDrawsWithTheMirrorPolygonType) {
     setRenderImports(r);
     // A view 10 back from the item, looking at it.
     const float savedFog = CMini3D::fogMax;
+    const CVector savedEye = CMini3D::getViewPosition(), savedLook = CMini3D::getViewOrientation();
     CMini3D::fogMax = 1000.0f;
     CMini3D::setViewPosition(CVector(0, 0.5f, -10));
     CMini3D::setViewOrientation(CVector(0, 0, 0));
@@ -125,6 +126,8 @@ TEST_F(ItemTest, BelowFullOpacityItDrawsWithTheMirrorPolygonType) {
         EXPECT_EQ(CMini3D::polyFlag, 0xC0);
     }
     CMini3D::fogMax = savedFog;
+    CMini3D::setViewPosition(savedEye);
+    CMini3D::setViewOrientation(savedLook);
 }
 
 }  // namespace
