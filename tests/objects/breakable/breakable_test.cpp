@@ -13,6 +13,7 @@
 #include "tests/objects/breakable/breakable_fixture.h"
 #include "tests/objects/objects_fixture.h"
 #include "tests/support/debug_text.h"
+#include "render/facade/mini3d.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
 
@@ -327,6 +328,27 @@ TEST_F(BreakableTest, TheWarnings) {
     makeCrate(heap, "heap.smf");
     setUpActor(heap);
     EXPECT_EQ(heap.chunkCount, 101);
+
+    // Past 256 parts to draw the batch is cut, with the warning.
+    parts.clear();
+    for (int i = 0; i < 260; ++i) parts.push_back({"bit" + std::to_string(i), 0, 0, 0, 1, 1, 1});
+    provideParts("rubble.smf", parts);
+    CBreakable rubble;
+    makeCrate(rubble, "rubble.smf");
+    rubble.breakByPiece = 1;
+    setUpActor(rubble);
+    const float savedFog = CMini3D::fogMax;
+    const CVector savedEye = CMini3D::getViewPosition(), savedLook = CMini3D::getViewOrientation();
+    CMini3D::fogMax = 1000.0f;
+    CMini3D::setViewPosition(CVector(0.5f, 0.5f, -10));
+    CMini3D::setViewOrientation(CVector(0, 0, 0));
+    bool drawn = false;
+    text = debugTextOf([&] { drawn = rubble.render(); });
+    CMini3D::fogMax = savedFog;
+    CMini3D::setViewPosition(savedEye);
+    CMini3D::setViewOrientation(savedLook);
+    EXPECT_TRUE(drawn);
+    EXPECT_NE(text.find("WARNING: Breakable actor 'crate' has too many pieces!\n"), std::string::npos) << text;
 }
 
 TEST_F(BreakableTest, AFreePropIsPushedTheOtherWayEachHitAndTumblesAsABox) {
