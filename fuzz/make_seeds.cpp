@@ -60,6 +60,10 @@
 #include "objects/pendulum/pendulum.h"
 #include "objects/platform/platform.h"
 #include "objects/spinner/spinner.h"
+#include "objects/boxactor/boxactor.h"
+#include "objects/breakable/breakable.h"
+#include "objects/glass/glass.h"
+#include "objects/item/item.h"
 #include "world/water/wateractor.h"
 
 namespace fs = std::filesystem;
@@ -775,6 +779,58 @@ void machineSeeds() {
     CVorakActor::fileVersion = savedBase;
 }
 
+// The props' blocks (breakables, box actors, items, panes) at the versions
+// where their keys change, each a class byte, a version byte and the block.
+void propSeeds() {
+    fuzz::setUp(installSystemHooks);
+    const int savedBase = CVorakActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    for (int version : {1, 2, 3, 5, 7, 9, 11, 13, 14, 15}) {
+        CBreakable crate;
+        snprintf(crate.name, sizeof crate.name, "crate%d", version);
+        crate.canBreak = 1;
+        crate.groundType = 3;
+        crate.anchored = version >= 5 ? 0 : 2;
+        crate.weightInPounds = 30;
+        crate.breakByPiece = version == 7;
+        crate.moveUpWard = version == 14;
+        crate.waitToExplodeTime = 1.5f;
+        crate.explosiveForce = 20;
+        snprintf(crate.brokeEvent, sizeof crate.brokeEvent, "CRATE_GONE");
+        snprintf(crate.hitSound, sizeof crate.hitSound, "hit-wood?.wav");
+        snprintf(crate.burntMaterial.diffuseTexture.name, sizeof crate.burntMaterial.diffuseTexture.name, "burnt.tif");
+        seed("props", "breakable_v" + std::to_string(version) + ".txt",
+             machineBlock(0, version, &CBreakable::fileVersion, crate));
+    }
+    for (int version : {37, 38, 39, 40}) {
+        CBoxActor box;
+        snprintf(box.name, sizeof box.name, "box%d", version);
+        box.weightInPounds = 50;
+        box.groundType = 2;
+        box.collisionFlag = version == 40 ? 0 : 1;
+        // The version byte counts from the oldest version the harness reads.
+        Bytes block = machineBlock(1, version, &CBoxActor::fileVersion, box);
+        block[1] = uint8_t(version - CBoxActor::kOldestVersion + 1);  // 36 + the byte
+        seed("props", "boxactor_v" + std::to_string(version) + ".txt", block);
+    }
+    {
+        CItem skull;
+        snprintf(skull.name, sizeof skull.name, "skull");
+        skull.canDrop = 1;
+        skull.opacity = 0.5f;
+        seed("props", "item_v1.txt", machineBlock(2, 1, &CItem::fileVersion, skull));
+    }
+    for (int version : {1, 3, 5, 7, 8, 9, 11, 13}) {
+        CGlass pane;
+        snprintf(pane.name, sizeof pane.name, "pane%d", version);
+        pane.mirrorFlag = version >= 8;
+        snprintf(pane.breakEvent, sizeof pane.breakEvent, "SMASH");
+        snprintf(pane.glowTexture.name, sizeof pane.glowTexture.name, "glow.tif");
+        seed("props", "glass_v" + std::to_string(version) + ".txt", machineBlock(3, version, &CGlass::fileVersion, pane));
+    }
+    CVorakActor::fileVersion = savedBase;
+}
+
 // Mission files of each version: the header and name list as the loader
 // reads them, each actor block written by the archive (references through
 // the mission's own writer), and for version 10 the hero's reference.
@@ -1373,6 +1429,7 @@ int main(int argc, char** argv) {
     placedSeeds();
     machineSeeds();
     creatureSeeds();
+    propSeeds();
     missionSeeds();
     animSeeds();
     conditionSeeds();

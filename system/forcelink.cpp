@@ -21,9 +21,10 @@
 #include "enemies/beast/beast.h"
 #include "enemies/beastboss/beastboss.h"
 #include "objects/barrier/barrier.h"
+#include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
-#include "objects/powerup/powerup.h"
 #include "objects/pendulum/pendulum.h"
+#include "objects/powerup/powerup.h"
 #include "objects/spinner/spinner.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
@@ -35,6 +36,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CPendulum;
+        new (std::nothrow) CBoxActor;
         new (std::nothrow) CPowerup;
         new (std::nothrow) CBeast;
         new (std::nothrow) CBeastBoss;

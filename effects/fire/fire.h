@@ -124,5 +124,16 @@ public:
     void flushBillboards();
 };
 
+// The debris type of a ground type: 0 and 1 give 28, 2 gives 2, 3 and 4
+// give 1, 5 gives 4, 6 gives 17, 7 gives 1, 8 gives 2, 9 gives 1, 10 gives
+// 28, 11 gives 7, 12 gives 5, 13 gives 2, 14 gives 1, 15 gives 2, 16 gives 7,
+// any other 28.
+EDebrisType getDebrisType(int groundType);
+
+// The grenades in flight: their positions and how many there are.
+constexpr int kMaxGrenades = 32;
+extern CVector gGrenadePos[kMaxGrenades];
+extern int gGrenadeCount;
+
 extern CFire ourFire;
 extern CFire* gFire;  // &ourFire

@@ -33,3 +33,14 @@ void CFire::createChunk(CVector* origin, CVector* orientation, CMesh* mesh, CMat
     (void)burning;
     (void)colour;
 }
+
+EDebrisType getDebrisType(int groundType) {
+    // TODO: placeholder
+    static const int kTypes[] = {28, 28, 2, 1, 1, 4, 17, 1, 2, 1, 28, 7, 5, 2, 1, 2, 7};
+    const int count = int(sizeof kTypes / sizeof kTypes[0]);
+    return static_cast<EDebrisType>(groundType >= 0 && groundType < count ? kTypes[groundType] : 28);
+}
+
+// TODO: placeholder
+CVector gGrenadePos[kMaxGrenades];
+int gGrenadeCount = 0;

@@ -48,6 +48,11 @@ public:
     void createBloodSplat(CVector* point, CVector* normal, ESplatType kind, EBloodType blood);
     // A bullet hole at point on the surface of normal. Cannot fail.
     void createBulletHole(CVector* point, CVector* normal);
+    // Throws count globs of the blood from point along direction. Cannot
+    // fail.
+    void createBloodGlobs(CVector* point, CVector* direction, int count, EBloodType blood);
+    // A puff of mist of the blood at point. Cannot fail.
+    void createBloodMist(CVector* point, EBloodType blood);
 };
 
 extern CGore ourGore;

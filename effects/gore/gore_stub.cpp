@@ -48,3 +48,17 @@ void CGore::createBloodSplat(CVector* point, CVector* normal, ESplatType kind, E
 void CGore::createBulletHole(CVector*, CVector*) {
     // TODO: placeholder
 }
+
+void CGore::createBloodGlobs(CVector* point, CVector* direction, int count, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)direction;
+    (void)count;
+    (void)blood;
+}
+
+void CGore::createBloodMist(CVector* point, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)blood;
+}

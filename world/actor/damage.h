@@ -38,8 +38,11 @@ enum EDamageType : int {
     kDamageExplosion = 112,    // explosions
     kDamagePipe = 113,         // pipes
     kDamageMine = 114,         // mines going off
+    kDamageKick = 117,         // the hero's kick
+    kDamageSoftBody = 121,     // a hit taken while held in a soft-body state
     kDamageBreakable = 124,    // pipes, the hero's check against breakable objects
     kDamageSonic = 125,        // sonic attacks, a gun's trigger release
+    kDamageKmdc = 126,         // the KMDC gun
     kDamageRefused = 127,      // written by a victim that refuses the hit
 };
 

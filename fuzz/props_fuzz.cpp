@@ -1,0 +1,97 @@
+// The props' archive (breakable props, box actors, items and panes of
+// glass): an input is a class byte (0 a breakable, 1 a box actor, 2 an item,
+// 3 a pane), a version byte (the class's file version from 1 to its current
+// one; the base class reads at its current version) and one actor block of
+// the mission file's text form, read into a fresh actor of the class. A
+// block that reads is written back, set up (the scratch disc holds the
+// default models) and hit and processed for a few frames. The breakable's
+// effect cache is left out: its effects start nothing here.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support/fuzz_support.h"
+#include "objects/boxactor/boxactor.h"
+#include "objects/breakable/breakable.h"
+#include "objects/glass/glass.h"
+#include "objects/item/item.h"
+#include "runtime/files/stream.h"
+#include "runtime/files/strlist.h"
+#include "system/hooks.h"
+#include "tools/lib/smbwriter.h"
+#include "world/actor/damage.h"
+
+namespace {
+
+struct Prop {
+    int* version;
+    int current;
+    CVorakActor* (*make)();
+};
+const Prop kProps[] = {
+    {&CBreakable::fileVersion, 15, [] { return static_cast<CVorakActor*>(new CBreakable); }},
+    {&CBoxActor::fileVersion, 40, [] { return static_cast<CVorakActor*>(new CBoxActor); }},
+    {&CItem::fileVersion, 1, [] { return static_cast<CVorakActor*>(new CItem); }},
+    {&CGlass::fileVersion, 13, [] { return static_cast<CVorakActor*>(new CGlass); }},
+};
+constexpr int kPropCount = int(sizeof kProps / sizeof kProps[0]);
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The program's wiring: the simulated boxes' states and actor references.
+    fuzz::setUp(installSystemHooks);
+    SPropEffects effects = propEffects();
+    effects.cacheEffect = [](const char*) { return 1; };
+    effects.startEffect = [](const char*, const CVector&, const CVector&, float) -> unsigned { return 0; };
+    setPropEffects(effects);
+    // A crate of a state part and two chunks as every default model.
+    smb::Model crate;
+    crate.materials.resize(1);
+    crate.materials[0].diffuse.clear();
+    const char* names[] = {"crate_intact", "plank1", "plank2"};
+    for (int i = 0; i < 3; ++i) {
+        smb::Part part;
+        part.name = names[i];
+        smb::addBox(part, -1.0f + i, 0, -1, float(i), 2, 1);
+        crate.parts.push_back(part);
+    }
+    fuzz::putFile("models/question.smb", smb::writeModel(crate));
+    fuzz::putFile("models/skully_dome.smb", smb::writeModel(crate));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2 || size > (1 << 14)) return 0;
+    const Prop& p = kProps[data[0] % kPropCount];
+    const int savedBase = CVorakActor::fileVersion;
+    const int savedClass = *p.version;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    *p.version = 1 + data[1] % p.current;
+    // The box actor reads 36 (its fatal error) to 40.
+    if (p.version == &CBoxActor::fileVersion) *p.version = CBoxActor::kOldestVersion - 1 + data[1] % 5;
+    CVorakActor* actor = p.make();
+    bool ok = fuzz::run([&] {
+        CInStreamMemory in(data + 2, int(size - 2));
+        actor->load(in);
+    });
+    if (ok) {
+        COutStreamMemory out;
+        actor->save(out);
+        ok = fuzz::run([&] {
+            CStrList files;
+            char error[256] = "";
+            if (!actor->setup(error, files)) return;
+            SDamageInfo hit;
+            hit.amount = 4.0f;
+            for (int i = 0; i < 4; ++i) {
+                hit.attackId = SDamageInfo::getNextAttackId();
+                actor->getHurt(hit);
+                actor->process(1.0f / 30.0f);
+            }
+        });
+    }
+    delete actor;
+    CVorakActor::fileVersion = savedBase;
+    *p.version = savedClass;
+    return 0;
+}
