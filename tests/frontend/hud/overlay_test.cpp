@@ -4,9 +4,12 @@
 #include "frontend/overlay/overlay.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
+#include "render/model/model.h"
 #include "tests/frontend/hud/hud_fixture.h"
 
 namespace {
@@ -185,6 +188,31 @@ TEST_F(Overlay, AFreedCharacterLeavesTheBarsQuietly) {
     delete last;
     EXPECT_EQ(theOverlay.barCount, 0);
     EXPECT_EQ(theScoreManager.getEnemyBonus(), 6000);  // only the removal's
+}
+
+}  // namespace
+
+namespace {
+
+// The demo disc holds every texture and model the HUD caches.
+TEST_F(Overlay, TheDemoDiscHoldsEveryTextureAndModelTheHudCaches) {
+    const std::string built = std::string(QUILLOR_BINARY_DIR) + "/disc/";
+    auto copy = [&](const std::string& name) {
+        std::ifstream in(built + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        disc.put(name, std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}));
+    };
+    for (textureStruct* t : allTextures()) copy("art/" + stem(t->name) + ".tex");
+    for (const char* name : {"art/grain.tex", "art/bluespecgrad.tex", "models/HUDBALL.smb", "models/HUDBOX.smb"})
+        copy(name);
+    gFadeToWhite = 1;
+    gFadeToWhiteTimer = 3;
+    theOverlay.cacheTextures();
+    EXPECT_EQ(gFadeToWhite, 0);
+    EXPECT_FLOAT_EQ(gFadeToWhiteTimer, 0.0f);
+    EXPECT_NE(modelManager_get("HUDBALL.SMF"), nullptr);
+    EXPECT_NE(modelManager_get("HUDBOX.SMF"), nullptr);
+    modelManager_reset();
 }
 
 }  // namespace
