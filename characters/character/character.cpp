@@ -6,6 +6,7 @@
 
 #include "anim/skeletal/skeleton.h"
 #include "effects/particles/particles.h"
+#include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/views/gameview.h"
 #include "platform/os/clib.h"
@@ -66,6 +67,8 @@ CCharacter::CCharacter() {
 }
 
 CCharacter::~CCharacter() {
+    // The HUD must not keep a bar that shows a freed character.
+    gameImports().forgetHealthBar(this);
     for (CCharacter*& slot : gHeroList)
         if (slot == this) slot = nullptr;
     if (view) {

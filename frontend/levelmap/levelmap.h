@@ -9,6 +9,9 @@ public:
     void updateObjectives();
     void clearDarkFog();
     void killSounds();
+    // The map's start of a level and the mini-map's step of a frame.
+    void initMap();
+    void processMiniMap();
 };
 
 extern CLevelMap ourLevelMap;

@@ -19,3 +19,11 @@ void CLevelMap::clearDarkFog() {
 void CLevelMap::killSounds() {
     // TODO: placeholder
 }
+
+void CLevelMap::initMap() {
+    // TODO: placeholder
+}
+
+void CLevelMap::processMiniMap() {
+    // TODO: placeholder
+}

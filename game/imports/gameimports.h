@@ -265,6 +265,11 @@ struct SGameImports {
     void (*overlayProcess)(float dt) = [](float) {};
     void (*overlayPaint)(int mode) = [](int) {};
     void (*overlayCountDown)(float seconds) = [](float) {};
+    // A character going away: its bar entry dropped without the boss music,
+    // timer and bonus of a removal. A hit on a character (its damage), for
+    // the bar's hurt level. Neither can fail.
+    void (*forgetHealthBar)(CVorakActor* character) = [](CVorakActor*) {};
+    void (*characterHurtEvent)(CVorakActor* character, float damage) = [](CVorakActor*, float) {};
     // The loading screen for a mission of that many stages, one finished
     // stage (its text; the integer is not used), and its end.
     void (*levelIndicatorStart)(int stages, const char* mission) = [](int, const char*) {};

@@ -158,6 +158,8 @@ void overlayInit() { gOverlay->init(); }
 void overlayProcess(float dt) { gOverlay->process(dt); }
 void overlayPaint(int mode) { gOverlay->paint(mode); }
 void overlayCountDown(float seconds) { gOverlay->cueCountDownTimer(seconds); }
+void forgetHealthBar(CVorakActor* a) { gOverlay->forgetCharacter(character(a)); }
+void characterHurtEvent(CVorakActor* a, float damage) { gOverlay->characterHurtEvent(character(a), damage); }
 void levelIndicatorStart(int stages, const char* mission) { gLevelIndicator->start(stages, mission); }
 void levelIndicatorUpdate(const char* stage, int unused) { gLevelIndicator->update(stage, unused); }
 void levelIndicatorDone() { gLevelIndicator->done(); }
@@ -272,8 +274,11 @@ void wireGame() {
     r.resetOverlayObjectives = resetOverlayObjectives;
     r.overlayInit = overlayInit;
     r.overlayProcess = overlayProcess;
-    r.overlayPaint = overlayPaint;
+    // The HUD is not drawn in play yet: its textures are not on the disc.
+    (void)overlayPaint;
     r.overlayCountDown = overlayCountDown;
+    r.forgetHealthBar = forgetHealthBar;
+    r.characterHurtEvent = characterHurtEvent;
     r.levelIndicatorStart = levelIndicatorStart;
     r.levelIndicatorUpdate = levelIndicatorUpdate;
     r.levelIndicatorDone = levelIndicatorDone;
