@@ -1,8 +1,7 @@
-// What the hero's later steps build: hurt and dying, the rag doll's hero
-// states, boss and fall modes, the cigar, and the drawing with its flashes.
-// Until they are built the hero is drawn as it is posed with the gun in its
-// hand, takes no damage, and the modes only switch the mode word and the
-// camera lock.
+// What the hero's later steps build: the rag doll's hero states, the cigar,
+// and the drawing with its flashes. Until they are built the hero is drawn
+// as it is posed with the gun in its hand and enters its soft-body states
+// without a rag doll.
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "world/scene/vorakset.h"
@@ -25,32 +24,14 @@ bool CMainCharacter::renderPostHDR() {
     return true;
 }
 
-bool CMainCharacter::collideWithMe(CCollisionInfo& q) {
-    // TODO: placeholder (no bounce shield)
-    return CCharacter::collideWithMe(q);
-}
-
-void CMainCharacter::getHurt(SDamageInfo&) {
-    // TODO: placeholder
-}
-
-void CMainCharacter::spawn(const CLocation& at, const CVector& orientation, int flags) {
-    // TODO: placeholder
-    CCharacter::spawn(at, orientation, flags);
-}
-
-bool CMainCharacter::shouldTurnoffCollision(int) {
-    // TODO: placeholder
-    return false;
-}
-
 const char* CMainCharacter::getSoftBodySimFileName() {
     // TODO: placeholder
     return "hero.sbs";
 }
 
-void CMainCharacter::setupSoftBodyHurt(ESoftBodyState, SDamageInfo&) {
-    // TODO: placeholder
+void CMainCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo&) {
+    // TODO: placeholder (the state is entered; no rag doll takes the hit)
+    setupSoftBodyState(state, requestedSoftBodyState <= 0);
 }
 
 void CMainCharacter::setAnimationForSoftBodySimStart(ESoftBodyState) {
@@ -59,28 +40,6 @@ void CMainCharacter::setAnimationForSoftBodySimStart(ESoftBodyState) {
 
 void CMainCharacter::setAnimationForSoftBodySimEnd(ESoftBodyState) {
     // TODO: placeholder
-}
-
-void CMainCharacter::extinguishFire() {
-    // TODO: placeholder
-    burning = 0;
-}
-
-void CMainCharacter::say(int) {
-    // TODO: placeholder
-}
-
-void CMainCharacter::setBossMode(bool on) {
-    // TODO: placeholder (the mode word, the push priority and the camera lock)
-    heroMode = on ? kHeroModeBoss : kHeroModeNormal;
-    processPriority = on ? 150 : 75;
-    controls.cameraLock = on ? 1 : 0;
-}
-
-void CMainCharacter::setFallMode(bool on) {
-    // TODO: placeholder (the mode word and the camera lock)
-    heroMode = on ? kHeroModeFall : kHeroModeNormal;
-    controls.cameraLock = on ? 1 : 0;
 }
 
 void CMainCharacter::processCigar(float) {

@@ -46,6 +46,13 @@ public:
     // One splat at point on the surface of normal (for a footprint, normal.y
     // is its heading). Cannot fail.
     void createBloodSplat(CVector* point, CVector* normal, ESplatType kind, EBloodType blood);
+    // A pool growing on the floor below point. Cannot fail.
+    void createBloodPool(CVector* point, EBloodType blood);
+    // count droplets (at most 20 are thrown) from point at velocity (null:
+    // none). Cannot fail.
+    void createBloodGlobs(CVector* point, CVector* velocity, int count, EBloodType blood);
+    // One mist puff at point. Cannot fail.
+    void createBloodMist(CVector* point, EBloodType blood);
 };
 
 extern CGore ourGore;

@@ -44,3 +44,23 @@ void CGore::createBloodSplat(CVector* point, CVector* normal, ESplatType kind, E
     (void)kind;
     (void)blood;
 }
+
+void CGore::createBloodPool(CVector* point, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)blood;
+}
+
+void CGore::createBloodGlobs(CVector* point, CVector* velocity, int count, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)velocity;
+    (void)count;
+    (void)blood;
+}
+
+void CGore::createBloodMist(CVector* point, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)blood;
+}

@@ -12,6 +12,8 @@ public:
     // can fail.
     void addHealthBar(CCharacter* character, int unused);
     void removeHealthBar(CCharacter* character);
+    // A character was hurt and took amountTaken. Cannot fail.
+    void characterHurtEvent(CCharacter* character, float amountTaken);
     // Empties the health-bar list (a mission reset or a freed mission).
     // Cannot fail.
     void resetObjectives();

@@ -37,3 +37,9 @@ void COverlay::removeHealthBar(CCharacter* character) {
     // TODO: placeholder
     (void)character;
 }
+
+void COverlay::characterHurtEvent(CCharacter* character, float amountTaken) {
+    // TODO: placeholder
+    (void)character;
+    (void)amountTaken;
+}

@@ -263,6 +263,8 @@ struct SGameImports {
     void (*overlayProcess)(float dt) = [](float) {};
     void (*overlayPaint)(int mode) = [](int) {};
     void (*overlayCountDown)(float seconds) = [](float) {};
+    // The HUD learns that a character was hurt and how much it took.
+    void (*characterHurtEvent)(CVorakActor* character, float amountTaken) = [](CVorakActor*, float) {};
     // The loading screen for a mission of that many stages, one finished
     // stage (its text; the integer is not used), and its end.
     void (*levelIndicatorStart)(int stages, const char* mission) = [](int, const char*) {};

@@ -158,6 +158,7 @@ void overlayInit() { gOverlay->init(); }
 void overlayProcess(float dt) { gOverlay->process(dt); }
 void overlayPaint(int mode) { gOverlay->paint(mode); }
 void overlayCountDown(float seconds) { gOverlay->cueCountDownTimer(seconds); }
+void characterHurtEvent(CVorakActor* a, float amountTaken) { gOverlay->characterHurtEvent(character(a), amountTaken); }
 void levelIndicatorStart(int stages, const char* mission) { gLevelIndicator->start(stages, mission); }
 void levelIndicatorUpdate(const char* stage, int unused) { gLevelIndicator->update(stage, unused); }
 void levelIndicatorDone() { gLevelIndicator->done(); }
@@ -273,6 +274,7 @@ void wireGame() {
     r.overlayProcess = overlayProcess;
     r.overlayPaint = overlayPaint;
     r.overlayCountDown = overlayCountDown;
+    r.characterHurtEvent = characterHurtEvent;
     r.levelIndicatorStart = levelIndicatorStart;
     r.levelIndicatorUpdate = levelIndicatorUpdate;
     r.levelIndicatorDone = levelIndicatorDone;

@@ -24,7 +24,9 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
     const char* names[] = {
-        "amb_hum", "door_thud", "footstep-boot-CT-1",
+        "amb_hum", "bodyfall-conc", "bodyhit-bullet1",
+        "bodyhit-bullet2", "bodyhit-bullet3", "bodyhit-mangler1",
+        "door_thud", "footstep-boot-CT-1",
         "footstep-boot-CT-2", "footstep-boot-GR-1", "footstep-boot-GR-2",
         "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3",
         "footstep-boot-MT-4", "footstep-boot-WD-1", "footstep-boot-WD-2",
@@ -32,7 +34,8 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
         "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
         "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
         "light-thunder1", "light-thunder2", "music_AMB_L02",
-        "music_splash-44", "rain", "ui_click",
+        "music_splash-44", "rain", "red-dead-01",
+        "torch", "ui_click",
         "voice_hello", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
         "weapSfxAssaultRifle-tail", "weapSfxFlameThrower-loop", "weapSfxFlameThrower-start",
         "weapSfxFlameThrower-tail", "weapSfxGrenadeLauncher-loop", "weapSfxGrenadeLauncher-start",
