@@ -65,7 +65,13 @@ extern float capsuleHeightAdjust;
 // A character's rag-doll states (soft-body states); -1 none.
 enum ESoftBodyState : int {
     kSoftBodyNone = -1,
-    kSoftBodyInitial = 0,
+    kSoftBodyInitial = 0,  // animated, no rag doll
+    kSoftBodyHarpoon = 1,
+    kSoftBodyHurt = 2,
+    kSoftBodyDead = 3,
+    kSoftBodyGrabbed = 4,
+    kSoftBodyGetUp = 5,
+    kSoftBodyDeadAtRest = 6,
 };
 
 // A character's AI goal (characters/ai/goals.cpp gives each its label).
@@ -559,8 +565,19 @@ public:
     // One aura puff when the shared timer runs out (it runs down once per call).
     void createAura();
     void initializePartInfo();
-    void setupSoftBodyState(ESoftBodyState state, bool setup);
     virtual float getHealth() { return hitPoints; }
+
+    // --- soft-body states (characters/softbody) ---------------------------------------------
+    // Enters a state (setup: from a reset rag doll); false, both states -1,
+    // when the class has no values list for it.
+    bool setupSoftBodyState(ESoftBodyState state, bool setup);
+    // Starts the rag doll from the animation's last two frames moving at velocity.
+    void setupSoftBodyPose(float dt, ESoftBodyState state, CVector& velocity);
+    // False for a grabber that is no character, a character already held or
+    // one in a rag-doll state; otherwise held and in the grabbed state.
+    bool setPersonGrabbingMe(CVorakActor* grabber) override;
+    // Let go into state (dead when more than 20 above the floor).
+    void setPersonReleasingMe(CVorakActor* releaser, ESoftBodyState state) override;
 
     // --- carrying, gestures and scripted orders (characters/carry) -----------------------
     // Who drives the character this frame: 0 its AI, 1 recorded or pad input, 2 a scripted order.

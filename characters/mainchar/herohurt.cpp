@@ -94,16 +94,17 @@ void CMainCharacter::getHurt(SDamageInfo& info) {
     // No hit points left: the meter has nothing to be measured against.
     if (hitPoints > 0.0f) courageMeter = std::fmax(0.0f, courageMeter - amount / hitPoints);
     const float damage = absorbTimer > 0.0f ? -0.5f * amount : amount;
+    const bool alreadyDead = hitPoints <= 0.0f;
     hitPoints = std::fmin(std::fmax(0.0f, hitPoints - damage), maxHitPoints);
     if (hitPoints <= 0.0f) {
         if (info.damageType == kDamageFire) dying = 1;
-        setupDying(info);
+        setupDying(info, alreadyDead);
     } else if (info.damageType != kDamageFire && absorbTimer <= 0.0f && bounceTimer <= 0.0f) {
         say(kVoiceHurt);
     }
 }
 
-void CMainCharacter::setupDying(SDamageInfo& info) {
+void CMainCharacter::setupDying(SDamageInfo& info, bool alreadyDead) {
     bool wallBehind = false;
     if (info.damageType == kDamageBullet) {
         CCollisionInfo q;
@@ -113,7 +114,9 @@ void CMainCharacter::setupDying(SDamageInfo& info) {
         q.ignoreActor(this);
         wallBehind = gSet->collisionDetection(q);
     }
-    if (softBodyState != 3) {
+    // The death cry once: a body already dead (in its rag doll or, without
+    // one, with no hit points before this hit) does not cry again.
+    if (softBodyState != 3 && softBodyState != 6 && !alreadyDead) {
         setupSoftBodyHurt(ESoftBodyState(3), info);
         enableSfxChannel(2, false);
         shutUp();

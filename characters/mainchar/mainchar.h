@@ -246,7 +246,8 @@ public:
     // With no hit points left: the dead rag doll, the death cry once, a spin
     // when a bullet kills against a wall, the drones, jet effects and jet
     // sounds stopped.
-    void setupDying(SDamageInfo& info);
+    // alreadyDead: the hit points were gone before this hit.
+    void setupDying(SDamageInfo& info, bool alreadyDead = false);
     // Spins the rag doll about its body axis (counted in spinCount, lastSpin).
     void softBodySpin(float spin);
     int spinCount = 0;

@@ -29,9 +29,9 @@ const char* CMainCharacter::getSoftBodySimFileName() {
     return "hero.sbs";
 }
 
-void CMainCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo&) {
-    // TODO: placeholder (the state is entered; no rag doll takes the hit)
-    setupSoftBodyState(state, requestedSoftBodyState <= 0);
+void CMainCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) {
+    // TODO: placeholder (the base's push; the hero's own grouping of its damage types comes later)
+    CCharacter::setupSoftBodyHurt(state, info);
 }
 
 void CMainCharacter::setAnimationForSoftBodySimStart(ESoftBodyState) {
