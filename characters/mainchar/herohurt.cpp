@@ -3,6 +3,7 @@
 // boss and fall modes, its spawn and its voice.
 #include <cmath>
 
+#include "anim/softbody/softbody.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "effects/fire/fire.h"
@@ -130,6 +131,32 @@ void CMainCharacter::setupDying(SDamageInfo& info, bool alreadyDead) {
         fx = 0;
     }
     killJetPackSounds();
+}
+
+void CMainCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) {
+    const ESoftBodyState before = softBodyState;
+    const bool setup = requestedSoftBodyState <= 0;
+    if (!setupSoftBodyState(state, setup) || !softBody) return;
+    CVector point = dirMat.xformB2I(info.hitPoint);
+    if (setup && before != kSoftBodyDeadAtRest)
+        setupSoftBodyPose(frameSeconds, state, info.attackVectorB);
+    else if (info.attackVectorB.length() != 0.0f)
+        softBody->initPose(&model, dirMat, info.attackVectorB);
+    const CVector& impulse = info.attackVectorA;
+    if (info.damageType == kDamageBullet && info.weaponType == 14) {
+        if (before == kSoftBodyDead) softBody->projectile(point, impulse);
+        else softBody->explosion(point, impulse.length());
+    } else if (info.damageType == kDamageBullet || info.damageType == kDamageMelee) {
+        const float l = impulse.length();
+        if (l > 0.45f) info.attackVectorA = impulse * (0.45f / l);
+        if (softBodyState == kSoftBodyDead) softBody->explosion(point, info.attackVectorA.length());
+        else softBody->projectile(point, info.attackVectorA);
+    } else if (info.damageType == kDamageExplosion) {
+        if (point.y > 0.0f) point.y = -point.y;
+        softBody->explosion(point, impulse.length());
+    } else {
+        softBody->explosion(point, impulse.length());
+    }
 }
 
 void CMainCharacter::softBodySpin(float spin) {

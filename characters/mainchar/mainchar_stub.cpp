@@ -29,11 +29,6 @@ const char* CMainCharacter::getSoftBodySimFileName() {
     return "hero.sbs";
 }
 
-void CMainCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) {
-    // TODO: placeholder (the base's push; the hero's own grouping of its damage types comes later)
-    CCharacter::setupSoftBodyHurt(state, info);
-}
-
 void CMainCharacter::setAnimationForSoftBodySimStart(ESoftBodyState) {
     // TODO: placeholder
 }

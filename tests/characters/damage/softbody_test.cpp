@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "anim/softbody/sbvalues.h"
 #include "anim/softbody/softbody.h"
 #include "characters/damage/damage.h"
 #include "tests/characters/ai/testcharacter.h"
@@ -33,10 +34,15 @@ protected:
 
     void SetUp() override {
         CharacterWorld::SetUp();
+        resetSoftBSimManager();  // the lists come from the demo disc, not an earlier test's
         pools = 0;
         SCharacterEffectCalls c = characterEffectCalls();
         c.bloodPool = [](CVector*, EBloodType) { ++pools; };
         setCharacterEffectCalls(c);
+    }
+    void TearDown() override {
+        CharacterWorld::TearDown();
+        resetSoftBSimManager();
     }
     CRagDoll* doll(float dy = 0.0f) {
         auto* d = new CRagDoll;
