@@ -16,26 +16,6 @@
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
 
-namespace {
-
-// Whether the block's opening line names the class.
-bool names(const uint8_t* text, size_t size, const char* cls) {
-    size_t i = 0;
-    while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    if (i >= size || text[i] != '{') return false;
-    ++i;
-    while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
-    size_t n = 0;
-    while (cls[n]) ++n;
-    if (size - i < n + 1) return false;
-    for (size_t k = 0; k < n; ++k)
-        if ((text[i + k] | 0x20) != (uint8_t(cls[k]) | 0x20)) return false;
-    const uint8_t after = text[i + n];
-    return after == ' ' || after == '\t' || after == '"';
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The program's own wiring: actor references and the motion state.
     fuzz::setUp(installSystemHooks);
@@ -52,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGun::fileVersion = 1 + data[2] % 2;
     const uint8_t* text = data + 3;
     const size_t length = size - 3;
-    CVorakActor* actor = names(text, length, "CMainCharacter") ? static_cast<CVorakActor*>(new CMainCharacter)
-                         : names(text, length, "CGun")         ? static_cast<CVorakActor*>(new CGun)
-                                                               : static_cast<CVorakActor*>(new CFuzzCreature);
+    CVorakActor* actor = fuzz::blockNames(text, length, "CMainCharacter")
+                             ? static_cast<CVorakActor*>(new CMainCharacter)
+                         : fuzz::blockNames(text, length, "CGun") ? static_cast<CVorakActor*>(new CGun)
+                                                                  : static_cast<CVorakActor*>(new CFuzzCreature);
     const bool read = fuzz::run([&] {
         CInStreamMemory in(text, int(length));
         actor->load(in);

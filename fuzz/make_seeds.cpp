@@ -12,6 +12,7 @@
 // corpus in fuzz/corpus/ is this program's output.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@
 #include "fuzz/support/fuzz_support.h"
 #include "game/mission/mission.h"
 #include "game/views/camerapath.h"
+#include "objects/barrier/barrier.h"
+#include "objects/door/door.h"
+#include "objects/lever/lever.h"
+#include "objects/switch/switch.h"
+#include "objects/trigger/trigger.h"
+#include "objects/waypoint/waypoint.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "runtime/files/stream.h"
@@ -538,6 +545,102 @@ void waterActorSeeds() {
     seed("wateractor", "lake_v12.txt", versioned(12, blockOf(big)));
     CVorakActor::fileVersion = savedBase;
     CWaterActor::fileVersion = savedWater;
+}
+
+// Placed objects' blocks written by the archive, behind their two version
+// bytes (the class's, the trigger's): triggers of versions 17, 7, 6 and 1 of
+// several kinds, waypoints of version 3 and old waypoint records (a trigger's
+// record of versions 1 and 2, named for the waypoint; version 2 with its
+// adjacency list).
+Bytes placedBlock(CVorakActor& actor, int version, int triggerVersion, const char* asClass = nullptr,
+                  const std::string& lastLines = "") {
+    const int saved[3] = {CVorakActor::fileVersion, *actor.getActorType()->fileVersion, CTrigger::fileVersion};
+    CVorakActor::fileVersion = 14;
+    *actor.getActorType()->fileVersion = version;
+    std::string block = blockOf(actor);
+    CVorakActor::fileVersion = saved[0];
+    *actor.getActorType()->fileVersion = saved[1];
+    CTrigger::fileVersion = saved[2];
+    if (asClass) {
+        for (size_t at; (at = block.find(actor.getClassName())) != std::string::npos;)
+            block.replace(at, strlen(actor.getClassName()), asClass);
+    }
+    if (!lastLines.empty()) block.insert(block.rfind("} "), lastLines);
+    block.insert(block.begin(), {char(version - 1), char(triggerVersion - 1)});
+    return bytesOf(block);
+}
+
+void placedSeeds() {
+    struct Kind {
+        int who, type, shape;
+    } kinds[] = {{kTriggerHero, kTriggerContinuous, 0}, {kTriggerDamage, kTriggerOnce, 1},
+                 {kTriggerMatchList, kTriggerFlow, 0}, {kTriggerNamedActor, kTriggerEntry, 1}};
+    for (int version : {17, 7, 6, 1})
+        for (const Kind& k : kinds) {
+            CTrigger t;
+            snprintf(t.name, sizeof t.name, "zone%d", version);
+            snprintf(t.onName, sizeof t.onName, "ENTERED");
+            snprintf(t.offName, sizeof t.offName, "LEFT");
+            snprintf(t.actorTriggerName, sizeof t.actorTriggerName, "crate*");
+            t.whoTriggers = k.who;
+            t.triggerType = k.type;
+            t.shape = k.shape;
+            t.triggerSize = CVector(6, 4, 3);
+            t.kickMe = 2;
+            t.flowDirection = 3;
+            seed("placed", "trigger_v" + std::to_string(version) + "_" + std::to_string(k.who) + ".txt",
+                 placedBlock(t, version, version));
+        }
+    CWayPoint w;
+    snprintf(w.name, sizeof w.name, "ObjExit");
+    w.location.setPos(CVector(12, 3, -4));
+    w.orient = CVector(0, 1.5f, 0);
+    seed("placed", "waypoint_v3.txt", placedBlock(w, 3, 17));
+    CTrigger old;
+    snprintf(old.name, sizeof old.name, "ObjExit");
+    old.location.setPos(CVector(12, 3, -4));
+    old.location.index = 2;
+    old.orient = CVector(0, 1.5f, 0);
+    seed("placed", "waypoint_v1.txt", placedBlock(old, 1, 1, "CWayPoint"));
+    for (int version : {3, 2, 1}) {
+        CBarrier b;
+        snprintf(b.name, sizeof b.name, "fence%d", version);
+        b.size = CVector(8, 3, 1);
+        snprintf(b.effectClassNameList, sizeof b.effectClassNameList, "CCharacter & !CMainCharacter");
+        seed("placed", "barrier_v" + std::to_string(version) + ".txt", placedBlock(b, version, 17));
+    }
+    for (int version : {9, 6, 3, 1}) {
+        CLever l;
+        snprintf(l.name, sizeof l.name, "pull%d", version);
+        snprintf(l.onEvent, sizeof l.onEvent, "PULLED");
+        snprintf(l.offEvent, sizeof l.offEvent, "PUSHED");
+        l.model.setModelName("lever.smf");
+        l.moving = 1;
+        l.moveToPct = 1.0f;
+        l.momentaryFlag = 0;
+        seed("placed", "lever_v" + std::to_string(version) + ".txt", placedBlock(l, version, 17));
+    }
+    for (int version : {21, 17, 11, 6, 5, 1}) {
+        CDoor d;
+        snprintf(d.name, sizeof d.name, "Gate%d", version);
+        d.doorType = version % 6;
+        d.allowedSides = 1;
+        d.openRules.count = 1;
+        snprintf(d.openRules.rules[0].condition, sizeof d.openRules.rules[0].condition, "true");
+        snprintf(d.openRules.rules[0].command, sizeof d.openRules.rules[0].command, "GATE_LOCKED");
+        snprintf(d.openSound, sizeof d.openSound, "door_open.wav");
+        seed("placed", "door_v" + std::to_string(version) + ".txt", placedBlock(d, version, 17));
+    }
+    for (int version : {3, 2, 1}) {
+        CSwitch s;
+        snprintf(s.name, sizeof s.name, "keypad%d", version);
+        s.switchType = kSwitchToggle;
+        snprintf(s.connectedGroupName, sizeof s.connectedGroupName, "vault");
+        snprintf(s.switchOnEvent, sizeof s.switchOnEvent, "VAULT_ON");
+        s.callFloorNum = 2;
+        seed("placed", "switch_v" + std::to_string(version) + ".txt", placedBlock(s, version, 17));
+    }
+    seed("placed", "waypoint_v2.txt", placedBlock(old, 2, 2, "CWayPoint", "2\n\"(none)\"\n\"ObjExit\"\n"));
 }
 
 // Mission files of each version: the header and name list as the loader
@@ -1118,6 +1221,7 @@ int main(int argc, char** argv) {
     archiveSeeds();
     characterSeeds();
     waterActorSeeds();
+    placedSeeds();
     missionSeeds();
     animSeeds();
     conditionSeeds();

@@ -18,6 +18,7 @@
 
 #include <new>
 
+#include "objects/barrier/barrier.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
 #include "world/water/wateractor.h"
@@ -25,6 +26,7 @@
 int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
         new (std::nothrow) CWaterActor;
+        new (std::nothrow) CBarrier;
     }
     return 1;
 }

@@ -233,8 +233,9 @@ void CCharacter::handleStandardSignal(int signal) {
 
 void CCharacter::setScriptWalkDest(CVorakActor* destination, float walkDist, float runDist) {
     if (!destination) {
-        if (scriptWalkState != kFollowArrived && scriptWalkDest && model.getModelName()[0] &&
-            model.getMotionListPtr()->findStateByName("STAND", false) >= 0)
+        const CMotionList* motions = model.getMotionListPtr();
+        if (scriptWalkState != kFollowArrived && scriptWalkDest && model.getModelName()[0] && motions &&
+            motions->findStateByName("STAND", false) >= 0)
             model.setDesiredState("STAND");
         scriptWalkState = kFollowArrived;
         setScriptWalkTimer(-1.0f);

@@ -84,8 +84,9 @@ int CCharacter::getAimPoint(CVector* out) {
 
 bool CCharacter::isMoving() {
     if (getDeadState() > 1) return false;
-    if (!model.getModelName()[0]) return true;
-    const int stand = model.getMotionListPtr()->findStateByName("STAND", false);
+    const CMotionList* motions = model.getMotionListPtr();
+    if (!model.getModelName()[0] || !motions) return true;
+    const int stand = motions->findStateByName("STAND", false);
     return !(stand >= 0 && model.getStatePct(stand) > 0.95f);
 }
 

@@ -55,4 +55,21 @@ const std::string& discRoot();
 // so). Missing parts are empty.
 std::vector<std::vector<uint8_t>> split(const uint8_t* data, size_t size, size_t parts);
 
+// Whether an actor block's opening line ("{ CClass ...") names the class,
+// without case.
+inline bool blockNames(const uint8_t* text, size_t size, const char* cls) {
+    size_t i = 0;
+    while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    if (i >= size || text[i] != '{') return false;
+    ++i;
+    while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t n = 0;
+    while (cls[n]) ++n;
+    if (size - i < n + 1) return false;
+    for (size_t k = 0; k < n; ++k)
+        if ((text[i + k] | 0x20) != (uint8_t(cls[k]) | 0x20)) return false;
+    const uint8_t after = text[i + n];
+    return after == ' ' || after == '\t' || after == '"';
+}
+
 }  // namespace fuzz

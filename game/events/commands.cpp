@@ -1105,7 +1105,7 @@ int cmdSetLeverState(Cmd& c) {
     if (!a) return 0;
     bool on = false;
     if (!condition(cond, on)) return 0;
-    if (c.run) gameImports().setLeverOnPct(a, on ? 1.0f : 0.0f, 1.0f);
+    if (c.run) gameImports().setLeverOnPct(a, on ? 1.0f : 0.0f, 1);
     return 1;
 }
 

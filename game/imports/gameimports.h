@@ -240,12 +240,12 @@ struct SGameImports {
 
     // --- placed level objects -------------------------------------------------------
     // An alarm on and off, a door put into a state (eDoorState), a lever
-    // moved to pct at rate, a spawn point's next enemy, a platform moved to
+    // set to pct (silent: without its sound), a spawn point's next enemy, a platform moved to
     // position (0 start, 1 end) at rate. None can fail.
     void (*activateAlarm)(CVorakActor* alarm) = [](CVorakActor*) {};
     void (*deActivateAlarm)(CVorakActor* alarm) = [](CVorakActor*) {};
     void (*setDoorState)(CVorakActor* door, int state) = [](CVorakActor*, int) {};
-    void (*setLeverOnPct)(CVorakActor* lever, float pct, float rate) = [](CVorakActor*, float, float) {};
+    void (*setLeverOnPct)(CVorakActor* lever, float pct, int silent) = [](CVorakActor*, float, int) {};
     void (*spawnNewEnemy)(CVorakActor* spawn) = [](CVorakActor*) {};
     void (*startPlatformMoving)(CVorakActor* platform, float position, float rate) = [](CVorakActor*, float, float) {};
     // The actor that last set a trigger off; null before the first time.

@@ -6,4 +6,7 @@
 
 class CElevator : public CVorakActor {
     ACTOR_TYPE_DECLARE()
+public:
+    // Calls the car to a floor (a keypad's press). Cannot fail.
+    virtual void callElevator(int floor);
 };

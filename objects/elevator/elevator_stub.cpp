@@ -3,3 +3,7 @@
 
 // TODO: placeholder
 ACTOR_TYPE_DEFINE_ABSTRACT(CElevator, CVorakActor, 1);
+
+void CElevator::callElevator(int) {
+    // TODO: placeholder
+}

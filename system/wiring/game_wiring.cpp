@@ -144,10 +144,10 @@ void finalizeBodyPart(CBodyPart* part) { part->finalize(); }
 void activateAlarm(CVorakActor* a) { as<CAlarm>(a)->activateAlarm(); }
 void deActivateAlarm(CVorakActor* a) { as<CAlarm>(a)->deActivateAlarm(); }
 void setDoorState(CVorakActor* a, int state) { as<CDoor>(a)->setState(state); }
-void setLeverOnPct(CVorakActor* a, float pct, float rate) { as<CLever>(a)->setOnPct(pct, rate); }
+void setLeverOnPct(CVorakActor* a, float pct, int silent) { as<CLever>(a)->setOnPct(pct, silent); }
 void spawnNewEnemy(CVorakActor* a) { as<CSpawn>(a)->spawnNewEnemy(); }
 void startPlatformMoving(CVorakActor* a, float position, float rate) { as<CPlatform>(a)->startMoving(position, rate); }
-CVorakActor* triggeredBy(CVorakActor* a) { return as<CTrigger>(a)->triggeredBy; }
+CVorakActor* triggeredBy(CVorakActor* a) { return as<CTrigger>(a)->triggeringActor; }
 bool glassShattered(CVorakActor* a) { return as<CGlass>(a)->shattered != 0; }
 
 // The front end.

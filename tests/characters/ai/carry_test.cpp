@@ -204,6 +204,7 @@ TEST_F(Carry, ADoorIsFacedOnlyWithinThirtySixDegreesEitherWay) {
         const float a = yawDeg * 3.14159265f / 180.0f;
         d->warpTo(c->location.pos() + c->dirMat.xformB2I(CVector(std::sin(a), 0, std::cos(a)) * 2.0f),
                   CVector(0, 0, 0));
+        d->handlePos = d->location.pos();  // the handle at the door's feet
         return d;
     };
     struct Case {

@@ -157,6 +157,14 @@ TEST_F(Senses, TurningKeepsTheFramesMoveFixedInTheWorld) {
 TEST_F(Senses, MovingUnlessDownOrStanding) {
     CTestCharacter* c = character(at(-10));
     EXPECT_TRUE(c->isMoving()) << "a character without a model";
+    // Named but never loaded (a character not set up): no motions to stand
+    // in, so moving; ending a walk there leaves the model alone.
+    c->model.setModelName("tarn.dfm");
+    EXPECT_TRUE(c->isMoving()) << "a model named but not loaded";
+    c->setScriptWalkDest(hero, 3.0f, -1.0f);
+    c->setScriptWalkDest(nullptr, 0, 0);
+    EXPECT_EQ(c->scriptWalkState, kFollowArrived);
+    c->model.setModelName("");
     c->deadState = 2;
     EXPECT_FALSE(c->isMoving()) << "down";
     ASSERT_GT(hero->model.getStatePct(0), 0.95f) << "the hero stands";

@@ -173,7 +173,7 @@ const StateCase kStateCases[] = {
     {"setActorVariable(@who, nobody)", [](ScriptCommandTest&) { gEventList->setActorVariable("@who", theCrate); },
      [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), nullptr); }, 1, -1},
     {"getTriggerActor(@who, zone)",
-     [](ScriptCommandTest&) { theZone->triggeredBy = theGuard; },
+     [](ScriptCommandTest&) { theZone->triggeringActor = theGuard; },
      [] { EXPECT_EQ(gEventList->lookupActorVariable("@who"), theGuard); }},
     {"attachActorToActor(crate, guard)", nothing, [] { EXPECT_EQ(theCrate->attachParent, theGuard); }},
     {"attachActorToPlatform(crate, lift)", nothing, [] { EXPECT_STREQ(theCrate->attachParent->name, "lift"); }},
