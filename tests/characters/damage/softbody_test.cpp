@@ -1,11 +1,15 @@
 // A character's soft-body states with the demo disc's figure and its rag
 // doll ("figure.sbs": the dead and hurt lists): which states it can enter,
 // grabbing and releasing, the hit's impulse held in the damage record, and
-// a dead body coming to rest with or without a blood pool.
+// a dead body coming to rest with or without a blood pool. The bodies lie
+// on the terrace's open ground, clear of the walkway's blocks, and the
+// skeletal system's angle tables are filled as at boot, whichever test ran
+// before.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "anim/skeletal/skeletal.h"
 #include "anim/softbody/sbvalues.h"
 #include "anim/softbody/softbody.h"
 #include "characters/damage/damage.h"
@@ -32,6 +36,10 @@ class SoftBodyStates : public CharacterWorld {
 protected:
     ScopedImports<SCharacterEffectCalls, characterEffectCalls, setCharacterEffectCalls> effectCalls;
 
+    static void SetUpTestSuite() {
+        CharacterWorld::SetUpTestSuite();
+        initSkeletalSystem();
+    }
     void SetUp() override {
         CharacterWorld::SetUp();
         resetSoftBSimManager();  // the lists come from the demo disc, not an earlier test's
@@ -47,7 +55,7 @@ protected:
     CRagDoll* doll(float dy = 0.0f) {
         auto* d = new CRagDoll;
         owned.emplace_back(d);
-        d->warpTo(at(6.0f, dy), CVector(0, 1.5707963f, 0));
+        d->warpTo(at(6.0f, dy, -10.0f), CVector(0, 1.5707963f, 0));
         d->invalidateFloorHeight();
         EXPECT_TRUE(d->setupSoftBodyState(kSoftBodyInitial, true));
         return d;
@@ -153,13 +161,14 @@ TEST_F(SoftBodyStates, ADeadBodyAtRestPoolsOnlyWhenItWasNotDying) {
         hit.damageType = kDamageGeneric;
         d->setupSoftBodyHurt(kSoftBodyDead, hit);
         ASSERT_EQ(d->requestedSoftBodyState, kSoftBodyDead);
+        // Stepped at the video rate.
         for (int frame = 0; frame < 900 && d->softBodyState != kSoftBodyDeadAtRest; ++frame)
-            d->processSoftBody(1.0f / 30.0f);
+            d->processSoftBody(1.0f / 60.0f);
         ASSERT_EQ(d->softBodyState, kSoftBodyDeadAtRest);
         EXPECT_EQ(d->poolMe, 1);
         EXPECT_EQ(d->hitPoints, 0.0f);
         EXPECT_EQ(pools, dying ? 0 : 1);
-        d->processSoftBody(1.0f / 30.0f);
+        d->processSoftBody(1.0f / 60.0f);
         EXPECT_EQ(pools, dying ? 0 : 1) << "one pool";
         // From rest only the rag-doll states 1 to 3 are entered again.
         EXPECT_TRUE(d->setupSoftBodyState(kSoftBodyGrabbed, false));
