@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "anim/skeletal/skeletal.h"
+#include "anim/softbody/softbody.h"
 #include "tests/characters/hero_fixture.h"
 #include "world/collision/collisioninfo.h"
 
@@ -20,6 +22,15 @@ public:
 
 class HeroHurt : public HeroWorld {
 protected:
+    static void SetUpTestSuite() {
+        HeroWorld::SetUpTestSuite();
+        initSkeletalSystem();  // the angle tables, as at boot
+    }
+    void TearDown() override {
+        owned.clear();
+        HeroWorld::TearDown();
+        resetSoftBSimManager();  // the rag-doll lists came from this test's disc reads
+    }
     CListeningHero* fresh() {
         auto* h = new CListeningHero;
         owned.emplace_back(h);
@@ -141,6 +152,47 @@ TEST_F(HeroHurt, DyingEntersTheDeadStateWithOneDeathCry) {
     SDamageInfo b = hit(kDamageBullet, 80);
     shot->getHurt(b);
     EXPECT_EQ(shot->spinCount, 0);
+}
+
+// The demo disc's "hero.sbs": the hero shot dead on the walkway falls as a
+// rag doll and comes to rest on it; shot dead with the terrace's wall a
+// step behind it, the rag doll is spun.
+TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
+    struct Case {
+        const char* what;
+        float x;
+        int spins;
+    };
+    const Case cases[] = {{"in the open", 53.0f, 0}, {"with the wall behind", 71.0f, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        place(k.x, 0.0f);
+        hero->computeDirMat();  // a rag doll's frames left it level
+        hero->setupSoftBodyState(kSoftBodyInitial, true);
+        ASSERT_EQ(hero->softBodyState, kSoftBodyInitial) << "the hero's rag doll is on the disc";
+        hero->hitPoints = 10.0f;
+        hero->spinCount = 0;
+        SDamageInfo d = hit(kDamageBullet, 50);
+        d.hitPoint = CVector(0, 3.5f, 0);
+        d.attackVectorA = CVector(2, 0, 0);
+        hero->getHurt(d);
+        ASSERT_EQ(hero->softBodyState, kSoftBodyDead);
+        EXPECT_EQ(hero->spinCount, k.spins);
+        const float floor = hero->getFloorHeight();
+        for (int f = 0; f < 600 && hero->softBodyState != kSoftBodyDeadAtRest; ++f) {
+            hero->processSoftBody(1.0f / 60.0f);
+            ASSERT_TRUE(std::isfinite(hero->location.x) && std::isfinite(hero->location.y)) << f;
+        }
+        EXPECT_EQ(hero->softBodyState, kSoftBodyDeadAtRest);
+        EXPECT_EQ(hero->hitPoints, 0.0f);
+        // Every collision sphere lies above the ground it fell on.
+        const CSoftBsimList& body = *hero->softBody;
+        for (int i = 0; i < body.spheres.count(); ++i) {
+            const CSBSCollision& s = body.spheres.spheres[i];
+            EXPECT_GT(s.point->pos.y + hero->location.y, floor + s.bone->contactRadius - 0.1f)
+                << s.bone->values->name;
+        }
+    }
 }
 
 TEST_F(HeroHurt, TheBounceShieldTakesBulletParticlesInsideItsSphere) {
