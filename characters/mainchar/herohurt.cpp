@@ -250,3 +250,5 @@ void CMainCharacter::spawn(const CLocation& at, const CVector& orientation, int)
     CCharacter::spawn(at, orientation, 0);
     initializePartInfo();
 }
+
+const char* CMainCharacter::getSoftBodySimFileName() { return "hero.sbs"; }

@@ -114,6 +114,11 @@ enum EPowerupKind : int {
 // The death cry's handle before it is started.
 constexpr int kDeathCryNotStarted = -2;
 
+// The hero's glows, made at set-up: burnt ("inferno.tif"), hurt ("red.tif",
+// additive, unlit), absorb ("blue.tif", additive, unlit) and weapon switch
+// ("weapon_switch.tif").
+extern CMaterial burntMaterial, hurtMaterial, absorbMaterial, weaponSwitchMaterial;
+
 class CMainCharacter : public CCharacter {
     ACTOR_TYPE_DECLARE()
 public:
@@ -176,9 +181,9 @@ public:
 
     // --- the actor's operations (mainchar.cpp unless noted) -------------------------------
     void process(float dt) override;
-    bool render() override;                 // mainchar_stub.cpp
-    bool renderTransparent() override;      // mainchar_stub.cpp
-    bool renderPostHDR() override;          // mainchar_stub.cpp
+    bool render() override;                 // herodraw.cpp
+    bool renderTransparent() override;      // herodraw.cpp
+    bool renderPostHDR() override;          // herodraw.cpp
     void getFootstepWavName(char* out) override;
     bool collideWithMe(CCollisionInfo& q) override;  // herohurt.cpp
     int getAimPoint(CVector* out) override;          // heroaim.cpp
@@ -190,7 +195,7 @@ public:
     // False when the character's set-up fails; the guns' result is ignored.
     bool setup(char* errorText, CStrList& cacheList) override;
     bool shouldTurnoffCollision(int motionState) override;  // herohurt.cpp
-    const char* getSoftBodySimFileName() override;          // mainchar_stub.cpp
+    const char* getSoftBodySimFileName() override;          // herohurt.cpp
     void setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) override;
     void setAnimationForSoftBodySimStart(ESoftBodyState state) override;
     void setAnimationForSoftBodySimEnd(ESoftBodyState state) override;
@@ -257,7 +262,7 @@ public:
     void setBossMode(bool on);
     void setFallMode(bool on);
 
-    // --- drawing (mainchar_stub.cpp) ---------------------------------------------------------
+    // --- drawing (mainchar_stub.cpp until built) ------------------------------------------------
     void processCigar(float dt);
     void renderCigar();
     void renderAbsorb();
