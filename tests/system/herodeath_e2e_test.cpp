@@ -8,7 +8,6 @@
 // pause: the set's wind loop stops). Two runs are the same, frame for frame
 // and byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -40,55 +39,12 @@ constexpr long kWavRate = 48000;
 // the sound output, which starts with the mission's first frame.
 constexpr double kCryHz = 120.0, kWindHz = 150.0;
 
-double toneAmplitude(const std::vector<s16>& x, double from, double to, double hz) {
+// The amplitude of a frequency between two times of the output; -1 when
+// the output is shorter.
+double toneBetween(const std::vector<s16>& x, double from, double to, double hz) {
     const long at = long(from * kWavRate), n = long((to - from) * kWavRate);
     if (at < 0 || n <= 0 || at + n > long(x.size())) return -1.0;
-    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (long i = at; i < at + n; ++i) {
-        const double s = x[size_t(i)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
-}
-
-struct GameRun {
-    int status = -1;
-    std::string err;
-};
-
-GameRun runGame(const std::string& args, const std::string& errFile) {
-    const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args +
-                            " >/dev/null 2>" + errFile;
-    GameRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
-}
-
-std::string frameName(const std::string& dir, int frame) {
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", frame);
-    return dir + name;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<unsigned char> quarterFrame(const std::string& path) {
-    std::vector<unsigned char> rgb;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
-    return quarterSize(rgb);
+    return toneAmplitude(x, at, n, hz);
 }
 
 // Pixels of a quarter-size frame that are plainly red (the hurt glow; the
@@ -128,10 +84,10 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/herodeath_input.txt";
     const std::string args = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err/stderr.txt");
+        return runGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err");
     });
     const GameRun a =
-        runGame(args + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", dir + "/stderr.txt");
+        runGame(args + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", dir);
     const GameRun b = second.get();
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
@@ -170,13 +126,13 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
     ASSERT_EQ(rate, u32(kWavRate));
     ASSERT_GT(long(left.size()), 14 * kWavRate);
-    const double cryLoud = toneAmplitude(left, 7.0, 8.0, kCryHz);
+    const double cryLoud = toneBetween(left, 7.0, 8.0, kCryHz);
     EXPECT_GT(cryLoud, 100000.0) << "the death cry is not heard";
-    EXPECT_LT(toneAmplitude(left, 0.5, 5.5, kCryHz), 0.05 * cryLoud) << "a cry before the death";
-    EXPECT_LT(toneAmplitude(left, 9.0, 11.0, kCryHz), 0.05 * cryLoud) << "the cry outlives its 1.5 s";
-    const double wind = toneAmplitude(left, 9.0, 11.5, kWindHz);
+    EXPECT_LT(toneBetween(left, 0.5, 5.5, kCryHz), 0.05 * cryLoud) << "a cry before the death";
+    EXPECT_LT(toneBetween(left, 9.0, 11.0, kCryHz), 0.05 * cryLoud) << "the cry outlives its 1.5 s";
+    const double wind = toneBetween(left, 9.0, 11.5, kWindHz);
     EXPECT_GT(wind, 100000.0) << "the wind stopped before the game was over";
-    EXPECT_LT(toneAmplitude(left, 13.0, 14.0, kWindHz), 0.01 * wind) << "the game over did not pause the sounds";
+    EXPECT_LT(toneBetween(left, 13.0, 14.0, kWindHz), 0.01 * wind) << "the game over did not pause the sounds";
 
     // Twice the same run.
     ASSERT_EQ(b.status, 0) << b.err;

@@ -1,0 +1,75 @@
+// Helpers of the end-to-end tests that run build/quillor as a program of its
+// own: the run (its exit status and what it wrote to stderr), the names of
+// the frames it dumps, a file's bytes, a dumped frame at quarter size, and
+// the amplitude of one frequency in a stretch of its sound output.
+#pragma once
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/types.h"
+#include "tests/support/game_environment.h"
+#include "tests/support/png_frame.h"
+
+struct GameRun {
+    int status = -1;  // the exit status; -1 when the game did not exit
+    std::string err;  // what it wrote to stderr
+};
+
+// Runs the game headless with args; its stderr goes to scratch/stderr.txt.
+inline GameRun runGame(const std::string& args, const std::string& scratch) {
+    const std::string err = scratch + "/stderr.txt";
+    const std::string cmd =
+        gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
+    GameRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+}
+
+// The file --dump-frames writes for a presented frame (from 1).
+inline std::string frameName(const std::string& dir, int frame) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", frame);
+    return dir + name;
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A dumped 640 x 480 frame at quarter size; empty when it cannot be read.
+inline std::vector<unsigned char> quarterFrame(const std::string& path) {
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
+    return quarterSize(rgb);
+}
+
+// The amplitude of one frequency in samples [at, at + n) of a 48 kHz
+// output (Goertzel).
+inline double toneAmplitude(const std::vector<s16>& x, long at, long n, double hz) {
+    const double w = 2.0 * 3.14159265358979 * hz / 48000.0, c = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (long i = at; i < at + n; ++i) {
+        const double s = x[size_t(i)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
+}
