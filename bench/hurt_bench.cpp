@@ -14,37 +14,23 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "anim/model/instance.h"
-#include "anim/skeletal/skeletal.h"
 #include "anim/softbody/softbody.h"
+#include "bench/skinned.h"
 #include "characters/character/character.h"
 #include "characters/damage/damage.h"
-#include "platform/dvd/dvd.h"
-#include "platform/os/os.h"
 #include "runtime/files/stream.h"
-#include "runtime/memory/aram.h"
-#include "tools/lib/bfmwriter.h"
 #include "tools/lib/levelwriter.h"
 #include "tools/lib/sbswriter.h"
-#include "tools/lib/skbwriter.h"
 #include "world/level/portalset.h"
 
 namespace {
 
 constexpr double kFrameBudget = 1.0 / 30.0;
-
-std::string readText(const char* relative) {
-    std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/" + relative);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void reportBudget(benchmark::State& state, double seconds, int64_t frames) {
     if (frames <= 0 || seconds <= 0.0) return;
@@ -73,18 +59,10 @@ SHeroDoll& heroDoll() {
     static bool tried = false;
     if (tried) return r;
     tried = true;
-    OSInit();
-    DVDInit();
-    initSkeletalSystem();
-    if (!gScratchMemory) initScratchMemory();
-    skb::Skeleton skeleton;
-    bfm::Model model;
     sbs::SoftBody body;
     std::vector<uint8_t> levelBytes;
     std::string error;
-    if (!skb::parseSkeletonText(readText("data/skeletons/tarn.txt"), &skeleton, &error) ||
-        !bfm::parseModelText(readText("data/skinned/tarn.txt"), &model, &error) ||
-        !sbs::parseSoftBodyText(readText("data/softbody/hero.txt"), &body, &error) ||
+    if (!loadSkinnedFromData("tarn") || !sbs::parseSoftBodyText(readText("data/softbody/hero.txt"), &body, &error) ||
         !level::compileLevel(readText("data/levels/demo.txt"), &levelBytes, &error))
         return r;
     const sbs::State* dead = nullptr;
@@ -93,11 +71,6 @@ SHeroDoll& heroDoll() {
     if (!dead) return r;
     CInStreamMemory level(levelBytes.data(), int(levelBytes.size()));
     gPortalSet->loadBinary(level);
-    const std::vector<uint8_t> skb = skb::writeSkeleton(skeleton), bfm = bfm::writeModel(model);
-    CInStreamMemory a(skb.data(), int(skb.size()));
-    packageHandler__skl(0, "tarn.skl", a);
-    CInStreamMemory b(bfm.data(), int(bfm.size()));
-    packageHandler__dfm(0, "tarn.dfm", b);
     const std::string text = sbs::writeValues(dead->values);
     CInStreamMemory v(text.data(), int(text.size()));
     r.values.load(v);
