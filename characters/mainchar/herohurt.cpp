@@ -252,3 +252,51 @@ void CMainCharacter::spawn(const CLocation& at, const CVector& orientation, int)
 }
 
 const char* CMainCharacter::getSoftBodySimFileName() { return "hero.sbs"; }
+
+namespace {
+
+// Jumps to a motion of the hero's skeleton and asks for a motion state; a
+// skeleton without the motion is left as it is.
+void startMotion(CDeformableModelInstance& model, const char* motion, int state) {
+    const int index = model.getSkeletonPtr()->findMotionByName(motion, false);
+    if (index < 0) return;
+    model.skipToMotion(index, 0.0f);
+    model.setDesiredState(state);
+}
+
+}  // namespace
+
+void CMainCharacter::setAnimationForSoftBodySimStart(ESoftBodyState state) {
+    if (!model.model || state == kSoftBodyHarpoon || state == kSoftBodyGrabbed) return;
+    if (state == kSoftBodyGetUp) startMotion(model, "getupfront", 11);
+    else startMotion(model, "standdefault", 0);
+}
+
+void CMainCharacter::setAnimationForSoftBodySimEnd(ESoftBodyState state) {
+    if (!model.model) return;
+    // Face along the body, from the pelvis to the head; lying on the back
+    // (the pelvis's forward axis up) the other way.
+    const CSkeleton* skeleton = model.getSkeletonPtr();
+    const int pelvis = skeleton->findBoneByName("Bip01 Pelvis", 0);
+    const int head = skeleton->findBoneByName("Bip01 Head", 0);
+    bool onBack = false;
+    if (pelvis >= 0 && head >= 0) {
+        const CVector along =
+            dirMat.xformB2I(model.getBoneOrgInBodySpace(head) - model.getBoneOrgInBodySpace(pelvis));
+        const CXForm& m = model.getOneMatrix(pelvis);
+        onBack = dirMat.xformB2I(CVector(m.m[0][2], m.m[1][2], m.m[2][2])).y > 0.0f;
+        float heading = std::atan2(along.x, along.z);
+        if (onBack) heading += kPi;
+        warpTo(location.pos(), CVector(0.0f, wrapPi(heading), 0.0f));
+    }
+    if (state == kSoftBodyHarpoon || state == kSoftBodyGetUp) {
+        if (onBack) startMotion(model, "getupback", 11);
+        else startMotion(model, "getupfront", 10);
+    } else {
+        startMotion(model, "standdefault", 0);
+    }
+    model.setToMotion();
+    float time = speed * frameSeconds;
+    handleStandardSignal(model.advance(&time));
+}
+

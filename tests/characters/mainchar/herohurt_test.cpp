@@ -195,6 +195,58 @@ TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
     }
 }
 
+// The motions around a soft-body state, from the demo disc's skeleton: the
+// get-up's start, the stand for the others, and at the end the body faced
+// along the rag doll with the get-up from the front or the back.
+TEST_F(HeroHurt, TheMotionsAroundARagDollStartAndEndIt) {
+    const CSkeleton* skeleton = hero->model.getSkeletonPtr();
+    auto motion = [&](const char* name) { return skeleton->findMotionByName(name, false); };
+    ASSERT_GE(motion("getupfront"), 0);
+    ASSERT_GE(motion("getupback"), 0);
+    struct Case {
+        ESoftBodyState state;
+        const char* motion;  // null: the motion is left as it was
+        int desired;
+    };
+    const Case starts[] = {{kSoftBodyGetUp, "getupfront", 11},
+                           {kSoftBodyDead, "standdefault", 0},
+                           {kSoftBodyHurt, "standdefault", 0},
+                           {kSoftBodyHarpoon, nullptr, -1},
+                           {kSoftBodyGrabbed, nullptr, -1}};
+    for (const Case& k : starts) {
+        SCOPED_TRACE(int(k.state));
+        hero->model.skipToMotion(motion("walkn"), 0.0f);
+        hero->model.setDesiredState(-1);
+        hero->setAnimationForSoftBodySimStart(k.state);
+        EXPECT_EQ(hero->model.curMotion, k.motion ? motion(k.motion) : motion("walkn"));
+        EXPECT_EQ(hero->model.desiredState, k.desired);
+    }
+
+    // Shot dead and at rest, then up again: the hero faces along its body
+    // (level), and gets up by the motion for the side it lies on.
+    place(53.0f, 0.0f);
+    hero->computeDirMat();
+    hero->setupSoftBodyState(kSoftBodyInitial, true);
+    hero->hitPoints = 10.0f;
+    SDamageInfo d = hit(kDamageBullet, 50);
+    d.hitPoint = CVector(0, 3.5f, 0);
+    d.attackVectorA = CVector(0, 0, -2);
+    hero->getHurt(d);
+    for (int f = 0; f < 600 && hero->softBodyState != kSoftBodyDeadAtRest; ++f) hero->processSoftBody(1.0f / 60.0f);
+    ASSERT_EQ(hero->softBodyState, kSoftBodyDeadAtRest);
+    const int pelvis = skeleton->findBoneByName("Bip01 Pelvis", 0);
+    const CXForm& m = hero->model.getOneMatrix(pelvis);
+    const bool onBack = hero->dirMat.xformB2I(CVector(m.m[0][2], m.m[1][2], m.m[2][2])).y > 0.0f;
+    hero->setAnimationForSoftBodySimEnd(kSoftBodyGetUp);
+    EXPECT_EQ(hero->orient.x, 0.0f);
+    EXPECT_EQ(hero->orient.z, 0.0f);
+    EXPECT_EQ(hero->model.curMotion, motion(onBack ? "getupback" : "getupfront"));
+    EXPECT_EQ(hero->model.desiredState, onBack ? 11 : 10);
+    hero->setAnimationForSoftBodySimEnd(kSoftBodyHurt);
+    EXPECT_EQ(hero->model.curMotion, motion("standdefault"));
+    EXPECT_EQ(hero->model.desiredState, 0);
+}
+
 TEST_F(HeroHurt, TheBounceShieldTakesBulletParticlesInsideItsSphere) {
     CListeningHero* h = fresh();
     h->bounceTimer = 5;
