@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/backend.h"
 #include "effects/particles/effect.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
@@ -27,21 +28,7 @@ namespace {
 
 constexpr double kBudgetMs = 1000.0 / 30.0;
 
-bool startBackEnd() {
-    static bool started = false, ok = false;
-    if (started) return ok;
-    started = true;
-    // The demo disc is built beside the game, one folder above this program.
-    if (!std::filesystem::exists(hostOptions().discDir + "/art")) {
-        hostOptions().discDir =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "disc").string();
-        DVDInit();
-    }
-    initTexture(1024);
-    if (!gScratchMemory) initScratchMemory();
-    ok = CMini3D::init() && CMini3D::setAcceleration() == 1;
-    return ok;
-}
+bool startBackEnd() { return bench::startGxBackEnd("art"); }
 
 void beginView() {
     CMini3D::beginScene();

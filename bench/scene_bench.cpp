@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/backend.h"
 #include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
 #include "render/facade/mini3d.h"
@@ -30,15 +31,7 @@ bool startScene() {
     static bool started = false, ok = false;
     if (started) return ok;
     started = true;
-    // The demo disc is built beside the game, one folder above this program.
-    if (!std::filesystem::exists(hostOptions().discDir + "/models")) {
-        hostOptions().discDir =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "disc").string();
-        DVDInit();
-    }
-    initTexture(1024);
-    if (!gScratchMemory) initScratchMemory();
-    ok = CMini3D::init() && CMini3D::setAcceleration() == 1;
+    ok = bench::startGxBackEnd("models");
     if (!ok) return false;
     SWorldImports imports = worldImports();
     imports.loadingProgress = SWorldImports().loadingProgress;

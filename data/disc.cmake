@@ -219,6 +219,10 @@ quillor_disc_format(scripts SOURCES scripts/*.txt OUTPUTS world/<NAME>.scb COMMA
 quillor_disc_format(softbody SOURCES softbody/*.txt OUTPUTS models STAMP
   COMMAND makesbs <SOURCE> ${QUILLOR_DISC_DIR}/models)
 
+# Lip sync: data/lips/NAME.txt, a spoken line's mouth codes, ->
+# sound/NAME.lip (makelip), read beside the line's sample of the same name.
+quillor_disc_format(lips SOURCES lips/*.txt OUTPUTS sound/<NAME>.lip COMMAND makelip <SOURCE> <OUTPUT>)
+
 # Effects: data/effects/NAME.txt -> data/NAME.fx, current or legacy form
 # (makefx); their textures are lines of data/textures.txt.
 quillor_disc_format(effects SOURCES effects/*.txt OUTPUTS data/<NAME>.fx COMMAND makefx <SOURCE> <OUTPUT>)

@@ -51,6 +51,10 @@
 #include "tools/lib/texwriter.h"
 #include "tools/lib/thpwriter.h"
 #include "tools/lib/vcrwriter.h"
+#include "objects/elevator/elevator.h"
+#include "objects/pendulum/pendulum.h"
+#include "objects/platform/platform.h"
+#include "objects/spinner/spinner.h"
 #include "world/water/wateractor.h"
 
 namespace fs = std::filesystem;
@@ -643,6 +647,74 @@ void placedSeeds() {
     seed("placed", "waypoint_v2.txt", placedBlock(old, 2, 2, "CWayPoint", "2\n\"(none)\"\n\"ObjExit\"\n"));
 }
 
+// Spinner, pendulum, platform and elevator blocks written by the archive at each version it
+// reads, behind the class byte and the version byte.
+Bytes machineBlock(int kind, int version, int* classVersion, CVorakActor& actor) {
+    const int saved = *classVersion;
+    *classVersion = version;
+    const std::string block = blockOf(actor);
+    *classVersion = saved;
+    Bytes bytes = {uint8_t(kind), uint8_t(version - 1)};
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
+void machineSeeds() {
+    fuzz::setUp(installSystemHooks);
+    const int savedBase = CVorakActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    for (int version : {1, 2, 3, 4}) {
+        CSpinner fan;
+        snprintf(fan.name, sizeof fan.name, "fan%d", version);
+        fan.rpm = 45;
+        fan.axisOfRotation = CVector(0, 0, 1);
+        fan.axisOfRotationType = 2;
+        fan.emitLight = 1;
+        fan.blendMode = 0;
+        snprintf(fan.loopWavName, sizeof fan.loopWavName, "fan_loop");
+        snprintf(fan.rotateItCondition, sizeof fan.rotateItCondition, version == 4 ? "true" : "POWER & !JAM");
+        seed("machines", "spinner_v" + std::to_string(version) + ".txt",
+             machineBlock(0, version, &CSpinner::fileVersion, fan));
+    }
+    for (int version : {1, 2, 3, 5, 6, 8}) {
+        CPendulum blade;
+        snprintf(blade.name, sizeof blade.name, "blade%d", version);
+        blade.decay = 0.5f;
+        blade.oneShot = 1;
+        blade.groundType = 3;
+        snprintf(blade.swooshSound, sizeof blade.swooshSound, "swoosh");
+        snprintf(blade.creak1Sound, sizeof blade.creak1Sound, "creak_a");
+        snprintf(blade.stopEvent, sizeof blade.stopEvent, "CALM");
+        seed("machines", "pendulum_v" + std::to_string(version) + ".txt",
+             machineBlock(1, version, &CPendulum::fileVersion, blade));
+    }
+    for (int version : {1, 7, 8, 13, 19, 21, 22}) {
+        CPlatform lift;
+        snprintf(lift.name, sizeof lift.name, "lift%d", version);
+        lift.state = kPlatformToEnd;
+        lift.param = 0.5f;
+        lift.goalParam = 2.0f;
+        lift.currentMovementRate = 1.0f;
+        lift.oneShot = 1;
+        snprintf(lift.toEndEvent, sizeof lift.toEndEvent, "UP");
+        snprintf(lift.stopEvent, sizeof lift.stopEvent, "HALT");
+        snprintf(lift.activeSound, sizeof lift.activeSound, "lift_loop");
+        snprintf(lift.movingEvent, sizeof lift.movingEvent, "LIFTMOVING");
+        seed("machines", "platform_v" + std::to_string(version) + ".txt",
+             machineBlock(2, version, &CPlatform::fileVersion, lift));
+    }
+    for (int version : {1, 2}) {
+        CElevator car;
+        snprintf(car.name, sizeof car.name, "car%d", version);
+        car.stops[0] = car.stops[2] = car.stops[5] = 1;
+        car.startingFloor = 2;
+        car.physicalBaseLevel = 3;
+        seed("machines", "elevator_v" + std::to_string(version) + ".txt",
+             machineBlock(3, version, &CElevator::fileVersion, car));
+    }
+    CVorakActor::fileVersion = savedBase;
+}
+
 // Mission files of each version: the header and name list as the loader
 // reads them, each actor block written by the archive (references through
 // the mission's own writer), and for version 10 the hero's reference.
@@ -693,16 +765,21 @@ void missionSeeds() {
         CCameraPathActor* path = new CCameraPathActor;
         snprintf(path->name, sizeof path->name, "flyby");
         fillCameraPath(*path);
+        CWayPoint* post = new CWayPoint;
+        snprintf(post->name, sizeof post->name, "post");
+        post->location = {53, 0, 4, 0};
+        post->orient = CVector(0, 1.5708f, 0);
         std::vector<CVorakActor*> actors;
         if (version >= 10) actors.push_back(hero);
         for (CVorakActor* a : {static_cast<CVorakActor*>(crate), static_cast<CVorakActor*>(lid),
-                               static_cast<CVorakActor*>(unnamed), static_cast<CVorakActor*>(path)})
+                               static_cast<CVorakActor*>(unnamed), static_cast<CVorakActor*>(path),
+                               static_cast<CVorakActor*>(post)})
             actors.push_back(a);
         seed("mission", "v" + std::to_string(version) + ".msn",
              missionFile(version, actors, version >= 10 ? hero : nullptr));
         for (CVorakActor* a : {static_cast<CVorakActor*>(hero), static_cast<CVorakActor*>(lid),
                                static_cast<CVorakActor*>(crate), static_cast<CVorakActor*>(unnamed),
-                               static_cast<CVorakActor*>(path)})
+                               static_cast<CVorakActor*>(path), static_cast<CVorakActor*>(post)})
             deleteActor(a);
     }
     CVorakActor::fileVersion = savedVersion;
@@ -1222,6 +1299,7 @@ int main(int argc, char** argv) {
     characterSeeds();
     waterActorSeeds();
     placedSeeds();
+    machineSeeds();
     missionSeeds();
     animSeeds();
     conditionSeeds();

@@ -20,13 +20,17 @@
 
 #include "objects/barrier/barrier.h"
 #include "render/facade/mini3d.h"
+#include "objects/pendulum/pendulum.h"
+#include "objects/spinner/spinner.h"
 #include "world/actor/actor.h"
 #include "world/water/wateractor.h"
 
 int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
+        new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
+        new (std::nothrow) CPendulum;
     }
     return 1;
 }

@@ -1,7 +1,9 @@
 // End to end: build/quillor, headless, starts the demo mission after the
 // legal notice and shows the hero on the terrace's walkway through the
 // hero's camera, then the script's flight along the camera path, with the
-// mission's ambient music and the set's wind in the sound output; the run
+// mission's ambient music and the set's wind in the sound output; once the
+// rain sets in the script walks the hero to the way point "post" and he
+// speaks his line there, his mouth moving with its lip-sync track; the run
 // fits a 24 MiB arena and presents the same frames and the same sound
 // whatever the arena, byte for byte. A second pair of runs drives the hero
 // with recorded input (tests/system/demo_hero_run.txt): it runs, drops,
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrames = 600;
+constexpr int kFrames = 760;
 // The legal notice takes three seconds (about 90 frames), loading and the
 // loop's three black frames a few more, and the script's fade from black
 // two seconds (60 frames); from here on the mission shows.
@@ -37,6 +39,15 @@ constexpr int kFirstMissionFrame = 170;
 constexpr int kHeroCameraFrame = 300;
 // About three seconds into the script's flight along the path "flyby".
 constexpr int kCameraPathFrame = 420;
+// Twenty seconds into the mission the rain sets in and the script walks the
+// hero off the platform to the post, where he says "HERO-demo-01" (a 740 Hz
+// tone of 1.5 s, data/sounds.txt) with its mouth track
+// (data/lips/HERO-demo-01.txt): frames of the line with the mouth wide open
+// (shapes 15, 14 and 15), each beside one with it at rest just before.
+constexpr int kMouthOpenFrames[] = {706, 717, 729};
+constexpr int kMouthShutFrames[] = {700, 712, 723};
+constexpr double kLineHz = 740.0;
+constexpr double kRainHz = 1200.0;
 // The sound output's rate, two fields of it (one presented frame at the
 // NTSC field rate) and the output's grain, the mixer's 5 ms audio frame.
 constexpr long kWavRate = 48000;
@@ -45,6 +56,33 @@ constexpr long kAudioFrame = 240;
 // The set's wind loop, a 150 Hz tone (data/sounds.txt), which nothing else
 // in the run plays.
 constexpr double kWindHz = 150.0;
+
+// The height in pixels of the hero's head (the rows of the band where it is
+// while he speaks at the post that show his skin colour): his jaw drops
+// below his chin as his mouth opens, and the head grows by it. -1 when no
+// row does.
+int headHeight(const std::vector<unsigned char>& rgb) {
+    int top = -1, bottom = -1;
+    for (int y = 90; y < 220; ++y) {
+        int skin = 0;
+        for (int x = 290; x < 345; ++x) {
+            const unsigned char* p = &rgb[size_t((y * 640 + x) * 3)];
+            skin += p[0] > 150 && p[0] - p[2] > 50 && p[1] > 90;
+        }
+        if (skin < 3) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    return top < 0 ? -1 : bottom - top;
+}
+
+// The first sample from which a frequency is heard above a level; -1 when
+// it never is.
+long onsetOf(const std::vector<s16>& x, double hz, double level, long from = 0) {
+    for (long at = from; at + kAudioFrame <= long(x.size()); at += kAudioFrame / 4)
+        if (toneAmplitude(x, at, kAudioFrame, hz) > level) return at;
+    return -1;
+}
 
 // A frame shows something when most of its quarter-size pixels are lit
 // and they are not all one colour.
@@ -74,7 +112,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
+TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThenTheHeroWalksAndSpeaks) {
     const std::string frames = " --frames " + std::to_string(kFrames) + " --dump-frames ";
     // The second run, in a 24 MiB arena, goes on beside the first (each
     // process is a whole game of its own).
@@ -120,9 +158,7 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
     const long firstFrame = kFrames - std::lround(double(left.size()) / kTwoFields);
     EXPECT_GT(firstFrame, 0);
     EXPECT_LT(firstFrame, kFirstMissionFrame);
-    long windOnset = -1;
-    for (long at = 0; at + kAudioFrame <= long(left.size()) && windOnset < 0; at += kAudioFrame / 4)
-        if (toneAmplitude(left, at, kAudioFrame, kWindHz) > 2000.0) windOnset = at;
+    const long windOnset = onsetOf(left, kWindHz, 2000.0);
     ASSERT_GE(windOnset, 0) << "the wind is not heard";
     const double startAt = kTwoFields;  // the audio of frame F + 1
     EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts";
@@ -141,6 +177,34 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPath) {
     why.clear();
     EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kCameraPathFrame)), "demo_camera_path.png", &why))
         << why;
+
+    // The hero's line is heard once he has walked to the post: it starts a
+    // walk after the rain (the script waits for him to arrive) and lasts
+    // its 1.5 seconds.
+    const long rainOnset = onsetOf(left, kRainHz, 20000.0);
+    ASSERT_GE(rainOnset, 0) << "the rain is not heard";
+    const long lineOnset = onsetOf(left, kLineHz, 50000.0, rainOnset);
+    ASSERT_GE(lineOnset, 0) << "the hero's line is not heard";
+    EXPECT_GT(double(lineOnset - rainOnset) / kWavRate, 0.2) << "the line does not wait for the walk";
+    EXPECT_LT(double(lineOnset - rainOnset) / kWavRate, 1.0) << "the walk takes too long";
+    long lineEnd = lineOnset;
+    while (lineEnd + kAudioFrame <= long(left.size()) && toneAmplitude(left, lineEnd, kAudioFrame, kLineHz) > 50000.0)
+        lineEnd += kAudioFrame / 4;
+    EXPECT_NEAR(double(lineEnd - lineOnset) / kWavRate, 1.5, 0.1);
+    EXPECT_EQ(onsetOf(left, kLineHz, 50000.0, lineEnd + kWavRate / 10), -1) << "the line is heard twice";
+    // There, speaking, with his mouth open; it opens and shuts with the track.
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kMouthOpenFrames[0])), "demo_hero_speaks.png", &why))
+        << why;
+    for (size_t i = 0; i < std::size(kMouthOpenFrames); ++i) {
+        std::vector<unsigned char> open, shut;
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kMouthOpenFrames[i]), &open, &w, &h));
+        ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kMouthShutFrames[i]), &shut, &w, &h));
+        // Open, the jaw shows 3 or 4 rows below the chin; the camera's own
+        // settling over these frames moves the head by a row at most.
+        EXPECT_GE(headHeight(open), headHeight(shut) + 2) << "the mouth is not open at frame " << kMouthOpenFrames[i];
+    }
 
     // In a 24 MiB arena the run is the same, frame for frame and byte for byte.
     ASSERT_EQ(b.status, 0) << b.err;

@@ -2,7 +2,7 @@
 // characters: the pick-up's slide to the carry pose, a gun dropped with its
 // trigger down, what dropEverything keeps, the hand lookup, the scripted
 // walk's timer, the gesture's weight over time, footsteps of motion signals
-// on the floor only, a door faced only within 36 degrees either way, and a
+// on the floor only, footsteps in water, a door faced only within 36 degrees either way, and a
 // recording driving a character.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,24 @@ public:
     int opened = 0;
     void open() override { ++opened; }
 };
+
+// The sounds started at a place while it lives, every one within hearing.
+struct HeardSounds {
+    std::vector<std::string> played;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> saved;
+    static std::vector<std::string>* sink;
+    HeardSounds() {
+        sink = &played;
+        SWorldImports w = worldImports();
+        w.soundIsWithinDistance = [](float, float, float, float) { return true; };
+        w.startSfxAt = [](void*, const char* sfx, const CVector&) {
+            sink->push_back(sfx);
+            return 1;
+        };
+        setWorldImports(w);
+    }
+};
+std::vector<std::string>* HeardSounds::sink;
 
 class Carry : public CharacterWorld {
 protected:
@@ -172,17 +190,8 @@ TEST_F(Carry, TheGesturesWeightFadesInAndOut) {
 }
 
 TEST_F(Carry, MotionSignalsPlayFootstepsOnTheFloorOnly) {
-    std::vector<std::string> played;
-    ScopedImports<SWorldImports, worldImports, setWorldImports> saved;
-    static std::vector<std::string>* sink;
-    sink = &played;
-    SWorldImports w = worldImports();
-    w.soundIsWithinDistance = [](float, float, float, float) { return true; };
-    w.startSfxAt = [](void*, const char* sfx, const CVector&) {
-        sink->push_back(sfx);
-        return 1;
-    };
-    setWorldImports(w);
+    HeardSounds heard;
+    std::vector<std::string>& played = heard.played;
 
     hero->getFloorHeight();
     for (int signal : {1, 7, 31, 37, 5}) hero->handleStandardSignal(signal);
@@ -194,6 +203,55 @@ TEST_F(Carry, MotionSignalsPlayFootstepsOnTheFloorOnly) {
     place(53, 2);  // in the air over the walkway
     hero->handleStandardSignal(1);
     EXPECT_TRUE(played.empty());
+}
+
+// A footstep in water plays the water ground's sample (the demo disc's
+// splash, "footstep-boot-WT-?"), and the feet's depths are kept so that a
+// foot coming out of the water into it again splashes: every step while
+// wading shallower than 1.25, only the first two in deeper water.
+TEST_F(Carry, FootstepsInWaterPlayTheWaterSampleAndTrackEachFootsDepth) {
+    HeardSounds heard;
+    std::vector<std::string>& played = heard.played;
+    const CSkeleton* skeleton = hero->model.getSkeletonPtr();
+    const int left = skeleton->findBoneByName("Bip01 L Foot", 0), right = skeleton->findBoneByName("Bip01 R Foot", 0);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    char boot[] = "FOOTSTEP-BOOT";
+    hero->getFloorHeight();
+
+    // Dry: the ground's own sample, and the depths stay as they were.
+    hero->waterHeight = hero->location.y - 20.0f;
+    hero->leftFootHeight = hero->rightFootHeight = -1.0f;
+    hero->playFootstep(left, 1.0f, boot);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].find("FOOTSTEP-BOOT-wt-"), std::string::npos) << played[0];
+    EXPECT_FLOAT_EQ(hero->leftFootHeight, -1.0f);
+
+    struct Step {
+        int bone;
+        float leftAfter, rightAfter;
+    };
+    const struct {
+        float depth;
+        std::vector<Step> steps;
+    } cases[] = {
+        // Half a unit deep: each step leaves the other foot above the water.
+        {0.5f, {{left, 0.5f, -2.25f}, {right, -0.75f, 0.5f}, {left, 0.5f, -0.75f}}},
+        // Two units deep: after the first two steps both feet stay under.
+        {2.0f, {{left, 2.0f, -2.25f}, {right, 0.75f, 2.0f}, {left, 2.0f, 0.75f}}},
+    };
+    for (const auto& c : cases) {
+        hero->waterHeight = hero->location.y + c.depth;
+        hero->leftFootHeight = hero->rightFootHeight = -1.0f;
+        for (const Step& step : c.steps) {
+            played.clear();
+            hero->playFootstep(step.bone, 1.0f, boot);
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_EQ(played[0].rfind("FOOTSTEP-BOOT-wt-?.wav @ 1", 0), 0u) << played[0];
+            EXPECT_FLOAT_EQ(hero->leftFootHeight, step.leftAfter) << "depth " << c.depth;
+            EXPECT_FLOAT_EQ(hero->rightFootHeight, step.rightAfter) << "depth " << c.depth;
+        }
+    }
 }
 
 TEST_F(Carry, ADoorIsFacedOnlyWithinThirtySixDegreesEitherWay) {

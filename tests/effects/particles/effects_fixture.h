@@ -14,6 +14,7 @@
 #include "render/dispatch/apidll.h"
 #include "runtime/files/stream.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/debug_text.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/frameclock_fixture.h"
 #include "tests/support/mini3d_fixture.h"
@@ -21,6 +22,8 @@
 #include "tools/lib/texwriter.h"
 
 namespace fxtest {
+
+using ::debugTextOf;
 
 // A system whose particles take no random change: fixed speed, size, life,
 // spin and start angle.
@@ -45,18 +48,6 @@ struct SDrawnList {
     std::vector<unsigned short> indices;
 };
 std::vector<SDrawnList>& drawnLists();
-
-// The debug output of body (the output switched on while it runs).
-template <class F>
-std::string debugTextOf(F&& body) {
-    const bool saved = hostOptions().debugOutput;
-    hostOptions().debugOutput = true;
-    testing::internal::CaptureStderr();
-    body();
-    const std::string seen = testing::internal::GetCapturedStderr();
-    hostOptions().debugOutput = saved;
-    return seen;
-}
 
 // The live particles of a system, newest first.
 inline std::vector<const CParticle*> particlesOf(const CParticleSystem& s) {

@@ -26,6 +26,7 @@
 #include "render/texture/texture.h"
 #include "runtime/base/frametime.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/demo_level_frames.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
 #include "world/imports/worldimports.h"
@@ -47,25 +48,12 @@ const CVector kEye(3.0f, 4.0f, -8.0f);
 const CVector kLook(0.1f, -0.25f, 0.0f);
 
 void startBackEnd() {
-    OSInit();
-    DVDInit();
-    initTexture(1024);
-    if (!gScratchMemory) initScratchMemory();
-    frameDir = (std::filesystem::temp_directory_path() / ("effects-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(frameDir);
-    hostOptions().dumpFramesDir = frameDir;
-    check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
-    SWorldImports imports = worldImports();
-    imports.loadingProgress = SWorldImports().loadingProgress;
-    imports.renderSky = [] {
-        CMini3D::clear(41);
-        gPortalSet->clear();
-    };
-    setWorldImports(imports);
+    bool started = false;
+    frameDir = demoframes::startDumpingBackEnd("effects-frame-", started);
+    check(started, "GX back end started", 1);
+    demoframes::useTheLevelsBackground();
     check(worldImports().renderEffects == &renderEffects, "the scene draws the effects", 1);
-    char error[64] = "";
-    gSet->load("levels\\demo.msn", error);
-    gSet->initScene();
+    demoframes::loadDemoLevel();
 }
 
 // Steps the effects for frames of 1/30 s.

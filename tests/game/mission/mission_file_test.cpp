@@ -348,7 +348,14 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     EXPECT_EQ(gSit->missionVersion, 10);
     EXPECT_STREQ(gSit->missionName, "demo");
     EXPECT_STREQ(gSit->setName, "demo");
-    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "flyby", "basin"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "flyby", "basin"}));
+    // The way point the script walks the hero to, on the ground east of the
+    // platform.
+    CVorakActor* post = gSit->findActorByName("POST");
+    ASSERT_NE(post, nullptr);
+    EXPECT_STREQ(post->getClassName(), "CWayPoint");
+    EXPECT_FLOAT_EQ(post->location.x, 53.0f);
+    EXPECT_FLOAT_EQ(post->location.z, 4.0f);
     // Its hero line names the hero, a CMainCharacter standing on the
     // terrace's walkway, on the play plane.
     CVorakActor* hero = gSit->findActorByName("HERO");

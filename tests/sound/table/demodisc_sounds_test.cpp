@@ -31,7 +31,7 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
         "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3",
         "footstep-boot-MT-4", "footstep-boot-WD-1", "footstep-boot-WD-2",
         "footstep-boot-WT-1", "footstep-boot-WT-2", "hero-burning-a-01",
-        "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
+        "HERO-demo-01", "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
         "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
         "light-thunder1", "light-thunder2", "music_AMB_L02",
         "music_splash-44", "rain", "red-dead-01",

@@ -26,6 +26,7 @@
 #include "render/facade/mini3d.h"
 #include "render/texture/texture.h"
 #include "runtime/memory/aram.h"
+#include "tests/support/demo_level_frames.h"
 #include "tests/support/fresh_process_suite.h"
 #include "tests/support/png_frame.h"
 #include "world/imports/worldimports.h"
@@ -84,27 +85,11 @@ void drawView(const std::string& dir, const SView& v) {
 }
 
 [[noreturn]] void drawDemoViews() {
-    OSInit();
-    DVDInit();
-    initTexture(1024);
-    if (!gScratchMemory) initScratchMemory();
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("scene-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(dir);
-    hostOptions().dumpFramesDir = dir;
-    check(CMini3D::init() && CMini3D::setAcceleration() == 1, "GX back end started", 1);
-
-    SWorldImports imports = worldImports();
-    imports.loadingProgress = SWorldImports().loadingProgress;
-    imports.renderSky = [] {
-        CMini3D::clear(41);
-        gPortalSet->clear();
-    };
-    setWorldImports(imports);
-
-    char error[64] = "";
-    gSet->load("levels\\demo.msn", error);
-    gSet->initScene();
+    bool started = false;
+    const std::string dir = demoframes::startDumpingBackEnd("scene-frame-", started);
+    check(started, "GX back end started", 1);
+    demoframes::useTheLevelsBackground();
+    demoframes::loadDemoLevel();
     const SView views[] = {
         {"scene_demo_store.png", CVector(-5.5f, 5.0f, -32.0f), CVector(0.3f, 2.3f, 0.0f), true, 1},
         {"scene_demo_doorways.png", CVector(0.0f, 3.5f, -26.0f), CVector(0.05f, 0.0f, 0.0f), false, 3},
