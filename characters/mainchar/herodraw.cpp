@@ -39,10 +39,14 @@ bool CMainCharacter::render() {
     const bool alive = getDeadState() == 0;
     if (visible) {
         if (!shadow) updateLastFrameNumberVisible();
-        // In boss mode the hero draws its own reticle (the view does not).
+        // In boss mode the hero draws its own reticle (the view does not),
+        // at its world point: outside the hero's own transform.
         if (!shadow && heroMode == kHeroModeBoss) {
+            instanceRestore();
+            CMini3D::setOrigin(CVector(0, 0, 0));
             CMini3D::enableClipping();
             renderReticle();
+            instance();
         }
         if (!shadow && absorbTimer > 0.0f && alive) renderAbsorb();
         renderModelInstance(nullptr);
