@@ -11,8 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "runtime/files/stream.h"
-#include "tools/lib/levelwriter.h"
+#include "bench/demolevel.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
 #include "world/level/room.h"
@@ -20,20 +19,6 @@
 namespace {
 
 constexpr int kSweeps = 256;
-
-bool loadDemoLevel() {
-    static std::vector<uint8_t> bytes;
-    if (bytes.empty()) {
-        std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/data/levels/demo.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!level::compileLevel(text.str(), &bytes, &error)) return false;
-    }
-    CInStreamMemory in(bytes.data(), int(bytes.size()));
-    gPortalSet->loadBinary(in);
-    return gPortalSet->roomCount > 0;
-}
 
 // Every collision triangle of the level, in the world.
 std::vector<SCollisionTri> levelTriangles() {
@@ -106,7 +91,7 @@ double secondsOf(int (*run)(const std::vector<CCollisionInfo>&, const std::vecto
 // benchmark skipped) when the level does not load.
 bool measure(benchmark::State& state, int (*run)(const std::vector<CCollisionInfo>&, const std::vector<SCollisionTri>&),
              std::vector<CCollisionInfo>* queries, std::vector<SCollisionTri>* tris) {
-    if (!loadDemoLevel()) {
+    if (!bench::loadDemoLevel()) {
         state.SkipWithError("the demo level does not load");
         return false;
     }

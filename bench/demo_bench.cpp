@@ -8,7 +8,8 @@
 // sky on this machine: a bare-GL program drawing the sky's four full-screen
 // blended layers; then 40 creatures beside the hero choosing victims,
 // scanning 512 candidates and turning their heads in a frame, and their
-// sight tests beside the level's plain line-of-sight query.
+// sight tests beside the level's plain line-of-sight query; and 40 beasts
+// within their guard distance of the hero, each running its whole frame.
 //
 // The first run brings the program up as the entry does (disc, screen,
 // start-up order, legal notice included), then readies the demo mission as a new game does
@@ -24,6 +25,7 @@
 #include "bench/baregl.h"
 #include "bench/inturn.h"
 #include "characters/character/character.h"
+#include "enemies/beast/beast.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -355,5 +357,58 @@ void BM_SightTestsAgainstThePlainLineOfSight(benchmark::State& state) {
     state.counters["vs_plain"] = seconds(sight) / seconds(plain);
 }
 BENCHMARK(BM_SightTestsAgainstThePlainLineOfSight);
+
+}  // namespace
+
+// --- 40 beasts hunting the hero -------------------------------------------------------------
+
+namespace {
+
+constexpr int kBeasts = 40;
+
+// The beasts on the walkway and the terrace around the hero, all within
+// their guard distance (64), set up as the mission sets them up.
+std::vector<std::unique_ptr<CBeast>>& beasts() {
+    static std::vector<std::unique_ptr<CBeast>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 4848;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kBeasts; ++i) {
+        auto* b = new CBeast;
+        snprintf(b->name, sizeof b->name, "beast%d", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        b->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        b->setupUngracefully();
+        b->insertIntoBsp();
+        all.emplace_back(b);
+    }
+    return all;
+}
+
+// One frame of the 40 beasts: senses and goals, steering, their blows' hit
+// tests, capsule steps and animation.
+void BM_FortyBeastsHuntTheHero(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CBeast>>& all = beasts();
+    const float dt = 1.0f / 30.0f;
+    int hunting = 0;
+    for (auto _ : state) {
+        hunting = 0;
+        for (auto& b : all) {
+            b->updateLastFrameNumberVisible();
+            b->process(dt);
+            hunting += b->victimInfo.victim != nullptr;
+        }
+        benchmark::DoNotOptimize(hunting);
+    }
+    state.counters["beasts"] = kBeasts;
+    state.counters["hunting"] = hunting;
+    reportBudget(state);
+}
+BENCHMARK(BM_FortyBeastsHuntTheHero)->Unit(benchmark::kMillisecond);
 
 }  // namespace

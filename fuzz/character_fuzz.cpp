@@ -1,13 +1,15 @@
 // The characters' and guns' archive: an input is three version bytes (the
 // character's file version, 1 to 19; the hero's, 1 to 2; the gun's, 1 to 2)
 // and one actor block of the mission file's text form, read into a fresh
-// hero when the block names CMainCharacter, a gun when it names CGun, and a
-// creature of the harness's own (a character with two carry hands)
-// otherwise (fuzz/support/fuzz_actor.h). A block that reads is written back.
+// hero when the block names CMainCharacter, a gun when it names CGun, a
+// drone when it names CDrone, and a creature of the harness's own (a
+// character with two carry hands) otherwise (fuzz/support/fuzz_actor.h). A
+// block that reads is written back.
 #include <cstddef>
 #include <cstdint>
 
 #include "characters/character/character.h"
+#include "characters/drone/drone.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "fuzz/support/fuzz_actor.h"
@@ -34,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = size - 3;
     CVorakActor* actor = fuzz::blockNames(text, length, "CMainCharacter")
                              ? static_cast<CVorakActor*>(new CMainCharacter)
-                         : fuzz::blockNames(text, length, "CGun") ? static_cast<CVorakActor*>(new CGun)
-                                                                  : static_cast<CVorakActor*>(new CFuzzCreature);
+                         : fuzz::blockNames(text, length, "CGun")   ? static_cast<CVorakActor*>(new CGun)
+                         : fuzz::blockNames(text, length, "CDrone") ? static_cast<CVorakActor*>(new CDrone)
+                                                                    : static_cast<CVorakActor*>(new CFuzzCreature);
     const bool read = fuzz::run([&] {
         CInStreamMemory in(text, int(length));
         actor->load(in);

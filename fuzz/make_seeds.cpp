@@ -24,12 +24,15 @@
 #include "fuzz/support/fuzz_support.h"
 #include "game/mission/mission.h"
 #include "game/views/camerapath.h"
+#include "enemies/beast/beast.h"
+#include "enemies/beastboss/beastboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
 #include "objects/switch/switch.h"
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
+#include "characters/drone/drone.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "runtime/files/stream.h"
@@ -508,6 +511,15 @@ void characterSeeds() {
     gun.isCustomGun = 1;
     seed("character", "gun_v2.txt", characterBlock(19, 2, 2, gun));
     seed("character", "gun_v1.txt", characterBlock(19, 2, 1, gun));
+    // The drones of the three types (one version, no version gate).
+    for (int type : {kDroneLaser, kDroneLightning, kDronePlasma}) {
+        CDrone drone;
+        snprintf(drone.name, sizeof drone.name, "drone%d", type);
+        drone.droneType = type;
+        const CVector at(48.0f + 4.0f * float(type), 3, 4);
+        drone.setPos(&at, nullptr);
+        seed("character", "drone_type" + std::to_string(type) + ".txt", characterBlock(19, 2, 2, drone));
+    }
 }
 
 // Water actor blocks written by the archive at each version it reads (8, 9,
@@ -572,6 +584,38 @@ Bytes placedBlock(CVorakActor& actor, int version, int triggerVersion, const cha
     if (!lastLines.empty()) block.insert(block.rfind("} "), lastLines);
     block.insert(block.begin(), {char(version - 1), char(triggerVersion - 1)});
     return bytesOf(block);
+}
+
+// Creature blocks written by the archive, behind their two version bytes
+// (the character's, the class's): a beast of version 1 with a patrol, and
+// beast bosses of version 2 (its motion state and ceiling) and of version 1
+// (neither).
+Bytes creatureBlock(int classVersion, CVorakActor& actor) {
+    int* version = actor.getActorType()->fileVersion;
+    const int saved[3] = {CVorakActor::fileVersion, CCharacter::fileVersion, *version};
+    CVorakActor::fileVersion = 14;
+    CCharacter::fileVersion = 19;
+    *version = classVersion;
+    const std::string block = blockOf(actor);
+    CVorakActor::fileVersion = saved[0];
+    CCharacter::fileVersion = saved[1];
+    *version = saved[2];
+    Bytes bytes = {uint8_t(19 - 1), uint8_t(classVersion - 1)};
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
+void creatureSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CBeast beast;
+    snprintf(beast.name, sizeof beast.name, "beast1");
+    snprintf(beast.patrolNamePattern, sizeof beast.patrolNamePattern, "walk?");
+    seed("creature", "beast_v1.txt", creatureBlock(1, beast));
+    CBeastBoss boss;
+    snprintf(boss.name, sizeof boss.name, "mutant");
+    boss.ceilingYPos = 18.5f;
+    seed("creature", "beastboss_v2.txt", creatureBlock(2, boss));
+    seed("creature", "beastboss_v1.txt", creatureBlock(1, boss));
 }
 
 void placedSeeds() {
@@ -782,6 +826,18 @@ void missionSeeds() {
                                static_cast<CVorakActor*>(path), static_cast<CVorakActor*>(post)})
             deleteActor(a);
     }
+    // The hero with a drone of each type, as makemission writes them.
+    std::vector<CVorakActor*> withDrones = {new CMainCharacter};
+    snprintf(withDrones[0]->name, sizeof withDrones[0]->name, "hero");
+    for (int type : {kDroneLaser, kDroneLightning, kDronePlasma}) {
+        CDrone* d = new CDrone;
+        snprintf(d->name, sizeof d->name, "drone%d", type);
+        d->droneType = type;
+        d->location = {46.0f + 3.0f * float(type), 3.5f, 4, 0};
+        withDrones.push_back(d);
+    }
+    seed("mission", "v10_drones.msn", missionFile(10, withDrones, withDrones[0]));
+    for (CVorakActor* a : withDrones) deleteActor(a);
     CVorakActor::fileVersion = savedVersion;
 }
 
@@ -1300,6 +1356,7 @@ int main(int argc, char** argv) {
     waterActorSeeds();
     placedSeeds();
     machineSeeds();
+    creatureSeeds();
     missionSeeds();
     animSeeds();
     conditionSeeds();

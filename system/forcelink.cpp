@@ -18,6 +18,8 @@
 
 #include <new>
 
+#include "enemies/beast/beast.h"
+#include "enemies/beastboss/beastboss.h"
 #include "objects/barrier/barrier.h"
 #include "render/facade/mini3d.h"
 #include "objects/pendulum/pendulum.h"
@@ -31,6 +33,8 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CPendulum;
+        new (std::nothrow) CBeast;
+        new (std::nothrow) CBeastBoss;
     }
     return 1;
 }

@@ -125,7 +125,7 @@ void CMainCharacter::setupDying(SDamageInfo& info, bool alreadyDead) {
         say(kVoiceDie);
     }
     if (wallBehind) softBodySpin(randBool(0.5f) ? 10.0f : -10.0f);
-    drones.reset();
+    drones.killAllDrones();
     for (uint32_t& fx : jetFx) {
         killEffect(fx);
         fx = 0;
@@ -208,7 +208,7 @@ void CMainCharacter::say(int voice) { saySomething(voice, "hero"); }
 void CMainCharacter::setBossMode(bool on) {
     if (on) {
         heroMode = kHeroModeBoss;
-        drones.reset();
+        drones.killAllDrones();
         processPriority = 150;
         turnTo(*this, facing == -1.0f ? -kPi / 2.0f : kPi / 2.0f);
         controls.cameraLock = 1;

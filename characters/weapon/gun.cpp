@@ -11,6 +11,7 @@
 #include "effects/particles/particles.h"
 #include "game/loop/game.h"
 #include "game/vars/vartable.h"
+#include "render/facade/mini3d.h"
 #include "render/model/model.h"
 #include "runtime/files/message.h"
 #include "runtime/input/rumble.h"
@@ -81,6 +82,7 @@ bool CGun::setup(char* errorText, CStrList& cacheList) {
     }
     flameFx = flameTipFx = 0;
     for (const char* fx : {"flameThrower.fx", "flameTip.fx", "chargeup.fx", "blast.fx"}) cacheEffect(fx, nullptr);
+    CMini3D::texture(&sonicCannon.sonicTex, 0);
     thresholdReached = 0;
     heat = 0.0f;
     isAvailable = 1;
@@ -318,7 +320,7 @@ void CGun::process(float dt) {
 }
 
 bool CGun::render() {
-    if (gunType == kGunSonic) renderSonicBeam();
+    if (gunType == kGunSonic) renderSonicCannon();
     return CWeapon::render();
 }
 

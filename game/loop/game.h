@@ -66,6 +66,9 @@ public:
     // not attack.
     int allowDamageFlag = 1;
     int allowEnemyAttackFlag = 1;
+    // The menu's "Enemies" option: 1 "Frozen" (creatures without a script
+    // victim leave the hero alone), 0 "Thawed".
+    int enemiesFrozen = 0;
     // Set while the script's messages (its subtitles) are drawn.
     int scriptMessagesOn = 1;
 

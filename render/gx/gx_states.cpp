@@ -207,6 +207,14 @@ void setRenderStates(int flags, int prelit) {
             stage(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_ONE, GX_CC_KONST, GX_CA_ZERO,
                   GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO);
             textureTimesPrevious(GX_TEXCOORD1, GX_TEXMAP1);
+        } else if (mtb == 21) {
+            // The drone overlay: the gradient texture alone, through the
+            // texture matrix (its scroll), unlit; the caller's blend adds it.
+            GXSetNumTevStages(1);
+            GXSetNumTexGens(1);
+            GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, GX_FALSE, GX_PTIDENTITY);
+            stage(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC, GX_CA_ZERO,
+                  GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
         } else if (prelit || mtb == 10) {
             GXSetNumTevStages(1);
             GXSetNumTexGens(1);

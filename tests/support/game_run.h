@@ -1,7 +1,7 @@
-// Helpers of the end-to-end tests that run build/quillor as a program of its
-// own: the run (its exit status and what it wrote to stderr), the names of
-// the frames it dumps, a file's bytes, a dumped frame at quarter size, and
-// the amplitude of one frequency in a stretch of its sound output.
+// Runs of the game as a program of its own, for the end-to-end tests: the
+// headless game with its command line, its exit status and standard error;
+// the files it dumps (a frame by its number, at quarter size) read back;
+// the amplitude of a tone in its sound output.
 #pragma once
 #include <sys/wait.h>
 
@@ -20,41 +20,36 @@
 
 struct GameRun {
     int status = -1;  // the exit status; -1 when the game did not exit
-    std::string err;  // what it wrote to stderr
+    std::string err;  // its standard error
 };
 
-// Runs the game headless with args; its stderr goes to scratch/stderr.txt.
-inline GameRun runGame(const std::string& args, const std::string& scratch) {
-    const std::string err = scratch + "/stderr.txt";
-    const std::string cmd =
-        gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
-    GameRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
-}
-
-// The file --dump-frames writes for a presented frame (from 1).
-inline std::string frameName(const std::string& dir, int frame) {
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", frame);
-    return dir + name;
-}
-
-// A file's bytes; empty when it cannot be read.
-inline std::string readFile(const std::string& path) {
+inline std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-// A dumped 640 x 480 frame at quarter size; empty when it cannot be read.
-inline std::vector<unsigned char> quarterFrame(const std::string& path) {
+// build/quillor --headless ARGS, its standard error kept in errFile.
+inline GameRun runHeadlessGame(const std::string& args, const std::string& errFile) {
+    const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args +
+                            " >/dev/null 2>" + errFile;
+    GameRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = readWholeFile(errFile);
+    return r;
+}
+
+// DIR/frame-NNNNN.png, as --dump-frames names it.
+inline std::string dumpedFrameName(const std::string& dir, int frame) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", frame);
+    return dir + name;
+}
+
+// A dumped frame at quarter size; empty when it cannot be read.
+inline std::vector<unsigned char> quarterOfFrame(const std::string& path) {
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
     if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game_run.h"
+#include "tests/support/game_environment.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -56,6 +56,58 @@ constexpr long kAudioFrame = 240;
 // The set's wind loop, a 150 Hz tone (data/sounds.txt), which nothing else
 // in the run plays.
 constexpr double kWindHz = 150.0;
+
+// The amplitude of one frequency in samples [at, at + n) (Goertzel).
+double toneAmplitude(const std::vector<s16>& x, long at, long n, double hz) {
+    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (long i = at; i < at + n; ++i) {
+        const double s = x[size_t(i)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
+}
+
+struct GameRun {
+    int status = -1;
+    std::string err;
+};
+
+GameRun runGame(const std::string& args, const std::string& scratch) {
+    const std::string err = scratch + "/stderr.txt";
+    const std::string cmd =
+        gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
+    GameRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+}
+
+std::string frameName(const std::string& dir, int frame) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", frame);
+    return dir + name;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A frame at quarter size; empty when it cannot be read.
+std::vector<unsigned char> quarterFrame(const std::string& path) {
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
+    return quarterSize(rgb);
+}
 
 // The height in pixels of the hero's head (the rows of the band where it is
 // while he speaks at the post that show his skin colour): his jaw drops

@@ -84,10 +84,10 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/herodeath_input.txt";
     const std::string args = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err");
+        return runHeadlessGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err/stderr.txt");
     });
     const GameRun a =
-        runGame(args + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", dir);
+        runHeadlessGame(args + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", dir + "/stderr.txt");
     const GameRun b = second.get();
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
@@ -107,9 +107,9 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
 
     // The red flash: none just before the hit, the hero glowing red during
     // it, gone half a second later.
-    const std::vector<unsigned char> before = quarterFrame(frameName(dir + "/a", kBeforeHurtFrame));
-    const std::vector<unsigned char> flash = quarterFrame(frameName(dir + "/a", kHurtFrame));
-    const std::vector<unsigned char> after = quarterFrame(frameName(dir + "/a", kAfterFlashFrame));
+    const std::vector<unsigned char> before = quarterOfFrame(dumpedFrameName(dir + "/a", kBeforeHurtFrame));
+    const std::vector<unsigned char> flash = quarterOfFrame(dumpedFrameName(dir + "/a", kHurtFrame));
+    const std::vector<unsigned char> after = quarterOfFrame(dumpedFrameName(dir + "/a", kAfterFlashFrame));
     ASSERT_FALSE(before.empty() || flash.empty() || after.empty());
     EXPECT_EQ(redPixels(before), 0);
     EXPECT_GT(redPixels(flash), 4);
@@ -117,7 +117,7 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     std::string why;
     EXPECT_TRUE(matchesReference(flash, "herodeath_hurt_flash.png", &why)) << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kRestFrame)), "herodeath_rag_doll.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kRestFrame)), "herodeath_rag_doll.png", &why))
         << why;
 
     // The death cry is heard after the die line and not before the death;
@@ -137,11 +137,11 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     // Twice the same run.
     ASSERT_EQ(b.status, 0) << b.err;
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }
-    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
 }
 
 }  // namespace

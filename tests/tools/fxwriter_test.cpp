@@ -48,7 +48,7 @@ TEST_F(EffectDescriptions, EveryDemoEffectIsOnTheDiscAndCaches) {
         EXPECT_EQ(cached->systemCount, int(effect.systems.size())) << name;
         EXPECT_STREQ(cached->systems[0].Name, effect.systems[0].Name.c_str()) << name;
     }
-    EXPECT_EQ(count, 17);
+    EXPECT_EQ(count, 18);
 }
 
 TEST(EffectWriter, DescriptionsWithMistakesAreRefusedWithTheirLine) {

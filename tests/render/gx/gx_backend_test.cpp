@@ -374,6 +374,23 @@ TEST(GxLights, ThreeDirectionalLightsAddUp) {
     APIDLLenableLighting(1);
 }
 
+// Multi-texture blend 21 (the drones' overlay) draws the texture alone,
+// unlit: a quad that no light reaches comes out in the texture's colour.
+TEST(GxLights, TheDroneOverlayBlendDrawsTheTextureUnlit) {
+    resetScene();
+    SViewRecord view = identityView();
+    APIDLLsetTransform(&view, 1, 1);
+    CMini3D::selectWhiteTexture(0);
+    clearAll();
+    litQuad(-100, -100, 100, 100, 200, 0xC0);
+    EXPECT_RGB(virtualPixel(320, 240), 0, 0, 0, 0);
+    APIDLLsetMultiTextureBlend(21);
+    clearAll();
+    litQuad(-100, -100, 100, 100, 200, 0xC0);
+    EXPECT_RGB(virtualPixel(320, 240), 255, 255, 255, 1);
+    APIDLLsetMultiTextureBlend(0);
+}
+
 TEST(GxLights, DirectionLengthScalesTheColourAndIsHeldAt255) {
     resetScene();
     struct Case { float length; float colour; int expected; };

@@ -5,7 +5,13 @@
 // and they play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "runtime/files/pod.h"
 #include "runtime/memory/aram.h"
@@ -15,6 +21,28 @@
 
 namespace {
 
+// The names data/sounds.txt gives the disc's sounds (a sound's first field,
+// a melody's second), sorted as the sample table keeps them.
+std::vector<std::string> soundListNames() {
+    std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/data/sounds.txt");
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        if (!(fields >> name) || name[0] == '#') continue;
+        if (name == "music") fields >> name;
+        names.push_back(name);
+    }
+    const auto capitals = [](std::string s) {
+        for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return capitals(a) < capitals(b); });
+    return names;
+}
+
 TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     installLookupHooks();
     char reason[kPodErrorTextSize];
@@ -23,32 +51,13 @@ TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
     freeSampleTable();
     loadSampleTable("samplelist.txt");
     loadSampleTable("localized_samplelist.txt");
-    const char* names[] = {
-        "amb_hum", "bodyfall-conc", "bodyhit-bullet1",
-        "bodyhit-bullet2", "bodyhit-bullet3", "bodyhit-mangler1",
-        "door_thud", "footstep-boot-CT-1",
-        "footstep-boot-CT-2", "footstep-boot-GR-1", "footstep-boot-GR-2",
-        "footstep-boot-MT-1", "footstep-boot-MT-2", "footstep-boot-MT-3",
-        "footstep-boot-MT-4", "footstep-boot-WD-1", "footstep-boot-WD-2",
-        "footstep-boot-WT-1", "footstep-boot-WT-2", "hero-burning-a-01",
-        "HERO-demo-01", "hero-die-a-01", "hero-hurt-a-01", "hero-hurt-a-02",
-        "hero_jumppack_loop", "hero_jumppack_start", "hero_jumppack_tail",
-        "light-thunder1", "light-thunder2", "music_AMB_L02",
-        "music_splash-44", "rain", "red-dead-01",
-        "torch", "ui_click",
-        "voice_hello", "weapSfxAssaultRifle-loop", "weapSfxAssaultRifle-start",
-        "weapSfxAssaultRifle-tail", "weapSfxFlameThrower-loop", "weapSfxFlameThrower-start",
-        "weapSfxFlameThrower-tail", "weapSfxGrenadeLauncher-loop", "weapSfxGrenadeLauncher-start",
-        "weapSfxGrenadeLauncher-tail", "weapSfxMinigun-loop", "weapSfxMinigun-start",
-        "weapSfxMinigun-tail", "weapSfxShotgun-loop", "weapSfxShotgun-start",
-        "weapSfxShotgun-tail", "weapSfxSmg-loop", "weapSfxsmg-overheat",
-        "weapSfxSmg-start", "weapSfxSmg-tail", "weapSfxSonic-loop",
-        "weapSfxSonic-start", "weapSfxSonic-tail", "weapSfxweapon_empty",
-        "weapSfxZeus-loop", "weapSfxZeus-start", "weapSfxZeus-tail",
-        "weap_mount_swap", "wind_demo"};
-    const int count = int(sizeof names / sizeof names[0]);
+    // Every sound of the disc's list (data/sounds.txt), in the table's order:
+    // by name, letters compared as capitals.
+    const std::vector<std::string> names = soundListNames();
+    ASSERT_GT(names.size(), 60u);
+    const int count = int(names.size());
     ASSERT_EQ(getSampleTableCount(), count);
-    for (int i = 0; i < count; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[i]);
+    for (int i = 0; i < count; ++i) EXPECT_STREQ(getSampleTableEntryName(i), names[size_t(i)].c_str());
     SampleInfo hum;
     strcpy(hum.name, "AMB_HUM.wav");
     ASSERT_TRUE(getSampleInfo(hum));

@@ -1,0 +1,252 @@
+// The creature frame's shared steps (see creature.h).
+#include "enemies/frame/creature.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "anim/motion/motionctrl.h"
+#include "anim/skeletal/skeleton.h"
+#include "game/imports/gameimports.h"
+#include "game/loop/game.h"
+#include "render/facade/mini3d.h"
+#include "render/model/material.h"
+#include "runtime/base/gtfo.h"
+#include "runtime/math/mathutil.h"
+#include "world/level/pathgraph.h"
+#include "sound/manager/sound.h"
+#include "world/collision/collisioninfo.h"
+#include "world/scene/vorakset.h"
+
+// The play plane's depth: the hero never leaves it, and evade points stay on it.
+constexpr float kPlayPlaneDepth = 4.0f;
+
+bool creaturesIgnoreHero() { return gGame->enemiesFrozen != 0; }
+
+void pressButton(SControls& controls, int b) {
+    controls.buttons[b].state = 1;
+    controls.buttons[b].heldTime = 0.0f;
+}
+
+bool takeButton(SControls& controls, int b) {
+    if (controls.buttons[b].state != 1) return false;
+    controls.buttons[b].state = 0;
+    return true;
+}
+
+void creatureScriptWalk(CCharacter& c) {
+    switch (c.scriptWalkState) {
+        case 0:
+        case 4:
+            c.scriptWalkDest = nullptr;
+            c.controls.reset();
+            break;
+        case 1: pressButton(c.controls, 3); break;
+        case 3: debugPrintf("%s confused while walking to scriptDest!\n", c.name); break;
+        default: break;
+    }
+}
+
+bool creatureIdlesUnderSwitch(const CCharacter& c) {
+    return !c.getPatrolStatus() && !c.scriptVictim && !c.victimInfo.victim && creaturesIgnoreHero();
+}
+
+void creatureConstruct(CCharacter& c, float hitPoints, const char* model, EBloodType blood) {
+    c.hitPoints = c.maxHitPoints = hitPoints;
+    c.model.setModelName(model);
+    c.renderOpaque = 1;
+    c.voiceLetter = 'a';
+    c.bloodType = blood;
+    c.courage = fRand(0.5f, 1.0f);
+    c.marksmanship = fRand(0.5f, 1.0f);
+    c.evasiveness = fRand(0.5f, 1.0f);
+    c.intelligence = fRand(0.5f, 1.0f);
+    c.aggression = fRand(0.5f, 1.0f);
+}
+
+void creatureSetupValues(CCharacter& c, float guardDistance) {
+    c.awareness = c.perception = 1.0f;
+    c.guardDistance = guardDistance;
+    c.pathQuery.setPathKey(kPathfindingCapabilitiesFloor);
+    if (c.getPatrolStatus()) c.buildPatrolList(c.pathQuery.getPathKey());
+    c.arrivalMode = c.timerRestoreMode = 2;
+    c.courageMeter = c.courage;
+}
+
+void creatureSpawn(CCharacter& c, const CLocation& at, const CVector& orient) {
+    c.setupUngracefully();
+    if (c.model.model) {
+        c.model.skipToMotion("standdefault", 0.0f);
+        c.model.setDesiredState(0);
+    }
+    c.patrolNamePattern[0] = 0;
+    c.CCharacter::spawn(at, orient, 0);
+    c.courageMeter = c.courage;
+    c.awareness = c.perception = 1.0f;
+}
+
+void creatureSenseHero(CCharacter& c, float dt) {
+    const CCharacter* hero = gHeroList[0];
+    if (!hero) {
+        c.resetVictimInfo();
+        return;
+    }
+    const CVector d = hero->location.pos() - c.location.pos();
+    if (d * d <= c.guardDistance * c.guardDistance) c.chooseVictim(dt);
+    else c.resetVictimInfo();
+}
+
+int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus) {
+    if (c.enableWord != kActorEnabled) return 2;
+    if (c.hitPoints > 0.0f) return 0;
+    if (!inFinalPose) return 1;
+    c.hitPoints = 0.0f;
+    creatureAftermath(c, killBonus);
+    return 2;
+}
+
+int creatureAlliance(const CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
+
+CVector creatureBodyToWorld(const CCharacter& c, const CVector& body) {
+    return c.location.pos() + c.dirMat.xformB2I(body);
+}
+
+CVector creatureBoneWorld(CCharacter& c, int bone) {
+    if (bone < 0 || !c.model.model) return c.location.pos();
+    return creatureBodyToWorld(c, c.model.getBoneOrgInBodySpace(bone));
+}
+
+int creatureFindBone(CCharacter& c, const char* bone) { return c.model.getSkeletonPtr()->findBoneByName(bone, 1); }
+
+bool creatureAttackLineClear(CCharacter& c, const CVector& target) {
+    CCollisionInfo q;
+    q.setupMovingSphere(c.location.pos(), 0.5f, target - c.location.pos());
+    q.ignoreActor(&c);
+    q.ignoreActorType("CCharacter|CElevator|CBreakable");
+    return !gSet->collisionDetection(q);
+}
+
+SDamageInfo creatureBlow(CCharacter& c, int type, float amount) {
+    SDamageInfo d;
+    d.damageType = type;
+    d.attackId = c.currentAttackId;
+    d.amount = amount;
+    d.inflictor = d.attacker = &c;
+    d.origin = c.location.pos();
+    d.bloodSpray = 0.4f;
+    const CVector toHero = gHeroList[0] ? gHeroList[0]->location.pos() - c.location.pos() : CVector(0, 0, 0);
+    d.attackVectorA = d.attackVectorB = toHero;
+    return d;
+}
+
+bool creatureHitSphere(CCharacter& c, const CVector& centre, float radius, SDamageInfo& blow) {
+    CCollisionInfo q;
+    q.setupSphere(centre, radius);
+    q.ignoreActor(&c);
+    q.ignoreActorType("!CMainCharacter");
+    return gSet->damageActors(q, blow) > 0;
+}
+
+void creatureAttackCry(CCharacter& c, const char* sound) {
+    if (c.attackVoiceHandle && gSound->isSfxActive(c.attackVoiceHandle)) gSound->killSfx(c.attackVoiceHandle);
+    c.attackVoiceHandle = c.startSfx(sound);
+}
+
+void creatureKnockBack(CCharacter& c, float& knockSpeed, CVector& knockDirection, float dt) {
+    knockSpeed -= 60.0f * dt;
+    if (knockSpeed < 0.0f) knockSpeed = 0.0f;
+    const float length = knockDirection.length();
+    knockDirection = length > 0.0f ? knockDirection * (knockSpeed / length) : CVector(0, 0, 0);
+    knockDirection = knockDirection * dt;
+    c.moveDelta += c.model.displacement;
+    c.model.displacement = CVector(0, 0, 0);
+    c.moveDelta += knockDirection;
+}
+
+CVector creatureKnockDirection(const CCharacter& c, const CVector& hitDirection, float speed) {
+    CVector local = c.dirMat.xformI2B(hitDirection);
+    const float length = local.length();
+    return length > 0.0f ? local * (speed / length) : CVector(0, 0, 0);
+}
+
+bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out) {
+    CVector point = c.location.pos();
+    point.y = c.getFloorHeight() + lift;
+    CVector away = gHeroList[0] ? c.location.pos() - gHeroList[0]->location.pos() : CVector(0, 0, 0);
+    away.y = away.z = 0.0f;
+    // A hero straight above or below leaves no side to go to: the creature keeps its own point.
+    if (away.x != 0.0f) point.x += (away.x > 0.0f ? 1.0f : -1.0f) * distance;
+    point.z = kPlayPlaneDepth;
+    CCollisionInfo q;
+    q.setupRay(c.location.pos() + CVector(0, 0.25f, 0), point + CVector(0, 0.25f, 0));
+    q.ignoreAllActors();
+    *out = point;
+    return !gSet->collisionDetection(q);
+}
+
+void creatureAftermath(CCharacter& c, bool killBonus) {
+    if (c.poolMe) return;
+    if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
+    c.poolMe = 1;
+    c.aiThinking = 1;
+    if (killBonus) gameImports().scoreAddEventBonus(2);
+}
+
+void creatureSprayBlood(CCharacter&, SDamageInfo&) {
+    // TODO: placeholder (the character's sprayBlood of the damage step)
+}
+
+void creatureAddBurnableBone(CCharacter&, int) {
+    // TODO: placeholder (the character's addBoneToBoneFireList of the damage step)
+}
+
+void creatureBloodPool(CCharacter& c, const CVector& at) {
+    // TODO: placeholder (the gore's blood pool: until it grows, the spot is marked)
+    CVector point = at, up(0, 1, 0);
+    gGore->createBloodSplat(&point, &up, kSplatDrip, c.bloodType);
+}
+
+bool creatureRender(CCharacter& c) {
+    c.instance();
+    const bool visible = gSet->isBoxVisible(c.boundingBox);
+    if (visible) {
+        const bool shadowPass = gSet->getShadowRenderMode() != 0;
+        if (!shadowPass) c.updateLastFrameNumberVisible();
+        c.renderModelInstance(nullptr);
+        if (motionDebugFlag && !shadowPass && c.model.model) {
+            c.model.debug(&c);
+            c.debugAimPoints();
+        }
+    }
+    c.instanceRestore();
+    return visible;
+}
+
+bool creatureDrawnThisFrame(const CCharacter& c) { return c.getLastFrameNumberVisible() == u32(gFrameNumber); }
+
+void creatureRenderOverlay(CCharacter& c, CMaterial& material, float opacity, int destBlend, bool unlit) {
+    const int lighting = CMini3D::useLighting;
+    if (unlit) {
+        CMini3D::setPolyType(0x40);
+        CMini3D::useLighting = 0;
+    }
+    CMini3D::enableBlend();
+    CMini3D::setDestBlend(destBlend);
+    CMini3D::setMultiTextureBlend(0);
+    CMini3D::setOpacity(opacity);
+    c.instance();
+    c.renderModelInstance(&material);
+    c.instanceRestore();
+    CMini3D::setDestBlend(0);
+    CMini3D::setMultiTextureBlend(0);
+    CMini3D::disableBlend();
+    CMini3D::setOpacity(1.0f);
+    if (unlit) {
+        CMini3D::setPolyType(0xC0);
+        CMini3D::useLighting = lighting;
+    }
+}
+
+void creatureMaterial(CMaterial& material, const char* texture) {
+    material.setDefaults();
+    snprintf(material.diffuseTexture.name, sizeof material.diffuseTexture.name, "%s", texture);
+}

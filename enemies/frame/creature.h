@@ -1,0 +1,144 @@
+// The creature frame: the steps that every creature class repeats the same
+// way, shared here so that each class's own module (enemies/beast, ...)
+// holds only what makes it that creature. Each class derives directly from
+// CCharacter and calls these from its own process, handleRegularSim,
+// processAI, checkForDamage, getHurt, getDeadState and render.
+//
+// The buttons of a creature's control record are its own commands: the AI
+// presses one (state 1, time 0) and the class's control step reads and
+// clears them in its own order.
+#pragma once
+#include "characters/character/character.h"
+
+class CMaterial;
+
+// --- switches and controls ---------------------------------------------------------------
+
+// The game's "Enemies: Frozen" switch: while it is on, creatures without a
+// script victim leave the hero alone.
+bool creaturesIgnoreHero();
+// Presses button b of the record (held, time 0).
+void pressButton(SControls& controls, int b);
+// True when button b is held; it is released (state 0) as it is read.
+bool takeButton(SControls& controls, int b);
+// The scripted-walk branch of a creature's control owner (processScript 2):
+// walk states 0 and 4 end the order (scriptWalkDest cleared, controls
+// zeroed), 1 presses the walk button 3, 3 reports the failed walk on the
+// debug output; the class then runs its control step.
+void creatureScriptWalk(CCharacter& c);
+// True when the free creature has nothing to do under the ignore-hero
+// switch: no patrol, no script victim, no victim.
+bool creatureIdlesUnderSwitch(const CCharacter& c);
+
+// --- construction, set-up, spawn ----------------------------------------------------------
+
+// The class values every creature's constructor sets: its hit points, model,
+// the visibility test, voice letter 'a', blood type, and the personality
+// values (courage, marksmanship, evasiveness, intelligence, aggression) each
+// drawn in 0.5 .. 1, in that order.
+void creatureConstruct(CCharacter& c, float hitPoints, const char* model, EBloodType blood);
+// The set-up values every creature takes before the character's set-up:
+// awareness and perception 1, the guard distance, the floor walker's path
+// key (and its patrol list when it has a patrol), both mode words 2, the
+// courage meter from its courage.
+void creatureSetupValues(CCharacter& c, float guardDistance);
+// A spawn as every creature does it: set up again, standing from
+// "standdefault", no patrol, the character's spawn, the courage meter,
+// awareness and perception 1.
+void creatureSpawn(CCharacter& c, const CLocation& at, const CVector& orient);
+// The senses of the goal choice: the hero within guardDistance (inclusive)
+// is chosen or lost as chooseVictim says; farther, no victim.
+void creatureSenseHero(CCharacter& c, float dt);
+// The dead state of the frame: 2 disabled; 0 with health; 2 in a final
+// dead pose, with the aftermath once; 1 otherwise (dying).
+int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus);
+// 100 toward an AI-driven character, -100 toward any other.
+int creatureAlliance(const CCharacter* other);
+
+// --- animation -------------------------------------------------------------------------------
+
+// Plays dt times the creature's speed of its motions, handing every motion
+// event reached to onEvent, then poses the model and runs the after-pose
+// step. Nothing without a model.
+template <class F>
+void creatureAnimate(CCharacter& c, float dt, F onEvent) {
+    if (!c.model.model) return;
+    float time = dt * c.speed;
+    for (int pass = 0; time > 0.0f && pass < 16; ++pass) {
+        const int event = c.model.advance(&time);
+        if (!event) break;
+        onEvent(event);
+    }
+    c.model.setToMotion();
+    c.posingFinished(dt);
+}
+
+// --- positions ------------------------------------------------------------------------------
+
+// A bone's origin in the world (its body-space origin through the
+// direction matrix, then the position); the position for a bone below 0.
+CVector creatureBoneWorld(CCharacter& c, int bone);
+// A body-space point in the world.
+CVector creatureBodyToWorld(const CCharacter& c, const CVector& body);
+// The bone of that name in the creature's skeleton; fatal "Can't find bone
+// %s in skeleton %s!" when it has none.
+int creatureFindBone(CCharacter& c, const char* bone);
+
+// --- attacks -------------------------------------------------------------------------------
+
+// The line test of an attack: a sphere of radius 0.5 swept from the
+// creature to target, ignoring the creature, every character, elevator and
+// breakable. True when nothing (world or any other actor) is in the way.
+bool creatureAttackLineClear(CCharacter& c, const CVector& target);
+// A blow of the creature against the hero alone: type, amount, the current
+// attack id, the creature as inflictor and attacker, spray 0.4, the vector
+// to the hero as hit and force vectors.
+SDamageInfo creatureBlow(CCharacter& c, int type, float amount);
+// The blow applied to the hero's shapes within a sphere (the creature and
+// every actor but the hero ignored) through the scene's damage query; true
+// when something was hurt.
+bool creatureHitSphere(CCharacter& c, const CVector& centre, float radius, SDamageInfo& blow);
+// Starts an attack cry of the creature in its attack voice handle: a cry
+// still playing there is cut first.
+void creatureAttackCry(CCharacter& c, const char* sound);
+
+// --- movement ------------------------------------------------------------------------------
+
+// The knock-back step: speed falls by 60 a second (not below 0), the
+// direction is rescaled to speed * dt (zero when it has no length); the
+// model's pending displacement and the knock-back join moveDelta.
+void creatureKnockBack(CCharacter& c, float& knockSpeed, CVector& knockDirection, float dt);
+// The knock-back of a hurt: the hit direction in the creature's axes at
+// length speed (zero for no direction).
+CVector creatureKnockDirection(const CCharacter& c, const CVector& hitDirection, float speed);
+// An evade point: floor height (plus lift) under the creature, moved by
+// distance along x away from the hero, z on the play plane (4). True with
+// the point when a ray 0.25 above both ends meets no world geometry.
+bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out);
+
+// --- death ---------------------------------------------------------------------------------
+
+// The aftermath of a finished death, once (poolMe 0): a blood pool under
+// bone 0 unless the creature burned to death (dying), poolMe and aiThinking
+// 1, and for a species the kill bonus (the score's event 2).
+void creatureAftermath(CCharacter& c, bool killBonus);
+
+// What the damage layer does for every character (blood, burning bones);
+// here until the creatures' hurt reaches the character's own calls.
+void creatureSprayBlood(CCharacter& c, SDamageInfo& damage);
+void creatureAddBurnableBone(CCharacter& c, int bone);
+void creatureBloodPool(CCharacter& c, const CVector& at);
+
+// --- drawing ----------------------------------------------------------------------------
+
+// The frame's render: the actor's transform; when its box is visible the
+// frame is marked as seen (not in the shadow pass) and the model drawn, with
+// the motion's debug text while motionDebugFlag is set. True when visible.
+bool creatureRender(CCharacter& c);
+// True when the creature was drawn in this frame.
+bool creatureDrawnThisFrame(const CCharacter& c);
+// The model drawn a second time with an overlay material at an opacity,
+// added (destination blend 1) or laid over (0), the lighting off when unlit.
+void creatureRenderOverlay(CCharacter& c, CMaterial& material, float opacity, int destBlend, bool unlit);
+// A material reset to its defaults with a texture name.
+void creatureMaterial(CMaterial& material, const char* texture);

@@ -1,0 +1,46 @@
+// The creatures' archive: an input is two version bytes (the character's
+// file version, 1 to 19, and the creature class's, taken modulo its current
+// version) and one actor block of the mission file's text form, read into a
+// fresh beast boss when the block names CBeastBoss and a beast otherwise. A
+// block that reads is written back.
+#include <cstddef>
+#include <cstdint>
+
+#include "enemies/beast/beast.h"
+#include "enemies/beastboss/beastboss.h"
+#include "fuzz/support/fuzz_support.h"
+#include "runtime/files/stream.h"
+#include "system/hooks.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The program's own wiring: actor references and the motion state.
+    fuzz::setUp(installSystemHooks);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2 || size > (1 << 14)) return 0;
+    const uint8_t* text = data + 2;
+    const size_t length = size - 2;
+    const bool boss = fuzz::blockNames(text, length, "CBeastBoss");
+    CActorType& type = boss ? CBeastBoss::registryEntry : CBeast::registryEntry;
+    const int savedBase = CVorakActor::fileVersion, savedCharacter = CCharacter::fileVersion;
+    const int savedClass = *type.fileVersion;
+    CVorakActor::fileVersion = 14;
+    CCharacter::fileVersion = 1 + data[0] % 19;
+    *type.fileVersion = 1 + data[1] % type.currentFileVersion;
+    CVorakActor* actor = boss ? static_cast<CVorakActor*>(new CBeastBoss) : static_cast<CVorakActor*>(new CBeast);
+    const bool read = fuzz::run([&] {
+        CInStreamMemory in(text, int(length));
+        actor->load(in);
+    });
+    if (read) {
+        COutStreamMemory out;
+        actor->save(out);
+    }
+    delete actor;
+    CVorakActor::fileVersion = savedBase;
+    CCharacter::fileVersion = savedCharacter;
+    *type.fileVersion = savedClass;
+    return 0;
+}

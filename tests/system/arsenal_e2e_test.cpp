@@ -1,0 +1,128 @@
+// End to end: the arsenal's mission ("8_arsenal", on the demo level) played
+// in place of the demo mission from a scratch copy of the disc, with
+// recorded input (tests/system/arsenal_run.txt). The hero runs past three
+// drones, which join him with their messages and orbit him; he burns the
+// flamethrower for two seconds and blasts the sonic cannon at full charge,
+// its beam and the screen's warp. The frames match their references, the
+// drones, the flame and the blast are heard, and two runs are the same,
+// frame for frame and byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
+#include "tests/support/stream_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 520;
+// The last drone has joined and the three orbit the hero (its message shows).
+constexpr int kDronesFrame = 200;
+// The flame, held from 220 to 279, has reached out.
+constexpr int kFlameFrame = 260;
+constexpr int kFlameStart = 220, kFlameEnd = 279;
+// The cannon, held from 330 and let go at 380 at full charge: its beam and
+// warp ten frames after.
+constexpr int kBlastFrame = 390;
+constexpr int kBlastRelease = 380;
+constexpr int kRunStart = 180, kRunEnd = 191;
+constexpr long kWavRate = 48000;
+
+class ArsenalEndToEnd : public testing::Test {
+protected:
+    std::string dir;
+    // A frame of the first run at quarter size.
+    std::vector<unsigned char> frameAt(int frame) const { return quarterOfFrame(dumpedFrameName(dir + "/a", frame)); }
+    void SetUp() override {
+        char pattern[] = "/tmp/quillor-arsenal-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        for (const char* d : {"/disc/world", "/a", "/b", "/b-err", "/plain"}) fs::create_directories(dir + d);
+        // The built disc, but for the mission the game starts: the arsenal's.
+        const fs::path built = fs::path(QUILLOR_BINARY_DIR) / "disc";
+        for (const auto& e : fs::directory_iterator(built)) {
+            const std::string name = e.path().filename().string();
+            if (name != "world") fs::create_directory_symlink(e.path(), dir + "/disc/" + name);
+        }
+        for (const auto& e : fs::directory_iterator(built / "world")) {
+            const std::string name = e.path().filename().string();
+            if (name != "demo.msn") fs::create_symlink(e.path(), dir + "/disc/world/" + name);
+        }
+        fs::create_symlink(built / "world" / "8_arsenal.msn", dir + "/disc/world/demo.msn");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHeard) {
+    const std::string disc = " --disc " + dir + "/disc";
+    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/arsenal_run.txt";
+    const std::string frames = " --input " + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
+    std::future<GameRun> second = std::async(std::launch::async, [&] {
+        return runHeadlessGame(disc + " --audio-out " + dir + "/b.wav" + frames + dir + "/b",
+                               dir + "/b-err/stderr.txt");
+    });
+    // The same mission left alone, for its sound only.
+    std::future<GameRun> quiet = std::async(std::launch::async, [&] {
+        return runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav --frames " + std::to_string(kFrames),
+                       dir + "/plain/stderr.txt");
+    });
+    const GameRun a =
+        runHeadlessGame(disc + " --debug-output --audio-out " + dir + "/a.wav" + frames + dir + "/a",
+                        dir + "/stderr.txt");
+    const GameRun b = second.get();
+    const GameRun plain = quiet.get();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    EXPECT_NE(a.err.find("GAME: starting mission '8_arsenal'\n"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("TEXTURE FAIL"), std::string::npos) << a.err;
+
+    std::string why;
+    EXPECT_TRUE(matchesReference(frameAt(kDronesFrame), "arsenal_drones.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(frameAt(kFlameFrame), "arsenal_flame.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(frameAt(kBlastFrame), "arsenal_sonic_blast.png", &why)) << why;
+
+    // Heard: the output differs from the mission left alone while the hero
+    // runs past the drones (their pickups), while the flame burns and after
+    // the blast.
+    u32 rate = 0;
+    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    const std::vector<s16> alone = readWavLeft(dir + "/plain.wav", &rate);
+    EXPECT_EQ(rate, u32(kWavRate));
+    const double perFrame = kWavRate / 30.0;
+    const double lead = kFrames - double(alone.size()) / perFrame;
+    auto difference = [&](int from, int to) {
+        const long x = std::max(0L, long((from - lead) * perFrame)), y = long((to - lead) * perFrame);
+        double sum = 0;
+        for (long i = x; i < y && i < long(alone.size()) && i < long(left.size()); ++i) {
+            const double d = double(left[size_t(i)]) - double(alone[size_t(i)]);
+            sum += d * d;
+        }
+        return std::sqrt(sum / double(y > x ? y - x : 1));
+    };
+    EXPECT_GT(difference(kRunStart, kRunEnd + 10), 300.0) << "the pickups are not heard";
+    EXPECT_GT(difference(kFlameStart + 5, kFlameEnd), 1000.0) << "the flame is not heard";
+    EXPECT_GT(difference(kBlastRelease + 2, kBlastRelease + 40), 1000.0) << "the blast is not heard";
+
+    for (int f = 1; f <= kFrames; ++f) {
+        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
+        const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        ASSERT_FALSE(fa.empty()) << f;
+        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+    }
+    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+}
+
+}  // namespace
