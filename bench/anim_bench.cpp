@@ -14,6 +14,7 @@
 #include "anim/model/instance.h"
 #include "anim/skeletal/skeletal.h"
 #include "anim/skeletal/skeleton.h"
+#include "bench/skinned.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "render/facade/mini3d.h"
@@ -24,13 +25,6 @@
 #include "tools/lib/skbwriter.h"
 
 namespace {
-
-std::string readText(const char* relative) {
-    std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/" + relative);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct SFigure {
     CDeformableModelInstance instance;
@@ -45,21 +39,8 @@ SFigure& figure() {
     static bool tried = false;
     if (tried) return f;
     tried = true;
-    OSInit();
-    DVDInit();
-    initSkeletalSystem();
-    if (!gScratchMemory) initScratchMemory();
-    skb::Skeleton skeleton;
     bfm::Model model;
-    std::string error;
-    if (!skb::parseSkeletonText(readText("data/skeletons/figure.txt"), &skeleton, &error) ||
-        !bfm::parseModelText(readText("data/skinned/figure.txt"), &model, &error))
-        return f;
-    const std::vector<uint8_t> skb = skb::writeSkeleton(skeleton), bfm = bfm::writeModel(model);
-    CInStreamMemory a(skb.data(), int(skb.size()));
-    packageHandler__skl(0, "figure.skl", a);
-    CInStreamMemory b(bfm.data(), int(bfm.size()));
-    packageHandler__dfm(0, "figure.dfm", b);
+    if (!loadSkinnedFromData("figure", &model)) return f;
     f.instance.setModelName("figure.dfm");
     f.instance.preCache();
     f.walk = f.instance.getSkeletonPtr()->findMotionByName("walk", true);

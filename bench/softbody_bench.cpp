@@ -14,6 +14,7 @@
 #include "anim/model/instance.h"
 #include "anim/skeletal/skeletal.h"
 #include "anim/softbody/softbody.h"
+#include "bench/skinned.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "runtime/files/stream.h"
@@ -26,13 +27,6 @@
 #include "world/collision/collisioninfo.h"
 
 namespace {
-
-std::string readText(const char* relative) {
-    std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/" + relative);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The flat floor at y = 0.
 bool floorQuery(CCollisionInfo& q) { return answerFlatFloor(q, 0.0f); }
@@ -63,23 +57,11 @@ SRagDoll& ragDoll() {
     static bool tried = false;
     if (tried) return r;
     tried = true;
-    OSInit();
-    DVDInit();
-    initSkeletalSystem();
-    if (!gScratchMemory) initScratchMemory();
-    skb::Skeleton skeleton;
-    bfm::Model model;
     sbs::SoftBody body;
     std::string error;
-    if (!skb::parseSkeletonText(readText("data/skeletons/figure.txt"), &skeleton, &error) ||
-        !bfm::parseModelText(readText("data/skinned/figure.txt"), &model, &error) ||
+    if (!loadSkinnedFromData("figure") ||
         !sbs::parseSoftBodyText(readText("data/softbody/figure.txt"), &body, &error) || body.states.empty())
         return r;
-    const std::vector<uint8_t> skb = skb::writeSkeleton(skeleton), bfm = bfm::writeModel(model);
-    CInStreamMemory a(skb.data(), int(skb.size()));
-    packageHandler__skl(0, "figure.skl", a);
-    CInStreamMemory b(bfm.data(), int(bfm.size()));
-    packageHandler__dfm(0, "figure.dfm", b);
     const std::string text = sbs::writeValues(body.states[0].values);
     CInStreamMemory v(text.data(), int(text.size()));
     r.values.load(v);

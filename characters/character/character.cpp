@@ -2,6 +2,8 @@
 // the per-frame housekeeping, the hero list.
 #include "characters/character/character.h"
 
+#include "characters/damage/damage.h"
+
 #include <cstring>
 
 #include "anim/skeletal/skeleton.h"
@@ -24,9 +26,6 @@ int gHeroCount;
 
 namespace {
 char noVictimTag;
-
-// The effect of a body on fire, cached at set-up.
-constexpr const char* kBodyFireFx = "onfire.fx";
 
 // Reads (or, saving, writes an empty) value of an old key that nothing keeps.
 void dropInt(const char* key) {
@@ -78,6 +77,7 @@ CCharacter::~CCharacter() {
     if (gGame->debugActor == this) gGame->debugActor = nullptr;
     // The voice line and the burning sound follow the character: neither
     // may outlive it.
+    forgetBodyHitSounds(this);
     if (talkHandle) killSfx(talkHandle);
     if (burnSound) killSfx(burnSound);
     talkHandle = burnSound = 0;
@@ -157,7 +157,7 @@ bool CCharacter::setup(char* errorText, CStrList& cacheList) {
     boneFireCount = 0;
     burnSound = 0;
 
-    cacheEffect(kBodyFireFx, nullptr);
+    cacheEffect(kBodyFireFxFilename, nullptr);
     if (model.model) model.setToMotion();
     return true;
 }

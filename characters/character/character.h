@@ -65,7 +65,13 @@ extern float capsuleHeightAdjust;
 // A character's rag-doll states (soft-body states); -1 none.
 enum ESoftBodyState : int {
     kSoftBodyNone = -1,
-    kSoftBodyInitial = 0,
+    kSoftBodyInitial = 0,  // animated, no rag doll
+    kSoftBodyHarpoon = 1,
+    kSoftBodyHurt = 2,
+    kSoftBodyDead = 3,
+    kSoftBodyGrabbed = 4,
+    kSoftBodyGetUp = 5,
+    kSoftBodyDeadAtRest = 6,
 };
 
 // A character's AI goal (characters/ai/goals.cpp gives each its label).
@@ -528,12 +534,50 @@ public:
     // Where the voice line sounds: the talk bone in the world, or the bounding sphere's centre.
     CVector talkPosition();
 
-    // --- soft-body states, damage and gore (character_stub.cpp) -----------------------------
+    // --- damage, gore and dismemberment (characters/damage) -------------------------------
+    // Blood globs and a mist at the hit point, (int)(amount x spray) + 1
+    // globs, when the spray amount is above 0.
+    void sprayBlood(SDamageInfo& info);
+    // Severs one shown part into a new flying body part; false for a model
+    // without a name, a negative part or one already gone. The last two
+    // arguments change nothing.
+    bool dismember(int part, const CVector* velocity, int flags, bool hide);
+    // dismemberIntoPart with its answer: false for a model without a name, a
+    // negative part or one already gone.
+    bool dismemberIntoPartChecked(CBodyPart* bodyPart, int part, int flags, bool hide);
+    // Every part severed, flying along velocity turned by up to spread
+    // radians (negative: 20), with the mangle sound and 100 globs.
+    void fallApart(CVector* velocity, float spread, int unused);
+    // An explosion at the box's centre, then fallApart.
+    void explode(CVector* velocity, float spread);
+    int getPartCount() const;
+    // The bone's origin in the world; (0, 0, 0) for a bone of 0 or less or
+    // past the skeleton.
+    CVector getBoneWorldPos(int bone);
+    // Appends a bone to the bone fires; a seventh is refused with a warning.
+    void addBoneToBoneFireList(int bone);
+    void catchOnFire(const CVector&, int, int, float, int) {}
+    // The per-frame gore step: the bone fires follow their bones, the
+    // burning sound, burning cleared. Returns 0.
     int processGoreParts(float dt);
+    // The model, then the aura in aura vision while alive.
     void renderModelInstance(CMaterial* material);
+    // One aura puff when the shared timer runs out (it runs down once per call).
+    void createAura();
     void initializePartInfo();
-    void setupSoftBodyState(ESoftBodyState state, bool setup);
     virtual float getHealth() { return hitPoints; }
+
+    // --- soft-body states (characters/softbody) ---------------------------------------------
+    // Enters a state (setup: from a reset rag doll); false, both states -1,
+    // when the class has no values list for it.
+    bool setupSoftBodyState(ESoftBodyState state, bool setup);
+    // Starts the rag doll from the animation's last two frames moving at velocity.
+    void setupSoftBodyPose(float dt, ESoftBodyState state, CVector& velocity);
+    // False for a grabber that is no character, a character already held or
+    // one in a rag-doll state; otherwise held and in the grabbed state.
+    bool setPersonGrabbingMe(CVorakActor* grabber) override;
+    // Let go into state (dead when more than 20 above the floor).
+    void setPersonReleasingMe(CVorakActor* releaser, ESoftBodyState state) override;
 
     // --- carrying, gestures and scripted orders (characters/carry) -----------------------
     // Who drives the character this frame: 0 its AI, 1 recorded or pad input, 2 a scripted order.

@@ -314,3 +314,9 @@ void CMainCharacter::poseRightArm(float dt) {
     }
     model.setBoneOrientInParentBoneSpace(arm, slerp(tweened, rightArmRotation, rightArmWeight));
 }
+
+void killJetPackSounds() {
+    killIfPlaying(&jumpPackStartSfxHandle);
+    killIfPlaying(&jumpPackLoopSfxHandle);
+    killIfPlaying(&jumpPackTailSfxHandle);
+}

@@ -70,8 +70,12 @@ const SNozzleDefault kNozzleDefaults[2] = {
 };
 
 
-// The module's materials and models.
+}  // namespace
+
+// The module's materials (the drawing's passes use them, herodraw.cpp).
 CMaterial burntMaterial, hurtMaterial, absorbMaterial, weaponSwitchMaterial;
+
+namespace {
 int walkNMotion = -1;
 int hDeathCrySfx = kDeathCryNotStarted;
 CQuat defaultSpineRotation, defaultLeftArmRotation, defaultRightArmRotation;
@@ -106,6 +110,7 @@ CMainCharacter::CMainCharacter() {
     allocCarryHandList(2);
     drones.reset();
     heroMode = kHeroModeNormal;
+    renderTransparentFlag = 1;  // the glows of the transparent pass
     gunList = new (std::nothrow) CGun[kHeroGunCount];
     if (!gunList) GTFO("Out of memory for gunList");
     currentWeapon = -1;

@@ -114,6 +114,11 @@ enum EPowerupKind : int {
 // The death cry's handle before it is started.
 constexpr int kDeathCryNotStarted = -2;
 
+// The hero's glows, made at set-up: burnt ("inferno.tif"), hurt ("red.tif",
+// additive, unlit), absorb ("blue.tif", additive, unlit) and weapon switch
+// ("weapon_switch.tif").
+extern CMaterial burntMaterial, hurtMaterial, absorbMaterial, weaponSwitchMaterial;
+
 class CMainCharacter : public CCharacter {
     ACTOR_TYPE_DECLARE()
 public:
@@ -176,21 +181,21 @@ public:
 
     // --- the actor's operations (mainchar.cpp unless noted) -------------------------------
     void process(float dt) override;
-    bool render() override;                 // mainchar_stub.cpp
-    bool renderTransparent() override;      // mainchar_stub.cpp
-    bool renderPostHDR() override;          // mainchar_stub.cpp
+    bool render() override;                 // herodraw.cpp
+    bool renderTransparent() override;      // herodraw.cpp
+    bool renderPostHDR() override;          // herodraw.cpp
     void getFootstepWavName(char* out) override;
-    bool collideWithMe(CCollisionInfo& q) override;  // mainchar_stub.cpp
+    bool collideWithMe(CCollisionInfo& q) override;  // herohurt.cpp
     int getAimPoint(CVector* out) override;          // heroaim.cpp
     void warpTo(const CVector& pos, const CVector& orient) override { CCharacter::warpTo(pos, orient); }
     void setPos(const CVector* pos, const CVector* orient) override { CCharacter::setPos(pos, orient); }
-    void getHurt(SDamageInfo& info) override;        // mainchar_stub.cpp
-    void spawn(const CLocation& at, const CVector& orient, int flags) override;  // mainchar_stub.cpp
+    void getHurt(SDamageInfo& info) override;        // herohurt.cpp
+    void spawn(const CLocation& at, const CVector& orient, int flags) override;  // herohurt.cpp
     void archive() override;
     // False when the character's set-up fails; the guns' result is ignored.
     bool setup(char* errorText, CStrList& cacheList) override;
-    bool shouldTurnoffCollision(int motionState) override;  // mainchar_stub.cpp
-    const char* getSoftBodySimFileName() override;          // mainchar_stub.cpp
+    bool shouldTurnoffCollision(int motionState) override;  // herohurt.cpp
+    const char* getSoftBodySimFileName() override;          // herohurt.cpp
     void setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) override;
     void setAnimationForSoftBodySimStart(ESoftBodyState state) override;
     void setAnimationForSoftBodySimEnd(ESoftBodyState state) override;
@@ -202,7 +207,7 @@ public:
     CXForm getCarryObjToBodyXForm(int hand) override { return getCarryObjToBodyXFormFromData(hand); }
     // 3 airborne (motion states 22 to 25), else 2.
     int getHowImPositioned() override;
-    void say(int voice) override;  // mainchar_stub.cpp
+    void say(int voice) override;  // herohurt.cpp
 
     // --- the frame (mainchar.cpp) -----------------------------------------------------------
     void handleRegularSim(float dt, int motionState, CWeapon* gunInHand);
@@ -242,9 +247,22 @@ public:
     bool gunOwned(int slot);
     void setGunOwned(int slot, bool owned);
 
-    // --- hurt, dying, modes and drawing (mainchar_stub.cpp) ----------------------------------
+    // --- hurt, dying and modes (herohurt.cpp) ------------------------------------------------
+    // With no hit points left: the dead rag doll, the death cry once, a spin
+    // when a bullet kills against a wall, the drones, jet effects and jet
+    // sounds stopped.
+    // alreadyDead: the hit points were gone before this hit.
+    void setupDying(SDamageInfo& info, bool alreadyDead = false);
+    // Spins the rag doll about its body axis (counted in spinCount, lastSpin).
+    void softBodySpin(float spin);
+    int spinCount = 0;
+    float lastSpin = 0;
+    // Boss mode: push priority 150, the camera's side view locked, the aim
+    // ahead; off: back to normal facing -x. Fall mode: only true acts.
     void setBossMode(bool on);
     void setFallMode(bool on);
+
+    // --- drawing (mainchar_stub.cpp until built) ------------------------------------------------
     void processCigar(float dt);
     void renderCigar();
     void renderAbsorb();
@@ -253,6 +271,9 @@ public:
     static int handLeft;
     static int handRight;
 };
+
+// Stops the jet pack's start, loop and tail sounds that still play.
+void killJetPackSounds();
 
 // The aim-speed preference, 0..1 (0.325 at start).
 extern float gAimSpeed;

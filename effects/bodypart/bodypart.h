@@ -15,6 +15,8 @@ public:
     // Completes the body part once every part has been cut into it. Cannot
     // fail.
     void finalize();
+    // Makes a playing sound follow the piece (0 or a stale handle: nothing).
+    void attachSound(int sfxHandle);
 };
 
 // A new severed body part at a position and orientation, moving at velocity

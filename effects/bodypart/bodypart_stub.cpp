@@ -9,6 +9,10 @@ void CBodyPart::finalize() {
     // TODO: placeholder
 }
 
+void CBodyPart::attachSound(int) {
+    // TODO: placeholder
+}
+
 CBodyPart* createBodyPart(const CVector&, const CVector&, const CVector*, const CVorakActor*, int) {
     // TODO: placeholder (one stand-in part serves every cut)
     static CBodyPart part;

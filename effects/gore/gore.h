@@ -48,10 +48,12 @@ public:
     void createBloodSplat(CVector* point, CVector* normal, ESplatType kind, EBloodType blood);
     // A bullet hole at point on the surface of normal. Cannot fail.
     void createBulletHole(CVector* point, CVector* normal);
-    // Throws count globs of the blood from point along direction. Cannot
-    // fail.
-    void createBloodGlobs(CVector* point, CVector* direction, int count, EBloodType blood);
-    // A puff of mist of the blood at point. Cannot fail.
+    // A pool growing on the floor below point. Cannot fail.
+    void createBloodPool(CVector* point, EBloodType blood);
+    // count droplets (at most 20 are thrown) from point at velocity (null:
+    // none). Cannot fail.
+    void createBloodGlobs(CVector* point, CVector* velocity, int count, EBloodType blood);
+    // One mist puff at point. Cannot fail.
     void createBloodMist(CVector* point, EBloodType blood);
 };
 

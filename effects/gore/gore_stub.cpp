@@ -49,10 +49,16 @@ void CGore::createBulletHole(CVector*, CVector*) {
     // TODO: placeholder
 }
 
-void CGore::createBloodGlobs(CVector* point, CVector* direction, int count, EBloodType blood) {
+void CGore::createBloodPool(CVector* point, EBloodType blood) {
     // TODO: placeholder
     (void)point;
-    (void)direction;
+    (void)blood;
+}
+
+void CGore::createBloodGlobs(CVector* point, CVector* velocity, int count, EBloodType blood) {
+    // TODO: placeholder
+    (void)point;
+    (void)velocity;
     (void)count;
     (void)blood;
 }

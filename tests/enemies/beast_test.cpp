@@ -198,6 +198,7 @@ TEST_F(CreatureFrameTest, TheFirstFireHitSetsItBurningAndASecondKeepsTheBurnTime
 
     b->burnTime = 1.25f;
     SDamageInfo again = fire;
+    again.attackId = SDamageInfo::getNextAttackId();  // a new hit: the same attack lands once
     b->getHurt(again);
     EXPECT_EQ(b->fireCalls, 1);
     EXPECT_FLOAT_EQ(b->burnTime, 1.25f);
@@ -326,6 +327,7 @@ TEST_F(BeastTest, TheSonicStaggerEndsInDeathAfterThreeSeconds) {
     CBeast* b = creature(at(12));
     SDamageInfo sonic;
     sonic.damageType = kDamageSonic;
+    sonic.amount = 10.0f;  // a hit of nothing is refused
     b->getHurt(sonic);
     ASSERT_EQ(b->motionState(), kBeastSonic);
     for (int i = 0; i < 80; ++i) b->process(kFrame);

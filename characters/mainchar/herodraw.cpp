@@ -1,0 +1,86 @@
+// The hero's drawing: the model with the reticle in boss mode and the gun
+// in hand, and the transparent pass with its glows (burning, the hurt or
+// absorb flash, the weapon switch).
+#include "characters/mainchar/mainchar.h"
+#include "characters/weapon/gun.h"
+#include "render/facade/mini3d.h"
+#include "world/scene/vorakset.h"
+
+namespace {
+
+// Draws the hero's skinned model additively with a glow material at an
+// opacity (the polygon type of the transparent pass).
+void drawGlow(CDeformableModelInstance& model, CMaterial* material, float opacity) {
+    if (!model.model) return;
+    CMini3D::enableBlend();
+    CMini3D::setDestBlend(1);
+    CMini3D::setOpacity(opacity);
+    CMini3D::setPolyType(0x40);
+    model.render(-1, material);
+}
+
+// The gun in hand drawn the same way.
+void drawGunGlow(CGun* gun, CMaterial* material, float opacity) {
+    if (!gun || !gun->model.getModelPtr()) return;
+    CMini3D::enableBlend();
+    CMini3D::setDestBlend(1);
+    CMini3D::setOpacity(opacity);
+    gun->instance();
+    gun->model.render(material);
+    gun->instanceRestore();
+}
+
+}  // namespace
+
+bool CMainCharacter::render() {
+    instance();
+    const bool visible = gSet->isBoxVisible(boundingBox);
+    const bool shadow = gSet->getShadowRenderMode() != 0;
+    const bool alive = getDeadState() == 0;
+    if (visible) {
+        if (!shadow) updateLastFrameNumberVisible();
+        // In boss mode the hero draws its own reticle (the view does not),
+        // at its world point: outside the hero's own transform.
+        if (!shadow && heroMode == kHeroModeBoss) {
+            instanceRestore();
+            CMini3D::setOrigin(CVector(0, 0, 0));
+            CMini3D::enableClipping();
+            renderReticle();
+            instance();
+        }
+        if (!shadow && absorbTimer > 0.0f && alive) renderAbsorb();
+        renderModelInstance(nullptr);
+        if (alive) renderCigar();
+    }
+    instanceRestore();
+    if (alive)
+        if (CGun* gun = getCurrentWeaponPtr()) gun->render();
+    return visible;
+}
+
+bool CMainCharacter::renderTransparent() {
+    if (gSet->getShadowRenderMode() != 0 || !wasVisible()) return false;
+    instance();
+    if (onFire) drawGlow(model, &burntMaterial, burnTime / 10.0f);
+    if (hurtTimer > 0.0f && hurtFlashTimer > 0.0f) {
+        CMaterial* glow = absorbTimer > 0.0f ? &absorbMaterial : &hurtMaterial;
+        drawGlow(model, glow, 0.75f * hurtFlashTimer);
+        instanceRestore();
+        if (absorbTimer > 0.0f) drawGunGlow(getCurrentWeaponPtr(), glow, 0.75f * hurtFlashTimer);
+    } else {
+        instanceRestore();
+    }
+    if (getDeadState() == 0 && weaponSwitchFlashTimer > 0.0f)
+        drawGunGlow(getCurrentWeaponPtr(), &weaponSwitchMaterial, 2.0f * weaponSwitchFlashTimer);
+    CMini3D::setOpacity(1.0f);
+    CMini3D::setDestBlend(0);
+    CMini3D::disableBlend();
+    CMini3D::setPolyType(0xc0);
+    return false;
+}
+
+bool CMainCharacter::renderPostHDR() {
+    // TODO: placeholder (the origin back to zero first: that makes the game
+    // view's reticle, drawn after this pass, appear in the demo's frames)
+    return CCharacter::renderPostHDR();
+}

@@ -1,0 +1,351 @@
+// The character base's damage step on the demo mission: what it refuses,
+// what the gore types throw off (watched through the effect record), the
+// shared body-hit sounds, dismembering the speaking part, the scene queries
+// a character answers, bone fires and the aura of aura vision.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "characters/damage/damage.h"
+#include "effects/particles/particles.h"
+#include "game/views/gameview.h"
+#include "tests/characters/ai/testcharacter.h"
+#include "tests/support/imports_fixture.h"
+#include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
+
+namespace {
+
+struct SCut {
+    bool withVelocity;
+    CVector velocity;
+};
+std::vector<SCut> cuts;
+int finalized = 0;
+std::vector<int> attached;
+std::vector<int> globCounts;
+int mists = 0;
+std::vector<unsigned> puffColours;
+std::vector<float> puffSizes;
+std::vector<std::string> events;
+
+CBodyPart* recordCut(const CVector&, const CVector&, const CVector* v, const CVorakActor*, int) {
+    static char piece;  // never dereferenced: the model's cut goes through its own record
+    cuts.push_back({v != nullptr, v ? *v : CVector(0, 0, 0)});
+    return reinterpret_cast<CBodyPart*>(&piece);
+}
+
+class CharacterDamage : public CharacterWorld {
+protected:
+    ScopedImports<SCharacterEffectCalls, characterEffectCalls, setCharacterEffectCalls> effectCalls;
+    ScopedImports<SWorldImports, worldImports, setWorldImports> world;
+    float savedAura = auraTimer;
+    CGameView* savedView = gRenderView;
+
+    void SetUp() override {
+        CharacterWorld::SetUp();
+        cuts.clear();
+        finalized = mists = 0;
+        attached.clear();
+        globCounts.clear();
+        puffColours.clear();
+        puffSizes.clear();
+        events.clear();
+        SCharacterEffectCalls c = characterEffectCalls();
+        c.createBodyPart = recordCut;
+        c.finalizeBodyPart = [](CBodyPart*) { ++finalized; };
+        c.attachSound = [](CBodyPart*, int h) { attached.push_back(h); };
+        c.bloodGlobs = [](CVector*, CVector*, int n, EBloodType) { globCounts.push_back(n); };
+        c.bloodMist = [](CVector*, EBloodType) { ++mists; };
+        c.explosion = [](CVector*, float, float, float, int, CVector) {};
+        c.debris = [](CVector*, const CVector&, EDebrisType, float size, int, float, unsigned colour, float, int) {
+            puffColours.push_back(colour);
+            puffSizes.push_back(size);
+        };
+        setCharacterEffectCalls(c);
+        SWorldImports w = worldImports();
+        w.raiseEvent = [](const char* e) { events.emplace_back(e); };
+        setWorldImports(w);
+    }
+    void TearDown() override {
+        auraTimer = savedAura;
+        gRenderView = savedView;
+        CharacterWorld::TearDown();
+    }
+    // A test character beside the hero with the hero's skinned model.
+    CTestCharacter* body(float dx = 6.0f) {
+        CTestCharacter* c = character(at(dx));
+        c->model.setModelName("tarn.dfm");
+        c->model.preCache();
+        return c;
+    }
+    static SDamageInfo bullet(float amount) {
+        SDamageInfo d;
+        d.damageType = kDamageBullet;
+        d.amount = amount;
+        return d;
+    }
+};
+
+TEST_F(CharacterDamage, RefusedHitsComeBackAsType127AndLandNothing) {
+    struct Case {
+        const char* what;
+        void (*prepare)(CCharacter* c, SDamageInfo& d);
+        bool refused;
+        bool amountCleared;  // amount and amount taken zeroed
+        bool shotInvulnerable;
+    };
+    const Case cases[] = {
+        {"an ordinary hit", [](CCharacter*, SDamageInfo&) {}, false, false, false},
+        {"the same attack again", [](CCharacter* c, SDamageInfo& d) { c->lastAttackId = d.attackId; }, true, true,
+         false},
+        {"an invulnerable character", [](CCharacter* c, SDamageInfo&) { c->invulnerableFlag = 1; }, true, true,
+         true},
+        {"nothing to take", [](CCharacter*, SDamageInfo& d) { d.amount = 0.0f; }, true, false, false},
+        {"a negative amount", [](CCharacter*, SDamageInfo& d) { d.amount = -3.0f; }, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CTestCharacter* c = character(at(6.0f));
+        events.clear();
+        SDamageInfo d = bullet(10.0f);
+        d.appliedAmount = 7.0f;
+        k.prepare(c, d);
+        const int before = c->lastAttackId;
+        const float amount = d.amount;
+        c->getHurt(d);
+        EXPECT_EQ(d.damageType == kDamageRefused, k.refused);
+        if (k.amountCleared) {
+            EXPECT_EQ(d.amount, 0.0f);
+            EXPECT_EQ(d.appliedAmount, 0.0f);
+        } else {
+            EXPECT_EQ(d.amount, amount);
+        }
+        EXPECT_EQ(c->lastAttackId, k.refused ? before : d.attackId);
+        const bool raised = !events.empty() && events[0] == "ShotInvulnerable";
+        EXPECT_EQ(raised, k.shotInvulnerable);
+        EXPECT_EQ(c->hitPoints, 100.0f) << "the base step takes no health";
+    }
+
+    // One bullet's two queries: only the first lands.
+    CTestCharacter* c = character(at(8.0f));
+    SDamageInfo first = bullet(10.0f), second = first;
+    c->getHurt(first);
+    c->getHurt(second);
+    EXPECT_EQ(first.damageType, kDamageBullet);
+    EXPECT_EQ(second.damageType, kDamageRefused);
+    EXPECT_EQ(second.amount, 0.0f);
+    EXPECT_EQ(second.appliedAmount, 0.0f);
+
+    // The god-mode cheat shields the hero only.
+    const int savedCheat = gGame->heroInvulnerable;
+    gGame->heroInvulnerable = 1;
+    SDamageInfo onHero = bullet(10.0f), onOther = bullet(10.0f);
+    hero->CCharacter::getHurt(onHero);
+    character(at(10.0f))->getHurt(onOther);
+    gGame->heroInvulnerable = savedCheat;
+    EXPECT_EQ(onHero.damageType, kDamageRefused);
+    EXPECT_EQ(onOther.damageType, kDamageBullet);
+}
+
+TEST_F(CharacterDamage, AHitBlamesACharacterAttackerThatIsNoFullAlly) {
+    CTestCharacter* victim = character(at(6.0f));
+    CTestCharacter* friendOf = character(at(8.0f));  // alliance 100 toward test characters
+    SDamageInfo d = bullet(5.0f);
+    d.attacker = friendOf;
+    victim->getHurt(d);
+    EXPECT_EQ(victim->lastAttacker, nullptr) << "a full ally is not blamed";
+    EXPECT_GE(victim->aiTimers[kAlertTimer], 10.0f);
+
+    SDamageInfo h = bullet(5.0f);
+    h.inflictor = hero;  // no attacker: the source is blamed
+    victim->getHurt(h);
+    EXPECT_EQ(victim->lastAttacker, hero);
+    EXPECT_LE(victim->aiTimers[11], 5.0f);
+}
+
+TEST_F(CharacterDamage, KillMeLaunchesEveryPieceAsItsSpreadSays) {
+    const CVector v(3.0f, 4.0f, 0.0f);  // speed 5
+    struct Case {
+        const char* what;
+        const CVector* velocity;
+        float spread;
+    };
+    const Case cases[] = {
+        {"the spread default of 20 radians", &v, -1.0f},
+        {"no spread", &v, 0.0f},
+        {"no velocity", nullptr, -1.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CTestCharacter* c = body();
+        cuts.clear();
+        finalized = 0;
+        globCounts.clear();
+        const int parts = c->getPartCount();
+        ASSERT_GT(parts, 1);
+        c->killMe(kDeathFallApart, k.velocity, k.spread);
+        ASSERT_EQ(int(cuts.size()), parts);
+        EXPECT_EQ(finalized, parts);
+        for (int p = 0; p < parts; ++p) EXPECT_FALSE(c->model.getPartStatus(p)) << "part " << p;
+        int alongV = 0;
+        for (const SCut& cut : cuts) {
+            EXPECT_EQ(cut.withVelocity, k.velocity != nullptr);
+            if (!k.velocity) continue;
+            EXPECT_NEAR(cut.velocity.length(), 5.0f, 1e-3f);
+            if ((cut.velocity - v).length() < 1e-3f) ++alongV;
+        }
+        if (k.velocity && k.spread == 0.0f) {
+            EXPECT_EQ(alongV, parts);
+        }
+        if (k.velocity && k.spread < 0.0f) {
+            EXPECT_LT(alongV, parts) << "scattered directions";
+        }
+        ASSERT_FALSE(globCounts.empty());
+        EXPECT_EQ(globCounts.back(), 100);
+    }
+}
+
+TEST_F(CharacterDamage, DismemberRefusesWhatIsNotThere) {
+    CTestCharacter* bare = character(at(6.0f));
+    EXPECT_FALSE(bare->dismember(0, nullptr, 0, false)) << "no model";
+    CTestCharacter* c = body(8.0f);
+    EXPECT_FALSE(c->dismember(-1, nullptr, 0, false));
+    EXPECT_TRUE(c->dismember(3, nullptr, 0, false));
+    EXPECT_FALSE(c->dismember(3, nullptr, 0, false)) << "already gone";
+    EXPECT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(c->getBoneWorldPos(0), CVector(0, 0, 0));
+    EXPECT_EQ(c->getBoneWorldPos(-4), CVector(0, 0, 0));
+    EXPECT_EQ(c->getBoneWorldPos(100000), CVector(0, 0, 0));
+}
+
+TEST_F(CharacterDamage, SeveringTheSpeakingPartCarriesTheLineAway) {
+    CTestCharacter* c = body();
+    const int head = 3;
+    c->talkPart = head;
+    c->talkHandle = 4242;
+    c->talkPositional = 1;
+    c->talkTimeout = 2.0f;
+    events.clear();
+    ASSERT_TRUE(c->dismember(head, nullptr, 0, false));
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0], 4242);
+    EXPECT_EQ(c->talkHandle, 0);
+    EXPECT_FALSE(c->isTalking());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "StartShowoff");
+
+    // Another part leaves a line alone, and so does a line that is not positional.
+    c->talkHandle = 77;
+    ASSERT_TRUE(c->dismember(4, nullptr, 0, false));
+    c->talkPart = 5;
+    c->talkPositional = 0;
+    ASSERT_TRUE(c->dismember(5, nullptr, 0, false));
+    EXPECT_EQ(c->talkHandle, 77);
+    EXPECT_EQ(attached.size(), 1u);
+}
+
+TEST_F(CharacterDamage, SprayBloodThrowsGlobsByTheDamage) {
+    CTestCharacter* c = character(at(6.0f));
+    SDamageInfo d = bullet(10.0f);
+    d.bloodSpray = 0.4f;
+    c->sprayBlood(d);
+    d.bloodSpray = 0.0f;
+    c->sprayBlood(d);
+    ASSERT_EQ(globCounts.size(), 1u);
+    EXPECT_EQ(globCounts[0], 5);
+    EXPECT_EQ(mists, 1);
+}
+
+TEST_F(CharacterDamage, QueriesTouchACharacterByPurposeAndState) {
+    struct Case {
+        int purpose;
+        int deadState;
+        int invulnerable;
+        bool touches;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true},  {0, 2, 0, false}, {1, 0, 0, false}, {4, 0, 0, false}, {9, 0, 0, false},
+        {2, 0, 0, true},  {2, 2, 0, true},  {2, 0, 1, false}, {5, 2, 0, true},  {5, 0, 1, true},
+        {7, 2, 0, true},  {3, 2, 0, false},
+    };
+    CTestCharacter* c = body();
+    c->model.setToMotion();
+    const CVector mid = c->location.pos() + CVector(0, 3.0f, 0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "purpose " << k.purpose << " dead " << k.deadState << " invulnerable "
+                                          << k.invulnerable);
+        c->deadState = k.deadState;
+        c->invulnerableFlag = k.invulnerable;
+        CCollisionInfo q;
+        q.setupRay(mid + CVector(0, 0, -10), mid + CVector(0, 0, 10));
+        q.purpose = k.purpose;
+        q.hitGroundType = 0;
+        EXPECT_EQ(c->collideWithMe(q), k.touches);
+        if (k.touches) {
+            EXPECT_EQ(q.hitGroundType, 16);
+        }
+    }
+}
+
+TEST_F(CharacterDamage, ASeventhBoneFireIsRefused) {
+    CTestCharacter* c = body();
+    for (int i = 0; i < 7; ++i) c->addBoneToBoneFireList(i + 1);
+    EXPECT_EQ(c->boneFireCount, kMaxBurningBones);
+    EXPECT_EQ(c->burningBones[kMaxBurningBones - 1][0], kMaxBurningBones);
+    c->setOnFire(10.0f);
+    EXPECT_EQ(c->burning, 1);
+    EXPECT_EQ(c->onFire, 1);
+    c->processGoreParts(1.0f / 30.0f);
+    EXPECT_EQ(c->burning, 0) << "burning lasts until the next gore step";
+    EXPECT_EQ(c->onFire, 1);
+}
+
+TEST_F(CharacterDamage, TheAuraShowsHealthHeldInRange) {
+    struct Case {
+        float hp, max, ratio;
+    };
+    const Case cases[] = {{150, 100, 1}, {0, 0, 0}, {-5, 100, 0}, {50, 100, 0.5f}, {50, 0, 1}, {50, -3, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.hp << "/" << k.max);
+        EXPECT_FLOAT_EQ(auraHealthRatio(k.hp, k.max), k.ratio);
+        CTestCharacter* c = character(at(6.0f));
+        c->hitPoints = k.hp;
+        c->maxHitPoints = k.max;
+        c->victimInfo.victim = hero;
+        puffColours.clear();
+        puffSizes.clear();
+        auraTimer = -1.0f;
+        c->createAura();
+        ASSERT_EQ(puffColours.size(), 1u);
+        EXPECT_EQ((puffColours[0] >> 8) & 0xFFu, unsigned(255.0f * k.ratio));
+        EXPECT_EQ(puffColours[0] & 0xFFFF00FFu, 0x37C80001u) << "alpha 55, red 200, blue 1";
+        EXPECT_GE(puffSizes[0], 0.0f);
+    }
+}
+
+TEST_F(CharacterDamage, TwoCharactersInAuraVisionShareOneTimer) {
+    CTestCharacter* a = character(at(6.0f));
+    CTestCharacter* b = character(at(8.0f));
+    CGameView auraView;
+    auraView.visionMode = 2;
+    gRenderView = &auraView;
+    auraTimer = 0.05f;
+    a->renderModelInstance(nullptr);
+    b->renderModelInstance(nullptr);
+    EXPECT_NEAR(auraTimer, 0.05f - 2.0f / 30.0f, 1e-5f) << "run down twice in the frame";
+    EXPECT_TRUE(puffColours.empty());
+    a->renderModelInstance(nullptr);  // below zero now: a puff, the timer set again
+    ASSERT_EQ(puffColours.size(), 1u);
+    EXPECT_EQ(puffColours[0], 0x64FF0000u) << "no victim: alpha 100, red";
+    EXPECT_GE(auraTimer, 0.3f);
+    EXPECT_LE(auraTimer, 0.8f);
+    a->deadState = 1;
+    auraTimer = -1.0f;
+    a->renderModelInstance(nullptr);
+    EXPECT_EQ(puffColours.size(), 1u) << "no aura for the dead";
+}
+
+}  // namespace
