@@ -80,15 +80,15 @@ void CGlassShard::create(SVertex* six, float dropHeight, float floor) {
     CVorakParticle::create(&at, &still, 9999.9f);
     angles = spin = velocity = CVector(0, 0, 0);
     acceleration = acceleration * fRand(0.9f, 1.1f);
-    floorHeight = floor;
+    groundHeight = floor;
     collisionMode = 1;
-    fallHeight = dropHeight;
+    floorHeight = dropHeight;
     life = 9999.9f;
 }
 
-bool CGlassShard::hit(CVector*) {
-    if (fallHeight == floorHeight) return false;
-    fallHeight = floorHeight;
+int CGlassShard::hit(CVector*) {
+    if (floorHeight == groundHeight) return 0;
+    floorHeight = groundHeight;
     spin = CVector(fRand(-4 * kPi, 4 * kPi), fRand(-4 * kPi, 4 * kPi), fRand(-4 * kPi, 4 * kPi));
     velocity.x = fRand(-4.0f, 4.0f);
     velocity.z = fRand(-4.0f, 4.0f);
@@ -98,7 +98,7 @@ bool CGlassShard::hit(CVector*) {
         v.x *= sx;
         v.z *= sz;
     }
-    return false;
+    return 0;
 }
 
 CGlass::CGlass() {

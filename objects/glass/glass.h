@@ -11,7 +11,7 @@
 // previous pane gives it up first (that pane's shard animation ends), so no
 // shard is stepped or drawn for two panes.
 #pragma once
-#include "effects/particles/vorakparticle.h"
+#include "effects/fire/particle.h"
 #include "render/facade/vertex.h"
 #include "render/texture/texture.h"
 #include "world/actor/actor.h"
@@ -23,16 +23,16 @@ public:
     CVector angles = CVector(0, 0, 0);
     CVector spin = CVector(0, 0, 0);  // radians per second on each angle
     SVertex vertices[6] = {};         // front triangle, then reversed
-    float floorHeight = 0.0f;
+    float groundHeight = 0.0f;  // the floor below the pane
 
     // From six vertices (the front triangle and the back face) in the world:
     // centred on 0.333 of the front's corners, normals from each face, a fall
-    // from rest to dropHeight, then to floorHeight.
-    void create(SVertex* six, float dropHeight, float floorHeight);
+    // from rest to dropHeight (the base's mode-1 floor), then to ground.
+    void create(SVertex* six, float dropHeight, float ground);
     using CVorakParticle::create;
     // The first landing (at the pane's base) sends it on to the floor,
-    // spinning and skidding and shrunk in its plane. Always false.
-    bool hit(CVector* normal) override;
+    // spinning and skidding and shrunk in its plane. Always 0: it bounces.
+    int hit(CVector* normal) override;
 };
 
 class CGlass : public CVorakActor {
