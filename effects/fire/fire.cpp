@@ -188,6 +188,19 @@ void CFire::startExplosion(const CVector& position, float radius, float strength
     calls.shakeViews(position, radius, strength);
 }
 
+void CFire::createBullet(CVector* start, CVector* direction, SDamageInfo* damage, unsigned colourHead,
+                         unsigned colourTail, float width) {
+    SFirePools& p = firePools();
+    p.bulletList[p.nextBullet].create(start, direction, damage, colourHead, colourTail, width);
+    p.nextBullet = (p.nextBullet + 1) % kMaxBullets;
+}
+
+void CFire::createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* weapon) {
+    SFirePools& p = firePools();
+    p.muzzleFlashList[p.nextMuzzleFlash].start(*position, *direction, weapon);
+    p.nextMuzzleFlash = (p.nextMuzzleFlash + 1) % kMaxMuzzleFlashes;
+}
+
 void CFire::createLightningBolt2(CVector* from, CVector* to, int, float startHalfWidth, float endHalfWidth) {
     SFirePools& p = firePools();
     CLightning& l = p.lightningList[p.nextBolt];

@@ -1,24 +1,5 @@
-// The guns' way into the fire, until their shots are switched on: a gun's
-// bullet and muzzle flash make nothing yet.
+// The fire's kinds still to come: a chunk makes nothing yet.
 #include "effects/fire/fire.h"
-
-void CFire::createBullet(CVector* start, CVector* direction, SDamageInfo* damage, unsigned colourHead,
-                         unsigned colourTail, float width) {
-    // TODO: placeholder
-    (void)start;
-    (void)direction;
-    (void)damage;
-    (void)colourHead;
-    (void)colourTail;
-    (void)width;
-}
-
-void CFire::createMuzzleFlash(CVector* position, CMatrix* direction, CWeapon* weapon) {
-    // TODO: placeholder
-    (void)position;
-    (void)direction;
-    (void)weapon;
-}
 
 void CFire::createChunk(CVector* origin, CVector* orientation, CMesh* mesh, CMaterial* material, CVector* velocity,
                         float size, EDebrisType type, int burning, unsigned colour) {

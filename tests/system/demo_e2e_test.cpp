@@ -312,7 +312,24 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     EXPECT_GT(difference(kRunWestFrame, kRunWestEndFrame + 4), 300.0) << "the footsteps of the run west are not heard";
     EXPECT_EQ(difference(kRunWestEndFrame + 8, kFireStartFrame - 5), 0.0) << "a sound outlives the run";
     EXPECT_GT(difference(kFireStartFrame + 40, kFireEndFrame - 20), 1000.0) << "the gun is not heard";
-    EXPECT_EQ(difference(kFireEndFrame + 20, kRunEastFrame), 0.0) << "a gun sound outlives its trigger";
+    // The gun's own sounds (its start, loop, tail and overheating, 480 to
+    // 900 Hz) end with the trigger; its bullets, still flying, go on passing
+    // and ricocheting off the walls (their samples sit from 1600 Hz up).
+    auto added = [&](int from, int to) {
+        std::vector<s16> d;
+        const long x = std::max(0L, long((from - lead) * perFrame)), y = long((to - lead) * perFrame);
+        for (long i = x; i < y && i < long(alone.size()) && i < long(left.size()); ++i)
+            d.push_back(s16(std::clamp(int(left[size_t(i)]) - int(alone[size_t(i)]), -32768, 32767)));
+        return d;
+    };
+    const std::vector<s16> firing = added(kFireStartFrame + 40, kFireEndFrame);
+    const std::vector<s16> afterTrigger = added(kFireEndFrame + 20, kRunEastFrame);
+    const auto level = [](const std::vector<s16>& x, double hz) { return toneAmplitude(x, 0, long(x.size()), hz); };
+    EXPECT_LT(level(afterTrigger, 500.0), 0.01 * level(firing, 500.0)) << "the gun's loop outlives its trigger";
+    double bullets = 0;
+    for (double hz : {1600.0, 1800.0, 2200.0, 2300.0, 2400.0, 2500.0, 2600.0, 2700.0, 2800.0, 2900.0, 3000.0})
+        bullets += level(afterTrigger, hz);
+    EXPECT_GT(bullets, 100.0 * level(afterTrigger, 500.0)) << "no bullet is heard passing or ricocheting";
     EXPECT_GT(difference(kRunEastFrame, kPlainFrames), 300.0) << "the footsteps of the run east are not heard";
 
     // Twice the same run, frame for frame and sound for sound.

@@ -42,8 +42,7 @@ protected:
         CVector muzzle(0, 0, 0);
         SFirePools& p = firePools();
         const int slot = p.nextBullet;
-        p.bulletList[slot].create(&muzzle, &dir, &d, 0xFFFFFFFF, 0x00FFFFFF, 0.05f);
-        p.nextBullet = (slot + 1) % kMaxBullets;
+        gFire->createBullet(&muzzle, &dir, &d, 0xFFFFFFFF, 0x00FFFFFF, 0.05f);
         return p.bulletList[slot];
     }
     void frames(int n) {
@@ -75,6 +74,16 @@ TEST_F(BulletTest, EachKindOfShotFliesAtItsSpeed) {
     frameSeconds = 80.0f;  // one long frame: 20 + 120 would pass the top
     frames(1);
     EXPECT_FLOAT_EQ(late.speed, 125.0f);
+}
+
+TEST_F(BulletTest, TheHundredAndFirstShotTakesSlotZero) {
+    CTarget other;
+    for (int i = 0; i < kMaxBullets; ++i) fire(0, &other);
+    EXPECT_EQ(firePools().nextBullet, 0);
+    CBullet& again = fire(16, &other);
+    EXPECT_EQ(&again, &firePools().bulletList[0]);
+    EXPECT_FLOAT_EQ(again.speed, 300.0f);
+    EXPECT_EQ(firePools().nextBullet, 1);
 }
 
 TEST_F(BulletTest, AShotPassesThroughThreeActorsInOneFrameHurtingEachOnceWithOneAttack) {

@@ -109,8 +109,9 @@ TEST_F(FirePoolTest, AMuzzleFlashFollowsTheGunTipForItsGunTypesTime) {
         gun.location.setPos(CVector(10, 0, 0));
         gun.dirMat.genMatrix(CVector(0, 0, 0));
         CVector at(10, 0, 0);
-        CMuzzleFlash& f = firePools().muzzleFlashList[0];
-        f.start(at, gun.dirMat, &gun);
+        CMatrix m = gun.dirMat;
+        gFire->createMuzzleFlash(&at, &m, &gun);
+        const CMuzzleFlash& f = firePools().muzzleFlashList[0];
         EXPECT_FLOAT_EQ(f.life, c.life) << c.gunType;
         gun.location.setPos(CVector(20, 5, 0));  // the gun moves
         gFire->process();
