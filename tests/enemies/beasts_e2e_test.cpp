@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -29,37 +30,6 @@ constexpr int kFrames = 300;
 // The beasts' blows under way: the one in front rears its claws, the one
 // behind is in the air.
 constexpr int kBlowFrame = 215;
-struct GameRun {
-    int status = -1;
-    std::string err;
-};
-
-GameRun runGame(const std::string& args, const std::string& errDir) {
-    const std::string err = errDir + "/stderr.txt";
-    const std::string cmd =
-        gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
-    GameRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string frameName(const std::string& dir, int frame) {
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", frame);
-    return dir + name;
-}
 
 class BeastsEndToEnd : public testing::Test {
 protected:
@@ -70,10 +40,7 @@ protected:
         dir = pattern;
         for (const char* sub : {"/a", "/b", "/b-err", "/disc/world"}) fs::create_directories(dir + sub);
         // The built disc, file for file, but for the mission the game starts.
-        const fs::path disc = fs::path(QUILLOR_BINARY_DIR) / "disc";
-        for (const auto& e : fs::directory_iterator(disc))
-            if (e.path().filename() != "world") fs::create_symlink(e.path(), fs::path(dir) / "disc" / e.path().filename());
-        fs::create_symlink(disc / "world" / "beasts.msn", dir + "/disc/world/demo.msn");
+        makeScratchDisc(dir + "/disc", "beasts");
     }
     void TearDown() override { fs::remove_all(dir); }
 };
@@ -82,10 +49,11 @@ TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/beasts_run.txt";
     const std::string common = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runGame(common + " --arena-mb 24 --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
-                       dir + "/b-err");
+        return runHeadlessGame(common + " --arena-mb 24 --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
+                               dir + "/b-err/stderr.txt");
     });
-    const GameRun a = runGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", dir);
+    const GameRun a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
+                                      dir + "/stderr.txt");
     const GameRun b = second.get();
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
@@ -93,7 +61,7 @@ TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kBlowFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", kBlowFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), "beasts_platform_blows.png", &why)) << why;
 
@@ -109,11 +77,11 @@ TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
     EXPECT_EQ(a.err.find("No sound files found matching 'ene_beast"), std::string::npos) << a.err;
 
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }
-    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
 }
 
 }  // namespace

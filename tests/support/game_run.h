@@ -1,7 +1,8 @@
 // Runs of the game as a program of its own, for the end-to-end tests: the
 // headless game with its command line, its exit status and standard error;
 // the files it dumps (a frame by its number, at quarter size) read back, and
-// the amplitude of a tone in its sound output.
+// the amplitude of a tone in its sound output; a scratch disc that starts
+// another mission in place of the demo's.
 #pragma once
 #include <sys/wait.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,4 +69,20 @@ inline double toneAmplitude(const std::vector<s16>& x, long at, long n, double h
         s1 = s;
     }
     return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
+}
+
+// DISC made a copy of the built disc through links, file for file, but for
+// world/demo.msn, which is the built disc's world/MISSION.msn, so that the
+// game starts that mission in place of the demo's (a mission names its own
+// script, which stays found by its name). The demo's script is left out.
+inline void makeScratchDisc(const std::filesystem::path& disc, const std::string& mission) {
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(QUILLOR_BINARY_DIR) / "disc";
+    fs::create_directories(disc / "world");
+    for (const fs::directory_entry& e : fs::directory_iterator(built))
+        if (e.path().filename() != "world") fs::create_symlink(e.path(), disc / e.path().filename());
+    for (const fs::directory_entry& e : fs::directory_iterator(built / "world"))
+        if (e.path().filename() != "demo.msn" && e.path().filename() != "demo.scb")
+            fs::create_symlink(e.path(), disc / "world" / e.path().filename());
+    fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "demo.msn");
 }

@@ -47,16 +47,7 @@ protected:
         dir = pattern;
         for (const char* d : {"/disc/world", "/a", "/b", "/b-err", "/plain"}) fs::create_directories(dir + d);
         // The built disc, but for the mission the game starts: the arsenal's.
-        const fs::path built = fs::path(QUILLOR_BINARY_DIR) / "disc";
-        for (const auto& e : fs::directory_iterator(built)) {
-            const std::string name = e.path().filename().string();
-            if (name != "world") fs::create_directory_symlink(e.path(), dir + "/disc/" + name);
-        }
-        for (const auto& e : fs::directory_iterator(built / "world")) {
-            const std::string name = e.path().filename().string();
-            if (name != "demo.msn") fs::create_symlink(e.path(), dir + "/disc/world/" + name);
-        }
-        fs::create_symlink(built / "world" / "8_arsenal.msn", dir + "/disc/world/demo.msn");
+        makeScratchDisc(dir + "/disc", "8_arsenal");
     }
     void TearDown() override { fs::remove_all(dir); }
 };

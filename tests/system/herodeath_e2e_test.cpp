@@ -66,16 +66,7 @@ protected:
         for (const char* d : {"/a", "/b", "/b-err", "/disc/world"}) fs::create_directories(dir + d);
         // The built disc's files through links, the hero's death mission as
         // the one the game starts.
-        const fs::path disc = fs::path(QUILLOR_BINARY_DIR) / "disc";
-        for (const auto& e : fs::directory_iterator(disc))
-            if (e.path().filename() != "world") fs::create_directory_symlink(e.path(), fs::path(dir) / "disc" / e.path().filename());
-        for (const auto& e : fs::directory_iterator(disc / "world")) {
-            const std::string name = e.path().filename().string();
-            if (name == "demo.msn" || name == "demo.scb") continue;
-            fs::create_symlink(e.path(), dir + "/disc/world/" + name);
-        }
-        fs::create_symlink(disc / "world/herodeath.msn", dir + "/disc/world/demo.msn");
-        fs::create_symlink(disc / "world/herodeath.scb", dir + "/disc/world/demo.scb");
+        makeScratchDisc(dir + "/disc", "herodeath");
     }
     void TearDown() override { fs::remove_all(dir); }
 };

@@ -58,18 +58,6 @@ long onsetOf(const std::vector<s16>& x, double hz, double level, long from = 0) 
     return -1;
 }
 
-// A scratch disc: the built disc's files as links, but world/demo.msn is
-// the named mission of the built disc.
-void makeScratchDisc(const fs::path& disc, const std::string& mission) {
-    const fs::path built = fs::path(QUILLOR_BINARY_DIR) / "disc";
-    fs::create_directories(disc / "world");
-    for (const fs::directory_entry& e : fs::directory_iterator(built))
-        if (e.path().filename() != "world") fs::create_symlink(e.path(), disc / e.path().filename());
-    for (const fs::directory_entry& e : fs::directory_iterator(built / "world"))
-        if (e.path().filename() != "demo.msn") fs::create_symlink(e.path(), disc / "world" / e.path().filename());
-    fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "demo.msn");
-}
-
 class MachinesEndToEnd : public testing::Test {
 protected:
     std::string dir;

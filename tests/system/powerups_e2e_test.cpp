@@ -22,6 +22,7 @@
 
 #include "tests/support/e2e_output.h"
 #include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -53,14 +54,8 @@ protected:
         char pattern[] = "/tmp/quillor-powerups-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        // The built disc, but for its world folder: the powerups mission as
-        // the one the game starts, and no script.
-        const fs::path disc = fs::path(QUILLOR_BINARY_DIR) / "disc";
-        fs::create_directories(dir + "/disc/world");
-        for (const auto& entry : fs::directory_iterator(disc))
-            if (entry.path().filename() != "world")
-                fs::create_symlink(fs::absolute(entry.path()), dir + "/disc/" + entry.path().filename().string());
-        fs::create_symlink(fs::absolute(disc / "world" / "powerups.msn"), dir + "/disc/world/demo.msn");
+        // The built disc, but for the mission the game starts: the powerups'.
+        makeScratchDisc(dir + "/disc", "powerups");
         for (const char* d : {"/a", "/b", "/b-err"}) fs::create_directories(dir + d);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -29,19 +30,6 @@ constexpr int kRunFrames = 240;
 constexpr int kBlastFrame = 186;
 constexpr long kWavRate = 48000;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string frameName(const std::string& dir, int frame) {
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", frame);
-    return dir + name;
-}
-
 class FireBlastEndToEnd : public testing::Test {
 protected:
     std::string dir;
@@ -50,14 +38,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         // The built disc, file for file, with the fire's mission as the demo.
-        const fs::path disc = fs::path(QUILLOR_BINARY_DIR) / "disc";
-        fs::create_directories(dir + "/disc/world");
-        for (const auto& e : fs::directory_iterator(disc))
-            if (e.path().filename() != "world") fs::create_symlink(e.path(), dir + "/disc/" + e.path().filename().string());
-        for (const auto& e : fs::directory_iterator(disc / "world"))
-            if (e.path().filename() != "demo.msn")
-                fs::create_symlink(e.path(), dir + "/disc/world/" + e.path().filename().string());
-        fs::create_symlink(disc / "world" / "fire_blast.msn", dir + "/disc/world/demo.msn");
+        makeScratchDisc(dir + "/disc", "fire_blast");
         for (const char* run : {"/a", "/b"}) fs::create_directories(dir + run);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -74,13 +55,13 @@ protected:
 };
 
 TEST_F(FireBlastEndToEnd, TheExplosionShowsGlowsShakesAndIsHeardTheSameTwice) {
-    ASSERT_EQ(run("a"), 0) << readFile(dir + "/a-stderr.txt");
-    ASSERT_EQ(run("b"), 0) << readFile(dir + "/b-stderr.txt");
-    EXPECT_EQ(readFile(dir + "/a-stderr.txt").find("GTFO"), std::string::npos);
+    ASSERT_EQ(run("a"), 0) << readWholeFile(dir + "/a-stderr.txt");
+    ASSERT_EQ(run("b"), 0) << readWholeFile(dir + "/b-stderr.txt");
+    EXPECT_EQ(readWholeFile(dir + "/a-stderr.txt").find("GTFO"), std::string::npos);
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kBlastFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", kBlastFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), "fire_blast_explosion.png", &why)) << why;
 
@@ -99,8 +80,8 @@ TEST_F(FireBlastEndToEnd, TheExplosionShowsGlowsShakesAndIsHeardTheSameTwice) {
     EXPECT_GT(loudness(kBlastFrame - 2, kBlastFrame + 13), 2.0 * loudness(kBlastFrame - 22, kBlastFrame - 7));
 
     for (int f = 1; f <= kRunFrames; ++f)
-        ASSERT_TRUE(readFile(frameName(dir + "/a", f)) == readFile(frameName(dir + "/b", f))) << "frame " << f;
-    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+        ASSERT_TRUE(readWholeFile(dumpedFrameName(dir + "/a", f)) == readWholeFile(dumpedFrameName(dir + "/b", f))) << "frame " << f;
+    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
 }
 
 }  // namespace
