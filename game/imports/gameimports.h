@@ -265,6 +265,8 @@ struct SGameImports {
     void (*overlayProcess)(float dt) = [](float) {};
     void (*overlayPaint)(int mode) = [](int) {};
     void (*overlayCountDown)(float seconds) = [](float) {};
+    // The HUD's textures, models and material cached for a level. Cannot fail.
+    void (*overlayCacheTextures)() = [] {};
     // A character going away: its bar entry dropped without the boss music,
     // timer and bonus of a removal. A hit on a character (its damage), for
     // the bar's hurt level. Neither can fail.

@@ -91,6 +91,7 @@ void CGameServices::cacheGameTextures() {
     gSound->cacheSample("limb?.wav");
     gameImports().cacheFireTextures();
     cacheScreenExtrasTextures();
+    gameImports().overlayCacheTextures();
     gameImports().cacheInGameMenuTextures();
     gameImports().cacheInGameMenuTextures();
 }

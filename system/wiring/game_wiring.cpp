@@ -158,6 +158,7 @@ void overlayInit() { gOverlay->init(); }
 void overlayProcess(float dt) { gOverlay->process(dt); }
 void overlayPaint(int mode) { gOverlay->paint(mode); }
 void overlayCountDown(float seconds) { gOverlay->cueCountDownTimer(seconds); }
+void overlayCacheTextures() { gOverlay->cacheTextures(); }
 void forgetHealthBar(CVorakActor* a) { gOverlay->forgetCharacter(character(a)); }
 void characterHurtEvent(CVorakActor* a, float damage) { gOverlay->characterHurtEvent(character(a), damage); }
 void levelIndicatorStart(int stages, const char* mission) { gLevelIndicator->start(stages, mission); }
@@ -274,9 +275,9 @@ void wireGame() {
     r.resetOverlayObjectives = resetOverlayObjectives;
     r.overlayInit = overlayInit;
     r.overlayProcess = overlayProcess;
-    // The HUD is not drawn in play yet: its textures are not on the disc.
-    (void)overlayPaint;
+    r.overlayPaint = overlayPaint;
     r.overlayCountDown = overlayCountDown;
+    r.overlayCacheTextures = overlayCacheTextures;
     r.forgetHealthBar = forgetHealthBar;
     r.characterHurtEvent = characterHurtEvent;
     r.levelIndicatorStart = levelIndicatorStart;
