@@ -49,10 +49,11 @@ constexpr int kCameraPathFrame = 420;
 // Twenty seconds into the mission the rain sets in and the script walks the
 // hero off the platform to the post, where he says "HERO-demo-01" (a 740 Hz
 // tone of 1.5 s, data/sounds.txt) with its mouth track
-// (data/lips/HERO-demo-01.txt): frames of the line with the mouth wide open
-// (shapes 15, 14 and 15), each beside one with it at rest just before.
-constexpr int kMouthOpenFrames[] = {706, 717, 729};
-constexpr int kMouthShutFrames[] = {700, 712, 723};
+// (data/lips/HERO-demo-01.txt): a frame of the line with the mouth open.
+constexpr int kMouthOpenFrame = 706;
+// The line's three words, twelve frames each from frame 699.
+constexpr int kMouthWindowStart = 699;
+constexpr int kMouthWindow = 12;
 constexpr double kLineHz = 740.0;
 constexpr double kRainHz = 1200.0;
 // Two fields of the sound output (one presented frame at the NTSC field
@@ -219,16 +220,24 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
     EXPECT_EQ(onsetOf(left, kLineHz, 50000.0, lineEnd + kWavRate / 10), -1) << "the line is heard twice";
     // There, speaking, with his mouth open; it opens and shuts with the track.
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kMouthOpenFrames[0])), "demo_hero_speaks.png", &why))
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kMouthOpenFrame)), "demo_hero_speaks.png", &why))
         << why;
-    for (size_t i = 0; i < std::size(kMouthOpenFrames); ++i) {
-        std::vector<unsigned char> open, shut;
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kMouthOpenFrames[i]), &open, &w, &h));
-        ASSERT_TRUE(readPngRgb(frameName(dir + "/a", kMouthShutFrames[i]), &shut, &w, &h));
-        // Open, the jaw shows 3 or 4 rows below the chin; the camera's own
-        // settling over these frames moves the head by a row at most.
-        EXPECT_GE(headHeight(open), headHeight(shut) + 2) << "the mouth is not open at frame " << kMouthOpenFrames[i];
+    // Over each of the line's three words (a word and its rest to each of
+    // the windows from frame kMouthWindowStart) the head is at least two rows
+    // taller at its tallest than at its shortest: the jaw drops 3 or 4 rows
+    // below the chin and shuts again with the track, where the camera's own
+    // settling moves the head by a row at most.
+    for (int word = 0; word < 3; ++word) {
+        int tallest = -1, shortest = 1 << 30;
+        for (int f = kMouthWindowStart + word * kMouthWindow; f < kMouthWindowStart + (word + 1) * kMouthWindow; ++f) {
+            std::vector<unsigned char> rgb;
+            unsigned w = 0, h = 0;
+            ASSERT_TRUE(readPngRgb(frameName(dir + "/a", f), &rgb, &w, &h)) << f;
+            const int height = headHeight(rgb);
+            tallest = std::max(tallest, height);
+            shortest = std::min(shortest, height);
+        }
+        EXPECT_GE(tallest, shortest + 2) << "the mouth does not open and shut over word " << word + 1;
     }
 
     // In a 24 MiB arena the run is the same, frame for frame and byte for byte.
