@@ -34,23 +34,39 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Runs every harness for $1 seconds on a scratch copy of its corpus and prints
 # its last statistics line; a crash (not a fatal report, which the harness
 # turns into a return) keeps its input in build-fuzz/findings/READER/ and
-# fails the run.
+# fails the run. Half the processors run harnesses at once (each is one
+# thread); the results print in the harnesses' order.
+fuzz_one() {
+  local bin=$1 seconds=$2 work=$3 reader=${1##*/fuzz_}
+  if "$bin" -seed=1 -max_total_time="$seconds" -max_len=16384 -timeout=25 -rss_limit_mb=3072 -close_fd_mask=3 \
+      -artifact_prefix="build-fuzz/findings/$reader/" "$work/$reader" >"$work/$reader.log" 2>&1; then
+    echo "fuzz $reader: $(grep -E '^#[0-9]+' "$work/$reader.log" | tail -1)" >"$work/$reader.result"
+  else
+    touch "$work/$reader.failed"
+    { echo "fuzz $reader: FAILED (input kept in build-fuzz/findings/$reader/)"
+      grep -E -A30 '^==[0-9]+==|runtime error|deadly signal|timeout' "$work/$reader.log" | head -60 || true
+    } >"$work/$reader.result"
+  fi
+}
+
 fuzz_smoke() {
-  local seconds=$1 failed=0 work reader
+  local seconds=$1 failed=0 work reader readers=() at_once
+  at_once=$(( $(nproc) / 2 ))
+  [ "$at_once" -ge 1 ] || at_once=1
   work=$(mktemp -d /tmp/quillor-fuzz-run-XXXXXX)
   for bin in build-fuzz/fuzz/fuzz_*; do
     reader=${bin##*/fuzz_}
     [ -x "$bin" ] && [ -d "fuzz/corpus/$reader" ] || continue
     mkdir -p "$work/$reader" "build-fuzz/findings/$reader"
     cp fuzz/corpus/"$reader"/* "$work/$reader/"
-    if "$bin" -seed=1 -max_total_time="$seconds" -max_len=16384 -timeout=25 -rss_limit_mb=3072 -close_fd_mask=3 \
-        -artifact_prefix="build-fuzz/findings/$reader/" "$work/$reader" >"$work/$reader.log" 2>&1; then
-      echo "fuzz $reader: $(grep -E '^#[0-9]+' "$work/$reader.log" | tail -1)"
-    else
-      echo "fuzz $reader: FAILED (input kept in build-fuzz/findings/$reader/)"
-      grep -E -A30 '^==[0-9]+==|runtime error|deadly signal|timeout' "$work/$reader.log" | head -60
-      failed=1
-    fi
+    readers+=("$reader")
+    while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n || true; done
+    fuzz_one "$bin" "$seconds" "$work" &
+  done
+  wait
+  for reader in "${readers[@]}"; do
+    cat "$work/$reader.result"
+    if [ -e "$work/$reader.failed" ]; then failed=1; fi
   done
   rm -rf "$work"
   return $failed
