@@ -2,10 +2,12 @@
 // in place of the demo mission from a scratch copy of the disc, with
 // recorded input (tests/system/arsenal_run.txt). The hero runs past three
 // drones, which join him with their messages and orbit him; he burns the
-// flamethrower for two seconds and blasts the sonic cannon at full charge,
-// its beam and the screen's warp. The frames match their references, the
-// drones, the flame and the blast are heard, and two runs are the same,
-// frame for frame and byte for byte.
+// flamethrower for two seconds, blasts the sonic cannon at full charge, its
+// beam and the screen's warp, then fires a rocket that trails smoke and
+// explodes in front of the walkway's pillar, glowing on the walls. The
+// frames match their references, the drones, the flame, the blast and the
+// explosion are heard, and two runs are the same, frame for frame and byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,11 @@ constexpr int kFlameStart = 220, kFlameEnd = 279;
 // warp ten frames after.
 constexpr int kBlastFrame = 390;
 constexpr int kBlastRelease = 380;
+// The rocket, fired at 470: in flight with its trail, then its explosion
+// (from frame 485) with its glow.
+constexpr int kRocketFrame = 480;
+constexpr int kRocketBlast = 485;
+constexpr int kRocketBlastFrame = 490;
 constexpr int kRunStart = 180, kRunEnd = 191;
 constexpr long kWavRate = 48000;
 
@@ -52,7 +59,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHeard) {
+TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSeenAndHeard) {
     const std::string disc = " --disc " + dir + "/disc";
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/arsenal_run.txt";
     const std::string frames = " --input " + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
@@ -84,6 +91,10 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHe
     EXPECT_TRUE(matchesReference(frameAt(kFlameFrame), "arsenal_flame.png", &why)) << why;
     why.clear();
     EXPECT_TRUE(matchesReference(frameAt(kBlastFrame), "arsenal_sonic_blast.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(frameAt(kRocketFrame), "arsenal_rocket.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(frameAt(kRocketBlastFrame), "arsenal_rocket_explosion.png", &why)) << why;
 
     // Heard: the output differs from the mission left alone while the hero
     // runs past the drones (their pickups), while the flame burns and after
@@ -106,6 +117,14 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHe
     EXPECT_GT(difference(kRunStart, kRunEnd + 10), 300.0) << "the pickups are not heard";
     EXPECT_GT(difference(kFlameStart + 5, kFlameEnd), 1000.0) << "the flame is not heard";
     EXPECT_GT(difference(kBlastRelease + 2, kBlastRelease + 40), 1000.0) << "the blast is not heard";
+    // The explosion: its tone (one of "explode?.wav", 60 or 70 Hz) in the
+    // quarter second after it, against the quarter second before it.
+    auto explosionTone = [&](int frame) {
+        const long at = long((frame - lead) * perFrame), n = kWavRate / 4;
+        if (at < 0 || at + n > long(left.size())) return 0.0;
+        return std::max(toneAmplitude(left, at, n, 60.0), toneAmplitude(left, at, n, 70.0));
+    };
+    EXPECT_GT(explosionTone(kRocketBlast + 1), 10.0 * explosionTone(kRocketBlast - 12)) << "the explosion is not heard";
 
     for (int f = 1; f <= kFrames; ++f) {
         const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
