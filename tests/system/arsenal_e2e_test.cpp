@@ -84,6 +84,9 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSe
     EXPECT_NE(a.err.find("GAME: starting mission '8_arsenal'\n"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("TEXTURE FAIL"), std::string::npos) << a.err;
+    // The flame, the charge and the blast are the effect system's: each was
+    // cached before it started.
+    EXPECT_EQ(a.err.find("effect must be cache with cacheEffect"), std::string::npos) << a.err;
 
     std::string why;
     EXPECT_TRUE(matchesReference(frameAt(kDronesFrame), "arsenal_drones.png", &why)) << why;
