@@ -123,19 +123,11 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSe
     // The explosion: its tone (one of "explode?.wav", 60 or 70 Hz) in the
     // quarter second after it, against the quarter second before it.
     auto explosionTone = [&](int frame) {
-        const long at = long((frame - lead) * perFrame), n = kWavRate / 4;
-        if (at < 0 || at + n > long(left.size())) return 0.0;
-        return std::max(toneAmplitude(left, at, n, 60.0), toneAmplitude(left, at, n, 70.0));
+        return std::max(toneAtFrame(left, kFrames, frame, 60.0, 0.25), toneAtFrame(left, kFrames, frame, 70.0, 0.25));
     };
     EXPECT_GT(explosionTone(kRocketBlast + 1), 10.0 * explosionTone(kRocketBlast - 12)) << "the explosion is not heard";
 
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
-        const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
 }
 
 }  // namespace

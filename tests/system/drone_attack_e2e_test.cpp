@@ -91,23 +91,12 @@ TEST_F(DroneAttackEndToEnd, TheDronesAttackTheBeastAndDieWithTheHero) {
     u32 rate = 0;
     const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
     EXPECT_EQ(rate, u32(kWavRate));
-    const double perFrame = kWavRate / 30.0;
-    const double lead = kFrames - double(left.size()) / perFrame;
-    auto tone = [&](int frame, double hz) {
-        const long at = long((frame - lead) * perFrame), n = kWavRate / 8;
-        if (at < 0 || at + n > long(left.size())) return 0.0;
-        return toneAmplitude(left, at, n, hz);
-    };
     for (const SToneCase& c : kTones)
-        EXPECT_GT(tone(c.playing, c.hz), 10.0 * tone(kQuietFrame, c.hz)) << c.what << " is not heard";
+        EXPECT_GT(toneAtFrame(left, kFrames, c.playing, c.hz, 0.125),
+                  10.0 * toneAtFrame(left, kFrames, kQuietFrame, c.hz, 0.125))
+            << c.what << " is not heard";
 
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
-        const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
 }
 
 }  // namespace
