@@ -86,9 +86,15 @@ bool arrived(const CVector& at, const CVector& dest) {
            std::fabs(at.z - dest.z) <= kArrival;
 }
 
+// The overlay's gradient scrolls along u: its material carries the scroll,
+// since the mesh renderer selects the material before each draw and a
+// material selects its own texture transform (none, without animation).
 void prepareMaterial(CMaterial& m, const char* texture) {
     m.setDefaults();
     snprintf(m.diffuseTexture.name, sizeof m.diffuseTexture.name, "%s", texture);
+    m.flags |= CMaterial::kScroll;
+    m.scrollUChannel.reset();
+    m.scrollVChannel.reset();
     m.cache();
 }
 
@@ -453,8 +459,9 @@ bool CDrone::render() {
         CMini3D::enableBlend();
         CMini3D::setDestBlend(1);
         CMini3D::setMultiTextureBlend(21);
-        float scroll[8] = {1, 0, 0, scrollTimer, 0, 1, 0, 0};
-        CMini3D::setTextureTransform(scroll);
+        // Rows (1, 0, 0, scrollTimer) and (0, 1, 0, 0): a constant scroll
+        // of the drone's own timer, built by the material's select.
+        overlay->scrollUChannel.base = scrollTimer;
         if (n > 0) gSet->renderMesh(meshList, materialList, n, nullptr);
         CMini3D::setTextureTransform(nullptr);
         CMini3D::setMultiTextureBlend(0);

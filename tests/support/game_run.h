@@ -86,3 +86,29 @@ inline void makeScratchDisc(const std::filesystem::path& disc, const std::string
             fs::create_symlink(e.path(), disc / "world" / e.path().filename());
     fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "demo.msn");
 }
+
+// The amplitude of one frequency over `seconds` of a run's sound output from
+// its presented frame `frame` on (30 frames a second, the output ending with
+// the run's last frame of `frames`); 0 outside the output.
+inline double toneAtFrame(const std::vector<s16>& left, int frames, int frame, double hz, double seconds,
+                          double rate = 48000.0) {
+    const double perFrame = rate / 30.0;
+    const double lead = frames - double(left.size()) / perFrame;
+    const long at = long((frame - lead) * perFrame), n = long(rate * seconds);
+    if (at < 0 || at + n > long(left.size())) return 0.0;
+    return toneAmplitude(left, at, n, hz, rate);
+}
+
+// Empty when two runs dumped the same frames 1 to `frames` into dirA and
+// dirB and the same sound into wavA and wavB, byte for byte; else the first
+// difference.
+inline std::string differenceBetweenRuns(const std::string& dirA, const std::string& dirB, int frames,
+                                         const std::string& wavA, const std::string& wavB) {
+    for (int f = 1; f <= frames; ++f) {
+        const std::string fa = readWholeFile(dumpedFrameName(dirA, f));
+        if (fa.empty()) return "frame " + std::to_string(f) + " is missing";
+        if (fa != readWholeFile(dumpedFrameName(dirB, f))) return "frame " + std::to_string(f) + " differs";
+    }
+    if (readWholeFile(wavA) != readWholeFile(wavB)) return "the sound differs";
+    return "";
+}

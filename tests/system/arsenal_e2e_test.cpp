@@ -2,10 +2,12 @@
 // in place of the demo mission from a scratch copy of the disc, with
 // recorded input (tests/system/arsenal_run.txt). The hero runs past three
 // drones, which join him with their messages and orbit him; he burns the
-// flamethrower for two seconds and blasts the sonic cannon at full charge,
-// its beam and the screen's warp. The frames match their references, the
-// drones, the flame and the blast are heard, and two runs are the same,
-// frame for frame and byte for byte.
+// flamethrower for two seconds, blasts the sonic cannon at full charge, its
+// beam and the screen's warp, then fires a rocket that trails smoke and
+// explodes in front of the walkway's pillar, glowing on the walls. The
+// frames match their references, the drones, the flame, the blast and the
+// explosion are heard, and two runs are the same, frame for frame and byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,11 @@ constexpr int kFlameStart = 220, kFlameEnd = 279;
 // warp ten frames after.
 constexpr int kBlastFrame = 390;
 constexpr int kBlastRelease = 380;
+// The rocket, fired at 470: in flight with its trail, then its explosion
+// (from frame 485) with its glow.
+constexpr int kRocketFrame = 480;
+constexpr int kRocketBlast = 485;
+constexpr int kRocketBlastFrame = 490;
 constexpr int kRunStart = 180, kRunEnd = 191;
 constexpr long kWavRate = 48000;
 
@@ -52,7 +59,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHeard) {
+TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSeenAndHeard) {
     const std::string disc = " --disc " + dir + "/disc";
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/arsenal_run.txt";
     const std::string frames = " --input " + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
@@ -77,6 +84,9 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHe
     EXPECT_NE(a.err.find("GAME: starting mission '8_arsenal'\n"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("TEXTURE FAIL"), std::string::npos) << a.err;
+    // The flame, the charge and the blast are the effect system's: each was
+    // cached before it started.
+    EXPECT_EQ(a.err.find("effect must be cache with cacheEffect"), std::string::npos) << a.err;
 
     std::string why;
     EXPECT_TRUE(matchesReference(frameAt(kDronesFrame), "arsenal_drones.png", &why)) << why;
@@ -84,6 +94,10 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHe
     EXPECT_TRUE(matchesReference(frameAt(kFlameFrame), "arsenal_flame.png", &why)) << why;
     why.clear();
     EXPECT_TRUE(matchesReference(frameAt(kBlastFrame), "arsenal_sonic_blast.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(frameAt(kRocketFrame), "arsenal_rocket.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(frameAt(kRocketBlastFrame), "arsenal_rocket_explosion.png", &why)) << why;
 
     // Heard: the output differs from the mission left alone while the hero
     // runs past the drones (their pickups), while the flame burns and after
@@ -106,14 +120,14 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameAndTheSonicBlastAreSeenAndHe
     EXPECT_GT(difference(kRunStart, kRunEnd + 10), 300.0) << "the pickups are not heard";
     EXPECT_GT(difference(kFlameStart + 5, kFlameEnd), 1000.0) << "the flame is not heard";
     EXPECT_GT(difference(kBlastRelease + 2, kBlastRelease + 40), 1000.0) << "the blast is not heard";
+    // The explosion: its tone (one of "explode?.wav", 60 or 70 Hz) in the
+    // quarter second after it, against the quarter second before it.
+    auto explosionTone = [&](int frame) {
+        return std::max(toneAtFrame(left, kFrames, frame, 60.0, 0.25), toneAtFrame(left, kFrames, frame, 70.0, 0.25));
+    };
+    EXPECT_GT(explosionTone(kRocketBlast + 1), 10.0 * explosionTone(kRocketBlast - 12)) << "the explosion is not heard";
 
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
-        const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
 }
 
 }  // namespace

@@ -11,14 +11,20 @@
 #include <vector>
 
 #include "characters/drone/drone.h"
+#include "characters/mainchar/mainchar.h"
+#include "render/model/material.h"
 #include "effects/particles/particles.h"
 #include "game/loop/game.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "runtime/files/strlist.h"
 #include "runtime/math/mathutil.h"
 #include "sound/engine/soundengine.h"
 #include "tests/characters/ai/testcharacter.h"
+#include "tests/support/imports_fixture.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
+#include "world/imports/worldimports.h"
 
 namespace {
 
@@ -337,6 +343,102 @@ TEST_F(Drones, BossModeKillsEveryDroneAndTheManagerDropsThemWhenGone) {
     EXPECT_EQ(hero->drones.numDrones, 0);
     EXPECT_EQ(hero->drones.droneList[0], nullptr);
     EXPECT_EQ(hero->drones.droneList[1], nullptr);
+}
+
+TEST_F(Drones, TheHerosDeathKillsEveryDrone) {
+    CDrone* d = collected(kDroneLaser, 0);
+    CDrone* other = collected(kDroneLightning, 1);
+    SDamageInfo info;
+    info.damageType = kDamageGeneric;
+    info.origin = hero->location.pos();
+    hero->setupDying(info);
+    EXPECT_EQ(d->droneState, kDroneDying);
+    EXPECT_EQ(other->droneState, kDroneDying);
+    EXPECT_TRUE(isEffectActive(d->deathFx));
+    EXPECT_TRUE(isEffectActive(other->deathFx));
+}
+
+// The texture transform in force at each mesh draw: the back end's entry is
+// replaced by a recorder and the world's draw seam notes the last matrix.
+struct STransformAtDraw {
+    bool set = false;
+    float m[8] = {};
+};
+STransformAtDraw lastTransform;
+std::vector<STransformAtDraw> transformsAtDraws;
+
+int recordTransform(const float* m) {
+    lastTransform.set = m != nullptr;
+    if (m) std::memcpy(lastTransform.m, m, sizeof lastTransform.m);
+    return 0;
+}
+void recordDraw(CMesh*) { transformsAtDraws.push_back(lastTransform); }
+
+// A view 10 back from a point looking along +z, the recorder bound in place
+// of the back end's texture transform, and the specular pass off; all put
+// back however the test ends.
+class CScopedOverlayView {
+public:
+    explicit CScopedOverlayView(const CVector& at)
+        : fog(CMini3D::fogMax), eye(CMini3D::getViewPosition()), look(CMini3D::getViewOrientation()),
+          mode(APImode), entry(pAPIDLLsetTextureTransform), spec(gSpecMapFlag) {
+        CMini3D::fogMax = 1000.0f;
+        CMini3D::setViewPosition(at - CVector(0, 0, 10));
+        CMini3D::setViewOrientation(CVector(0, 0, 0));
+        APImode = 1;
+        pAPIDLLsetTextureTransform = recordTransform;
+        gSpecMapFlag = 0;
+        CMini3D::setTextureTransform(nullptr);
+        lastTransform = {};
+        transformsAtDraws.clear();
+    }
+    ~CScopedOverlayView() {
+        CMini3D::setTextureTransform(nullptr);
+        APImode = mode;
+        pAPIDLLsetTextureTransform = entry;
+        gSpecMapFlag = spec;
+        CMini3D::fogMax = fog;
+        CMini3D::setViewPosition(eye);
+        CMini3D::setViewOrientation(look);
+    }
+    CScopedOverlayView(const CScopedOverlayView&) = delete;
+    CScopedOverlayView& operator=(const CScopedOverlayView&) = delete;
+
+private:
+    float fog;
+    CVector eye, look;
+    int mode;
+    APIDLL_setTextureTransform_t entry;
+    int spec;
+};
+
+TEST_F(Drones, TheOverlayIsDrawnUnderTheDronesScrollAndTheTransformIsClearedAfter) {
+    CDrone* d = collected(kDronePlasma, 0);
+    for (int i = 0; i < 15; ++i) d->process(kFrame);  // half a second of scroll
+    ASSERT_GT(d->scrollTimer, 0.4f);
+    ScopedImports<SWorldImports, worldImports, setWorldImports> imports;
+    SWorldImports fake = worldImports();
+    fake.drawMesh = recordDraw;
+    setWorldImports(fake);
+    bool visible = false;
+    STransformAtDraw after;
+    {
+        CScopedOverlayView view(d->location.pos());
+        visible = d->render();
+        after = lastTransform;
+    }
+    ASSERT_TRUE(visible);
+    const int parts = d->model.modelPtr->partCount;
+    // The model's own pass, then the overlay's pass over the same parts.
+    ASSERT_GE(int(transformsAtDraws.size()), 2 * parts);
+    for (int i = 0; i < parts; ++i) EXPECT_FALSE(transformsAtDraws[size_t(i)].set) << "model part " << i;
+    for (int i = parts; i < 2 * parts; ++i) {
+        const STransformAtDraw& t = transformsAtDraws[size_t(i)];
+        ASSERT_TRUE(t.set) << "overlay part " << i - parts << " drawn without the scroll";
+        const float expected[8] = {1, 0, 0, d->scrollTimer, 0, 1, 0, 0};
+        for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(t.m[k], expected[k]) << "overlay part " << i - parts << " entry " << k;
+    }
+    EXPECT_FALSE(after.set) << "the scroll leaks into the draws that follow";
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The fire's caching on the demo disc: what it loads, between its two lines
-// of the debug output.
+// of the debug output, and the order in which it asks the disc for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "effects/fire/fire.h"
 #include "effects/particles/particles.h"
+#include "render/texture/texture.h"
+#include "runtime/files/stream.h"
 #include "tests/characters/hero_fixture.h"
 #include "tests/effects/particles/effects_fixture.h"
 
@@ -29,6 +34,87 @@ TEST_F(FireCacheTest, TheModelsEffectsAndSamplesAreCachedBetweenTheBrackets) {
         killEffect(h);
     }
     EXPECT_EQ(text.find("not found in the sample table"), std::string::npos) << text;
+}
+
+// The files among `named` that the caching asks the disc for, in order, as
+// the file layer's own diagnostics of a synchronous access name them
+// ("Querying for file info for NAME"), with the two bracket lines in their
+// places. The textures of the models and effects, loaded as each is
+// cached, are left out; a name asked for twice in a row counts once.
+std::vector<std::string> filesAskedFor(const std::string& text, const std::vector<std::string>& named) {
+    static const std::string kQuery = "**WARNING** Querying for file info for ";
+    std::vector<std::string> asked;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::string name;
+        if (line.rfind(kQuery, 0) == 0) name = line.substr(kQuery.size());
+        else if (line == "CFire::cacheTextures() {" || line == "} CFire::cacheTextures()") name = line;
+        else continue;
+        if (std::find(named.begin(), named.end(), name) == named.end()) continue;
+        if (!asked.empty() && asked.back() == name) continue;
+        asked.push_back(name);
+    }
+    return asked;
+}
+
+// The disc access diagnostics on, and a texture cache to load into.
+class CScopedDiskDiagnostics {
+public:
+    CScopedDiskDiagnostics() : saved(gShouldNotHitTheDisk) {
+        gShouldNotHitTheDisk = 1;
+        if (slotList) {
+            CMini3D::resetTextureCache();
+        } else {
+            initTexture(64);
+            madeTextures = true;
+        }
+    }
+    ~CScopedDiskDiagnostics() {
+        gShouldNotHitTheDisk = saved;
+        if (madeTextures) killTexture();
+    }
+    CScopedDiskDiagnostics(const CScopedDiskDiagnostics&) = delete;
+    CScopedDiskDiagnostics& operator=(const CScopedDiskDiagnostics&) = delete;
+
+private:
+    u8 saved;
+    bool madeTextures = false;
+};
+
+TEST_F(FireCacheTest, TheFilesAreAskedForInTheCachingOrderBetweenTheBrackets) {
+    std::string text;
+    {
+        CScopedDiskDiagnostics record;
+        text = fxtest::debugTextOf([] { gFire->cacheTextures(); });
+    }
+    const std::vector<std::string> want = {
+        "CFire::cacheTextures() {",
+        "models\\bullet.smb",
+        "models\\bullettrail.smb",
+        "models\\pansc_missle.smb",
+        "data\\rocketTrail.fx",
+        "models\\muzzleflashdbl.smb",
+        "models\\muzzleflashchain.smb",
+        "models\\muzzleflash_sg.smb",
+        "models\\muzzleflash_nailgun.smb",
+        "data\\explosion.fx",
+        "data\\debris.fx",
+        "art\\BLAST1.tex",
+        "art\\BLASTCRACK.tex",
+        "art\\LBOLT2.tex",
+        "} CFire::cacheTextures()",
+        "sound\\RIC-MT0A.sfx",
+        "sound\\RIC-MT0B.sfx",
+        "sound\\RIC-MT0C.sfx",
+        "sound\\RIC-MT0D.sfx",
+        "sound\\RIC-MT0E.sfx",
+        "sound\\RIC-MT0F.sfx",
+        "sound\\RIC-MT0G.sfx",
+        "sound\\RIC-MT0H.sfx",
+        "sound\\RIC-MT0I.sfx",
+        "sound\\GREND-BOUNCE-CT-1.sfx",
+    };
+    EXPECT_EQ(filesAskedFor(text, want), want) << text;
 }
 
 }  // namespace
