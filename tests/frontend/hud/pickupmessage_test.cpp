@@ -1,12 +1,15 @@
-// A pickup in play reaches the HUD: the demo's hero takes a powerup through
-// the game's wired record, and the message display's pickup list holds the
-// kind's text with the powerup as its actor, whose icon is the one the
-// powerup loaded for its kind; an actor that is no powerup has no icon.
+// Messages in play reach the HUD through the game's wired record: the
+// demo's hero takes a powerup, and the message display's pickup list holds
+// the kind's text with the powerup as its actor, whose icon is the one the
+// powerup loaded for its kind (an actor that is no powerup has none); a game
+// message (kind 4) takes its own slot. No game path raises a kind-4 message
+// yet, so the record is called here as such a path would call it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "frontend/overlay/msgdisplay.h"
+#include "game/imports/gameimports.h"
 #include "objects/powerup/powerup.h"
 #include "tests/characters/hero_fixture.h"
 #include "world/collision/collisioninfo.h"
@@ -64,6 +67,18 @@ TEST_F(PickupMessages, ARefusedPowerupAddsNoMessage) {
     takeAtHerosFeet(health, kPowerupTypeHealth);  // the hero is at full health
     EXPECT_TRUE(health.available);
     for (CVorakActor* a : theMsgDisplay.powerupActors) EXPECT_EQ(a, nullptr);
+}
+
+TEST_F(PickupMessages, AGameMessageThroughTheRecordTakesTheGameSlotAndUnknownKindsAreIgnored) {
+    gameImports().addHudMessage(4, "The reactor will blow: reach the lift", nullptr);
+    const CTextMsg& m = theMsgDisplay.slots[kMsgGame];
+    EXPECT_STREQ(m.text, "The reactor will blow: reach the lift");
+    EXPECT_EQ(m.colour, 0xFA96C8F0u);
+    EXPECT_FLOAT_EQ(m.duration, 6.0f);  // longer than 33 characters
+    EXPECT_FLOAT_EQ(m.remaining, 6.0f);
+    gameImports().addHudMessage(6, "ignored", nullptr);
+    gameImports().addHudMessage(-1, "ignored", nullptr);
+    for (const CTextMsg& slot : theMsgDisplay.slots) EXPECT_STRNE(slot.text, "ignored");
 }
 
 }  // namespace
