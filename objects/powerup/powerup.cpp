@@ -121,6 +121,9 @@ void CPowerup::setPickupEvent() {
 void CPowerup::loadTexture() {
     hudIcon = {13, 0, "", 0};
     snprintf(hudIcon.name, sizeof hudIcon.name, "%s", powerupKind(pickupType).icon);
+    // Cached with the level's textures: the icon is drawn on the model and
+    // in the pickup message.
+    CMini3D::texture(&hudIcon, 0);
 }
 
 bool CPowerup::setup(char* errorText, CStrList& cacheList) {

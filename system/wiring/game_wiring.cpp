@@ -15,6 +15,7 @@
 #include "frontend/levelmap/levelmap.h"
 #include "frontend/loading/levelindicator.h"
 #include "frontend/menu/menu.h"
+#include "frontend/overlay/msgdisplay.h"
 #include "frontend/overlay/overlay.h"
 #include "frontend/save/savegame.h"
 #include "frontend/score/score.h"
@@ -168,6 +169,9 @@ void buildMapTexture() { gLevelMap->buildMapTexture(); }
 void updateMapObjectives() { gLevelMap->updateObjectives(); }
 void clearMapDarkFog() { gLevelMap->clearDarkFog(); }
 void killMapSounds() { gLevelMap->killSounds(); }
+void addHudMessage(int kind, const char* text, CVorakActor* actor) {
+    gMsgDisplay->addMessage(EMsgDispType(kind), text, actor);
+}
 void scoreInit() { gScore->init(); }
 void scoreProcess() { gScore->process(); }
 void scorePauseTimers() { gScore->pauseTimers(); }
@@ -287,7 +291,7 @@ void wireGame() {
     r.updateMapObjectives = updateMapObjectives;
     r.clearMapDarkFog = clearMapDarkFog;
     r.killMapSounds = killMapSounds;
-    // TODO: placeholder (addHudMessage keeps its no-op until the message display is built)
+    r.addHudMessage = addHudMessage;
 
     r.setMenu = ::setMenu;
     r.processMenu = ::processMenu;

@@ -1,13 +1,15 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose mission is the powerups mission (data/missions/powerups.txt) and
-// without the demo's script, driven by recorded input
-// (tests/system/powerups_run.txt): the hero, starting hurt, runs west over
-// the shotgun shells and the health, is refused by the door that wants the
-// red key, runs east for the key card, back west through the door as it
-// opens and down to the weapon canister by the west wall, where he fires.
-// The frames at the locked door and at the canister match their references,
-// the health's and the key's pickup sounds are heard when they are taken
-// and not before, and two runs give the same frames and sound byte for byte.
+// whose mission is the powerups mission (data/missions/powerups.txt, with
+// its script), driven by recorded input (tests/system/powerups_run.txt): a
+// beast claws the hero until his shots bring it down; he runs west over the
+// shotgun shells and the health, is refused by the door that wants the red
+// key, runs east for the key card and back west to the door as it opens,
+// shoots the weapon canister's glass beyond it and goes down for the
+// shotgun it frees. The frames at the locked door (the pickup messages with
+// their icons) and at the broken canister match their references, each
+// pickup's sound is heard when it is taken and not before, every powerup's
+// icon is cached with the level, and two runs give the same frames and
+// sound byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,17 +32,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrames = 400;
+constexpr int kFrames = 450;
 // The hero against the locked door, the key card in view at the walkway's
-// east end; and at the canister behind the open door, firing.
+// east end and the pickup messages of the shells and the health in the
+// corner; and by the broken canister, the shotgun's message shown.
 constexpr int kLockedDoorFrame = 215;
-constexpr int kCanisterFrame = 350;
-// Taken about frame 184 (the health) and 239 (the key card).
+constexpr int kCanisterFrame = 380;
+// Taken about frame 184 (the health, once the beast has hurt the hero), 239
+// (the key card) and 356 (the shotgun, once the canister is shot open).
 constexpr int kHealthFrame = 184;
 constexpr int kKeyFrame = 239;
-// Their sounds' tones (data/sounds.txt): powerup_health, powerup_key_red.
+constexpr int kShotgunFrame = 356;
+// Their sounds' tones (data/sounds.txt): powerup_health, powerup_key_red,
+// weapSfxshotgun-load.
 constexpr double kHealthHz = 523.0;
 constexpr double kKeyHz = 988.0;
+constexpr double kShotgunHz = 200.0;
 using e2e::frameName;
 using e2e::kWavRate;
 using e2e::quarterFrame;
@@ -60,11 +67,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    int run(const std::string& out, const std::string& errDir, std::string* err) {
+    int run(const std::string& out, const std::string& errDir, std::string* err, const char* extra = "") {
         const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/powerups_run.txt";
         const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless --disc " +
                                 dir + "/disc --input " + input + " --frames " + std::to_string(kFrames) +
-                                " --audio-out " + out + ".wav --dump-frames " + out + " >/dev/null 2>" + errDir +
+                                " --audio-out " + out + ".wav --dump-frames " + out + extra + " >/dev/null 2>" + errDir +
                                 "/stderr.txt";
         const int raw = std::system(cmd.c_str());
         *err = readFile(errDir + "/stderr.txt");
@@ -72,14 +79,18 @@ protected:
     }
 };
 
-TEST_F(PowerupsEndToEnd, TheHeroTakesHealthAndTheKeyAndPassesTheLockedDoor) {
+TEST_F(PowerupsEndToEnd, HurtByABeastTheHeroTakesHealthAndTheKeyPassesTheDoorAndShootsTheCanisterOpen) {
     std::string errB;
     std::future<int> second = std::async(std::launch::async, [&] { return run(dir + "/b", dir + "/b-err", &errB); });
     std::string errA;
-    ASSERT_EQ(run(dir + "/a", dir, &errA), 0) << errA;
+    ASSERT_EQ(run(dir + "/a", dir, &errA, " --debug-output"), 0) << errA;
     ASSERT_EQ(second.get(), 0) << errB;
     EXPECT_EQ(errA.find("GTFO"), std::string::npos) << errA;
     EXPECT_EQ(errA.find("not found in the sample table"), std::string::npos) << errA;
+    // The beast's blows land (their cries are loaded as they first play),
+    // and the icons the powerups draw were cached with the level.
+    EXPECT_NE(errA.find("'ene_beast-attacksuccess-a-0"), std::string::npos) << "no claw";
+    EXPECT_EQ(errA.find("texture 'powerup_"), std::string::npos) << errA;
 
     std::string why;
     EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kLockedDoorFrame)), "powerups_locked_door.png",
@@ -103,6 +114,9 @@ TEST_F(PowerupsEndToEnd, TheHeroTakesHealthAndTheKeyAndPassesTheLockedDoor) {
     const double keyBefore = toneAmplitude(left, at(kKeyFrame - 20), window, kKeyHz);
     const double keyAfter = toneAmplitude(left, at(kKeyFrame + 2), window, kKeyHz);
     EXPECT_GT(keyAfter, 4.0 * keyBefore + 50.0) << keyBefore << " then " << keyAfter;
+    const double shotgunBefore = toneAmplitude(left, at(kShotgunFrame - 14), window, kShotgunHz);
+    const double shotgunAfter = toneAmplitude(left, at(kShotgunFrame + 2), window, kShotgunHz);
+    EXPECT_GT(shotgunAfter, 4.0 * shotgunBefore + 50.0) << shotgunBefore << " then " << shotgunAfter;
 
     for (int f = 1; f <= kFrames; ++f) {
         const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
