@@ -1,0 +1,117 @@
+// End to end: build/quillor, headless, on a scratch copy of the demo disc
+// whose world/demo.msn is the props' mission (data/missions/props.txt),
+// driven by recorded input (tests/objects/props_run.txt). The hero holds the
+// machine gun's trigger: his shots break the crate in front of him, then
+// burst the barrel behind it, then shatter the glass pane beyond the
+// platform. The frames of the break and the shatter match their references,
+// the wood's and the glass's shatter sounds are heard in the sound output
+// (and not in the same mission left alone), and two runs are the same,
+// byte for byte in their sound and in every frame but those of the flying
+// shards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
+#include "tests/support/stream_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 320;
+// The crate on top has broken (its base stands), the barrel still stands
+// and the pane is whole.
+constexpr int kCrateBrokenFrame = 214;
+// The barrel is gone and the pane's shards are flying.
+constexpr int kPaneShatteredFrame = 232;
+// The shatter samples (data/sounds.txt): wood at 200 and 230 Hz, glass at
+// 2400 and 2600 Hz; the gun's own sounds lie between 300 and 1400 Hz.
+constexpr double kWoodHz[] = {200.0, 230.0};
+constexpr double kGlassHz[] = {2400.0, 2600.0};
+// The pane's shards fly from this frame for two seconds. Their specular pass
+// (the reflection projected from the view) does not yet draw the same twice
+// on this renderer, so the runs are compared byte for byte outside it; the
+// shards' frame is checked against its reference within the tolerance.
+constexpr int kShardsFirst = 222, kShardsEnd = kShardsFirst + 62;
+
+// The loudest tenth of a second of either tone anywhere in a sound output.
+double loudestTone(const std::vector<s16>& left, const double (&hz)[2]) {
+    constexpr long kWindow = 4800, kStep = 2400;
+    double best = 0.0;
+    for (long at = 0; at + kWindow <= long(left.size()); at += kStep)
+        for (double f : hz) best = std::max(best, toneAmplitude(left, at, kWindow, f));
+    return best;
+}
+
+class PropsEndToEnd : public testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/quillor-props-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        for (const char* sub : {"/a", "/b", "/b-err", "/plain"}) fs::create_directories(dir + sub);
+        // The built disc, file for file, but for the mission the game starts.
+        makeScratchDisc(dir + "/disc", "props");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHeard) {
+    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/objects/props_run.txt";
+    const std::string disc = "--disc " + dir + "/disc --frames " + std::to_string(kFrames);
+    const std::string common = disc + " --input " + input;
+    std::future<GameRun> second = std::async(std::launch::async, [&] {
+        return runHeadlessGame(common + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
+                               dir + "/b-err/stderr.txt");
+    });
+    // The same mission left alone, for its sound only.
+    std::future<GameRun> quiet = std::async(std::launch::async, [&] {
+        return runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav", dir + "/plain/stderr.txt");
+    });
+    const GameRun a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
+                                      dir + "/stderr.txt");
+    const GameRun b = second.get();
+    const GameRun plain = quiet.get();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    EXPECT_NE(a.err.find("GAME: starting mission 'props'\n"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
+
+    std::string why;
+    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kCrateBrokenFrame)), "props_crate_broken.png",
+                                 &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kPaneShatteredFrame)),
+                                 "props_pane_shattered.png", &why))
+        << why;
+
+    // Heard: the crate's and the barrel's wood, the pane's glass; neither
+    // sounds while nothing is shot.
+    const std::vector<s16> shot = readWavLeft(dir + "/a.wav"), alone = readWavLeft(dir + "/plain.wav");
+    ASSERT_FALSE(shot.empty());
+    ASSERT_FALSE(alone.empty());
+    const double wood = loudestTone(shot, kWoodHz), glass = loudestTone(shot, kGlassHz);
+    const double woodAlone = loudestTone(alone, kWoodHz), glassAlone = loudestTone(alone, kGlassHz);
+    EXPECT_GT(wood, 4.0 * woodAlone + 50.0) << "the wood's shatter is not heard: " << wood << " against " << woodAlone;
+    EXPECT_GT(glass, 4.0 * glassAlone + 50.0) << "the glass's shatter is not heard: " << glass << " against " << glassAlone;
+
+    for (int f = 1; f <= kFrames; ++f) {
+        if (f >= kShardsFirst && f < kShardsEnd) continue;
+        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        ASSERT_FALSE(fa.empty()) << f;
+        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+    }
+    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+}
+
+}  // namespace
