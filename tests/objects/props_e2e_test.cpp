@@ -32,22 +32,13 @@ constexpr int kCrateBrokenFrame = 214;
 constexpr int kPaneShatteredFrame = 232;
 // The shatter samples (data/sounds.txt): wood at 200 and 230 Hz, glass at
 // 2400 and 2600 Hz; the gun's own sounds lie between 300 and 1400 Hz.
-constexpr double kWoodHz[] = {200.0, 230.0};
-constexpr double kGlassHz[] = {2400.0, 2600.0};
+const std::vector<double> kWoodHz = {200.0, 230.0};
+const std::vector<double> kGlassHz = {2400.0, 2600.0};
 // The pane's shards fly from this frame for two seconds. Their specular pass
 // (the reflection projected from the view) does not yet draw the same twice
 // on this renderer, so the runs are compared byte for byte outside it; the
 // shards' frame is checked against its reference within the tolerance.
 constexpr int kShardsFirst = 222, kShardsEnd = kShardsFirst + 62;
-
-// The loudest tenth of a second of either tone anywhere in a sound output.
-double loudestTone(const std::vector<s16>& left, const double (&hz)[2]) {
-    constexpr long kWindow = 4800, kStep = 2400;
-    double best = 0.0;
-    for (long at = 0; at + kWindow <= long(left.size()); at += kStep)
-        for (double f : hz) best = std::max(best, toneAmplitude(left, at, kWindow, f));
-    return best;
-}
 
 class PropsEndToEnd : public testing::Test {
 protected:

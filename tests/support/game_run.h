@@ -71,6 +71,16 @@ inline double toneAmplitude(const std::vector<s16>& x, long at, long n, double h
     return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
 }
 
+// The loudest tenth of a second of any of the tones anywhere in a sound
+// output at 48 kHz (windows half overlapping).
+inline double loudestTone(const std::vector<s16>& x, const std::vector<double>& hz) {
+    constexpr long kWindow = 4800, kStep = 2400;
+    double best = 0.0;
+    for (long at = 0; at + kWindow <= long(x.size()); at += kStep)
+        for (double f : hz) best = std::max(best, toneAmplitude(x, at, kWindow, f));
+    return best;
+}
+
 // DISC made a copy of the built disc through links, file for file, but for
 // world/demo.msn, which is the built disc's world/MISSION.msn, so that the
 // game starts that mission in place of the demo's (a mission names its own
