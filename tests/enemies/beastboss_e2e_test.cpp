@@ -1,0 +1,84 @@
+// End to end: build/quillor, headless, on a scratch copy of the demo disc
+// whose world/demo.msn is the beast boss's fight (data/missions/
+// 8_beastboss.txt), driven by recorded input (tests/enemies/beastboss_run.txt).
+// The hero blasts the boss with the Zeus: it flashes white and cries out;
+// it fires its volley at him, whose shots are seen in flight and heard (their
+// tones stand far above a tone no sample of the run has). The frames match
+// their references and two runs are the same, frame for frame and byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
+#include "tests/support/stream_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 500;
+// The boss's hurt flash under a blast; the volley's shots in flight.
+constexpr int kHurtFrame = 335;
+constexpr int kVolleyFrame = 345;
+// The volley's shots (data/sounds.txt, projectile-04 to -08).
+const std::vector<double> kShotHz = {900.0, 950.0, 1000.0, 1050.0, 1100.0};
+// A tone between the run's samples.
+const std::vector<double> kNoSampleHz = {1700.0};
+
+class BeastBossEndToEnd : public testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/quillor-boss-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        for (const char* sub : {"/a", "/b", "/b-err"}) fs::create_directories(dir + sub);
+        // The built disc, file for file, but for the mission the game starts.
+        makeScratchDisc(dir + "/disc", "8_beastboss");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(BeastBossEndToEnd, BlastsHurtTheBossAndItsVolleyFliesAtTheHero) {
+    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/beastboss_run.txt";
+    const std::string common = "--disc " + dir + "/disc --frames " + std::to_string(kFrames) + " --input " + input;
+    std::future<GameRun> second = std::async(std::launch::async, [&] {
+        return runHeadlessGame(common + " --arena-mb 24 --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
+                               dir + "/b-err/stderr.txt");
+    });
+    const GameRun a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
+                                      dir + "/stderr.txt");
+    const GameRun b = second.get();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    EXPECT_NE(a.err.find("GAME: starting mission '8_beastboss'\n"), std::string::npos) << a.err;
+    EXPECT_NE(a.err.find("Starting initial fill 'boss_beast-hurt-a-0"), std::string::npos) << "the boss's hurt cry";
+    EXPECT_NE(a.err.find("Starting initial fill 'projectile-0"), std::string::npos) << "the volley's shots";
+
+    std::string why;
+    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kHurtFrame)), "beastboss_hurt_flash.png", &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kVolleyFrame)), "beastboss_volley.png", &why))
+        << why;
+
+    const std::vector<s16> fight = readWavLeft(dir + "/a.wav");
+    ASSERT_FALSE(fight.empty());
+    const double shots = loudestTone(fight, kShotHz), none = loudestTone(fight, kNoSampleHz);
+    EXPECT_GT(shots, 4.0 * none + 50.0) << "the volley is not heard: " << shots << " against " << none;
+
+    for (int f = 1; f <= kFrames; ++f) {
+        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        ASSERT_FALSE(fa.empty()) << f;
+        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+    }
+    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+}
+
+}  // namespace
