@@ -8,7 +8,6 @@
 // byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -16,8 +15,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,18 +27,9 @@ const std::vector<double> kShotHz = {900.0, 950.0, 1000.0, 1050.0, 1100.0};
 // A tone between the run's samples.
 const std::vector<double> kNoSampleHz = {1700.0};
 
-class BeastBossEndToEnd : public testing::Test {
+class BeastBossEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-boss-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* sub : {"/a", "/b", "/b-err"}) fs::create_directories(dir + sub);
-        // The built disc, file for file, but for the mission the game starts.
-        makeScratchDisc(dir + "/disc", "8_beastboss");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { makeScratch("boss", "8_beastboss"); }
 };
 
 TEST_F(BeastBossEndToEnd, BlastsHurtTheBossAndItsVolleyFliesAtTheHero) {
@@ -73,12 +61,7 @@ TEST_F(BeastBossEndToEnd, BlastsHurtTheBossAndItsVolleyFliesAtTheHero) {
     const double shots = loudestTone(fight, kShotHz), none = loudestTone(fight, kNoSampleHz);
     EXPECT_GT(shots, 4.0 * none + 50.0) << "the volley is not heard: " << shots << " against " << none;
 
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    expectSameRuns(kFrames);
 }
 
 }  // namespace

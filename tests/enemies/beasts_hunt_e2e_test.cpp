@@ -10,7 +10,6 @@
 // for frame and byte for byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -18,8 +17,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,18 +51,9 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class BeastsHuntEndToEnd : public testing::Test {
+class BeastsHuntEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-hunt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* sub : {"/a", "/b", "/b-err", "/plain"}) fs::create_directories(dir + sub);
-        // The built disc, file for file, but for the mission the game starts.
-        makeScratchDisc(dir + "/disc", "8_beasts");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { makeScratch("hunt", "8_beasts"); }
 };
 
 TEST_F(BeastsHuntEndToEnd, ABeastClawsTheHeroAndHisBlastsKillBothWithTheirCries) {
@@ -119,12 +107,7 @@ TEST_F(BeastsHuntEndToEnd, ABeastClawsTheHeroAndHisBlastsKillBothWithTheirCries)
     const double cry = loudestTone(hunt, kDieHz), cryAlone = loudestTone(alone, kDieHz);
     EXPECT_GT(cry, 2.0 * cryAlone + 50.0) << "the death cries are not heard: " << cry << " against " << cryAlone;
 
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    expectSameRuns(kFrames);
 }
 
 }  // namespace

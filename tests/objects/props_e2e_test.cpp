@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -19,8 +18,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,18 +37,9 @@ const std::vector<double> kGlassHz = {2400.0, 2600.0};
 // shards' frame is checked against its reference within the tolerance.
 constexpr int kShardsFirst = 222, kShardsEnd = kShardsFirst + 62;
 
-class PropsEndToEnd : public testing::Test {
+class PropsEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-props-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* sub : {"/a", "/b", "/b-err", "/plain"}) fs::create_directories(dir + sub);
-        // The built disc, file for file, but for the mission the game starts.
-        makeScratchDisc(dir + "/disc", "props");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { makeScratch("props", "props"); }
 };
 
 TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHeard) {
@@ -96,13 +84,7 @@ TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHear
     EXPECT_GT(wood, 4.0 * woodAlone + 50.0) << "the wood's shatter is not heard: " << wood << " against " << woodAlone;
     EXPECT_GT(glass, 4.0 * glassAlone + 50.0) << "the glass's shatter is not heard: " << glass << " against " << glassAlone;
 
-    for (int f = 1; f <= kFrames; ++f) {
-        if (f >= kShardsFirst && f < kShardsEnd) continue;
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    expectSameRuns(kFrames, kShardsFirst, kShardsEnd);
 }
 
 }  // namespace

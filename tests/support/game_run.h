@@ -4,6 +4,8 @@
 // the amplitude of a tone in its sound output; a scratch disc that starts
 // another mission in place of the demo's.
 #pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -96,3 +98,34 @@ inline void makeScratchDisc(const std::filesystem::path& disc, const std::string
             fs::create_symlink(e.path(), disc / "world" / e.path().filename());
     fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "demo.msn");
 }
+
+// An end-to-end test's scratch folder, /tmp/quillor-TAG-XXXXXX with a/, b/,
+// b-err/ and plain/ for the runs' frames and output, and disc/, a scratch disc
+// that starts MISSION; removed when the test ends.
+class ScratchMissionRun : public testing::Test {
+protected:
+    std::string dir;
+    void makeScratch(const std::string& tag, const std::string& mission) {
+        std::string pattern = "/tmp/quillor-" + tag + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        for (const char* sub : {"/a", "/b", "/b-err", "/plain"}) std::filesystem::create_directories(dir + sub);
+        makeScratchDisc(dir + "/disc", mission);
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    // The two runs dumped into a/ and b/ (frames 1 to FRAMES, but for those
+    // in [skipFrom, skipTo)) and their sound, a.wav and b.wav, are the same
+    // byte for byte.
+    void expectSameRuns(int frames, int skipFrom = 0, int skipTo = 0) const {
+        for (int f = 1; f <= frames; ++f) {
+            if (f >= skipFrom && f < skipTo) continue;
+            const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
+            const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+            ASSERT_FALSE(fa.empty()) << f;
+            ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+        }
+        EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    }
+};
