@@ -8,7 +8,6 @@
 // byte.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 #include <vector>
 
@@ -33,18 +32,9 @@ protected:
 };
 
 TEST_F(BeastBossEndToEnd, BlastsHurtTheBossAndItsVolleyFliesAtTheHero) {
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/beastboss_run.txt";
-    const std::string common = "--disc " + dir + "/disc --frames " + std::to_string(kFrames) + " --input " + input;
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(common + " --arena-mb 24 --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
-                               dir + "/b-err/stderr.txt");
-    });
-    const GameRun a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
-                                      dir + "/stderr.txt");
-    const GameRun b = second.get();
-    ASSERT_EQ(a.status, 0) << a.err;
-    ASSERT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    const SRuns runs = runThreeWays("enemies/beastboss_run.txt", kFrames, "--arena-mb 24", false);
+    if (HasFailure()) return;
+    const GameRun& a = runs.a;
     EXPECT_NE(a.err.find("GAME: starting mission '8_beastboss'\n"), std::string::npos) << a.err;
     EXPECT_NE(a.err.find("Starting initial fill 'boss_beast-hurt-a-0"), std::string::npos) << "the boss's hurt cry";
     EXPECT_NE(a.err.find("Starting initial fill 'projectile-0"), std::string::npos) << "the volley's shots";

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -43,25 +42,9 @@ protected:
 };
 
 TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHeard) {
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/objects/props_run.txt";
-    const std::string disc = "--disc " + dir + "/disc --frames " + std::to_string(kFrames);
-    const std::string common = disc + " --input " + input;
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(common + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
-                               dir + "/b-err/stderr.txt");
-    });
-    // The same mission left alone, for its sound only.
-    std::future<GameRun> quiet = std::async(std::launch::async, [&] {
-        return runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav", dir + "/plain/stderr.txt");
-    });
-    const GameRun a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
-                                      dir + "/stderr.txt");
-    const GameRun b = second.get();
-    const GameRun plain = quiet.get();
-    ASSERT_EQ(a.status, 0) << a.err;
-    ASSERT_EQ(b.status, 0) << b.err;
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    const SRuns runs = runThreeWays("objects/props_run.txt", kFrames, "", true);
+    if (HasFailure()) return;
+    const GameRun& a = runs.a;
     EXPECT_NE(a.err.find("GAME: starting mission 'props'\n"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,38 @@ protected:
     }
     void TearDown() override {
         if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    // The mission run at once three ways for FRAMES frames: a with its
+    // recorded INPUT (a file of tests/), --debug-output, its frames and sound
+    // in a/ and a.wav; b the same without the debug output but with
+    // B_OPTIONS, in b/ and b.wav; and, with `plain`, the mission left alone
+    // for its sound only (plain.wav). Each run's exit status is expected 0
+    // and none reports a fatal error.
+    struct SRuns {
+        GameRun a, b, plain;
+    };
+    SRuns runThreeWays(const std::string& input, int frames, const std::string& bOptions, bool plain) const {
+        const std::string disc = "--disc " + dir + "/disc --frames " + std::to_string(frames);
+        const std::string common = disc + " --input " + std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input;
+        std::future<GameRun> second = std::async(std::launch::async, [&] {
+            return runHeadlessGame(common + " " + bOptions + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
+                                   dir + "/b-err/stderr.txt");
+        });
+        std::future<GameRun> quiet = std::async(std::launch::async, [&] {
+            GameRun none;
+            none.status = 0;
+            return plain ? runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav", dir + "/plain/stderr.txt") : none;
+        });
+        SRuns r;
+        r.a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
+                              dir + "/stderr.txt");
+        r.b = second.get();
+        r.plain = quiet.get();
+        EXPECT_EQ(r.a.status, 0) << r.a.err;
+        EXPECT_EQ(r.b.status, 0) << r.b.err;
+        EXPECT_EQ(r.plain.status, 0) << r.plain.err;
+        EXPECT_EQ(r.a.err.find("GTFO"), std::string::npos) << r.a.err;
+        return r;
     }
     // The two runs dumped into a/ and b/ (frames 1 to FRAMES, but for those
     // in [skipFrom, skipTo)) and their sound, a.wav and b.wav, are the same
