@@ -105,10 +105,10 @@ bool CBeast::setup(char* errorText, CStrList& cacheList) {
     creatureMaterial(burntMaterial, "inferno.tif");
     burntMaterial.cache();
     if (!CCharacter::setup(errorText, cacheList)) return false;
-    creatureAddBurnableBone(*this, L_Leg_Mid_LowerBone);
-    creatureAddBurnableBone(*this, R_Leg_Mid_LowerBone);
-    creatureAddBurnableBone(*this, Spine_HindBone);
-    creatureAddBurnableBone(*this, TailBone);
+    addBoneToBoneFireList(L_Leg_Mid_LowerBone);
+    addBoneToBoneFireList(R_Leg_Mid_LowerBone);
+    addBoneToBoneFireList(Spine_HindBone);
+    addBoneToBoneFireList(TailBone);
     return true;
 }
 
@@ -476,7 +476,7 @@ void CBeast::getHurt(SDamageInfo& damage) {
     damage.appliedAmount = damage.amount;
     damage.stopped = true;
     damage.notifyAttacker(this);
-    creatureSprayBlood(*this, damage);
+    sprayBlood(damage);
     hitPoints -= damage.amount;
     if ((type == kDamageFire || type == kDamageExplosion || damage.weaponType == 10) && !onFire) {
         setOnFireByBone(damage.amount);

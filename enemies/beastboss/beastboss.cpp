@@ -475,7 +475,7 @@ void CBeastBoss::getHurt(SDamageInfo& damage) {
     damage.stopped = true;
     damage.notifyAttacker(this);
     damage.bloodSpray = 7.0f;
-    creatureSprayBlood(*this, damage);
+    sprayBlood(damage);
     hitPoints -= amount;
     if (hitPoints <= 0.0f) {
         hitPoints = 0.0f;

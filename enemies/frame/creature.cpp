@@ -185,24 +185,13 @@ bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out)
 
 void creatureAftermath(CCharacter& c, bool killBonus) {
     if (c.poolMe) return;
-    if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
+    if (!c.dying) {
+        CVector at = creatureBoneWorld(c, 0);
+        gGore->createBloodPool(&at, c.bloodType);
+    }
     c.poolMe = 1;
     c.aiThinking = 1;
     if (killBonus) gameImports().scoreAddEventBonus(2);
-}
-
-void creatureSprayBlood(CCharacter&, SDamageInfo&) {
-    // TODO: placeholder (the character's sprayBlood of the damage step)
-}
-
-void creatureAddBurnableBone(CCharacter&, int) {
-    // TODO: placeholder (the character's addBoneToBoneFireList of the damage step)
-}
-
-void creatureBloodPool(CCharacter& c, const CVector& at) {
-    // TODO: placeholder (the gore's blood pool: until it grows, the spot is marked)
-    CVector point = at, up(0, 1, 0);
-    gGore->createBloodSplat(&point, &up, kSplatDrip, c.bloodType);
 }
 
 bool creatureRender(CCharacter& c) {

@@ -4,6 +4,8 @@
 // the amplitude of a tone in its sound output; a scratch disc that starts
 // another mission in place of the demo's.
 #pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +74,16 @@ inline double toneAmplitude(const std::vector<s16>& x, long at, long n, double h
     return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
 }
 
+// The loudest tenth of a second of any of the tones anywhere in a sound
+// output at 48 kHz (windows half overlapping).
+inline double loudestTone(const std::vector<s16>& x, const std::vector<double>& hz) {
+    constexpr long kWindow = 4800, kStep = 2400;
+    double best = 0.0;
+    for (long at = 0; at + kWindow <= long(x.size()); at += kStep)
+        for (double f : hz) best = std::max(best, toneAmplitude(x, at, kWindow, f));
+    return best;
+}
+
 // DISC made a copy of the built disc through links, file for file, but for
 // world/demo.msn, which is the built disc's world/MISSION.msn, so that the
 // game starts that mission in place of the demo's (a mission names its own
@@ -112,3 +125,65 @@ inline std::string differenceBetweenRuns(const std::string& dirA, const std::str
     if (readWholeFile(wavA) != readWholeFile(wavB)) return "the sound differs";
     return "";
 }
+// An end-to-end test's scratch folder, /tmp/quillor-TAG-XXXXXX with a/, b/,
+// b-err/ and plain/ for the runs' frames and output, and disc/, a scratch disc
+// that starts MISSION; removed when the test ends.
+class ScratchMissionRun : public testing::Test {
+protected:
+    std::string dir;
+    void makeScratch(const std::string& tag, const std::string& mission) {
+        std::string pattern = "/tmp/quillor-" + tag + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        for (const char* sub : {"/a", "/b", "/b-err", "/plain"}) std::filesystem::create_directories(dir + sub);
+        makeScratchDisc(dir + "/disc", mission);
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    // The mission run at once three ways for FRAMES frames: a with its
+    // recorded INPUT (a file of tests/), --debug-output, its frames and sound
+    // in a/ and a.wav; b the same without the debug output but with
+    // B_OPTIONS, in b/ and b.wav; and, with `plain`, the mission left alone
+    // for its sound only (plain.wav). Each run's exit status is expected 0
+    // and none reports a fatal error.
+    struct SRuns {
+        GameRun a, b, plain;
+    };
+    SRuns runThreeWays(const std::string& input, int frames, const std::string& bOptions, bool plain) const {
+        const std::string disc = "--disc " + dir + "/disc --frames " + std::to_string(frames);
+        const std::string common = disc + " --input " + std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input;
+        std::future<GameRun> second = std::async(std::launch::async, [&] {
+            return runHeadlessGame(common + " " + bOptions + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
+                                   dir + "/b-err/stderr.txt");
+        });
+        std::future<GameRun> quiet = std::async(std::launch::async, [&] {
+            GameRun none;
+            none.status = 0;
+            return plain ? runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav", dir + "/plain/stderr.txt") : none;
+        });
+        SRuns r;
+        r.a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
+                              dir + "/stderr.txt");
+        r.b = second.get();
+        r.plain = quiet.get();
+        EXPECT_EQ(r.a.status, 0) << r.a.err;
+        EXPECT_EQ(r.b.status, 0) << r.b.err;
+        EXPECT_EQ(r.plain.status, 0) << r.plain.err;
+        EXPECT_EQ(r.a.err.find("GTFO"), std::string::npos) << r.a.err;
+        return r;
+    }
+    // The two runs dumped into a/ and b/ (frames 1 to FRAMES, but for those
+    // in [skipFrom, skipTo)) and their sound, a.wav and b.wav, are the same
+    // byte for byte.
+    void expectSameRuns(int frames, int skipFrom = 0, int skipTo = 0) const {
+        for (int f = 1; f <= frames; ++f) {
+            if (f >= skipFrom && f < skipTo) continue;
+            const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
+            const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+            ASSERT_FALSE(fa.empty()) << f;
+            ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
+        }
+        EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    }
+};
