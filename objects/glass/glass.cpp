@@ -403,20 +403,21 @@ void specMap(SVertex* vertices, int count, unsigned short* indices, int triangle
     if (d < 0.0f) d = 0.0f;
     if (d > kSpecDepth) return;
     CMini3D::setOpacity((kSpecDepth - d) / 200.0f);
+    // The view's rotation with the viewer brought to the origin, as a whole
+    // 4 x 4 matrix in the renderer's row order (a point's coordinates times
+    // the rows, the translation in the last row), as the projected lights
+    // build theirs.
     CMatrix view;
     view.genMatrix(CMini3D::getViewOrientation());
     const CVector eye = CMini3D::getViewPosition();
-    const CVector t = view.xformI2B(eye) * -1.0f;
-    float worldToTexture[12];
-    for (int row = 0; row < 3; ++row) {
-        const CVector axis = view.xformI2B(CVector(row == 0, row == 1, row == 2));
-        worldToTexture[row * 4 + 0] = axis.x;
-        worldToTexture[row * 4 + 1] = axis.y;
-        worldToTexture[row * 4 + 2] = axis.z;
-        worldToTexture[row * 4 + 3] = row == 0 ? t.x : row == 1 ? t.y : t.z;
+    float worldToTexture[16];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) worldToTexture[r * 4 + c] = view.m[r][c];
+        worldToTexture[r * 4 + 3] = 0.0f;
     }
-    // The rows above are the view's body axes; the matrix maps the world into
-    // the view with the viewer at the origin.
+    for (int c = 0; c < 3; ++c)
+        worldToTexture[12 + c] = -(eye.x * view.m[0][c] + eye.y * view.m[1][c] + eye.z * view.m[2][c]);
+    worldToTexture[15] = 1.0f;
     CMini3D::setWorldToLightMatrix(worldToTexture, 1.0f, 1024.0f);
     CMini3D::setPolyType(kPolyLightMapped);
     CMini3D::polyList(vertices, count, indices, triangles);

@@ -30,11 +30,6 @@ constexpr int kPaneShatteredFrame = 232;
 // 2400 and 2600 Hz; the gun's own sounds lie between 300 and 1400 Hz.
 const std::vector<double> kWoodHz = {200.0, 230.0};
 const std::vector<double> kGlassHz = {2400.0, 2600.0};
-// The pane's shards fly from this frame for two seconds. Their specular pass
-// (the reflection projected from the view) does not yet draw the same twice
-// on this renderer, so the runs are compared byte for byte outside it; the
-// shards' frame is checked against its reference within the tolerance.
-constexpr int kShardsFirst = 222, kShardsEnd = kShardsFirst + 62;
 
 class PropsEndToEnd : public ScratchMissionRun {
 protected:
@@ -67,7 +62,7 @@ TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHear
     EXPECT_GT(wood, 4.0 * woodAlone + 50.0) << "the wood's shatter is not heard: " << wood << " against " << woodAlone;
     EXPECT_GT(glass, 4.0 * glassAlone + 50.0) << "the glass's shatter is not heard: " << glass << " against " << glassAlone;
 
-    expectSameRuns(kFrames, kShardsFirst, kShardsEnd);
+    expectSameRuns(kFrames);
 }
 
 }  // namespace

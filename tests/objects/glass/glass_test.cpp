@@ -10,6 +10,8 @@
 #include <string>
 
 #include "effects/fire/fire.h"
+#include "render/facade/mini3d.h"
+#include "runtime/math/matrix.h"
 #include "tests/objects/machines/machines_fixture.h"
 #include "tests/support/frameclock_fixture.h"
 #include "world/actor/damage.h"
@@ -210,3 +212,39 @@ TEST_F(GlassTest, TheArchiveReadsOldIntegerOpacitiesAndClampsNewOnes) {
 }
 
 }  // namespace
+
+// The specular map hands the renderer a whole 4 x 4 world-to-texture matrix:
+// the view's rotation with the viewer at the origin. (A matrix of three rows
+// once left the renderer reading past it, so the pass drew differently from
+// one run to the next.)
+TEST_F(GlassTest, TheSpecularMapBringsTheViewerToTheOriginThroughTheViewsRotation) {
+    struct SViewKept {
+        CVector position = CMini3D::getViewPosition(), orientation = CMini3D::getViewOrientation();
+        ~SViewKept() {
+            CMini3D::setViewPosition(position);
+            CMini3D::setViewOrientation(orientation);
+        }
+    } kept;
+    const CVector eye(1, 2, 3), orientation(0.2f, 0.5f, 0.0f);
+    CMini3D::setOrigin(vzero);
+    CMini3D::setViewPosition(eye);
+    CMini3D::setViewOrientation(orientation);
+    SVertex v[3] = {{0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 1, 0}, {0, 1, 0, 0, 0, 1, 0, 1}};
+    unsigned short idx[3] = {0, 1, 2};
+    specMap(v, 3, idx, 1);
+    // The world-to-texture matrix: the view's rows, and the eye's image
+    // taken off in the last row, so that the eye lands on the origin.
+    CMatrix view;
+    view.genMatrix(orientation);
+    float w2t[16] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) w2t[r * 4 + c] = view.m[r][c];
+    for (int c = 0; c < 3; ++c) w2t[12 + c] = -(eye.x * view.m[0][c] + eye.y * view.m[1][c] + eye.z * view.m[2][c]);
+    w2t[15] = 1.0f;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(eye.x * w2t[c] + eye.y * w2t[4 + c] + eye.z * w2t[8 + c] + w2t[12 + c], 0.0f, 1e-5f);
+    float expected[16];
+    matrixMult(expected, CMini3D::o2w, w2t);
+    const float* m = CMini3D::getObjectToLightMatrix();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-5f) << i;
+}
