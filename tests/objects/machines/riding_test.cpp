@@ -1,0 +1,142 @@
+// Riding the level machinery: a character standing on an elevator car or a
+// platform finds its floor on the machine's collision part (the parts are
+// numbered after the model's render parts), rests on it, and is carried
+// with it as the scene moves riders after their support.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "characters/character/character.h"
+#include "game/views/camerapath.h"
+#include "objects/elevator/elevator.h"
+#include "objects/platform/platform.h"
+#include "runtime/memory/aram.h"
+#include "tests/objects/machines/machines_fixture.h"
+#include "tests/world/level/level_fixture.h"
+
+namespace {
+
+using machinestest::MachinesTestOn;
+
+class RidingTest : public MachinesTestOn<leveltest::LevelTest> {
+protected:
+    void SetUp() override {
+        MachinesTestOn<leveltest::LevelTest>::SetUp();
+        if (!gScratchMemory) initScratchMemory();
+        leveltest::loadLevel(leveltest::twoRooms());  // walls only: the machine is the one floor
+        savedHero = gHeroList[0];
+        gHeroList[0] = &rider;
+        snprintf(rider.name, sizeof rider.name, "hero");
+        rider.height = 6.0f;
+        rider.radius = 1.0f;
+        rider.createStatus = kCreateStatusSetUp;
+    }
+    void TearDown() override {
+        rider.stopRestingOnActor();
+        gHeroList[0] = savedHero;
+        MachinesTestOn<leveltest::LevelTest>::TearDown();
+    }
+    // A model like the disc's machines: a render slab and, after it, a
+    // collision slab of the same box whose top is y = top.
+    static void provideSlab(const char* name, float x0, float z0, float x1, float z1, float top) {
+        smb::Model m;
+        m.materials.resize(1);
+        m.materials[0].diffuse.clear();
+        smb::Part slab;
+        slab.name = "slab";
+        smb::addBox(slab, x0, top - 0.5f, z0, x1, top, z1);
+        smb::CollisionPart coll;
+        coll.name = "slab_coll";
+        smb::addCollisionBox(coll, x0, top - 0.5f, z0, x1, top, z1);
+        m.parts = {slab};
+        m.collisionParts = {coll};
+        const std::vector<uint8_t> bytes = smb::writeModel(m);
+        CInStreamMemory in(bytes.data(), int(bytes.size()));
+        packageHandler__smf(0x5F736D66, name, in);
+    }
+    // The rider's feet put at a point and its floor found afresh.
+    float standAt(const CVector& feet) {
+        rider.setPos(&feet, nullptr);
+        rider.invalidateFloorHeight();
+        return rider.getFloorHeight();
+    }
+    // One frame of the machine as the scene processes it.
+    static void step(CVorakActor& a, float dt) {
+        const CVector oldPos = a.getPos(), oldOrient = a.orient;
+        a.process(dt);
+        if (a.getPos() != oldPos) {
+            a.computeBoundsCenter();
+            a.notifyActorsRestingOnMeThatIMoved(oldPos, oldOrient);
+        }
+    }
+    CCharacter rider;
+    CCharacter* savedHero = nullptr;
+};
+
+// Each machine: where the rider stands on it, its floor there, how it is
+// sent off, the frames it takes, and where it carries the rider.
+TEST_F(RidingTest, ACharacterStandsOnTheMachinesCollisionPartAndIsCarriedWithIt) {
+    provideSlab("ELEVATOR_ANI.SMF", -8, 1, 0, 7.25f, 0.05f);
+    provideSlab("deck.smf", -4, -3, 4, 3, 0.4f);
+
+    CElevator car;
+    snprintf(car.name, sizeof car.name, "car");
+    car.stops[0] = car.stops[1] = 1;
+    const CVector carAt(5, -9, 0);
+    car.setPos(&carAt, nullptr);
+    setUpActor(car);
+
+    CCameraPathActor track;  // 4 s, 8 units along x
+    track.path.keys[0].setDefault();
+    track.path.keys[0].duration = 4.0f;
+    track.path.keys[0].tension = 1.0f;
+    track.path.keys[0].position = CVector(4, -9, 0);
+    track.path.keys[1].setDefault();
+    track.path.keys[1].duration = 0.0f;
+    track.path.keys[1].position = CVector(12, -9, 0);
+    track.path.keys[1].tension = 1.0f;
+    track.path.rebuildTables();
+    CPlatform ferry;
+    snprintf(ferry.name, sizeof ferry.name, "ferry");
+    ferry.model.setModelName("deck.smf");
+    ferry.pathActor = &track;
+    setUpActor(ferry);
+
+    const struct Case {
+        const char* what;
+        CVorakActor* machine;
+        CVector feet;  // on the machine, a little above its floor
+        float floor;
+        std::function<void()> send;
+        CVector carried;  // the rider's feet when it has arrived
+    } cases[] = {
+        {"car", &car, CVector(1, -8.5f, 4), -8.95f, [&] { car.callElevator(1); }, CVector(1, 7.05f, 4)},
+        {"platform", &ferry, CVector(4, -8.2f, 1), -8.6f, [&] { ferry.startMoving(4.0f, 1.0f); },
+         CVector(12, -8.6f, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.machine->insertIntoBsp();
+        ASSERT_GE(c.machine->bspNode, 0);
+        EXPECT_NEAR(standAt(c.feet), c.floor, 0.02f);
+        EXPECT_EQ(rider.restingOn, c.machine);
+        // Off its edge there is no floor, and the rider rests on nothing.
+        EXPECT_LT(standAt(c.feet + CVector(0, 0, 10)), c.floor - 20.0f);
+        EXPECT_EQ(rider.restingOn, nullptr);
+
+        standAt(c.feet - CVector(0, c.feet.y - c.floor, 0));
+        ASSERT_EQ(rider.restingOn, c.machine);
+        c.send();
+        for (int i = 0; i < 30 * 6; ++i) step(*c.machine, 1.0f / 30.0f);
+        EXPECT_NEAR(rider.getPos().x, c.carried.x, 1e-3f);
+        EXPECT_NEAR(rider.getPos().y, c.carried.y, 1e-3f);
+        EXPECT_NEAR(rider.getPos().z, c.carried.z, 1e-3f);
+        EXPECT_EQ(rider.restingOn, c.machine) << "still resting on it after the ride";
+        rider.stopRestingOnActor();
+        c.machine->removeFromBsp();
+    }
+}
+
+}  // namespace
