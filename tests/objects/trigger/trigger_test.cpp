@@ -12,6 +12,7 @@
 #include "game/mission/mission.h"
 #include "render/dispatch/apidll.h"
 #include "render/facade/mini3d.h"
+#include "runtime/memory/heap.h"
 #include "tests/objects/objects_fixture.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
@@ -434,6 +435,27 @@ TEST_F(TriggerTest, TheDebugViewDrawsTheVolumeInTheColourOfWhatSetsItOff) {
     APImode = savedMode;
     pAPIDLLpolyListD3DL = savedList;
     CMini3D::setValidStates();
+}
+
+// A match list the game heap has no room for is the fatal error, never a
+// list read through a null pointer.
+TEST_F(TriggerTest, AMatchListTheHeapCannotHoldIsFatal) {
+    Prop crate;
+    snprintf(crate.name, sizeof crate.name, "crate1");
+    place(crate, trigger.location.pos());
+    crate.addToEndOfList(&gSit->actorList);
+    snprintf(trigger.actorTriggerName, sizeof trigger.actorTriggerName, "crate*");
+    trigger.whoTriggers = kTriggerMatchList;
+    EXPECT_EXIT(
+        {
+            // Every block of the game heap taken, down to the smallest.
+            for (int size = 1 << 20; size >= 8; size /= 2)
+                while (ourMalloc(size)) {
+                }
+            ready();
+        },
+        testing::ExitedWithCode(10), "CTrigger out of memory for matchActorList");
+    crate.removeFromList();
 }
 
 }  // namespace
