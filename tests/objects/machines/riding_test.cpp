@@ -1,7 +1,8 @@
 // Riding the level machinery: a character standing on an elevator car or a
 // platform finds its floor on the machine's collision part (the parts are
 // numbered after the model's render parts), rests on it, and is carried
-// with it as the scene moves riders after their support.
+// with it as the scene moves riders after their support; a platform
+// touched near the level's water pushes a wake into it while it moves.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include "runtime/memory/aram.h"
 #include "tests/objects/machines/machines_fixture.h"
 #include "tests/world/level/level_fixture.h"
+#include "world/collision/collisioninfo.h"
+#include "world/level/portalset.h"
+#include "world/water/water.h"
 
 namespace {
 
@@ -137,6 +141,51 @@ TEST_F(RidingTest, ACharacterStandsOnTheMachinesCollisionPartAndIsCarriedWithIt)
         rider.stopRestingOnActor();
         c.machine->removeFromBsp();
     }
+}
+
+// A query that meets a platform (a rider's floor probe) pushes the water
+// down by 0.25 in the platform's cell while the platform is not stopped and
+// stands less than 5 above the surface; nothing while stopped, higher up, or
+// on a level without water.
+TEST_F(RidingTest, AMovingPlatformNearTheWaterPushesAWakeIntoIt) {
+    provideSlab("deck.smf", -4, -3, 4, 3, 0.4f);
+    CWater& water = *gWater;
+    const int savedEnabled = gPortalSet->waterEnabled;
+    water.kill();
+    water.height = water.targetHeight = -9.0f;
+    water.moveTime = 0.0f;
+    water.init();
+    CPlatform ferry;
+    snprintf(ferry.name, sizeof ferry.name, "ferry");
+    ferry.model.setModelName("deck.smf");
+    setUpActor(ferry);
+    const struct Case {
+        const char* what;
+        int waterEnabled, state;
+        float y;  // the platform's height, the surface at -9
+        bool wake;
+    } cases[] = {
+        {"moving", 1, kPlatformToEnd, -8.0f, true},
+        {"stopped", 1, kPlatformStopped, -8.0f, false},
+        {"high above", 1, kPlatformToEnd, -3.0f, false},
+        {"no water", 0, kPlatformToEnd, -8.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gPortalSet->waterEnabled = c.waterEnabled;
+        const CVector at(4, c.y, 0);
+        ferry.setPos(&at, nullptr);
+        ferry.state = c.state;
+        float& cell = water.heightRows[water.cellOf(at.z)][water.cellOf(at.x)];
+        const float before = cell;
+        CCollisionInfo q;
+        q.setupRay(at + CVector(0, 5, 0), at - CVector(0, 5, 0));
+        ASSERT_TRUE(ferry.collideWithMe(q));
+        EXPECT_FLOAT_EQ(before - cell, c.wake ? 0.25f : 0.0f);
+    }
+    gPortalSet->waterEnabled = savedEnabled;
+    water.kill();
+    water.height = water.targetHeight = -33.5f;
 }
 
 }  // namespace
