@@ -11,7 +11,8 @@
 // run (data/missions/demo_lift.txt, tests/system/machines_lift.txt) calls
 // the elevator car down with its keypad; the hero rides it up, reverses it
 // on the way, rides it up and down again, rides the ferry platform over the
-// basin under a turning fan, and passes a pendulum whose swing has died away.
+// basin with the turning fan the script attaches to it, and passes a
+// pendulum whose swing has died away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,7 +149,7 @@ constexpr Step kLiftSteps[] = {
     {180, "machines_lift_descending.png"},  // the called car on its way down
     {245, "machines_lift_riding_up.png"},   // the hero on the car, rising
     {335, "machines_lift_upper_stop.png"},  // carried up to the upper stop
-    {480, "machines_ferry_crossing.png"},   // the hero on the ferry over the basin, its wake, the fan
+    {480, "machines_ferry_crossing.png"},   // the hero on the ferry over the basin, the fan it carries
     {578, "machines_pendulum_still.png"},   // its swing has died away as he passes
 };
 // data/sounds.txt: the car's start, loop and the level it announces
