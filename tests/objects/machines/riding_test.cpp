@@ -2,7 +2,8 @@
 // platform finds its floor on the machine's collision part (the parts are
 // numbered after the model's render parts), rests on it, and is carried
 // with it as the scene moves riders after their support; a platform
-// touched near the level's water pushes a wake into it while it moves.
+// touched near the level's water pushes a wake into it while it moves; a
+// spinner that emits light queues its spot for the next frame.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,11 +14,13 @@
 #include "game/views/camerapath.h"
 #include "objects/elevator/elevator.h"
 #include "objects/platform/platform.h"
+#include "objects/spinner/spinner.h"
 #include "runtime/memory/aram.h"
 #include "tests/objects/machines/machines_fixture.h"
 #include "tests/world/level/level_fixture.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
+#include "world/scene/vorakset.h"
 #include "world/water/water.h"
 
 namespace {
@@ -186,6 +189,56 @@ TEST_F(RidingTest, AMovingPlatformNearTheWaterPushesAWakeIntoIt) {
     gPortalSet->waterEnabled = savedEnabled;
     water.kill();
     water.height = water.targetHeight = -33.5f;
+}
+
+// A spinner that emits light queues one spot a processed frame at its
+// position along its orientation, with its texture, as itself, in mode 5
+// for blend 0 and mode 1 otherwise; none when it emits no light or stands
+// in a room out of sight.
+TEST_F(RidingTest, ASpinnerThatEmitsLightQueuesItsSpotEveryFrame) {
+    provideSlab("fan.smf", -1, -1, 1, 1, 0.2f);
+    const int savedVisible = gPortalSet->potentiallyVisibleRoomCount, savedRoom = gPortalSet->potentiallyVisibleRooms[0];
+    const int savedSpots = spotCount;
+    gPortalSet->potentiallyVisibleRoomCount = 1;
+    gPortalSet->potentiallyVisibleRooms[0] = 1;  // the east room (x >= 0) only
+    const struct Case {
+        const char* what;
+        int emit, blend;
+        float x;
+        int mode;  // the spot's blend; 0: no spot
+    } cases[] = {
+        {"blend 0", 1, 0, 5.0f, 5},
+        {"blend 1", 1, 1, 5.0f, 1},
+        {"no light", 0, 0, 5.0f, 0},
+        {"out of sight", 1, 0, -5.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSpinner fan;
+        snprintf(fan.name, sizeof fan.name, "fan");
+        fan.model.setModelName("fan.smf");
+        fan.emitLight = c.emit;
+        fan.blendMode = c.blend;
+        const CVector at(c.x, 2, 1), facing(0, 0.5f, 0);
+        fan.setPos(&at, &facing);
+        setUpActor(fan);
+        spotCount = 0;
+        fan.process(1.0f / 30.0f);
+        ASSERT_EQ(spotCount, c.mode ? 1 : 0);
+        if (!c.mode) continue;
+        EXPECT_EQ(spotBlendList[0], c.mode);
+        EXPECT_EQ(spotTexList[0], &fan.spotTex);
+        EXPECT_STREQ(spotTexList[0]->name, "default_light.tif");
+        EXPECT_EQ(spotOwnerList[0], &fan);
+        EXPECT_FLOAT_EQ(spotList[0].position.x, c.x);
+        EXPECT_FLOAT_EQ(spotList[0].orientation.y, 0.5f);
+        EXPECT_FLOAT_EQ(spotList[0].focalLength, fan.spotFOV);
+        fan.process(1.0f / 30.0f);
+        EXPECT_EQ(spotCount, 2) << "one a frame";
+    }
+    spotCount = savedSpots;
+    gPortalSet->potentiallyVisibleRoomCount = savedVisible;
+    gPortalSet->potentiallyVisibleRooms[0] = savedRoom;
 }
 
 }  // namespace
