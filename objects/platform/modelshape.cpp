@@ -18,7 +18,7 @@ bool collideWithActorModel(CVorakActor& actor, const CModelInstance& model, CCol
     bool hit = false;
     if (m && m->collisionPartCount > 0) {
         for (int i = 0; i < m->collisionPartCount; ++i)
-            if (actor.collideWithMyCollisionMesh(q, m->getCollisionPart(i))) hit = true;
+            if (actor.collideWithMyCollisionMesh(q, m->getCollisionPart(m->partCount + i))) hit = true;
     } else {
         hit = actor.collideWithMyBoundingBox(q);
     }

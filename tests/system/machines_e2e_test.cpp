@@ -9,12 +9,15 @@
 // each step match their references; the doors and keypads are heard in
 // order; two runs give the same frames and sound, byte for byte. A second
 // run (data/missions/demo_lift.txt, tests/system/machines_lift.txt) calls
-// the elevator car down with its keypad, sends the ferry platform over the
-// basin under a turning fan, and passes a pendulum whose swing dies away.
+// the elevator car down with its keypad; the hero rides it up, reverses it
+// on the way, rides it up and down again, rides the ferry platform over the
+// basin with the turning fan the script attaches to it, and passes a
+// pendulum whose swing has died away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -30,6 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrames = 600;
+constexpr int kLiftFrames = 640;
 // The steps of the walk and the frames that show them.
 struct Step {
     int frame;
@@ -72,10 +76,12 @@ protected:
 
     // Two runs of the mission with the input side by side, the first with
     // the debug output; both must end well and start the mission.
-    void runTwice(const std::string& mission, const char* input) {
+    int frames = kFrames;
+    void runTwice(const std::string& mission, const char* input, int frameCount = kFrames) {
+        frames = frameCount;
         makeScratchDisc(dir + "/disc", mission);
         const std::string args = "--disc " + dir + "/disc --input " + std::string(QUILLOR_SOURCE_DIR) +
-                                 "/tests/system/" + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
+                                 "/tests/system/" + input + " --frames " + std::to_string(frames) + " --dump-frames ";
         std::future<GameRun> second = std::async(std::launch::async, [&] {
             return runHeadlessGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
         });
@@ -99,7 +105,7 @@ protected:
 
     // Twice the same run, frame for frame and sound for sound.
     void expectTheSameTwice() {
-        for (int f = 1; f <= kFrames; ++f) {
+        for (int f = 1; f <= frames; ++f) {
             const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
             ASSERT_FALSE(fa.empty()) << f;
             ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
@@ -140,30 +146,42 @@ TEST_F(MachinesEndToEnd, TheHeroOpensTheWayThroughDoorsKeypadsLeversAndATrigger)
 
 // The lift mission's steps.
 constexpr Step kLiftSteps[] = {
-    {175, "machines_lift_descending.png"},  // the called car on its way down
-    {215, "machines_lift_landed.png"},      // landed round the hero, gate down
-    {300, "machines_ferry_crossing.png"},   // the ferry over the basin, its wake, the fan
-    {440, "machines_pendulum_swinging.png"},
-    {590, "machines_pendulum_still.png"},   // its swing has died away
+    {180, "machines_lift_descending.png"},  // the called car on its way down
+    {245, "machines_lift_riding_up.png"},   // the hero on the car, rising
+    {335, "machines_lift_upper_stop.png"},  // carried up to the upper stop
+    {480, "machines_ferry_crossing.png"},   // the hero on the ferry over the basin, the fan it carries
+    {578, "machines_pendulum_still.png"},   // its swing has died away as he passes
 };
 // data/sounds.txt: the car's start, loop and the level it announces
-// ("elevator-level-01", base level 1 at floor 0), the ferry's loop, the
-// pendulum's swoosh.
+// ("elevator-level-01", base level 1), the ferry's loop, the pendulum's
+// swoosh.
 constexpr double kCarStartHz = 470.0;
 constexpr double kCarLoopHz = 1220.0;
 constexpr double kAnnounceHz = 840.0;
 constexpr double kFerryLoopHz = 190.0;
 constexpr double kSwooshHz = 1700.0;
 
-TEST_F(MachinesEndToEnd, AKeypadCallsTheCarDownTheFerryCrossesAndThePendulumSwingsToRest) {
-    runTwice("demo_lift", "machines_lift.txt");
+// Every onset of the tone: the windows where it rises above level after
+// at least `gap` samples below it.
+std::vector<long> onsetsOf(const std::vector<s16>& x, double hz, double level, long gap) {
+    std::vector<long> out;
+    long lastAbove = -gap - 1;
+    for (long at = 0; at + kWindow <= long(x.size()); at += kWindow / 4) {
+        if (toneAmplitude(x, at, kWindow, hz) <= level) continue;
+        if (at - lastAbove > gap) out.push_back(at);
+        lastAbove = at;
+    }
+    return out;
+}
+
+TEST_F(MachinesEndToEnd, TheHeroCallsTheCarRidesItUpAndBackRidesTheFerryAndPassesTheStilledPendulum) {
+    runTwice("demo_lift", "machines_lift.txt", kLiftFrames);
     if (HasFatalFailure()) return;
     expectFrames(kLiftSteps, std::size(kLiftSteps));
 
     u32 rate = 0;
     const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
-    // The keypad's call, at once the car's start and its loop, then the
-    // announcement as it lands by the hero a floor (1.5 s) later.
+    // The keypad's call, at once the car's start and its loop.
     const long call = onsetOf(left, kKeypadHz, 50000.0);
     ASSERT_GE(call, 0) << "the keypad is not heard";
     const long start = onsetOf(left, kCarStartHz, 30000.0, call);
@@ -172,15 +190,24 @@ TEST_F(MachinesEndToEnd, AKeypadCallsTheCarDownTheFerryCrossesAndThePendulumSwin
     const long loop = onsetOf(left, kCarLoopHz, 30000.0, call);
     ASSERT_GE(loop, 0) << "the car's loop is not heard";
     EXPECT_LT(double(loop - start) / kWavRate, 0.2) << "the loop does not start with the car";
-    const long announce = onsetOf(left, kAnnounceHz, 30000.0, call);
-    ASSERT_GE(announce, 0) << "the level is not announced";
-    EXPECT_NEAR(double(announce - start) / kWavRate, 1.5, 0.2);
-    // The ferry loops its sound while it moves, after the landing.
-    EXPECT_GE(onsetOf(left, kFerryLoopHz, 30000.0, announce), 0) << "the ferry is not heard";
-    // The pendulum swooshes as the hero nears it, and no more once still.
-    const long swoosh = onsetOf(left, kSwooshHz, 30000.0, announce);
-    ASSERT_GE(swoosh, 0) << "the pendulum is not heard";
-    EXPECT_EQ(onsetOf(left, kSwooshHz, 30000.0, long(left.size()) - 2 * kWavRate), -1)
+    // Only landings with the hero aboard announce the level (the called car
+    // lands more than 10 units from him): his three rides, pressed 2 s apart
+    // (tests/system/machines_lift.txt, frames 230, 290, 350). The last two
+    // go a whole floor (1.5 s) and land 2 s apart; the first, reversed
+    // 20 frames into its rise, lands back 2 x 0.67 s after its press, which
+    // came 2 s before the second's.
+    const std::vector<long> announced = onsetsOf(left, kAnnounceHz, 30000.0, kWavRate / 2);
+    ASSERT_EQ(announced.size(), 3u) << "the hero's three rides each announce the level once";
+    const auto seconds = [](long samples) { return double(samples) / kWavRate; };
+    EXPECT_NEAR(seconds(announced[2] - announced[1]), 2.0, 0.1) << "the ride down after the ride up";
+    const double secondPress = seconds(announced[1]) - 1.5;
+    EXPECT_NEAR(seconds(announced[0]) - (secondPress - 2.0), 4.0 / 3.0, 0.15) << "the reversed ride";
+    // The ferry loops its sound while it carries him, after the rides.
+    EXPECT_GE(onsetOf(left, kFerryLoopHz, 30000.0, announced[2]), 0) << "the ferry is not heard";
+    // The pendulum swooshes early on (faint, far from the hero), and no more
+    // once still.
+    EXPECT_GE(onsetOf(left, kSwooshHz, 2000.0), 0) << "the pendulum is not heard";
+    EXPECT_EQ(onsetOf(left, kSwooshHz, 2000.0, long(left.size()) - 2 * kWavRate), -1)
         << "the pendulum still swings at the end";
     expectTheSameTwice();
 }

@@ -8,9 +8,16 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "render/facade/mini3d.h"
+#include "render/imports/renderimports.h"
+#include "render/model/model.h"
+#include "runtime/files/stream.h"
 #include "tests/characters/hero_fixture.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/imports_fixture.h"
+#include "tools/lib/smbwriter.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
 #include "world/scene/vorakset.h"
@@ -309,6 +316,90 @@ TEST_F(DoorAutoClose, ALivingCharacterNearHoldsTheDoorOpenAndADeadOneDoesNot) {
     EXPECT_EQ(door.doorState, kDoorClosed);
     guard.removeFromBsp();
     door.removeFromBsp();
+}
+
+// Where each petal of an iris door is drawn: its object-to-world origin and
+// x axis at the model's draw.
+struct Petal {
+    CVector at, xAxis;
+};
+std::vector<Petal>& petals() {
+    static std::vector<Petal> drawn;
+    return drawn;
+}
+
+// An iris door draws its model once a petal, the petals round a circle of
+// its radius in its own frame, each turned to face the centre; the twist
+// kind staggers them 0.05 apart along z and turns them all further as it
+// opens, the tilt kind keeps them in one plane.
+TEST_F(DoorTest, AnIrisDoorDrawsOnePetalAtEachPlaceRoundItsCircle) {
+    smb::Model m;
+    m.materials.resize(1);
+    m.materials[0].diffuse.clear();
+    smb::Part leaf;
+    leaf.name = "petal";
+    smb::addBox(leaf, -1, 0, -0.1f, 1, 3, 0.1f);
+    m.parts = {leaf};
+    const std::vector<uint8_t> bytes = smb::writeModel(m);
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    packageHandler__smf(0x5F736D66, "petal.smf", in);
+
+    ScopedImports<SRenderImports, renderImports, setRenderImports> saved;
+    SRenderImports r = renderImports();
+    r.renderMesh = [](CMesh**, CMaterial**, int, const CXForm**) {
+        CMini3D::computeObjectToWorldMatrix(1);
+        const float* o = CMini3D::o2w;
+        petals().push_back({CVector(o[12], o[13], o[14]), CVector(o[0], o[1], o[2])});
+    };
+    setRenderImports(r);
+    const float savedFog = CMini3D::fogMax;
+    const CVector savedEye = CMini3D::getViewPosition(), savedLook = CMini3D::getViewOrientation();
+    CMini3D::fogMax = 1000.0f;
+    CMini3D::setViewPosition(CVector(0, 0, -30));
+    CMini3D::setViewOrientation(CVector(0, 0, 0));
+    const int savedShadow = gSet->shadowRenderMode;
+    gSet->shadowRenderMode = 0;
+
+    for (int type : {int(kDoorSphincterTwist), int(kDoorSphincterTilt)}) {
+        SCOPED_TRACE(type);
+        CDoor iris;
+        snprintf(iris.name, sizeof iris.name, "Iris");
+        iris.model.setModelName("petal.smf");
+        iris.doorType = type;
+        iris.sphincterPartCount = 4;
+        iris.sphincterRadius = 6.5f;
+        setUp(iris);
+        ASSERT_NE(iris.model.getModelPtr(), nullptr);
+        petals().clear();
+        EXPECT_TRUE(iris.render());
+        ASSERT_EQ(petals().size(), 4u);
+        const bool twist = type == kDoorSphincterTwist;
+        for (int n = 0; n < 4; ++n) {
+            SCOPED_TRACE(n);
+            const float a = 2 * 3.14159265f * float(n) / 4.0f;
+            const Petal& p = petals()[size_t(n)];
+            EXPECT_NEAR(p.at.x, std::sin(a) * 6.5f, 1e-3f);
+            EXPECT_NEAR(p.at.y, std::cos(a) * 6.5f, 1e-3f);
+            EXPECT_NEAR(p.at.z, twist ? 0.05f * float(n) : 0.0f, 1e-3f);
+            // Each petal is turned by its place round the circle.
+            EXPECT_NEAR(p.xAxis * petals()[0].xAxis, std::cos(a), 1e-3f);
+        }
+        if (twist) {
+            // Opening turns every petal by param degrees more.
+            const CVector closed = petals()[0].xAxis;
+            iris.param = 90.0f;
+            petals().clear();
+            iris.render();
+            ASSERT_EQ(petals().size(), 4u);
+            EXPECT_NEAR(petals()[0].xAxis * closed, 0.0f, 1e-3f);
+            EXPECT_NEAR(petals()[0].at.y, 6.5f, 1e-3f);
+        }
+    }
+    CMini3D::fogMax = savedFog;
+    CMini3D::setViewPosition(savedEye);
+    CMini3D::setViewOrientation(savedLook);
+    gSet->shadowRenderMode = savedShadow;
+    modelManager_reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The switch: the re-press delay, single use, toggle groups, elevator calls,
-// event switches and the screen's material.
+// event switches, the screen's material and the drawing of a model of more
+// meshes than the shared draw list holds.
 #include "objects/switch/switch.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,12 @@
 
 #include "objects/door/door.h"
 #include "objects/elevator/elevator.h"
+#include "render/facade/mini3d.h"
+#include "render/model/model.h"
+#include "runtime/files/stream.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/imports_fixture.h"
+#include "tools/lib/smbwriter.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -167,6 +173,98 @@ TEST_F(SwitchTest, TheScreenBlinksLitThreeQuartersDarkOneQuarter) {
     EXPECT_FALSE(s.lit);
     EXPECT_EQ(s.materialFor(0, &own), &CSwitch::elevatorDarkMaterial);
     EXPECT_FLOAT_EQ(s.blinkTimer, 0.25f);
+}
+
+// What the scene's mesh renderer was asked to do, in order: "select ownN"
+// for the model's N-th material or the name of a shared screen material,
+// "mesh N" for the N-th part of the model.
+std::vector<std::string>& drawLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+const CModel* drawnModel = nullptr;
+
+std::string materialName(const CMaterial* m) {
+    if (m == &CSwitch::litMaterial) return "lit";
+    if (m == &CSwitch::darkMaterial) return "dark";
+    if (m == &CSwitch::deactivatedMaterial) return "used";
+    if (m == &CSwitch::elevatorLitMaterial) return "keypadLit";
+    if (m == &CSwitch::elevatorDarkMaterial) return "keypadDark";
+    for (int i = 0; i < drawnModel->materialCount; ++i)
+        if (m == &drawnModel->materials[i]) return "own" + std::to_string(i);
+    return "?";
+}
+
+// A model of 12 meshes, its last the "screen": drawn in batches of 10 and
+// 2 (the renderer selects the material afresh at the start of each batch),
+// every mesh once and in order, the screen with the switch's shared
+// material and the others with the model's own; without a screen, every
+// mesh with its own.
+TEST_F(SwitchTest, AModelOfMoreMeshesThanTheDrawListIsDrawnInBatchesOfTen) {
+    smb::Model m;
+    m.materials.resize(1);
+    for (smb::Material& material : m.materials) material.diffuse.clear();
+    for (int i = 0; i < 12; ++i) {
+        smb::Part part;
+        part.name = i == 11 ? "screen" : "block" + std::to_string(i);
+        smb::addBox(part, float(i), 0, 0, float(i) + 0.5f, 1, 0.5f);
+        m.parts.push_back(part);
+    }
+    const std::vector<uint8_t> bytes = smb::writeModel(m);
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    packageHandler__smf(0x5F736D66, "bigpad.smf", in);
+
+    ScopedImports<SWorldImports, worldImports, setWorldImports> saved;
+    SWorldImports r = worldImports();
+    r.selectMaterial = [](CMaterial* mat) { drawLog().push_back("select " + materialName(mat)); };
+    r.drawMesh = [](CMesh* mesh) {
+        for (int i = 0; i < drawnModel->partCount; ++i)
+            if (drawnModel->parts[i] == mesh) return drawLog().push_back("mesh " + std::to_string(i));
+        drawLog().push_back("mesh ?");
+    };
+    setWorldImports(r);
+    const float savedFog = CMini3D::fogMax;
+    const CVector savedEye = CMini3D::getViewPosition(), savedLook = CMini3D::getViewOrientation();
+    const int savedShadow = gSet->shadowRenderMode, savedSpec = gSpecMapFlag;
+    CMini3D::fogMax = 1000.0f;
+    CMini3D::setViewPosition(CVector(6, 0.5f, -20));
+    CMini3D::setViewOrientation(CVector(0, 0, 0));
+    gSet->shadowRenderMode = 0;
+    gSpecMapFlag = 0;
+
+    CSwitch& s = make(kSwitchRepeatable, kSwitchDoors);
+    s.model.setModelName("bigpad.smf");
+    setUp(s);
+    drawnModel = s.model.getModelPtr();
+    ASSERT_NE(drawnModel, nullptr);
+    ASSERT_EQ(drawnModel->partCount, 12);
+    EXPECT_EQ(s.screenPart, 11);
+    s.lit = true;
+    // Every mesh shares the model's one material: a selection shows where a
+    // batch starts, or the screen's own.
+    std::vector<std::string> want;
+    for (int i = 0; i < 12; ++i) {
+        if (i == 0 || i == 10) want.push_back("select own0");
+        if (i == 11) want.push_back("select lit");
+        want.push_back("mesh " + std::to_string(i));
+    }
+    drawLog().clear();
+    EXPECT_TRUE(s.render());
+    EXPECT_EQ(drawLog(), want);
+
+    s.screenPart = -1;
+    want.erase(want.end() - 2);
+    drawLog().clear();
+    EXPECT_TRUE(s.render());
+    EXPECT_EQ(drawLog(), want);
+
+    CMini3D::fogMax = savedFog;
+    CMini3D::setViewPosition(savedEye);
+    CMini3D::setViewOrientation(savedLook);
+    gSet->shadowRenderMode = savedShadow;
+    gSpecMapFlag = savedSpec;
+    drawnModel = nullptr;
+    modelManager_reset();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The trigger: its containment test at the volume's faces, the state rules
-// over what sets it off, damage triggers, its collision and the versions of
-// its archive.
+// over what sets it off, damage triggers, its collision, the versions of its
+// archive and its debug drawing.
 #include "objects/trigger/trigger.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,9 @@
 
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
+#include "runtime/memory/heap.h"
 #include "tests/objects/objects_fixture.h"
 #include "world/actor/damage.h"
 #include "world/collision/collisioninfo.h"
@@ -340,6 +343,119 @@ TEST_F(TriggerTest, OldVersionsReadTheirOwnKeys) {
         EXPECT_EQ(read->pressurePlate, 1);
         EXPECT_FLOAT_EQ(read->hitPoints, c.version >= 7 ? 80.0f : 100.0f);
     }
+}
+
+// The lists the renderer was given while a trigger drew itself: the colour
+// of each list's first vertex and its triangles.
+struct DrawnList {
+    u32 colour;
+    int triangles;
+};
+std::vector<DrawnList>& drawnLists() {
+    static std::vector<DrawnList> lists;
+    return lists;
+}
+int recordList(const SD3DLVertex* v, int count, const unsigned short*, int triangles, int) {
+    drawnLists().push_back({count > 0 ? v[0].color : 0u, triangles});
+    return 1;
+}
+
+// In the debug view a trigger draws its volume see-through in the colour of
+// what sets it off (half as see-through while set off), a box as its 12
+// triangles or its cylinder, and a flow trigger adds the arrow of its
+// direction; outside the debug view, and in the shadow pass, it draws
+// nothing. A kind past the colour table takes the first colour.
+TEST_F(TriggerTest, TheDebugViewDrawsTheVolumeInTheColourOfWhatSetsItOff) {
+    if (!CMini3D::tempVertexBuffer) CMini3D::init();
+    const int savedMode = APImode;
+    const auto savedList = pAPIDLLpolyListD3DL;
+    const float savedFog = CMini3D::fogMax;
+    const CVector savedEye = CMini3D::getViewPosition(), savedLook = CMini3D::getViewOrientation();
+    const int savedShow = gGame->showTriggers, savedDebug = gGame->debugDisplayMode;
+    const unsigned savedColour = CMini3D::constantColorARGB;
+    APImode = 1;
+    pAPIDLLpolyListD3DL = recordList;
+    CMini3D::setValidStates();
+    CMini3D::fogMax = 1000.0f;
+    CMini3D::setViewPosition(CVector(10, 4, -20));
+    CMini3D::setViewOrientation(CVector(0, 0, 0));
+    gGame->debugDisplayMode = 0;
+    gGame->showTriggers = 1;
+    ready();
+
+    const struct Case {
+        int who, state, shape, type;
+        u32 colour;
+        bool arrow;
+    } cases[] = {
+        {0, 0, 0, 0, 0x4000FF00u, false},  // the hero: green
+        {7, 1, 0, 0, 0x80FF0000u, false},  // set off: half see-through
+        {3, 0, 1, 0, 0x400000FFu, false},  // a cylinder
+        {10, 0, 0, 0, 0x4000FF00u, false}, // past the table
+        {1, 0, 0, kTriggerFlow, 0x40FF00FFu, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        trigger.whoTriggers = c.who;
+        trigger.triggerState = c.state;
+        trigger.shape = c.shape;
+        trigger.triggerType = c.type;
+        trigger.flowDirection = 1;
+        drawnLists().clear();
+        EXPECT_TRUE(trigger.renderTransparent());
+        ASSERT_FALSE(drawnLists().empty());
+        EXPECT_EQ(drawnLists()[0].colour, c.colour);
+        int triangles = 0;
+        for (const DrawnList& l : drawnLists()) triangles += l.triangles;
+        if (c.shape == 0 && !c.arrow) {
+            EXPECT_EQ(triangles, 12) << "a box is its six faces";
+        } else if (c.arrow) {
+            EXPECT_GT(triangles, 12) << "the arrow is drawn after the box";
+        } else {
+            EXPECT_GT(triangles, 12) << "a cylinder of 15 segments";
+        }
+    }
+    // Out of the debug view, or in the shadow pass: nothing.
+    trigger.triggerType = 0;
+    gGame->showTriggers = 0;
+    drawnLists().clear();
+    EXPECT_FALSE(trigger.renderTransparent());
+    gGame->debugDisplayMode = 1;
+    gSet->shadowRenderMode = 1;
+    EXPECT_FALSE(trigger.renderTransparent());
+    gSet->shadowRenderMode = 0;
+    EXPECT_TRUE(drawnLists().empty());
+
+    gGame->showTriggers = savedShow;
+    gGame->debugDisplayMode = savedDebug;
+    CMini3D::constantColorARGB = savedColour;
+    CMini3D::fogMax = savedFog;
+    CMini3D::setViewPosition(savedEye);
+    CMini3D::setViewOrientation(savedLook);
+    APImode = savedMode;
+    pAPIDLLpolyListD3DL = savedList;
+    CMini3D::setValidStates();
+}
+
+// A match list the game heap has no room for is the fatal error, never a
+// list read through a null pointer.
+TEST_F(TriggerTest, AMatchListTheHeapCannotHoldIsFatal) {
+    Prop crate;
+    snprintf(crate.name, sizeof crate.name, "crate1");
+    place(crate, trigger.location.pos());
+    crate.addToEndOfList(&gSit->actorList);
+    snprintf(trigger.actorTriggerName, sizeof trigger.actorTriggerName, "crate*");
+    trigger.whoTriggers = kTriggerMatchList;
+    EXPECT_EXIT(
+        {
+            // Every block of the game heap taken, down to the smallest.
+            for (int size = 1 << 20; size >= 8; size /= 2)
+                while (ourMalloc(size)) {
+                }
+            ready();
+        },
+        testing::ExitedWithCode(10), "CTrigger out of memory for matchActorList");
+    crate.removeFromList();
 }
 
 }  // namespace
