@@ -244,12 +244,13 @@ void checkForBodyPartsInExplosion(CVector centre, float radius) {
 void CBodyPart::render() {
     if (!model || suppressed(*this)) return;
     if (gPortalSet && room >= 0 && !gPortalSet->isRoomPotentiallyVisible(room)) return;
+    // The sphere test runs in the piece's frame: origin at its position.
+    CMini3D::setOrigin(position);
     const float radius = bounds.max.length();
-    float centre[3] = {position.x, position.y, position.z};
+    float centre[3] = {0.0f, 0.0f, 0.0f};
     const bool onScreen =
         CMini3D::fogFlag ? CMini3D::checkSphereVisWithFog(centre, radius) : CMini3D::checkSphereVis(centre, radius);
     if (!onScreen || CMini3D::getPixelHeight(2.0f * radius, centre) < kMinPixels) return;
-    CMini3D::setOrigin(position);
     gSet->setOmniLightsFromInfo(&lights, position, nullptr, 1);
     CMini3D::instance(orientation, CVector(0, 0, 0));
     if (gSet->isBoxVisible(bounds)) {

@@ -16,7 +16,14 @@ constexpr float kTrailStep = 1.0f / 300.0f;
 constexpr float kFloorNormalY = 0.9f;
 constexpr float kPi = 3.14159265f;
 
-int splatKindFor(const CVector& normal) { return normal.y > kFloorNormalY ? kSplatSpray : kSplatDrip; }
+// A splat where blood lands: on a floor for a normal y above 0.9, else on a
+// wall. The blood ends there (1).
+int leaveSplat(const CVector& where, const CVector& normal, int bloodType) {
+    CVector at = where, n = normal;
+    const ESplatType kind = normal.y > kFloorNormalY ? kSplatSpray : kSplatDrip;
+    gGore->createBloodSplat(&at, &n, kind, static_cast<EBloodType>(bloodType));
+    return 1;
+}
 }  // namespace
 
 bool SGoreQuadList::addQuad(const CVector& c, float h, const CMatrix& m, unsigned colour, int frame) {
@@ -49,9 +56,7 @@ void CBloodParticle::process() {
 }
 
 int CBloodParticle::hit(CVector* normal) {
-    CVector at = position, n = *normal;
-    gGore->createBloodSplat(&at, &n, static_cast<ESplatType>(splatKindFor(n)), static_cast<EBloodType>(bloodType));
-    return 1;
+    return leaveSplat(position, *normal, bloodType);
 }
 
 void CBloodParticle::addToPolyList(SGoreQuadList& list, const CMatrix& face) const {
@@ -77,9 +82,7 @@ void CBloodMist::process() {
 }
 
 int CBloodMist::hit(CVector* normal) {
-    CVector at = position, n = *normal;
-    gGore->createBloodSplat(&at, &n, static_cast<ESplatType>(splatKindFor(n)), static_cast<EBloodType>(bloodType));
-    return 1;
+    return leaveSplat(position, *normal, bloodType);
 }
 
 void CBloodMist::addToPolyList(SGoreQuadList& list, const CMatrix& face) const {

@@ -200,9 +200,8 @@ void creatureAddBurnableBone(CCharacter&, int) {
 }
 
 void creatureBloodPool(CCharacter& c, const CVector& at) {
-    // TODO: placeholder (the gore's blood pool: until it grows, the spot is marked)
-    CVector point = at, up(0, 1, 0);
-    gGore->createBloodSplat(&point, &up, kSplatDrip, c.bloodType);
+    CVector point = at;
+    gGore->createBloodPool(&point, c.bloodType);
 }
 
 bool creatureRender(CCharacter& c) {
