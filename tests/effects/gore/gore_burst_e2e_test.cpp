@@ -56,7 +56,17 @@ TEST_F(GoreBurstEndToEnd, TheBurstHerosPiecesFlyThudAndBleedTheSameTwice) {
     ASSERT_EQ(run("b"), 0) << readWholeFile(dir + "/b-stderr.txt");
     const std::string log = readWholeFile(dir + "/a-stderr.txt");
     EXPECT_EQ(log.find("GTFO"), std::string::npos);
-    EXPECT_NE(log.find("CGore::cacheTextures() {"), std::string::npos);
+    // The gore's four textures load in order between its caching's brackets.
+    const size_t open = log.find("CGore::cacheTextures() {\n"), close = log.find("} CGore::cacheTextures()\n");
+    ASSERT_NE(open, std::string::npos);
+    ASSERT_NE(close, std::string::npos);
+    size_t at = open;
+    for (const char* name : {"'GUTSTRIP1.TIF'", "'DUSTSTRIP1.TIF'", "'BLOOD.TIF'", "'BLOOD_POOL.TIF'"}) {
+        const size_t found = log.find(name, at);
+        ASSERT_NE(found, std::string::npos) << name;
+        EXPECT_LT(found, close) << name;
+        at = found;
+    }
     EXPECT_EQ(log.find("BODYPART WARNING"), std::string::npos);
     EXPECT_NE(log.find("'bodypart-mt'"), std::string::npos) << "no thud on the walkway's metal";
 
