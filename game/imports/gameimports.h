@@ -223,6 +223,8 @@ struct SGameImports {
     void (*fireRoomPartsChanged)() = [] {};
     // The fire's models, samples, effects and textures (a game starts).
     void (*cacheFireTextures)() = [] {};
+    // The gore's textures (a game starts).
+    void (*cacheGoreTextures)() = [] {};
     // The gore: all removed, one frame, its part of a mission file (nothing),
     // the room parts changed. None can fail.
     void (*resetGore)() = [] {};

@@ -140,6 +140,8 @@ public:
     int bigHead = 0, bigFeet = 0;          // cheat switches, reset by the loop
     int showCollision = 0, showTriggers = 0;
     int showSubtitles = 1, showBloodDecals = 1, bloodVariant = 0;
+    // Non-zero: severed body parts of red blood are neither stepped nor drawn.
+    int bloodSuppressed = 0;
     // The actor of diagnostic page 8, the character debugCharacter names; null
     // for none.
     CVorakActor* debugActor = nullptr;

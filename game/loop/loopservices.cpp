@@ -90,6 +90,7 @@ void CGameServices::cacheGameTextures() {
     gScript->cache();
     gSound->cacheSample("limb?.wav");
     gameImports().cacheFireTextures();
+    gameImports().cacheGoreTextures();
     cacheScreenExtrasTextures();
     gameImports().overlayCacheTextures();
     gameImports().cacheInGameMenuTextures();

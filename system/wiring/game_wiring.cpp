@@ -256,6 +256,7 @@ void wireGame() {
     r.createExplosion = createExplosion;
     r.fireRoomPartsChanged = fireRoomPartsChanged;
     r.cacheFireTextures = [] { gFire->cacheTextures(); };
+    r.cacheGoreTextures = [] { gGore->cacheTextures(); };
     r.resetGore = resetGore;
     r.processGore = processGore;
     r.loadGore = loadGore;

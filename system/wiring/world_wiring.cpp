@@ -292,6 +292,8 @@ void wireWorld() {
     imports.renderEffects = renderEffects;
     imports.fireRender = [] { gFire->render(); };
     imports.fireRenderTransparent = [] { gFire->renderTransparent(); };
+    imports.goreRender = [] { gGore->render(); };
+    imports.goreRenderTransparent = [] { gGore->renderTransparent(); };
     imports.renderEffectsPostHDR = renderEffectsPostHDR;
     setWorldImports(imports);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "characters/damage/damage.h"
+#include "effects/bodypart/bodypart.h"
 #include "effects/particles/particles.h"
 #include "game/views/gameview.h"
 #include "tests/characters/ai/testcharacter.h"
@@ -32,9 +33,11 @@ std::vector<float> puffSizes;
 std::vector<std::string> events;
 
 CBodyPart* recordCut(const CVector&, const CVector&, const CVector* v, const CVorakActor*, int) {
-    static char piece;  // never dereferenced: the model's cut goes through its own record
+    // A real, empty piece: the model's cut goes through its own record into it.
+    static CBodyPart piece;
+    piece.clear();
     cuts.push_back({v != nullptr, v ? *v : CVector(0, 0, 0)});
-    return reinterpret_cast<CBodyPart*>(&piece);
+    return &piece;
 }
 
 class CharacterDamage : public CharacterWorld {

@@ -1,0 +1,106 @@
+// End to end: build/quillor, headless, plays the gore's mission "gore_burst"
+// (data/missions/gore_burst.txt) on a scratch copy of the demo disc whose
+// world/demo.msn is that mission, driven by tests/effects/gore/gore_burst_run.txt:
+// its script hurts the hero, then bursts it, so its pieces fly in its pose,
+// thud on the walkway's metal (heard) and bleed splats onto it, and lie
+// there; two runs give the same frames and the same sound, byte for byte.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
+#include "tests/support/stream_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRunFrames = 330;
+// The hurt comes at about frame 152, the burst at about frame 212; by 236
+// the pieces are in the air, by 330 they lie among the splats.
+constexpr int kFlightFrame = 236;
+constexpr int kRestFrame = 330;
+
+class GoreBurstEndToEnd : public testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/quillor-gore-burst-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        makeScratchDisc(dir + "/disc", "gore_burst");
+        for (const char* run : {"/a", "/b"}) fs::create_directories(dir + run);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int run(const std::string& name) {
+        const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/effects/gore/gore_burst_run.txt";
+        const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless --disc " +
+                                dir + "/disc --input " + input + " --frames " + std::to_string(kRunFrames) +
+                                " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name +
+                                ".wav --debug-output >/dev/null 2>" + dir + "/" + name + "-stderr.txt";
+        const int raw = std::system(cmd.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+};
+
+TEST_F(GoreBurstEndToEnd, TheBurstHerosPiecesFlyThudAndBleedTheSameTwice) {
+    ASSERT_EQ(run("a"), 0) << readWholeFile(dir + "/a-stderr.txt");
+    ASSERT_EQ(run("b"), 0) << readWholeFile(dir + "/b-stderr.txt");
+    const std::string log = readWholeFile(dir + "/a-stderr.txt");
+    EXPECT_EQ(log.find("GTFO"), std::string::npos);
+    // The gore's four textures load in order between its caching's brackets.
+    const size_t open = log.find("CGore::cacheTextures() {\n"), close = log.find("} CGore::cacheTextures()\n");
+    ASSERT_NE(open, std::string::npos);
+    ASSERT_NE(close, std::string::npos);
+    size_t at = open;
+    for (const char* name : {"'GUTSTRIP1.TIF'", "'DUSTSTRIP1.TIF'", "'BLOOD.TIF'", "'BLOOD_POOL.TIF'"}) {
+        const size_t found = log.find(name, at);
+        ASSERT_NE(found, std::string::npos) << name;
+        EXPECT_LT(found, close) << name;
+        at = found;
+    }
+    EXPECT_EQ(log.find("BODYPART WARNING"), std::string::npos);
+    EXPECT_NE(log.find("'bodypart-mt'"), std::string::npos) << "no thud on the walkway's metal";
+
+    struct Shot {
+        int frame;
+        const char* reference;
+    } const shots[] = {{kFlightFrame, "gore_burst_pieces.png"}, {kRestFrame, "gore_burst_rest.png"}};
+    for (const Shot& s : shots) {
+        std::vector<unsigned char> rgb;
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", s.frame), &rgb, &w, &h)) << s.frame;
+        std::string why;
+        EXPECT_TRUE(matchesReference(quarterSize(rgb), s.reference, &why)) << s.reference << "\n" << why;
+    }
+
+    // The burst and the pieces' thuds are heard: the sound after the burst
+    // is far louder than before the hurt.
+    u32 rate = 0;
+    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    ASSERT_GT(rate, 0u);
+    const double perFrame = double(rate) / 30.0;
+    const double lead = kRunFrames - double(left.size()) / perFrame;
+    auto loudness = [&](int from, int to) {
+        const long x = long((from - lead) * perFrame), y = long((to - lead) * perFrame);
+        double sum = 0;
+        for (long i = std::max(0L, x); i < y && i < long(left.size()); ++i) sum += double(left[size_t(i)]) * left[size_t(i)];
+        return std::sqrt(sum / double(y > x ? y - x : 1));
+    };
+    EXPECT_GT(loudness(kFlightFrame - 20, kRunFrames), 2.0 * loudness(110, 150));
+
+    for (int f = 1; f <= kRunFrames; ++f)
+        ASSERT_TRUE(readWholeFile(dumpedFrameName(dir + "/a", f)) == readWholeFile(dumpedFrameName(dir + "/b", f)))
+            << "frame " << f;
+    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+}
+
+}  // namespace
