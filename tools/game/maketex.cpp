@@ -10,6 +10,8 @@
 //            --rings AARRGGBB AARRGGBB           (soft round spot on a ground)
 //   --frames N: N frames of the pattern side by side, left to right (a strip
 //   of animation frames); the rings' spot shrinks by a quarter frame by frame.
+//   --grid N: N x N frames, left to right and top to bottom (a strip of
+//   N x N animation cells); the rings' spot shrinks by 1/(N x N) a cell.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,7 @@ namespace {
 
 int usage() {
     fprintf(stderr,
-            "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] [--frames N] --size WxH\n"
+            "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] [--frames N | --grid N] --size WxH\n"
             "       maketex OUT.tif --size WxH\n"
             "       (--solid C | --checker C1 C2 CELL | --gradient C1 C2 | --rings C1 C2)\n"
             "       colours as AARRGGBB hexadecimal\n");
@@ -90,7 +92,7 @@ bool writeTiff(const texwriter::Image& img, const std::string& path, std::string
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string outPath = argv[1];
-    int code = -1, mips = 0, width = 0, height = 0, cell = 1, frames = 1;
+    int code = -1, mips = 0, width = 0, height = 0, cell = 1, frames = 1, grid = 0;
     std::string pattern;
     uint32_t c1 = 0, c2 = 0;
     for (int i = 2; i < argc; ++i) {
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
         if (a == "--code" && need(1)) code = atoi(argv[++i]);
         else if (a == "--mips" && need(1)) mips = atoi(argv[++i]);
         else if (a == "--frames" && need(1)) frames = atoi(argv[++i]);
+        else if (a == "--grid" && need(1)) grid = atoi(argv[++i]);
         else if (a == "--size" && need(1)) {
             if (sscanf(argv[++i], "%dx%d", &width, &height) != 2) return usage();
         } else if (a == "--solid" && need(1)) {
@@ -119,23 +122,26 @@ int main(int argc, char** argv) {
     const bool tiff = outPath.size() > 4 && outPath.compare(outPath.size() - 4, 4, ".tif") == 0;
     if ((code < 0 && !tiff) || pattern.empty() || width <= 0 || height <= 0 || width > 1024 || height > 1024) return usage();
     if (frames < 1 || width % frames != 0) return usage();
-    const int frameWidth = width / frames;
+    if (grid < 0 || (grid > 0 && (frames != 1 || width % grid != 0 || height % grid != 0))) return usage();
+    const int columns = grid > 0 ? grid : frames, rows = grid > 0 ? grid : 1;
+    const int frameWidth = width / columns, frameHeight = height / rows, cellCount = columns * rows;
     texwriter::Image img;
     img.width = width;
     img.height = height;
     img.argb.resize(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
+    for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {
-            const int x = column % frameWidth, frame = column / frameWidth;
+            const int x = column % frameWidth, y = row % frameHeight;
+            const int frame = (row / frameHeight) * columns + column / frameWidth;
             uint32_t c = c1;
             if (pattern == "checker") c = ((x / cell + y / cell) & 1) ? c2 : c1;
             else if (pattern == "gradient") c = mix(c1, c2, frameWidth > 1 ? double(x) / (frameWidth - 1) : 0.0);
             else if (pattern == "rings") {
-                double dx = (x + 0.5) / frameWidth - 0.5, dy = (y + 0.5) / height - 0.5;
-                double d = std::min(1.0, std::sqrt(dx * dx + dy * dy) * 2.0 * (1.0 + 0.25 * frame));
+                double dx = (x + 0.5) / frameWidth - 0.5, dy = (y + 0.5) / frameHeight - 0.5;
+                double d = std::min(1.0, std::sqrt(dx * dx + dy * dy) * 2.0 * (1.0 + double(frame) / cellCount));
                 c = mix(c1, c2, d);
             }
-            img.argb[size_t(y) * width + column] = c;
+            img.argb[size_t(row) * width + column] = c;
         }
     std::vector<uint8_t> bytes;
     std::string error;
