@@ -29,10 +29,6 @@ void CConeOfLight::process(float dt) {
 }
 
 void CConeOfLight::render() {
-    // TODO: placeholder
-}
-
-void CConeOfLight::renderCone() {
     const CVector d = target - apex;
     const CVector far = apex + d * lengthFactor;
     CMini3D::setPolyType(64);

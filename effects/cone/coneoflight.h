@@ -27,7 +27,6 @@ public:
     void process(float dt);
     // Draws the cone with the renderer's current origin. Cannot fail.
     void render();
-    void renderCone();
 };
 
 // Draws an open cone (a frustum of 14 sides) from apex to baseCentre with the

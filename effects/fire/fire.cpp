@@ -135,6 +135,9 @@ void CFire::cacheTextures() {
     CBullet::rocketModel.cache();
     gSound->cacheSample("bullet-by?.wav");
     cacheEffect("rocketTrail.fx");
+    CGrenade::grenadeModel.setModelName("grenade.smf");
+    CGrenade::grenadeModel.cache();
+    cacheDebrisTextures();
     machineGunMuzz.setModelName("muzzleflashdbl.smf");
     machineGunMuzz.cache();
     chainGunMuzz.setModelName("muzzleflashchain.smf");
@@ -292,24 +295,22 @@ void CFire::flushBillboards() {
     b.pCount = 0;
 }
 
-// The grenades, shells, chunks, debris and splashes are made once the
-// game's own runs show them; until then their create operations make nothing.
-void CFire::createDebris(CVector*, const CVector&, EDebrisType, float, int, float, unsigned, float, int) {
-    // TODO: placeholder
+void CFire::createDebris(CVector* position, const CVector& velocity, EDebrisType type, float size, int emitTrail,
+                         float life, unsigned colour, float, int variant) {
+    launchDebris(position, velocity, type, size, emitTrail, life, colour, variant);
 }
 
-void CFire::createGrenade(CVector*, CVector*, SDamageInfo*, float, int) {
-    // TODO: placeholder
+void CFire::createGrenade(CVector* position, CVector* velocity, SDamageInfo*, float fuse, int style) {
+    launchGrenade(position, velocity, fuse, style);
 }
 
-void CFire::createShell(CVector*, CVector*, CVector*, const CModel*) {
-    // TODO: placeholder
+void CFire::createShell(CVector* position, CVector* orientation, CVector* velocity, const CModel* model) {
+    launchShell(position, orientation, velocity, model);
 }
 
-void CFire::createSplash(CVector*, float) {
-    // TODO: placeholder
-}
+void CFire::createSplash(CVector* position, float size) { launchSplash(position, size); }
 
-void CFire::createChunk(CVector*, CVector*, CMesh*, CMaterial*, CVector*, float, EDebrisType, int, unsigned) {
-    // TODO: placeholder
+void CFire::createChunk(CVector* origin, CVector* orientation, CMesh* mesh, CMaterial* material, CVector* velocity,
+                        float size, EDebrisType type, int burning, unsigned colour) {
+    launchChunk(origin, orientation, mesh, material, velocity, size, type, burning, colour);
 }

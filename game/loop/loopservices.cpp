@@ -92,6 +92,7 @@ void CGameServices::cacheGameTextures() {
     gameImports().cacheFireTextures();
     cacheScreenExtrasTextures();
     gameImports().overlayCacheTextures();
+    gameImports().cacheRubbish();
     gameImports().cacheInGameMenuTextures();
     gameImports().cacheInGameMenuTextures();
 }
@@ -113,9 +114,7 @@ void CGameServices::writeMemorySummary() {
 void CGameServices::resetFire() { gameImports().resetFire(); }
 void CGameServices::processFire() { gameImports().processFire(); }
 void CGameServices::processGore() { gameImports().processGore(); }
-void CGameServices::processRubbish(float) {
-    // The ambient rubbish is not built; its frame is empty.
-}
+void CGameServices::processRubbish(float dt) { gameImports().processRubbish(dt); }
 void CGameServices::processEffects() { gameImports().processEffects(); }
 void CGameServices::resetEffectCache() { gameImports().resetEffectCache(); }
 void CGameServices::createExplosion(const CVector& at) {

@@ -46,7 +46,7 @@ TEST_F(ConeTest, TheConeIsFourteenQuadsFromTheApexRingToTheFarRing) {
     cone.colour = 0x80FFEEDDu;
     cone.lengthFactor = 0.5f;
     cone.scroll = 0.25f;
-    cone.renderCone();
+    cone.render();
     ASSERT_EQ(drawn().size(), 1u);
     const auto& d = drawn()[0];
     ASSERT_EQ(d.vertices.size(), 28u);
@@ -76,7 +76,7 @@ TEST_F(ConeTest, ACollapsedConeDrawsWithoutFailing) {
     cone.apex = cone.target = CVector(0, 0, 10);
     cone.baseRadius = 1.0f;
     cone.process(0.1f);
-    cone.renderCone();
+    cone.render();
     ASSERT_EQ(drawn().size(), 1u);
     for (const SD3DLVertex& v : drawn()[0].vertices) {
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
