@@ -28,3 +28,9 @@ public:
     // Draws the cone with the renderer's current origin. Cannot fail.
     void render();
 };
+
+// Draws an open cone (a frustum of 14 sides) from apex to baseCentre with the
+// radii at each end, the colour on every vertex and the texture's u shifted
+// by uOffset; additive, the texture repeating. Apex and base may coincide.
+void renderConeOfLight(const CVector& apex, const CVector& baseCentre, float apexRadius, float baseRadius,
+                       unsigned colour, float uOffset);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "effects/debris/debris.h"
 #include "effects/fire/firecalls.h"
 #include "effects/particles/particles.h"
 #include "game/events/eventlist.h"
@@ -43,7 +44,6 @@ SBillboardBatch& batch() {
     return b;
 }
 
-CVector lastViewPos;
 CMatrix spriteMatrix;
 
 void addDrawCounts(CFire& fire, int polys, int vertices) {
@@ -71,28 +71,32 @@ void CFire::reset() {
     resetBulletSounds();
     for (CLightning& l : p.lightningList) l.reset();
     p.nextBolt = 0;
+    resetDebrisPools();
 }
 
 void CFire::process() {
     hackGravity = gEventList->isActive("HACKGRAVITY") ? 1 : 0;
     SFirePools& p = firePools();
     const float dt = frameSeconds;
+    processDebrisPools();
     for (CMuzzleFlash& f : p.muzzleFlashList) {
         if (f.life <= 0.0f) continue;
         f.life -= dt;
         f.follow();
     }
     for (CExplosion& e : p.explosionList) e.process();
+    processShells();
     for (CBullet& b : p.bulletList)
         if (b.active) b.process();
+    processGrenades();
     for (CLightning& l : p.lightningList)
         if (l.active) l.process();
 }
 
 void CFire::render() {
     const int polys = CMini3D::polyCount, vertices = CMini3D::vertexCount;
-    lastViewPos = CMini3D::getViewPosition();
     CMini3D::enableClipping();
+    renderOpaqueKinds();
     CMini3D::setOpacity(1.0f);
     CMini3D::disableBlend();
     CMini3D::setDestBlend(0);
@@ -108,11 +112,13 @@ void CFire::renderTransparent() {
     spriteMatrix.genMatrix(view);
     for (CBullet& b : p.bulletList)
         if (b.active) b.render();
+    renderFadingKinds();
     for (CLightning& l : p.lightningList)
         if (l.active) l.render();
+    renderSteamJets();
     for (CMuzzleFlash& f : p.muzzleFlashList)
         if (f.life > 0.0f) f.render();
-    flushBillboards();
+    renderDebris();
     CMini3D::setOpacity(1.0f);
     CMini3D::disableBlend();
     CMini3D::setDestBlend(0);
@@ -129,6 +135,9 @@ void CFire::cacheTextures() {
     CBullet::rocketModel.cache();
     gSound->cacheSample("bullet-by?.wav");
     cacheEffect("rocketTrail.fx");
+    CGrenade::grenadeModel.setModelName("grenade.smf");
+    CGrenade::grenadeModel.cache();
+    cacheDebrisTextures();
     machineGunMuzz.setModelName("muzzleflashdbl.smf");
     machineGunMuzz.cache();
     chainGunMuzz.setModelName("muzzleflashchain.smf");
@@ -153,9 +162,7 @@ void CFire::cacheTextures() {
     touchSample("GREND-BOUNCE-CT-1.WAV", kTouchCache);
 }
 
-void CFire::roomPartsChanged() {
-    // Only chunks lie on room parts, and they come with their own kind.
-}
+void CFire::roomPartsChanged() { relaunchHiddenChunks(); }
 
 void CFire::createExplosion(CVector* position, float radius, float strength, float, int kind, CVector) {
     if (kind == 1 && gResettingBreakers == 1) return;
@@ -264,6 +271,13 @@ void CFire::renderBillboardStrip(CVector* position, textureStruct* texture, int 
     b.pCount += 6;
 }
 
+void CFire::setBillboardStyle(int polyType, int fog) {
+    SBillboardBatch& b = batch();
+    if (polyType != b.polyType) flushBillboards();
+    b.polyType = polyType;
+    b.fog = fog;
+}
+
 void CFire::flushBillboards() {
     SBillboardBatch& b = batch();
     const int triangles = b.pCount / 3;
@@ -281,20 +295,22 @@ void CFire::flushBillboards() {
     b.pCount = 0;
 }
 
-// The grenades, shells, chunks, debris and splashes come with their own
-// kinds; until then their create operations make nothing.
-void CFire::createDebris(CVector*, const CVector&, EDebrisType, float, int, float, unsigned, float, int) {
-    // TODO: placeholder
+void CFire::createDebris(CVector* position, const CVector& velocity, EDebrisType type, float size, int emitTrail,
+                         float life, unsigned colour, float, int variant) {
+    launchDebris(position, velocity, type, size, emitTrail, life, colour, variant);
 }
 
-void CFire::createGrenade(CVector*, CVector*, SDamageInfo*, float, int) {
-    // TODO: placeholder
+void CFire::createGrenade(CVector* position, CVector* velocity, SDamageInfo*, float fuse, int style) {
+    launchGrenade(position, velocity, fuse, style);
 }
 
-void CFire::createShell(CVector*, CVector*, CVector*, const CModel*) {
-    // TODO: placeholder
+void CFire::createShell(CVector* position, CVector* orientation, CVector* velocity, const CModel* model) {
+    launchShell(position, orientation, velocity, model);
 }
 
-void CFire::createSplash(CVector*, float) {
-    // TODO: placeholder
+void CFire::createSplash(CVector* position, float size) { launchSplash(position, size); }
+
+void CFire::createChunk(CVector* origin, CVector* orientation, CMesh* mesh, CMaterial* material, CVector* velocity,
+                        float size, EDebrisType type, int burning, unsigned colour) {
+    launchChunk(origin, orientation, mesh, material, velocity, size, type, burning, colour);
 }

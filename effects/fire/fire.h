@@ -1,7 +1,7 @@
 // Fire: what weapons and destruction throw into the world that is not an
 // actor, each kind in a fixed pool: bullets and rockets (100), lightning
 // bolts (20), explosions (10), muzzle flashes (20); grenades, shells, chunks,
-// debris, steam jets and splashes come with their own kinds. One object,
+// debris, steam jets and splashes in the pools of effects/debris. One object,
 // ourFire, reached through gFire: the game steps it once a frame after the
 // gore, the scene draws its opaque and blended passes, and mission loads,
 // resets and ends empty it. The pools are rings that overwrite their oldest
@@ -21,7 +21,7 @@ class CWeapon;
 struct SDamageInfo;
 struct textureStruct;
 
-// The kinds of debris particle, 0 to 28.
+// The kinds of debris particle, 0 to 28 (effects/debris/debris.h).
 enum EDebrisType : int;
 
 constexpr int kMaxBullets = 100;
@@ -122,6 +122,10 @@ public:
                               int rows, int columns, unsigned colour, int blendMode, int flipU, int flipV);
     // Draws what the billboard batch holds and empties it. Cannot fail.
     void flushBillboards();
+    // The batch's polygon type (64 until changed) and whether the quads
+    // queued next fade with the fog (1 until changed); a new polygon type
+    // flushes what is queued. Cannot fail.
+    void setBillboardStyle(int polyType, int fog);
 };
 
 // The debris type of a ground type: 0 and 1 give 28, 2 gives 2, 3 and 4

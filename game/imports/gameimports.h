@@ -383,6 +383,10 @@ struct SGameImports {
     // The views' rumble: a game event (EVibrationEvent) on a motor
     // (EVibrationMotor) with its amount and length.
     void (*vibrationEvent)(int event, int motor, float amount, float length) = gamecalls::vibrationEvent;
+    // The ambient rubbish: one frame, and its scatter with its texture (a
+    // game starts or resumes).
+    void (*processRubbish)(float dt) = [](float) {};
+    void (*cacheRubbish)() = [] {};
 };
 
 // The record in force.

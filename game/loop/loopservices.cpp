@@ -93,6 +93,7 @@ void CGameServices::cacheGameTextures() {
     gameImports().cacheGoreTextures();
     cacheScreenExtrasTextures();
     gameImports().overlayCacheTextures();
+    gameImports().cacheRubbish();
     gameImports().cacheInGameMenuTextures();
     gameImports().cacheInGameMenuTextures();
 }
@@ -114,9 +115,7 @@ void CGameServices::writeMemorySummary() {
 void CGameServices::resetFire() { gameImports().resetFire(); }
 void CGameServices::processFire() { gameImports().processFire(); }
 void CGameServices::processGore() { gameImports().processGore(); }
-void CGameServices::processRubbish(float) {
-    // The ambient rubbish is not built; its frame is empty.
-}
+void CGameServices::processRubbish(float dt) { gameImports().processRubbish(dt); }
 void CGameServices::processEffects() { gameImports().processEffects(); }
 void CGameServices::resetEffectCache() { gameImports().resetEffectCache(); }
 void CGameServices::createExplosion(const CVector& at) {

@@ -12,6 +12,7 @@
 #include "effects/fire/fire.h"
 #include "effects/gore/gore.h"
 #include "effects/particles/particles.h"
+#include "effects/rubbish/rubbish.h"
 #include "frontend/levelmap/levelmap.h"
 #include "frontend/loading/levelindicator.h"
 #include "frontend/menu/menu.h"
@@ -317,5 +318,10 @@ void wireGame() {
     r.doQuickLoad = doQuickLoad;
     r.resetQuickSave = resetQuickSave;
     r.fillInPreferences = fillInPreferences;
+    r.processRubbish = [](float dt) { gRubbish->process(dt); };
+    r.cacheRubbish = [] {
+        gRubbish->cache();
+        gRubbish->init();
+    };
     setGameImports(r);
 }

@@ -7,6 +7,7 @@
 #include "characters/character/character.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/weapon.h"
+#include "effects/cone/targetfx.h"
 #include "effects/fire/fire.h"
 #include "effects/gore/gore.h"
 #include "effects/particles/particles.h"
@@ -295,5 +296,8 @@ void wireWorld() {
     imports.goreRender = [] { gGore->render(); };
     imports.goreRenderTransparent = [] { gGore->renderTransparent(); };
     imports.renderEffectsPostHDR = renderEffectsPostHDR;
+    imports.rubbishRender = [] { gRubbish->render(); };
+    imports.targetFxCache = [] { gTargetFx->cache(); };
+    imports.targetFxRender = [] { gTargetFx->render(); };
     setWorldImports(imports);
 }

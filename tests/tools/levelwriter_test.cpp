@@ -491,6 +491,9 @@ const std::vector<CapacityCase>& capacityCases() {
         {"texture name", 63, true, "longer than 63 characters", [](int n) {
              return std::make_pair("material m " + std::string(size_t(n), 't') + "\n", 1);
          }},
+        {"rubbish pieces", 250, true, "at most 250", [](int n) {
+             return std::make_pair("rubbish " + std::to_string(n) + "\n", 1);
+         }},
     };
     return cases;
 }

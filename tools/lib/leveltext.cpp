@@ -270,6 +270,7 @@ private:
         } else if (w == "rubbish") {
             if (!once("rubbish")) return false;
             if (!integer(s, &h.rubbishCount) || h.rubbishCount < 0) return fail("rubbish COUNT");
+            if (h.rubbishCount > 250) return fail("rubbish takes at most 250 pieces");
         } else {
             return fail("unknown statement: " + w);
         }

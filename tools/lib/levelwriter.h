@@ -215,7 +215,7 @@ bool writeLevel(const Level& level, std::vector<uint8_t>* out, std::string* erro
 //   fog R G B NEAR FAR | fog off       fog colour and distances
 //   volumetricfog COUNT SIZE OPACITY DX DY DZ    fog particles and their drift
 //   water HEIGHT R G B OPACITY         the level's water surface
-//   rubbish COUNT                      ambient trash pieces
+//   rubbish COUNT                      ambient trash pieces, at most 250
 //
 // Things of the level:
 //   material NAME TEXTURE|- [KEY=VALUE...]   keys as in the model descriptions
