@@ -106,6 +106,13 @@ int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus) {
 
 int creatureAlliance(const CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
 
+void creatureScaleRoot(CCharacter& c, float scale) {
+    c.model.setBoneScale(0, CVector(scale, scale, scale));
+    SPoseBone pose = c.model.getOneBonePose(0);
+    pose.origin = pose.origin * scale;
+    c.model.setOneBonePose(0, pose);
+}
+
 CVector creatureBodyToWorld(const CCharacter& c, const CVector& body) {
     return c.location.pos() + c.dirMat.xformB2I(body);
 }

@@ -57,11 +57,15 @@ int creatureAlliance(const CCharacter* other);
 
 // --- animation -------------------------------------------------------------------------------
 
+// Scales the root bone (bone 0) of the posed model and its pose's origin by
+// scale on every axis: the model is drawn at that size, its capsule is not.
+void creatureScaleRoot(CCharacter& c, float scale);
+
 // Plays dt times the creature's speed of its motions, handing every motion
-// event reached to onEvent, then poses the model and runs the after-pose
-// step. Nothing without a model.
+// event reached to onEvent, then poses the model (its root scaled when
+// rootScale is not 1) and runs the after-pose step. Nothing without a model.
 template <class F>
-void creatureAnimate(CCharacter& c, float dt, F onEvent) {
+void creatureAnimate(CCharacter& c, float dt, F onEvent, float rootScale = 1.0f) {
     if (!c.model.model) return;
     float time = dt * c.speed;
     for (int pass = 0; time > 0.0f && pass < 16; ++pass) {
@@ -70,6 +74,7 @@ void creatureAnimate(CCharacter& c, float dt, F onEvent) {
         onEvent(event);
     }
     c.model.setToMotion();
+    if (rootScale != 1.0f) creatureScaleRoot(c, rootScale);
     c.posingFinished(dt);
 }
 
