@@ -119,22 +119,8 @@ void CCrab::process(float dt) {
 }
 
 void CCrab::handleRegularSim(float dt, int state) {
-    switch (processScript(dt)) {
-        case 1:
-            holdPosActive = 0;
-            processControls(state, dt);
-            break;
-        case 2:
-            creatureScriptWalk(*this);
-            processControls(state, dt);
-            break;
-        case 0:
-            holdPosActive = 1;
-            if (creatureIdlesUnderSwitch(*this)) setState(kCrabStand);
-            else processAI(state, dt);
-            break;
-        default: break;
-    }
+    creatureControlOwner(
+        *this, dt, kCrabStand, [&] { processControls(state, dt); }, [&] { processAI(state, dt); });
     // While it bites the crab looks at nothing; otherwise at its victim.
     if (aiThinking) findSomethingToLookAt(dt, kLookAtNothing, nullptr);
     else findSomethingToLookAt(dt, nullptr, victimInfo.victim);
@@ -366,18 +352,7 @@ bool CCrab::tryToAttack() {
 }
 
 void CCrab::processControls(int, float dt) {
-    if (holdPosActive) {
-        if (controls.buttons[3].state == 1 || goal == kGoalPatrol) controls.move = 0.25f;
-        if (burning) controls.move = 0.5f;
-    }
-    const bool turning = controls.turn > 0.1f || controls.turn < -0.1f;
-    float s = std::fabs(controls.move) > std::fabs(controls.strafe) ? std::fabs(controls.move) : std::fabs(controls.strafe);
-    if (s > 1.0f) s = 1.0f;
-    const float groundSpeed = kSlowSpeed * (1.0f - s) + kFastSpeed * s;
-    CVector direction(controls.strafe, 0.0f, controls.move);
-    const float length = direction.length();
-    if (length > 0.0f) moveDelta += direction * (groundSpeed * dt / length);
-
+    const bool turning = creatureWalk(*this, kSlowSpeed, kFastSpeed, dt);
     int state;
     if (takeButton(controls, 0)) state = kCrabBite;
     else if (takeButton(controls, 10)) state = kCrabLeapBite;

@@ -53,15 +53,8 @@ constexpr float kTrailFade = 500.0f;
 // The acid pool's hit test.
 constexpr int kAcidPool = 99;
 
-bool sfxActive(int handle) { return handle && gameImports().isSfxActive(handle); }
-
-// One bone's record at a body-space offset.
-SVertexBone oneBone(int bone, float x, float y, float z) {
-    SVertexBone v = {};
-    v.boneCount = 1;
-    v.bones[0] = {bone, 1.0f, x, y, z};
-    return v;
-}
+bool sfxActive(int handle) { return creatureSfxPlays(handle); }
+SVertexBone oneBone(int bone, float x, float y, float z) { return creatureOneBoneVertex(bone, x, y, z); }
 // Two bones at half weight each.
 SVertexBone twoBones(int a, float ax, float ay, float az, int b, float bx, float by, float bz) {
     SVertexBone v = {};
@@ -94,12 +87,7 @@ void CCrabBoss::setState(int state) {
     if (model.model) model.setDesiredState(state);
 }
 
-CVector CCrabBoss::recordWorld(const SVertexBone& record) {
-    if (!model.model || record.boneCount == 0 || record.bones[0].bone < 0) return location.pos();
-    SVertex v;
-    model.computeOneVertex(record, &v);
-    return creatureBodyToWorld(*this, CVector(v.x, v.y, v.z));
-}
+CVector CCrabBoss::recordWorld(const SVertexBone& record) { return creatureVertexWorld(*this, record); }
 
 // --- set-up, archive -----------------------------------------------------------------------
 
@@ -207,22 +195,8 @@ void CCrabBoss::startDeath() {
 }
 
 void CCrabBoss::handleRegularSim(float dt, int state) {
-    switch (processScript(dt)) {
-        case 1:
-            holdPosActive = 0;
-            processControls(state, dt);
-            break;
-        case 2:
-            creatureScriptWalk(*this);
-            processControls(state, dt);
-            break;
-        case 0:
-            holdPosActive = 1;
-            if (creatureIdlesUnderSwitch(*this)) setState(kQueenStand);
-            else processAI(state, dt);
-            break;
-        default: break;
-    }
+    creatureControlOwner(
+        *this, dt, kQueenStand, [&] { processControls(state, dt); }, [&] { processAI(state, dt); });
     if (deathCryPending && deathCryDelay <= 0.0f) {
         say(25);
         deathCryPending = 0;
@@ -353,9 +327,7 @@ void CCrabBoss::processControls(int state, float) {
         } else {
             char sound[48];
             snprintf(sound, sizeof sound, "boss_crab-attacksuccess-a-0%d.wav", cry);
-            ptr = ptr >= 1 ? 0 : ptr + 1;
-            if (sfxActive(hAttackSfx[ptr])) gameImports().killSfx(hAttackSfx[ptr]);
-            hAttackSfx[ptr] = startSfxNonSpatialized(sound);
+            creatureBossCry(hAttackSfx, ptr, sound);
         }
     }
     setState(next);

@@ -45,14 +45,6 @@ constexpr int kCrawlerFlinchTimer = 4;
 
 bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
 
-SDamageInfo plainDeath(const CCharacter& c, int type) {
-    SDamageInfo d;
-    d.damageType = type;
-    d.hitPoint = c.location.pos();
-    d.attackVectorA = c.dirMat.xformB2I(CVector(0, 0, 5.0f));
-    return d;
-}
-
 }  // namespace
 
 CCrawler::CCrawler() {
@@ -86,9 +78,7 @@ bool CCrawler::setup(char* errorText, CStrList& cacheList) {
     R_Arm_Fore_LowerBone = creatureFindBone(*this, "R_Arm_Fore_Lower");
     L_Arm_Fore_LowerBone = creatureFindBone(*this, "L_Arm_Fore_Lower");
     Head_2Bone = creatureFindBone(*this, "Head_2");
-    mouthVertex = {};
-    mouthVertex.boneCount = 1;
-    mouthVertex.bones[0] = {Head_2Bone, 1.0f, 0.0f, -0.31572f, 0.29516f};
+    mouthVertex = creatureOneBoneVertex(Head_2Bone, 0.0f, -0.31572f, 0.29516f);
     model.setToMotion();
 
     bodyState = 0;
@@ -130,11 +120,7 @@ void CCrawler::process(float dt) {
         burnTime = burnTime + dt < 10.0f ? burnTime + dt : 10.0f;
         return;
     }
-    if (breathEffect && isEffectActive(breathEffect) && model.model) {
-        SVertex v;
-        model.computeOneVertex(mouthVertex, &v);
-        setEffectPosition(breathEffect, creatureBodyToWorld(*this, CVector(v.x, v.y, v.z)));
-    }
+    if (breathEffect && isEffectActive(breathEffect)) setEffectPosition(breathEffect, creatureVertexWorld(*this, mouthVertex));
     turnRate = kPi * 0.5f * dt;
     bodyState = getBodyState(dt);
     decrementTimer(breathDamageDelay, dt);
@@ -146,22 +132,8 @@ void CCrawler::process(float dt) {
 }
 
 void CCrawler::handleRegularSim(float dt, int state) {
-    switch (processScript(dt)) {
-        case 1:
-            holdPosActive = 0;
-            processControls(state, dt);
-            break;
-        case 2:
-            creatureScriptWalk(*this);
-            processControls(state, dt);
-            break;
-        case 0:
-            holdPosActive = 1;
-            if (creatureIdlesUnderSwitch(*this)) setState(kCrawlerStand);
-            else processAI(state, dt);
-            break;
-        default: break;
-    }
+    creatureControlOwner(
+        *this, dt, kCrawlerStand, [&] { processControls(state, dt); }, [&] { processAI(state, dt); });
     addGravity(dt, 4.0f);
     creatureKnockBack(*this, knockSpeed, knockDirection, dt);
     collisionOff = 1;
@@ -249,12 +221,7 @@ void CCrawler::handleFireAttack(int state) {
 void CCrawler::createSpecialEffects() {
     if (breathEffect && isEffectActive(breathEffect)) return;
     breathReady = 0;
-    CVector mouth = location.pos();
-    if (model.model) {
-        SVertex v;
-        model.computeOneVertex(mouthVertex, &v);
-        mouth = creatureBodyToWorld(*this, CVector(v.x, v.y, v.z));
-    }
+    const CVector mouth = creatureVertexWorld(*this, mouthVertex);
     breathEffect = startEffect(kFireBreathFxFilename, mouth, dirMat.xformB2I(CVector(0, 0, 1)), CVector(0, 0, 0),
                                CVector(0, 0, 0), 1.0f);
     breathDamageDelay = kBreathDelay;
@@ -274,12 +241,7 @@ bool CCrawler::checkForDamage(int state, int) {
             q.setupSphere(creatureBoneWorld(*this, Head_2Bone), 3.0f);
             break;
         case kCrawlerBreath: {
-            CVector mouth = location.pos();
-            if (model.model) {
-                SVertex v;
-                model.computeOneVertex(mouthVertex, &v);
-                mouth = creatureBodyToWorld(*this, CVector(v.x, v.y, v.z));
-            }
+            const CVector mouth = creatureVertexWorld(*this, mouthVertex);
             const CVector sweep = creatureBodyToWorld(*this, CVector(0, 0, kBreathReach)) - mouth;
             blow = creatureBlow(*this, kDamageGeneric, fRand(10.0f, 15.0f));
             blow.attackVectorA = blow.attackVectorB = sweep;
@@ -408,18 +370,7 @@ bool CCrawler::tryToAttack() {
 }
 
 void CCrawler::processControls(int, float dt) {
-    if (holdPosActive) {
-        if (controls.buttons[3].state == 1 || goal == kGoalPatrol) controls.move = 0.25f;
-        if (burning) controls.move = 0.5f;
-    }
-    const bool turning = controls.turn > 0.1f || controls.turn < -0.1f;
-    float s = std::fabs(controls.move) > std::fabs(controls.strafe) ? std::fabs(controls.move) : std::fabs(controls.strafe);
-    if (s > 1.0f) s = 1.0f;
-    const float groundSpeed = kSlowSpeed * (1.0f - s) + kFastSpeed * s;
-    CVector direction(controls.strafe, 0.0f, controls.move);
-    const float length = direction.length();
-    if (length > 0.0f) moveDelta += direction * (groundSpeed * dt / length);
-
+    const bool turning = creatureWalk(*this, kSlowSpeed, kFastSpeed, dt);
     int state;
     if (takeButton(controls, 8)) {
         state = kCrawlerSwipeA;
@@ -499,7 +450,7 @@ void CCrawler::dieNow(SDamageInfo& damage) {
 void CCrawler::handleSonicDamage() {
     if (sonicTimer > 0.0f) return;
     hitPoints = 0.0f;
-    SDamageInfo d = plainDeath(*this, kDamageSonic);
+    SDamageInfo d = creaturePlainDeath(*this, kDamageSonic);
     setupDying(d);
 }
 
@@ -509,7 +460,7 @@ int CCrawler::getBodyState(float) {
     if (burnedOut) hitPoints = 0.0f;
     const int state = motionState();
     if ((state < kCrawlerDyingA || state > kCrawlerDeadC) && hitPoints <= 0.0f) {
-        SDamageInfo d = plainDeath(*this, burnedOut ? kDamageFire : kDamageGeneric);
+        SDamageInfo d = creaturePlainDeath(*this, burnedOut ? kDamageFire : kDamageGeneric);
         setupDying(d);
     }
     return 0;

@@ -58,14 +58,8 @@ constexpr int kThrownRock = 99;
 const CVector kSlamOffsets[CCrawlerBoss::kSlamPoints] = {CVector(10, 0, 14), CVector(-10, 0, -14),
                                                          CVector(-10, 0, 14), CVector(10, 0, -14)};
 
-bool sfxActive(int handle) { return handle && gameImports().isSfxActive(handle); }
-
-SVertexBone oneBone(int bone, float x, float y, float z) {
-    SVertexBone v = {};
-    v.boneCount = 1;
-    v.bones[0] = {bone, 1.0f, x, y, z};
-    return v;
-}
+bool sfxActive(int handle) { return creatureSfxPlays(handle); }
+SVertexBone oneBone(int bone, float x, float y, float z) { return creatureOneBoneVertex(bone, x, y, z); }
 
 // The time to the first world surface on a straight path, or a fallback.
 float flightTime(const CVector& from, const CVector& velocity, float fallback) {
@@ -103,12 +97,7 @@ void CCrawlerBoss::setState(int state) {
     if (model.model) model.setDesiredState(state);
 }
 
-CVector CCrawlerBoss::recordWorld(const SVertexBone& record) {
-    if (!model.model || record.boneCount == 0 || record.bones[0].bone < 0) return location.pos();
-    SVertex v;
-    model.computeOneVertex(record, &v);
-    return creatureBodyToWorld(*this, CVector(v.x, v.y, v.z));
-}
+CVector CCrawlerBoss::recordWorld(const SVertexBone& record) { return creatureVertexWorld(*this, record); }
 
 float CCrawlerBoss::healthFactor() const {
     const float health = hitPoints / maxHitPoints;
@@ -227,22 +216,8 @@ void CCrawlerBoss::endFlight() {
 }
 
 void CCrawlerBoss::handleRegularSim(float dt, int state) {
-    switch (processScript(dt)) {
-        case 1:
-            holdPosActive = 0;
-            applyButtons();
-            break;
-        case 2:
-            creatureScriptWalk(*this);
-            applyButtons();
-            break;
-        case 0:
-            holdPosActive = 1;
-            if (creatureIdlesUnderSwitch(*this)) setState(kCrawlerBossStand);
-            else processAI(state, dt);
-            break;
-        default: break;
-    }
+    creatureControlOwner(
+        *this, dt, kCrawlerBossStand, [&] { applyButtons(); }, [&] { processAI(state, dt); });
     if (projectileActive) {
         projectileLife -= dt;
         if (projectileLife < 0.0f) {
@@ -565,9 +540,7 @@ void CCrawlerBoss::say(int voice) {
         case 5:
         case 22:
             snprintf(sound, sizeof sound, "boss_crawler-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 3) : iRand(4, 6));
-            ptr = ptr >= 1 ? 0 : ptr + 1;
-            if (sfxActive(hAttackSfx[ptr])) gameImports().killSfx(hAttackSfx[ptr]);
-            hAttackSfx[ptr] = startSfxNonSpatialized(sound);
+            creatureBossCry(hAttackSfx, ptr, sound);
             return;
         case kVoiceAmbient:
             if (sfxActive(ambientVoiceHandle)) return;
