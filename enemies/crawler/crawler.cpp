@@ -355,7 +355,8 @@ bool CCrawler::tryToAttack() {
     const float d = aiVictimInfo.victimDistance;
     const float r = getAttackRange();
     if (d <= r) {
-        if (!creatureAttackLineClear(*this, at)) return false;
+        // The sweep runs a unit above the feet: on one floor it would meet the floor.
+        if (!creatureAttackLineClear(*this, at, 1.0f)) return false;
         pressButton(controls, heads ? 8 : 10);
         say(5);
     } else if (breathReady && d >= 1.5f * r && d <= 2.0f * r) {

@@ -163,9 +163,10 @@ SDamageInfo creaturePlainDeath(const CCharacter& c, int type) {
     return d;
 }
 
-bool creatureAttackLineClear(CCharacter& c, const CVector& target) {
+bool creatureAttackLineClear(CCharacter& c, const CVector& target, float lift) {
     CCollisionInfo q;
-    q.setupMovingSphere(c.location.pos(), 0.5f, target - c.location.pos());
+    const CVector up(0, lift, 0);
+    q.setupMovingSphere(c.location.pos() + up, 0.5f, target - c.location.pos());
     q.ignoreActor(&c);
     q.ignoreActorType("CCharacter|CElevator|CBreakable");
     return !gSet->collisionDetection(q);

@@ -133,7 +133,9 @@ SDamageInfo creaturePlainDeath(const CCharacter& c, int type);
 // The line test of an attack: a sphere of radius 0.5 swept from the
 // creature to target, ignoring the creature, every character, elevator and
 // breakable. True when nothing (world or any other actor) is in the way.
-bool creatureAttackLineClear(CCharacter& c, const CVector& target);
+// lift raises both ends above the feet, so that a sweep between two
+// creatures standing on one floor does not meet that floor.
+bool creatureAttackLineClear(CCharacter& c, const CVector& target, float lift = 0.0f);
 // A blow of the creature against the hero alone: type, amount, the current
 // attack id, the creature as inflictor and attacker, spray 0.4, the vector
 // to the hero as hit and force vectors.

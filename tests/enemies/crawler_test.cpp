@@ -158,3 +158,13 @@ TEST_F(CrawlerTest, ItsModelIsPosedAtThreeQuartersAndItsCapsuleIsNot) {
     EXPECT_FLOAT_EQ(c->radius, 2.5f);
     EXPECT_FLOAT_EQ(c->height, 5.1f);
 }
+
+TEST_F(CrawlerTest, SettledOnTheHeroesFloorItStillFindsTheLineClear) {
+    // As the capsule step leaves it, a hair into the floor the hero stands on.
+    CCrawler* c = creature<CCrawler>(at(6));
+    c->warpTo(at(6, -0.005f), c->orient);
+    seeHero(c, hero, 6.0f);
+    c->controls.reset();
+    EXPECT_TRUE(c->tryToAttack());
+    EXPECT_FALSE(creatureAttackLineClear(*c, hero->location.pos())) << "at the feet the sweep meets the floor";
+}
