@@ -26,6 +26,9 @@
 #include "bench/inturn.h"
 #include "characters/character/character.h"
 #include "enemies/beast/beast.h"
+#include "enemies/crab/crab.h"
+#include "enemies/crawler/crawler.h"
+#include "enemies/crawlerboss/crawlerboss.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -410,5 +413,71 @@ void BM_FortyBeastsHuntTheHero(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_FortyBeastsHuntTheHero)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- 20 crabs, 20 crawlers and a boss hunting the hero --------------------------------------
+
+namespace {
+
+constexpr int kCrabs = 20, kCrawlers = 20;
+
+// The crabs and crawlers around the hero on the terrace, within their guard
+// distance (64), and the crawler boss ahead of him, its rubble placed over
+// the walkway, all set up as the mission sets them up.
+std::vector<std::unique_ptr<CCharacter>>& crabsAndCrawlers() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 4949;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kCrabs + kCrawlers; ++i) {
+        CCharacter* c = i < kCrabs ? static_cast<CCharacter*>(new CCrab) : static_cast<CCharacter*>(new CCrawler);
+        snprintf(c->name, sizeof c->name, "%s%d", i < kCrabs ? "crab" : "crawler", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        c->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        c->setupUngracefully();
+        c->insertIntoBsp();
+        all.emplace_back(c);
+    }
+    auto* boss = new CCrawlerBoss;
+    snprintf(boss->name, sizeof boss->name, "brute");
+    for (int i = 0; i < CCrawlerBoss::kRocks; ++i) {
+        boss->rockList[i].startPos = hero->location.pos() + CVector(float(4 * i) - 4.0f, 12.0f, 0.0f);
+        boss->rockList[i].placed = 1;
+    }
+    boss->warpTo(hero->location.pos() + CVector(15.0f, 1.5f, 0.0f), CVector(0.0f, -1.5707963f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    boss->slamTimer = 0.0f;  // its slam and rubble come at once
+    all.emplace_back(boss);
+    return all;
+}
+
+// One frame of them all: senses and goals, steering, bites, swipes, the
+// breath, the boss's throw, slam, rubble and trails, capsule steps and
+// animation.
+void BM_CrabsCrawlersAndABossHuntTheHero(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CCharacter>>& all = crabsAndCrawlers();
+    const float dt = 1.0f / 30.0f;
+    int hunting = 0;
+    for (auto _ : state) {
+        hunting = 0;
+        for (auto& c : all) {
+            c->updateLastFrameNumberVisible();
+            c->process(dt);
+            hunting += c->victimInfo.victim != nullptr;
+        }
+        benchmark::DoNotOptimize(hunting);
+    }
+    state.counters["creatures"] = kCrabs + kCrawlers + 1;
+    state.counters["hunting"] = hunting;
+    reportBudget(state);
+}
+BENCHMARK(BM_CrabsCrawlersAndABossHuntTheHero)->Unit(benchmark::kMillisecond);
 
 }  // namespace

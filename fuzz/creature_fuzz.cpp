@@ -1,13 +1,18 @@
 // The creatures' archive: an input is two version bytes (the character's
 // file version, 1 to 19, and the creature class's, taken modulo its current
 // version) and one actor block of the mission file's text form, read into a
-// fresh beast boss when the block names CBeastBoss and a beast otherwise. A
-// block that reads is written back.
+// fresh creature of the class the block names (a beast boss, a crab, a crab
+// boss, a crawler or a crawler boss; a beast otherwise). A block that reads
+// is written back.
 #include <cstddef>
 #include <cstdint>
 
 #include "enemies/beast/beast.h"
 #include "enemies/beastboss/beastboss.h"
+#include "enemies/crab/crab.h"
+#include "enemies/crabboss/crabboss.h"
+#include "enemies/crawler/crawler.h"
+#include "enemies/crawlerboss/crawlerboss.h"
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
@@ -22,14 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1 << 14)) return 0;
     const uint8_t* text = data + 2;
     const size_t length = size - 2;
-    const bool boss = fuzz::blockNames(text, length, "CBeastBoss");
-    CActorType& type = boss ? CBeastBoss::registryEntry : CBeast::registryEntry;
+    CActorType* type = &CBeast::registryEntry;
+    CVorakActor* (*make)() = [] { return static_cast<CVorakActor*>(new CBeast); };
+    if (fuzz::blockNames(text, length, "CBeastBoss")) {
+        type = &CBeastBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CBeastBoss); };
+    } else if (fuzz::blockNames(text, length, "CCrabBoss")) {
+        type = &CCrabBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CCrabBoss); };
+    } else if (fuzz::blockNames(text, length, "CCrab")) {
+        type = &CCrab::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CCrab); };
+    } else if (fuzz::blockNames(text, length, "CCrawlerBoss")) {
+        type = &CCrawlerBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CCrawlerBoss); };
+    } else if (fuzz::blockNames(text, length, "CCrawler")) {
+        type = &CCrawler::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CCrawler); };
+    }
     const int savedBase = CVorakActor::fileVersion, savedCharacter = CCharacter::fileVersion;
-    const int savedClass = *type.fileVersion;
+    const int savedClass = *type->fileVersion;
     CVorakActor::fileVersion = 14;
     CCharacter::fileVersion = 1 + data[0] % 19;
-    *type.fileVersion = 1 + data[1] % type.currentFileVersion;
-    CVorakActor* actor = boss ? static_cast<CVorakActor*>(new CBeastBoss) : static_cast<CVorakActor*>(new CBeast);
+    *type->fileVersion = 1 + data[1] % type->currentFileVersion;
+    CVorakActor* actor = make();
     const bool read = fuzz::run([&] {
         CInStreamMemory in(text, int(length));
         actor->load(in);
@@ -41,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete actor;
     CVorakActor::fileVersion = savedBase;
     CCharacter::fileVersion = savedCharacter;
-    *type.fileVersion = savedClass;
+    *type->fileVersion = savedClass;
     return 0;
 }

@@ -26,6 +26,10 @@
 #include "game/views/camerapath.h"
 #include "enemies/beast/beast.h"
 #include "enemies/beastboss/beastboss.h"
+#include "enemies/crab/crab.h"
+#include "enemies/crabboss/crabboss.h"
+#include "enemies/crawler/crawler.h"
+#include "enemies/crawlerboss/crawlerboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
@@ -622,6 +626,28 @@ void creatureSeeds() {
     boss.ceilingYPos = 18.5f;
     seed("creature", "beastboss_v2.txt", creatureBlock(2, boss));
     seed("creature", "beastboss_v1.txt", creatureBlock(1, boss));
+}
+
+// The crabs' and crawlers' blocks for the creatures' harness: a crab with
+// its post's name, crab bosses of version 2 (its motion state) and 1, a
+// crawler, and crawler bosses of version 2 (the rocks' places) and 1.
+void crabSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CCrab crab;
+    snprintf(crab.name, sizeof crab.name, "crab1");
+    seed("creature", "crab_v1.txt", creatureBlock(1, crab));
+    CCrabBoss queen;
+    snprintf(queen.name, sizeof queen.name, "queen");
+    seed("creature", "crabboss_v2.txt", creatureBlock(2, queen));
+    seed("creature", "crabboss_v1.txt", creatureBlock(1, queen));
+    CCrawler crawler;
+    snprintf(crawler.name, sizeof crawler.name, "crawler1");
+    seed("creature", "crawler_v1.txt", creatureBlock(1, crawler));
+    CCrawlerBoss brute;
+    snprintf(brute.name, sizeof brute.name, "brute");
+    for (int i = 0; i < CCrawlerBoss::kRocks; ++i) brute.rockList[i].startPos = CVector(40.0f + 5.0f * float(i), 14.0f, 4.0f);
+    seed("creature", "crawlerboss_v2.txt", creatureBlock(2, brute));
+    seed("creature", "crawlerboss_v1.txt", creatureBlock(1, brute));
 }
 
 void placedSeeds() {
@@ -1441,6 +1467,7 @@ int main(int argc, char** argv) {
     dialogueSeeds();
     fxSeeds();
     saveSeeds();
+    crabSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

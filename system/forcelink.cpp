@@ -20,6 +20,10 @@
 
 #include "enemies/beast/beast.h"
 #include "enemies/beastboss/beastboss.h"
+#include "enemies/crab/crab.h"
+#include "enemies/crabboss/crabboss.h"
+#include "enemies/crawler/crawler.h"
+#include "enemies/crawlerboss/crawlerboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
@@ -40,6 +44,10 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CPowerup;
         new (std::nothrow) CBeast;
         new (std::nothrow) CBeastBoss;
+        new (std::nothrow) CCrab;
+        new (std::nothrow) CCrabBoss;
+        new (std::nothrow) CCrawler;
+        new (std::nothrow) CCrawlerBoss;
         new (std::nothrow) CWeapContainer;
     }
     return 1;

@@ -9,10 +9,12 @@
 #include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "render/facade/mini3d.h"
+#include "render/facade/vertex.h"
 #include "render/model/material.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
 #include "world/level/pathgraph.h"
+#include "sound/engine/soundengine.h"
 #include "sound/manager/sound.h"
 #include "world/collision/collisioninfo.h"
 #include "world/scene/vorakset.h"
@@ -44,6 +46,21 @@ void creatureScriptWalk(CCharacter& c) {
         case 3: debugPrintf("%s confused while walking to scriptDest!\n", c.name); break;
         default: break;
     }
+}
+
+bool creatureWalk(CCharacter& c, float slow, float fast, float dt) {
+    SControls& k = c.controls;
+    if (c.holdPosActive) {
+        if (k.buttons[3].state == 1 || c.goal == kGoalPatrol) k.move = 0.25f;
+        if (c.burning) k.move = 0.5f;
+    }
+    float s = std::fabs(k.move) > std::fabs(k.strafe) ? std::fabs(k.move) : std::fabs(k.strafe);
+    if (s > 1.0f) s = 1.0f;
+    const float groundSpeed = slow * (1.0f - s) + fast * s;
+    CVector direction(k.strafe, 0.0f, k.move);
+    const float length = direction.length();
+    if (length > 0.0f) c.moveDelta += direction * (groundSpeed * dt / length);
+    return k.turn > 0.1f || k.turn < -0.1f;
 }
 
 bool creatureIdlesUnderSwitch(const CCharacter& c) {
@@ -106,6 +123,13 @@ int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus) {
 
 int creatureAlliance(const CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
 
+void creatureScaleRoot(CCharacter& c, float scale) {
+    c.model.setBoneScale(0, CVector(scale, scale, scale));
+    SPoseBone pose = c.model.getOneBonePose(0);
+    pose.origin = pose.origin * scale;
+    c.model.setOneBonePose(0, pose);
+}
+
 CVector creatureBodyToWorld(const CCharacter& c, const CVector& body) {
     return c.location.pos() + c.dirMat.xformB2I(body);
 }
@@ -117,9 +141,32 @@ CVector creatureBoneWorld(CCharacter& c, int bone) {
 
 int creatureFindBone(CCharacter& c, const char* bone) { return c.model.getSkeletonPtr()->findBoneByName(bone, 1); }
 
-bool creatureAttackLineClear(CCharacter& c, const CVector& target) {
+SVertexBone creatureOneBoneVertex(int bone, float x, float y, float z) {
+    SVertexBone v = {};
+    v.boneCount = 1;
+    v.bones[0] = {bone, 1.0f, x, y, z};
+    return v;
+}
+
+CVector creatureVertexWorld(CCharacter& c, const SVertexBone& record) {
+    if (!c.model.model || record.boneCount == 0 || record.bones[0].bone < 0) return c.location.pos();
+    SVertex v;
+    c.model.computeOneVertex(record, &v);
+    return creatureBodyToWorld(c, CVector(v.x, v.y, v.z));
+}
+
+SDamageInfo creaturePlainDeath(const CCharacter& c, int type) {
+    SDamageInfo d;
+    d.damageType = type;
+    d.hitPoint = c.location.pos();
+    d.attackVectorA = c.dirMat.xformB2I(CVector(0, 0, 5.0f));
+    return d;
+}
+
+bool creatureAttackLineClear(CCharacter& c, const CVector& target, float lift) {
     CCollisionInfo q;
-    q.setupMovingSphere(c.location.pos(), 0.5f, target - c.location.pos());
+    const CVector up(0, lift, 0);
+    q.setupMovingSphere(c.location.pos() + up, 0.5f, target - c.location.pos());
     q.ignoreActor(&c);
     q.ignoreActorType("CCharacter|CElevator|CBreakable");
     return !gSet->collisionDetection(q);
@@ -149,6 +196,14 @@ bool creatureHitSphere(CCharacter& c, const CVector& centre, float radius, SDama
 void creatureAttackCry(CCharacter& c, const char* sound) {
     if (c.attackVoiceHandle && gSound->isSfxActive(c.attackVoiceHandle)) gSound->killSfx(c.attackVoiceHandle);
     c.attackVoiceHandle = c.startSfx(sound);
+}
+
+bool creatureSfxPlays(int handle) { return handle && gameImports().isSfxActive(handle); }
+
+void creatureBossCry(int (&handles)[2], int& ptr, const char* sound) {
+    ptr = ptr >= 1 ? 0 : ptr + 1;
+    if (creatureSfxPlays(handles[ptr])) gameImports().killSfx(handles[ptr]);
+    handles[ptr] = startSfxNonSpatialized(sound);
 }
 
 void creatureKnockBack(CCharacter& c, float& knockSpeed, CVector& knockDirection, float dt) {

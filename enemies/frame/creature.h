@@ -29,6 +29,37 @@ void creatureScriptWalk(CCharacter& c);
 // True when the free creature has nothing to do under the ignore-hero
 // switch: no patrol, no script victim, no victim.
 bool creatureIdlesUnderSwitch(const CCharacter& c);
+// The control owner of a creature's frame (processScript): a pad or a
+// recorded input runs its control step (1), a scripted walk the walk branch
+// and then the control step (2), and the free creature its AI (0), or only
+// asks for standState when it idles under the ignore-hero switch.
+template <class Controls, class AI>
+void creatureControlOwner(CCharacter& c, float dt, int standState, Controls controlStep, AI aiStep) {
+    switch (c.processScript(dt)) {
+        case 1:
+            c.holdPosActive = 0;
+            controlStep();
+            break;
+        case 2:
+            creatureScriptWalk(c);
+            controlStep();
+            break;
+        case 0:
+            c.holdPosActive = 1;
+            if (creatureIdlesUnderSwitch(c)) {
+                if (c.model.model) c.model.setDesiredState(standState);
+            } else {
+                aiStep();
+            }
+            break;
+        default: break;
+    }
+}
+// The walk of a species' control step: under its AI the walk button 3 (or a
+// patrol) gives the forward input 0.25 and burning 0.5; the input moves the
+// creature at slow (no input) to fast (full input) units a second. True
+// when it turns (a turn input beyond 0.1 either way).
+bool creatureWalk(CCharacter& c, float slow, float fast, float dt);
 
 // --- construction, set-up, spawn ----------------------------------------------------------
 
@@ -57,11 +88,15 @@ int creatureAlliance(const CCharacter* other);
 
 // --- animation -------------------------------------------------------------------------------
 
+// Scales the root bone (bone 0) of the posed model and its pose's origin by
+// scale on every axis: the model is drawn at that size, its capsule is not.
+void creatureScaleRoot(CCharacter& c, float scale);
+
 // Plays dt times the creature's speed of its motions, handing every motion
-// event reached to onEvent, then poses the model and runs the after-pose
-// step. Nothing without a model.
+// event reached to onEvent, then poses the model (its root scaled when
+// rootScale is not 1) and runs the after-pose step. Nothing without a model.
 template <class F>
-void creatureAnimate(CCharacter& c, float dt, F onEvent) {
+void creatureAnimate(CCharacter& c, float dt, F onEvent, float rootScale = 1.0f) {
     if (!c.model.model) return;
     float time = dt * c.speed;
     for (int pass = 0; time > 0.0f && pass < 16; ++pass) {
@@ -70,6 +105,7 @@ void creatureAnimate(CCharacter& c, float dt, F onEvent) {
         onEvent(event);
     }
     c.model.setToMotion();
+    if (rootScale != 1.0f) creatureScaleRoot(c, rootScale);
     c.posingFinished(dt);
 }
 
@@ -83,13 +119,23 @@ CVector creatureBodyToWorld(const CCharacter& c, const CVector& body);
 // The bone of that name in the creature's skeleton; fatal "Can't find bone
 // %s in skeleton %s!" when it has none.
 int creatureFindBone(CCharacter& c, const char* bone);
+// A record of one bone at weight 1 with an offset in the bone's space.
+SVertexBone creatureOneBoneVertex(int bone, float x, float y, float z);
+// A bone-bound point (computeOneVertex) in the world; the position without
+// a model or a bone.
+CVector creatureVertexWorld(CCharacter& c, const SVertexBone& record);
+// A damage that starts a death without a hit: of the type, at the position,
+// its direction 5 straight ahead.
+SDamageInfo creaturePlainDeath(const CCharacter& c, int type);
 
 // --- attacks -------------------------------------------------------------------------------
 
 // The line test of an attack: a sphere of radius 0.5 swept from the
 // creature to target, ignoring the creature, every character, elevator and
 // breakable. True when nothing (world or any other actor) is in the way.
-bool creatureAttackLineClear(CCharacter& c, const CVector& target);
+// lift raises both ends above the feet, so that a sweep between two
+// creatures standing on one floor does not meet that floor.
+bool creatureAttackLineClear(CCharacter& c, const CVector& target, float lift = 0.0f);
 // A blow of the creature against the hero alone: type, amount, the current
 // attack id, the creature as inflictor and attacker, spray 0.4, the vector
 // to the hero as hit and force vectors.
@@ -101,6 +147,12 @@ bool creatureHitSphere(CCharacter& c, const CVector& centre, float radius, SDama
 // Starts an attack cry of the creature in its attack voice handle: a cry
 // still playing there is cut first.
 void creatureAttackCry(CCharacter& c, const char* sound);
+// True while the sound of a handle plays (0 never does).
+bool creatureSfxPlays(int handle);
+// A boss's attack cry, without a position, in the other of its two cry
+// handles than the last one used (ptr; the first cry takes handle 1): a cry
+// still playing there is cut first.
+void creatureBossCry(int (&handles)[2], int& ptr, const char* sound);
 
 // --- movement ------------------------------------------------------------------------------
 
