@@ -254,7 +254,10 @@ public:
     // alreadyDead: the hit points were gone before this hit.
     void setupDying(SDamageInfo& info, bool alreadyDead = false);
     // Spins the rag doll about its body axis (counted in spinCount, lastSpin).
+    // A hero without a rag doll only counts the call.
     void softBodySpin(float spin);
+    // Starts or moves the bounce shield's four glows around the hero.
+    void placeBounceShield();
     int spinCount = 0;
     float lastSpin = 0;
     // Boss mode: push priority 150, the camera's side view locked, the aim
@@ -274,6 +277,11 @@ public:
 
 // Stops the jet pack's start, loop and tail sounds that still play.
 void killJetPackSounds();
+// Spins a rag doll about its body axis: the shoulders are pushed apart
+// around the pelvis-to-head line, by spin (its sign the way round). A list
+// without a pelvis, head or clavicles is left alone.
+class CSoftBsimList;
+void softBodySpin(CSoftBsimList& list, float spin);
 
 // The aim-speed preference, 0..1 (0.325 at start).
 extern float gAimSpeed;

@@ -1,4 +1,4 @@
-// What the hero's later steps build: the cigar and the absorb glow.
+// What the hero's later steps build: the cigar.
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "world/scene/vorakset.h"
@@ -8,9 +8,5 @@ void CMainCharacter::processCigar(float) {
 }
 
 void CMainCharacter::renderCigar() {
-    // TODO: placeholder
-}
-
-void CMainCharacter::renderAbsorb() {
     // TODO: placeholder
 }
