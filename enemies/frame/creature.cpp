@@ -191,13 +191,9 @@ void creatureAftermath(CCharacter& c, bool killBonus) {
     if (killBonus) gameImports().scoreAddEventBonus(2);
 }
 
-void creatureSprayBlood(CCharacter&, SDamageInfo&) {
-    // TODO: placeholder (the character's sprayBlood of the damage step)
-}
+void creatureSprayBlood(CCharacter& c, SDamageInfo& damage) { c.sprayBlood(damage); }
 
-void creatureAddBurnableBone(CCharacter&, int) {
-    // TODO: placeholder (the character's addBoneToBoneFireList of the damage step)
-}
+void creatureAddBurnableBone(CCharacter& c, int bone) { c.addBoneToBoneFireList(bone); }
 
 void creatureBloodPool(CCharacter& c, const CVector& at) {
     // TODO: placeholder (the gore's blood pool: until it grows, the spot is marked)
