@@ -1,6 +1,7 @@
 // The hero's drawing: the model with the reticle in boss mode, the absorb
-// glow and the gun in hand, and the transparent pass with its glows
-// (burning, the hurt or absorb flash, the weapon switch).
+// glow, the cigar, the gun in hand and the smoke ring, and the transparent
+// pass with its glows (burning, the hurt or absorb flash, the weapon
+// switch).
 #include <vector>
 
 #include "anim/model/defmodel.h"
@@ -59,6 +60,7 @@ bool CMainCharacter::render() {
     instanceRestore();
     if (alive)
         if (CGun* gun = getCurrentWeaponPtr()) gun->render();
+    renderSmokeRing();
     return visible;
 }
 
@@ -125,7 +127,6 @@ bool CMainCharacter::renderTransparent() {
 }
 
 bool CMainCharacter::renderPostHDR() {
-    // TODO: placeholder (the origin back to zero first: that makes the game
-    // view's reticle, drawn after this pass, appear in the demo's frames)
+    CMini3D::setOrigin(CVector(0, 0, 0));
     return CCharacter::renderPostHDR();
 }

@@ -258,7 +258,7 @@ bool CMainCharacter::setup(char* errorText, CStrList& cacheList) {
     weaponSwitchMaterial.cache();
     hurtFlashTimer = weaponSwitchFlashTimer = 0.0f;
 
-    processCigar(0.0f);
+    setupCigar();
 
     speedTimer = absorbTimer = bounceTimer = bounceAngle = 0.0f;
     for (uint32_t& fx : bounceFx) fx = 0;
@@ -426,6 +426,7 @@ void CMainCharacter::process(float dt) {
         }
     }
     if (getDeadState() == 0) processCigar(dt);
+    processSmokeRing(dt);
     (void)start;
     lastPos = location.pos();
 }

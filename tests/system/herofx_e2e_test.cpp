@@ -4,8 +4,10 @@
 // (tests/system/herofx_input.txt, the hero standing still). The script
 // burns a beast to death: fires burn on its bones ("onfire.fx") with the
 // burning sound and go out. The hero has taken a bounce shield: its glows
-// ("bounce.fx") circle him. Two runs are the same, frame for frame and byte
-// for byte.
+// ("bounce.fx") circle him. Once the idle camera has come close, the smoke
+// of his cigar rises ("cigarSmoke.fx") and a puff is breathed out
+// ("cigarExhale.fx"). Two runs are the same, frame for frame and byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,12 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrames = 480;
-// Presented frames: before the fire, the beast's bones burning, and the
-// shield's glows after the fires are out.
+constexpr int kFrames = 720;
+// Presented frames: before the fire, the beast's bones burning, the
+// shield's glows after the fires are out, and the cigar's smoke in the idle
+// view (the camera is there from about frame 680).
 constexpr int kBeforeFrame = 100;
 constexpr int kFireFrame = 130;
 constexpr int kShieldFrame = 450;
+constexpr int kSmokeFrame = 700;
 
 struct SGlowCount {
     int fire = 0;    // flame orange
@@ -61,7 +65,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesAndTheBounceShieldCirclesTheHero) {
+TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesTheBounceShieldCirclesTheHeroAndHisCigarSmokes) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/herofx_input.txt";
     const std::string args = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
@@ -95,6 +99,9 @@ TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesAndTheBounceShieldCirclesTheHer
     why.clear();
     EXPECT_TRUE(
         matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kShieldFrame)), "herofx_bounce_shield.png", &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kSmokeFrame)), "herofx_cigar_smoke.png", &why))
         << why;
 
     // Twice the same run.

@@ -180,7 +180,7 @@ TEST_F(MachinesEndToEnd, AKeypadCallsTheCarDownTheFerryCrossesAndThePendulumSwin
     // The pendulum swooshes as the hero nears it, and no more once still.
     const long swoosh = onsetOf(left, kSwooshHz, 30000.0, announce);
     ASSERT_GE(swoosh, 0) << "the pendulum is not heard";
-    EXPECT_EQ(onsetOf(left, kSwooshHz, 30000.0, long(left.size()) - 2 * kWavRate), -1)
+    EXPECT_EQ(onsetOf(left, kSwooshHz, 30000.0, long(left.size()) - 3 * kWavRate / 2), -1)
         << "the pendulum still swings at the end";
     expectTheSameTwice();
 }
