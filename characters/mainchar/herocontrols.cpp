@@ -246,7 +246,7 @@ void CMainCharacter::advanceAnimation(float dt, int) {
                 gGore->createBloodSplat(&at, &heading, kSplatFootprint, bloodyFeetType);
             }
         } else if (event == kHeroEventSwitch || event == kHeroEventSmokeRing) {
-            // The smoke ring of 10020 is the cigar's (drawn with the cigar).
+            if (event == kHeroEventSmokeRing) blowSmokeRing();
             if (pendingSwitch) {
                 pendingSwitch->activateSwitch();
                 pendingSwitch = nullptr;

@@ -1,9 +1,14 @@
-// The hero's drawing: the model with the reticle in boss mode and the gun
-// in hand, and the transparent pass with its glows (burning, the hurt or
-// absorb flash, the weapon switch).
+// The hero's drawing: the model with the reticle in boss mode, the absorb
+// glow, the cigar, the gun in hand and the smoke ring, and the transparent
+// pass with its glows (burning, the hurt or absorb flash, the weapon
+// switch).
+#include <vector>
+
+#include "anim/model/defmodel.h"
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
 #include "render/facade/mini3d.h"
+#include "render/model/model.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -55,7 +60,49 @@ bool CMainCharacter::render() {
     instanceRestore();
     if (alive)
         if (CGun* gun = getCurrentWeaponPtr()) gun->render();
+    renderSmokeRing();
     return visible;
+}
+
+void CMainCharacter::renderAbsorb() {
+    if (!model.model) return;
+    // The bones' axes widened 1.5, 1.1 and 1.5 times, more while the hurt
+    // flash runs; the instance's own matrices are left as they were.
+    const float grow = 1.0f + hurtFlashTimer;
+    const float scale[3] = {1.5f * grow, 1.1f * grow, 1.5f * grow};
+    model.cacheAllMatrices();
+    const int bones = model.model->boneCount;
+    std::vector<CXForm> wide(model.boneMatrices, model.boneMatrices + bones);
+    for (CXForm& x : wide)
+        for (int row = 0; row < 3; ++row)
+            for (int axis = 0; axis < 3; ++axis) x.m[row][axis] *= scale[axis];
+    CMini3D::enableBlend();
+    CMini3D::setDestBlend(1);
+    CMini3D::setOpacity(1.0f);
+    CMini3D::setPolyType(0x40);
+    model.model->render(0, wide.data(), model.partShown, &absorbMaterial);
+
+    // The gun in hand enlarged about its bounds' centre.
+    CGun* gun = getCurrentWeaponPtr();
+    CModel* gunModel = gun ? gun->model.getModelPtr() : nullptr;
+    if (gunModel) {
+        const CVector c = (gunModel->boundingBox.min + gunModel->boundingBox.max) * 0.5f;
+        const float s = 1.5f * grow;
+        CMatrix enlarge;
+        enlarge.identity();
+        for (int i = 0; i < 3; ++i) enlarge.m[i][i] = s;
+        instanceRestore();
+        gun->instance();
+        CMini3D::instance(enlarge, c - c * s);
+        gun->model.render(&absorbMaterial);
+        CMini3D::instanceRestore();
+        gun->instanceRestore();
+        instance();
+    }
+    CMini3D::setOpacity(1.0f);
+    CMini3D::setDestBlend(0);
+    CMini3D::disableBlend();
+    CMini3D::setPolyType(0xc0);
 }
 
 bool CMainCharacter::renderTransparent() {
@@ -80,7 +127,6 @@ bool CMainCharacter::renderTransparent() {
 }
 
 bool CMainCharacter::renderPostHDR() {
-    // TODO: placeholder (the origin back to zero first: that makes the game
-    // view's reticle, drawn after this pass, appear in the demo's frames)
+    CMini3D::setOrigin(CVector(0, 0, 0));
     return CCharacter::renderPostHDR();
 }

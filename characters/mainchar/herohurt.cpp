@@ -159,10 +159,26 @@ void CMainCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) 
     }
 }
 
+void softBodySpin(CSoftBsimList& list, float spin) {
+    // The spin's reference particles: the pelvis's end linked to the head's
+    // end (the body axis), and the two clavicles' ends (the shoulder line).
+    if (!list.pelvis || !list.head || !list.lClavicle || !list.rClavicle) return;
+    CVector axis = list.head->end.pos - list.pelvis->end.pos;
+    CVector shoulders = list.rClavicle->end.pos - list.lClavicle->end.pos;
+    if (axis.length() <= 0.0f || shoulders.length() <= 0.0f) return;
+    axis.normalize();
+    shoulders.normalize();
+    const CVector v = axis.crossProduct(shoulders) * spin;
+    // A point's velocity carries its motion into the next step (which takes
+    // the velocity back from the motion made).
+    list.rClavicle->end.vel += v;
+    list.lClavicle->end.vel -= v;
+}
+
 void CMainCharacter::softBodySpin(float spin) {
     ++spinCount;
     lastSpin = spin;
-    // TODO: placeholder (the rag doll's spin reference particles come with the soft-body states)
+    if (softBody) ::softBodySpin(*softBody, spin);
 }
 
 bool CMainCharacter::collideWithMe(CCollisionInfo& q) {

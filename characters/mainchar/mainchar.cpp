@@ -31,6 +31,7 @@ int CMainCharacter::handRight = 1;
 namespace {
 
 constexpr float kPi = 3.14159265f;
+const char* const kBounceFxFilename = "bounce.fx";
 
 const char* const kHeroPartNames[kHeroPartCount] = {
     "rhand",      "rshin",      "lhand",      "torsobottom", "larm",        "rarm",        "head",
@@ -257,12 +258,12 @@ bool CMainCharacter::setup(char* errorText, CStrList& cacheList) {
     weaponSwitchMaterial.cache();
     hurtFlashTimer = weaponSwitchFlashTimer = 0.0f;
 
-    processCigar(0.0f);
+    setupCigar();
 
     speedTimer = absorbTimer = bounceTimer = bounceAngle = 0.0f;
     for (uint32_t& fx : bounceFx) fx = 0;
     cacheEffect("bouncehit.fx", nullptr);
-    cacheEffect("bounce.fx", nullptr);
+    cacheEffect(kBounceFxFilename, nullptr);
     frameDelta = CVector(0, 0, 0);
     rightArmWeight = spineWeight = 1.0f;
 
@@ -410,6 +411,8 @@ void CMainCharacter::process(float dt) {
             killEffect(fx);
             fx = 0;
         }
+    else
+        placeBounceShield();
     const int slot = currentWeapon >= 0 && currentWeapon < kHeroGunCount ? currentWeapon : 0;
     if (slot == kGunSpitfire && gunInHand) {
         CVector tip = gunInHand->location.pos() + gunInHand->dirMat.xformB2I(gunInHand->gunTip());
@@ -423,8 +426,30 @@ void CMainCharacter::process(float dt) {
         }
     }
     if (getDeadState() == 0) processCigar(dt);
+    processSmokeRing(dt);
     (void)start;
     lastPos = location.pos();
+}
+
+// The bounce shield's four glows circle the hero, their frame leaning
+// against the frame's motion, each started when it is not running.
+void CMainCharacter::placeBounceShield() {
+    const CVector displacement = frameDelta * -1.0f;
+    CMatrix frame;
+    frame.genMatrix(orient + CVector(0.9f * displacement.x, 0.8f * displacement.y, 0.0f));
+    const float a = bounceAngle;
+    const CVector turns[4] = {CVector(0.75f * kPi, a, -a), CVector(0.25f * kPi, a, -a), CVector(a, a, -a),
+                              CVector(-a, -a, -a)};
+    for (int i = 0; i < 4; ++i) {
+        CMatrix turn;
+        turn.genMatrix(turns[i]);
+        const CVector offset = i == 3 ? CVector(0, -3, 1) : CVector(0, 0, 3);
+        const CVector at = location.pos() + CVector(0, 3, 0) + frame.xformB2I(turn.xformB2I(offset));
+        if (!isEffectActive(bounceFx[i]))
+            bounceFx[i] = startEffect(kBounceFxFilename, at, CVector(0, 0, 0), CVector(0, 0, 0), CVector(0, 0, 0), 0.0f);
+        setEffectDisplacement(bounceFx[i], displacement);
+        setEffectPosition(bounceFx[i], at);
+    }
 }
 
 void CMainCharacter::handleRegularSim(float dt, int motionState, CWeapon*) {

@@ -11,13 +11,14 @@
 // Where it lives: mainchar.cpp (construction, set-up, archive, the frame and
 // the regular simulation), herocontrols.cpp (controls, running, jet pack,
 // motion events, the aim poses), heroaim.cpp (aim, reticle), heroweapons.cpp
-// (guns and powerups), mainchar_stub.cpp (hurt, dying, modes, drawing, the
-// cigar: later steps).
+// (guns and powerups), herohurt.cpp (hurt, dying, modes, the rag doll),
+// herodraw.cpp (drawing), herocigar.cpp (the cigar and its smoke ring).
 #pragma once
 #include "characters/character/character.h"
 #include "characters/character/layeraction.h"
 #include "characters/drone/drone.h"
 #include "render/model/material.h"
+#include "render/model/modelinstance.h"
 
 class CGun;
 class CWeapon;
@@ -254,7 +255,10 @@ public:
     // alreadyDead: the hit points were gone before this hit.
     void setupDying(SDamageInfo& info, bool alreadyDead = false);
     // Spins the rag doll about its body axis (counted in spinCount, lastSpin).
+    // A hero without a rag doll only counts the call.
     void softBodySpin(float spin);
+    // Starts or moves the bounce shield's four glows around the hero.
+    void placeBounceShield();
     int spinCount = 0;
     float lastSpin = 0;
     // Boss mode: push priority 150, the camera's side view locked, the aim
@@ -262,8 +266,17 @@ public:
     void setBossMode(bool on);
     void setFallMode(bool on);
 
-    // --- drawing (mainchar_stub.cpp until built) ------------------------------------------------
+    // --- drawing (herodraw.cpp, herocigar.cpp) ------------------------------------------------
+    // The cigar's model and effects, at set-up.
+    void setupCigar();
+    // The cigar on the head bone (cigarOrient, cigarOffset in body space):
+    // its world point, its tip's, and the tip's unit direction. False, with
+    // nothing changed, without a model or a head bone.
+    bool cigarFrame(CVector* cigar, CVector* tip, CVector* axis);
+    // The drags and their smoke (alive heroes, each frame).
     void processCigar(float dt);
+    // The idle motion's smoke ring, with a puff breathed out along the cigar.
+    void blowSmokeRing();
     void renderCigar();
     void renderAbsorb();
 
@@ -274,6 +287,11 @@ public:
 
 // Stops the jet pack's start, loop and tail sounds that still play.
 void killJetPackSounds();
+// Spins a rag doll about its body axis: the shoulders are pushed apart
+// around the pelvis-to-head line, by spin (its sign the way round). A list
+// without a pelvis, head or clavicles is left alone.
+class CSoftBsimList;
+void softBodySpin(CSoftBsimList& list, float spin);
 
 // The aim-speed preference, 0..1 (0.325 at start).
 extern float gAimSpeed;
@@ -281,6 +299,28 @@ extern float gAimSpeed;
 extern int gSonicBlast;
 // The reticle's rings' turn, radians, advanced by the hero's frame.
 extern float reticleRotation;
+// The cigar's module data: its model and cherry part, its place on the head,
+// the drag's timer and state, its two effects and the smoke ring in flight.
+constexpr int kSmokeRingTextures = 7;
+extern CModelInstance cigarModel;
+extern int cigarCherryPart;
+extern const CVector cigarVertex;
+extern CMatrix cigarOrient;
+extern CVector cigarOffset;
+extern CVector smokeRingPos, smokeRingVel, smokeRingAcc;
+extern float smokeRingSize, smokeRingTimer;
+extern bool smokeRingOutThere;
+extern int currSmokeRingTex;
+extern textureStruct smokeRingTex[kSmokeRingTextures];
+extern float dragTimer;
+extern bool tokinIt;
+extern uint32_t cigarSmokeFX, cigarExhaleFX;
+extern const char* const kSmokeFXFilename;
+extern const char* const kExhaleFXFilename;
+// The ring's flight (it grows, rises and ends after two seconds), and its
+// camera-facing square.
+void processSmokeRing(float dt);
+void renderSmokeRing();
 
 // Fills four vertices of a camera-facing square of half size s at centre,
 // turned by roll, all of the colour.

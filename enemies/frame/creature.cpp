@@ -240,13 +240,19 @@ bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out)
 
 void creatureAftermath(CCharacter& c, bool killBonus) {
     if (c.poolMe) return;
-    if (!c.dying) {
-        CVector at = creatureBoneWorld(c, 0);
-        gGore->createBloodPool(&at, c.bloodType);
-    }
+    if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
     c.poolMe = 1;
     c.aiThinking = 1;
     if (killBonus) gameImports().scoreAddEventBonus(2);
+}
+
+void creatureSprayBlood(CCharacter& c, SDamageInfo& damage) { c.sprayBlood(damage); }
+
+void creatureAddBurnableBone(CCharacter& c, int bone) { c.addBoneToBoneFireList(bone); }
+
+void creatureBloodPool(CCharacter& c, const CVector& at) {
+    CVector point = at;
+    gGore->createBloodPool(&point, c.bloodType);
 }
 
 bool creatureRender(CCharacter& c) {

@@ -175,6 +175,11 @@ bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out)
 // 1, and for a species the kill bonus (the score's event 2).
 void creatureAftermath(CCharacter& c, bool killBonus);
 
+// The character's own blood spray and bone fire list, for the creatures'
+// hurt and set-up.
+void creatureSprayBlood(CCharacter& c, SDamageInfo& damage);
+void creatureAddBurnableBone(CCharacter& c, int bone);
+void creatureBloodPool(CCharacter& c, const CVector& at);
 
 // --- drawing ----------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "anim/skeletal/skeletal.h"
 #include "anim/softbody/softbody.h"
+#include "effects/particles/effect.h"
 #include "tests/characters/hero_fixture.h"
 #include "world/collision/collisioninfo.h"
 
@@ -195,6 +196,37 @@ TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
     }
 }
 
+// A spin turns the falling rag doll about its body axis, one way or the
+// other by its sign: the shoulder line's heading after a few steps, against
+// the same fall unspun.
+TEST_F(HeroHurt, ASpinTurnsTheRagDollAboutItsBodyAxis) {
+    auto shoulderHeading = [&](float spin) {
+        place(53.0f, 0.0f);
+        hero->computeDirMat();
+        hero->setupSoftBodyState(kSoftBodyInitial, true);
+        hero->hitPoints = 10.0f;
+        SDamageInfo d = hit(kDamageGeneric, 50);
+        hero->getHurt(d);
+        EXPECT_EQ(hero->softBodyState, kSoftBodyDead);
+        const CSoftBsimList& body = *hero->softBody;
+        EXPECT_TRUE(body.lClavicle && body.rClavicle && body.pelvis && body.head) << "the spin's particles";
+        if (spin != 0.0f) softBodySpin(*hero->softBody, spin);
+        for (int f = 0; f < 6; ++f) hero->processSoftBody(1.0f / 60.0f);
+        const CVector line = body.rClavicle->end.pos - body.lClavicle->end.pos;
+        return std::atan2(line.z, line.x);
+    };
+    const float still = shoulderHeading(0.0f);
+    const float one = shoulderHeading(10.0f) - still;
+    const float other = shoulderHeading(-10.0f) - still;
+    EXPECT_GT(std::fabs(one), 0.05f);
+    EXPECT_GT(std::fabs(other), 0.05f);
+    EXPECT_LT(one * other, 0.0f) << "the two signs turn the body opposite ways";
+    // A list with none of the reference particles is left alone.
+    CSoftBsimList empty;
+    softBodySpin(empty, 10.0f);
+    EXPECT_EQ(empty.boneCount, 0);
+}
+
 // The motions around a soft-body state, from the demo disc's skeleton: the
 // get-up's start, the stand for the others, and at the end the body faced
 // along the rag doll with the get-up from the front or the back.
@@ -275,6 +307,27 @@ TEST_F(HeroHurt, TheBounceShieldTakesBulletParticlesInsideItsSphere) {
     late.setupParticle(centre + CVector(-10, 6, 0), CVector(20, 0, 0), CVector(0, 0, 0), 1.0f);
     late.purpose = 5;
     EXPECT_FALSE(h->collideWithMe(late)) << "without the shield the body's own test";
+}
+
+// The bounce shield's four glows run while the powerup lasts, circling the
+// hero's chest, and end with it.
+TEST_F(HeroHurt, TheBounceShieldGlowsCircleTheHeroWhileItLasts) {
+    auto effectPosition = [](uint32_t fx) { return effectList[fx & kEffectSlotMask].systems[0].position; };
+    place(53.0f, 0.0f);
+    hero->bounceTimer = 0.5f;
+    frames(2);
+    std::vector<CVector> first;
+    for (uint32_t fx : hero->bounceFx) {
+        ASSERT_TRUE(isEffectActive(fx)) << "\"bounce.fx\" is on the disc";
+        first.push_back(effectPosition(fx));
+        EXPECT_NEAR((first.back() - (hero->location.pos() + CVector(0, 3, 0))).length(), 3.0f, 0.2f);
+    }
+    const uint32_t kept = hero->bounceFx[0];
+    frames(3);
+    EXPECT_EQ(hero->bounceFx[0], kept) << "a running glow is moved, not started again";
+    EXPECT_GT((effectPosition(kept) - first[0]).length(), 0.01f) << "the glows turn with the shield's angle";
+    frames(20);  // the powerup runs out
+    for (uint32_t fx : hero->bounceFx) EXPECT_EQ(fx, 0u);
 }
 
 TEST_F(HeroHurt, BossAndFallModes) {
