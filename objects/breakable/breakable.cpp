@@ -555,7 +555,7 @@ bool CBreakable::collideWithMe(CCollisionInfo& q) {
     CModel* m = model.getModelPtr();
     bool hitMe = false;
     if (m && m->collisionPartCount > 0) {
-        hitMe = collideWithMyCollisionMesh(q, m->getCollisionPart(0));
+        hitMe = collideWithMyCollisionMesh(q, m->getCollisionPart(-1));
     } else if (m && breakByPiece && q.kind == kCollisionRay) {
         CCollisionInfo local;
         q.instance(location.pos(), dirMat, &local);

@@ -443,3 +443,35 @@ TEST_F(BreakableTest, ArchiveRoundTripsAtFifteenAndReadsTheSecondAnchoredOfVersi
 }
 
 }  // namespace
+
+// A prop whose model carries a collision part after its drawing part is
+// tested against that mesh: a ray through the mesh hits, one through the
+// drawing part's box but beside the mesh does not.
+TEST_F(BreakableTest, AModelsCollisionMeshAfterItsDrawingPartsIsWhatAQueryMeets) {
+    smb::Model m;
+    m.materials.resize(1);
+    m.materials[0].diffuse.clear();
+    smb::Part body;
+    body.name = "crate_intact";
+    smb::addBox(body, -2, 0, -1, 2, 2, 1);
+    m.parts.push_back(body);
+    smb::CollisionPart mesh;
+    mesh.name = "crate_collision";
+    smb::addCollisionBox(mesh, -1, 0, -1, 1, 2, 1);
+    m.collisionParts.push_back(mesh);
+    const std::vector<uint8_t> bytes = smb::writeModel(m);
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    packageHandler__smf(0x5F736D66, "meshcrate.smf", in);
+
+    CBreakable b;
+    makeCrate(b, "meshcrate.smf");
+    b.collisionFlag = 2;
+    setUpActor(b);
+    const auto rayHits = [&](float x) {
+        CCollisionInfo q;
+        q.setupRay(CVector(x, 1, -5), CVector(x, 1, 5));
+        return b.collideWithMe(q);
+    };
+    EXPECT_TRUE(rayHits(0.0f));
+    EXPECT_FALSE(rayHits(1.5f));
+}
