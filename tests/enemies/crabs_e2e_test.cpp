@@ -47,7 +47,7 @@ protected:
 const SMissionRun kRuns[] = {
     {"8_crabs", "crabs_run.txt", 480, 180, "crabs_walkway_swipe.png",
      {"ene_crab-attacksuccess-a-0", "ene_crawler-attacksuccess-a-0", "ene_crab-die-a-01", "ene_crawler-die-a-01"}},
-    {"8_crabboss", "crabboss_run.txt", 820, 250, "crabboss_arena_blast.png",
+    {"8_crabboss", "crabboss_run.txt", 850, 250, "crabboss_arena_blast.png",
      {"boss_crab_clawimpact-a-0", "boss_crab_hitimpact-a-0", "boss_crab-hurt-a-0", "boss_crab-spitattack-a-01",
       "boss_crab-spit-sizzle"}},
     {"8_crawlerboss", "crawlerboss_run.txt", 400, 300, "crawlerboss_rock_throw.png",

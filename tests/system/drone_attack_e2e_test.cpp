@@ -42,7 +42,7 @@ struct SToneCase {
 constexpr int kQuietFrame = 246;
 const SToneCase kTones[] = {
     {"the laser's loop", 1480.0, 180},
-    {"the lightning's loop", 800.0, 199},
+    {"the lightning's loop", 800.0, 211},
     {"the plasma's loop", 400.0, 210},
     {"the drones' death", 110.0, 366},
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -56,16 +57,22 @@ TEST_F(GoreBurstEndToEnd, TheBurstHerosPiecesFlyThudAndBleedTheSameTwice) {
     ASSERT_EQ(run("b"), 0) << readWholeFile(dir + "/b-stderr.txt");
     const std::string log = readWholeFile(dir + "/a-stderr.txt");
     EXPECT_EQ(log.find("GTFO"), std::string::npos);
-    // The gore's four textures load in order between its caching's brackets.
-    const size_t open = log.find("CGore::cacheTextures() {\n"), close = log.find("} CGore::cacheTextures()\n");
+    // The gore's four textures load in order between its caching's brackets,
+    // but for those the fire's debris (which shares the strips) loaded before
+    // it; the cache names files without case.
+    std::string lower = log;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const size_t open = lower.find("cgore::cachetextures() {\n"), close = lower.find("} cgore::cachetextures()\n");
     ASSERT_NE(open, std::string::npos);
     ASSERT_NE(close, std::string::npos);
     size_t at = open;
-    for (const char* name : {"'GUTSTRIP1.TIF'", "'DUSTSTRIP1.TIF'", "'BLOOD.TIF'", "'BLOOD_POOL.TIF'"}) {
-        const size_t found = log.find(name, at);
-        ASSERT_NE(found, std::string::npos) << name;
-        EXPECT_LT(found, close) << name;
-        at = found;
+    for (const char* name : {"'gutstrip1.tif'", "'duststrip1.tif'", "'blood.tif'", "'blood_pool.tif'"}) {
+        const size_t found = lower.find(name, at);
+        if (found != std::string::npos && found < close) {
+            at = found;
+            continue;
+        }
+        EXPECT_LT(lower.find(name), open) << name << " is neither loaded by the gore nor before it";
     }
     EXPECT_EQ(log.find("BODYPART WARNING"), std::string::npos);
     EXPECT_NE(log.find("'bodypart-mt'"), std::string::npos) << "no thud on the walkway's metal";
