@@ -52,15 +52,6 @@ constexpr float kBlowRadius = 3.0f;
 
 bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
 
-// A damage that starts a death without a hit: at the position, pointing 5 ahead.
-SDamageInfo plainDeath(const CCharacter& c, int type) {
-    SDamageInfo d;
-    d.damageType = type;
-    d.hitPoint = c.location.pos();
-    d.attackVectorA = c.dirMat.xformB2I(CVector(0, 0, 5.0f));
-    return d;
-}
-
 }  // namespace
 
 CBeast::CBeast() {
@@ -513,17 +504,15 @@ void CBeast::dieNow(SDamageInfo& damage) {
 void CBeast::handleSonicDamage() {
     if (sonicTimer > 0.0f) return;
     hitPoints = 0.0f;
-    SDamageInfo d = plainDeath(*this, kDamageSonic);
+    SDamageInfo d = creaturePlainDeath(*this, kDamageSonic);
     setupDying(d);
 }
 
 int CBeast::getBodyState(float) {
-    // Burned long enough, the beast dies of the fire: a fire death leaves no blood pool.
-    const bool burnedOut = burnTime >= kBurningDeath;
-    if (burnedOut) hitPoints = 0.0f;
-    const int state = motionState();
-    if ((state < kBeastDyingA || state > kBeastDeadC) && hitPoints <= 0.0f) {
-        SDamageInfo d = plainDeath(*this, burnedOut ? kDamageFire : kDamageGeneric);
+    // Burned long enough, the creature dies of the fire: a fire death leaves no blood pool.
+    const int type = creatureDeathDue(*this, motionState(), kBeastDyingA, kBeastDeadC, kBurningDeath);
+    if (type >= 0) {
+        SDamageInfo d = creaturePlainDeath(*this, type);
         setupDying(d);
     }
     return 0;

@@ -420,12 +420,9 @@ void CCrab::getHurt(SDamageInfo& damage) {
 }
 
 int CCrab::getBodyState(float) {
-    // Burned long enough, the crab dies of the fire: a fire death leaves no blood pool.
-    const bool burnedOut = burnTime >= kBurningDeath;
-    if (burnedOut) hitPoints = 0.0f;
-    const int state = motionState();
-    if ((state < kCrabDyingA || state > kCrabDeadC) && hitPoints <= 0.0f)
-        startDying(burnedOut ? kDamageFire : kDamageGeneric);
+    // Burned long enough, the creature dies of the fire: a fire death leaves no blood pool.
+    const int type = creatureDeathDue(*this, motionState(), kCrabDyingA, kCrabDeadC, kBurningDeath);
+    if (type >= 0) startDying(type);
     return 0;
 }
 

@@ -456,12 +456,10 @@ void CCrawler::handleSonicDamage() {
 }
 
 int CCrawler::getBodyState(float) {
-    // Burned long enough, the crawler dies of the fire: a fire death leaves no blood pool.
-    const bool burnedOut = burnTime >= kBurningDeath;
-    if (burnedOut) hitPoints = 0.0f;
-    const int state = motionState();
-    if ((state < kCrawlerDyingA || state > kCrawlerDeadC) && hitPoints <= 0.0f) {
-        SDamageInfo d = creaturePlainDeath(*this, burnedOut ? kDamageFire : kDamageGeneric);
+    // Burned long enough, the creature dies of the fire: a fire death leaves no blood pool.
+    const int type = creatureDeathDue(*this, motionState(), kCrawlerDyingA, kCrawlerDeadC, kBurningDeath);
+    if (type >= 0) {
+        SDamageInfo d = creaturePlainDeath(*this, type);
         setupDying(d);
     }
     return 0;

@@ -163,6 +163,13 @@ SDamageInfo creaturePlainDeath(const CCharacter& c, int type) {
     return d;
 }
 
+int creatureDeathDue(CCharacter& c, int state, int firstDying, int lastDead, float burningDeath) {
+    const bool burnedOut = c.burnTime >= burningDeath;
+    if (burnedOut) c.hitPoints = 0.0f;
+    if ((state >= firstDying && state <= lastDead) || c.hitPoints > 0.0f) return -1;
+    return burnedOut ? kDamageFire : kDamageGeneric;
+}
+
 bool creatureAttackLineClear(CCharacter& c, const CVector& target, float lift) {
     CCollisionInfo q;
     const CVector up(0, lift, 0);

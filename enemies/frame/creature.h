@@ -127,6 +127,12 @@ CVector creatureVertexWorld(CCharacter& c, const SVertexBone& record);
 // A damage that starts a death without a hit: of the type, at the position,
 // its direction 5 straight ahead.
 SDamageInfo creaturePlainDeath(const CCharacter& c, int type);
+// The body-state step's death of a species in motion state `state`: burnt
+// for `burningDeath` seconds the creature loses its hit points; out of them
+// and not yet in its dying or dead states (firstDying to lastDead), it is due
+// to die, of the fire when burnt (which leaves no blood pool), else plainly.
+// The damage type it dies of, or -1 when no death is due.
+int creatureDeathDue(CCharacter& c, int state, int firstDying, int lastDead, float burningDeath);
 
 // --- attacks -------------------------------------------------------------------------------
 
