@@ -155,6 +155,9 @@ TEST_F(CrawlerBossTest, TheSlamsFaceTheFourPointsInTurnAndKeepTheThrowsAttackId)
 }
 
 TEST_F(CrawlerBossTest, OnlyRocksWithAPlaceReadDropAtASlam) {
+    // Each rock's drop point and speed are drawn: the middle draw keeps every
+    // rock over the walkway, whatever the generator did before this test.
+    useRandomDraws([] { return 16384; });
     CCrawlerBoss* b = boss(at(-20));
     b->createRocks(1);
     b->createRocks(2);
