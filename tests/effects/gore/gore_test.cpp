@@ -298,6 +298,7 @@ TEST_F(GoreTest, DropletFramesWrapAndMistSwellsAsItFades) {
     unsigned short faces[6];
     SGoreQuadList list{v, faces, 4, 0, 0};
     CBloodMist m;
+    m.position = CVector(0, 0, 0);  // a particle's position is set by its launch
     m.colour = 0xFF460505u;
     m.age = 0.5f;
     m.addToPolyList(list, face);
