@@ -333,7 +333,12 @@ void CBreakable::blowChunk(int part, SDamageInfo& hit) {
 void CBreakable::breakIt(SDamageInfo& hit) {
     fused = false;
     if (!canBreak) return;
-    if (myVelocity.x == 0.0f && myVelocity.y == 0.0f && myVelocity.z == 0.0f) myVelocity = hit.push;
+    // The prop's own landing hurts it but pushes nothing: its box has
+    // already answered the contact, and a push from the stored velocity
+    // would throw it up again at every landing, each landing a new hit,
+    // until the prop broke itself.
+    const bool ownImpact = hit.attacker == this;
+    if (!ownImpact && myVelocity.x == 0.0f && myVelocity.y == 0.0f && myVelocity.z == 0.0f) myVelocity = hit.push;
     const bool wasZero = hitPoints == 0.0f;
     hitPoints -= hit.amount;
     getPartIndex();
@@ -418,11 +423,11 @@ void CBreakable::breakIt(SDamageInfo& hit) {
         debugPrintf("**WARNING** '%s' is not ground typed\n", name);
     }
 
-    if (!(anchored == 1 || (anchored == 2 && hitPoints > 0.0f))) {
+    if (!ownImpact && !(anchored == 1 || (anchored == 2 && hitPoints > 0.0f))) {
         simBox.mode = 2;
         simBox.setVelocity(&myVelocity, &myAngVel);
     }
-    if (hitPoints > 0.0f) myVelocity = myVelocity * -1.0f;
+    if (!ownImpact && hitPoints > 0.0f) myVelocity = myVelocity * -1.0f;
 
     float scale = 1.0f;
     if (groundType == 15) {

@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,7 @@
 #include "anim/rigid/simmath.h"
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
-#include "tools/lib/levelwriter.h"
+#include "tests/support/demo_level.h"
 #include "world/collision/collisioninfo.h"
 #include "world/level/portalset.h"
 
@@ -31,14 +29,8 @@ constexpr float kEastWall = 10.0f;
 class DemoFloor : public testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/data/levels/demo.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(level::compileLevel(text.str(), &bytes, &error)) << error;
-        CInStreamMemory s(bytes.data(), int(bytes.size()));
-        gPortalSet->loadBinary(s);
+        ASSERT_TRUE(demolevel::loadDemoLevel(&error)) << error;
         ASSERT_EQ(gPortalSet->findRoomByName("hall"), 0);
         // The seam is the level's own: a ray down in the hall meets its floor.
         ASSERT_EQ(worldImports().levelCollision, &worldcalls::levelCollision);
