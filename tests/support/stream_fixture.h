@@ -35,8 +35,9 @@ inline std::vector<s16> decodeGca(const std::vector<uint8_t>& gca) {
     return out;
 }
 
-// The left channel of a 16-bit stereo WAV file (empty when unreadable).
-inline std::vector<s16> readWavLeft(const std::string& path, u32* rate = nullptr) {
+// One channel (0 left, 1 right) of a 16-bit stereo WAV file (empty when
+// unreadable).
+inline std::vector<s16> readWavChannel(const std::string& path, int channel, u32* rate = nullptr) {
     std::vector<s16> out;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return out;
@@ -47,9 +48,13 @@ inline std::vector<s16> readWavLeft(const std::string& path, u32* rate = nullptr
     fclose(f);
     if (b.size() < 44) return out;
     if (rate) *rate = byteorder::readLE32(&b[24]);
-    for (size_t at = 44; at + 4 <= b.size(); at += 4) out.push_back(s16(byteorder::readLE16(&b[at])));
+    const size_t offset = channel == 0 ? 0 : 2;
+    for (size_t at = 44; at + 4 <= b.size(); at += 4) out.push_back(s16(byteorder::readLE16(&b[at + offset])));
     return out;
 }
+
+// The left channel of a 16-bit stereo WAV file (empty when unreadable).
+inline std::vector<s16> readWavLeft(const std::string& path, u32* rate = nullptr) { return readWavChannel(path, 0, rate); }
 
 // The 32 kHz mix as the 48 kHz output holds it exactly: every third output
 // frame is an input frame (output 3m is input 2m - 1); the others are

@@ -202,6 +202,23 @@ TEST_F(MachinesEndToEnd, TheHeroCallsTheCarRidesItUpAndBackRidesTheFerryAndPasse
     EXPECT_NEAR(seconds(announced[2] - announced[1]), 2.0, 0.1) << "the ride down after the ride up";
     const double secondPress = seconds(announced[1]) - 1.5;
     EXPECT_NEAR(seconds(announced[0]) - (secondPress - 2.0), 4.0 / 3.0, 0.15) << "the reversed ride";
+    // On each ride the car starts and loops for the whole trip. The hero's
+    // ear (5 up, 4 back along z) then lies level in z with the car's
+    // position, the corner east of him, so he hears the car straight to his
+    // side: all of it in the right channel, none in the left.
+    const std::vector<s16> right = readWavChannel(dir + "/a.wav", 1);
+    const long early = kWavRate / 10;  // the press is known from the landings to a window or two
+    for (double press : {secondPress - 2.0, secondPress, secondPress + 2.0}) {
+        const long p = long(press * kWavRate);
+        const long rideStart = onsetOf(right, kCarStartHz, 30000.0, p - early);
+        ASSERT_GE(rideStart, 0) << "the car's start is not heard on the ride pressed at " << press << " s";
+        EXPECT_NEAR(seconds(rideStart), press, 0.2) << "the car starts with the press";
+        const long rideLoop = onsetOf(right, kCarLoopHz, 30000.0, p - early);
+        ASSERT_GE(rideLoop, 0) << "the car's loop is not heard on the ride pressed at " << press << " s";
+        EXPECT_LT(seconds(rideLoop - rideStart), 0.2) << "the loop does not start with the ride";
+        EXPECT_GT(toneAmplitude(right, p + kWavRate, kWindow, kCarLoopHz), 30000.0) << "the loop stops during the ride";
+        EXPECT_LT(toneAmplitude(left, p + kWavRate, kWindow, kCarLoopHz), 30000.0) << "the ride is heard on the left";
+    }
     // The ferry loops its sound while it carries him, after the rides.
     EXPECT_GE(onsetOf(left, kFerryLoopHz, 30000.0, announced[2]), 0) << "the ferry is not heard";
     // The pendulum swooshes early on (faint, far from the hero), and no more
