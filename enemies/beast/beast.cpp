@@ -271,23 +271,7 @@ void CBeast::getDesiredGoal(float dt) {
             break;
         case kGoalChase:
         case kGoalAttack:
-            if (aiTimers[kEvadeTimer] > 0.0f) {
-                goal = kGoalFallBack;
-                desiredDestination = CVector(kUnsetPosition, 0, 0);
-            } else if (!v.victim) {
-                debugPrintf(goal == kGoalChase ? "%s is chasing, but he's got no victim!"
-                                               : "%s is attacking, but he's got no victim!",
-                            name);
-                goal = kGoalRelaxed;
-            } else if (v.victimStatus == 2) {
-                goal = kGoalChase;
-            } else if (v.victimStatus == 0) {
-                goal = kGoalRelaxed;
-            } else if (goal == kGoalChase) {
-                if (v.victimDistance < getAttackRange()) goal = kGoalAttack;
-            } else if (v.victimDistance > getAttackRange()) {
-                goal = kGoalChase;
-            } else {
+            if (creatureChaseOrAttackGoal(*this)) {
                 // A hero straight above on a ledge (or below in a pit) cannot be clawed: back off.
                 const CVector d = v.victim->location.pos() - location.pos();
                 if (std::fabs(d.x) <= 2.0f && std::fabs(d.z) <= 2.0f && (d.y > 5.0f || d.y < -3.0f)) {

@@ -280,23 +280,7 @@ void CCrawler::getDesiredGoal(float dt) {
         case kGoalSearchArea: goal = v.victim && v.victimStatus == 1 ? kGoalChase : kGoalRelaxed; break;
         case kGoalChase:
         case kGoalAttack:
-            if (aiTimers[kEvadeTimer] > 0.0f) {
-                goal = kGoalFallBack;
-                desiredDestination = CVector(kUnsetPosition, 0, 0);
-            } else if (!v.victim) {
-                debugPrintf(goal == kGoalChase ? "%s is chasing, but he's got no victim!"
-                                               : "%s is attacking, but he's got no victim!",
-                            name);
-                goal = kGoalRelaxed;
-            } else if (v.victimStatus == 2) {
-                goal = kGoalChase;
-            } else if (v.victimStatus == 0) {
-                goal = kGoalRelaxed;
-            } else if (goal == kGoalChase) {
-                if (v.victimDistance < getAttackRange()) goal = kGoalAttack;
-            } else if (v.victimDistance > getAttackRange()) {
-                goal = kGoalChase;
-            }
+            creatureChaseOrAttackGoal(*this);
             break;
         case kGoalFallBack:
         case kGoalEvading:

@@ -163,6 +163,30 @@ SDamageInfo creaturePlainDeath(const CCharacter& c, int type) {
     return d;
 }
 
+bool creatureChaseOrAttackGoal(CCharacter& c) {
+    const SVictimInfo& v = c.victimInfo;
+    if (c.aiTimers[kEvadeTimer] > 0.0f) {
+        c.goal = kGoalFallBack;
+        c.desiredDestination = CVector(kUnsetPosition, 0, 0);
+    } else if (!v.victim) {
+        debugPrintf(c.goal == kGoalChase ? "%s is chasing, but he's got no victim!"
+                                         : "%s is attacking, but he's got no victim!",
+                    c.name);
+        c.goal = kGoalRelaxed;
+    } else if (v.victimStatus == 2) {
+        c.goal = kGoalChase;
+    } else if (v.victimStatus == 0) {
+        c.goal = kGoalRelaxed;
+    } else if (c.goal == kGoalChase) {
+        if (v.victimDistance < c.getAttackRange()) c.goal = kGoalAttack;
+    } else if (v.victimDistance > c.getAttackRange()) {
+        c.goal = kGoalChase;
+    } else {
+        return true;
+    }
+    return false;
+}
+
 int creatureDeathDue(CCharacter& c, int state, int firstDying, int lastDead, float burningDeath) {
     const bool burnedOut = c.burnTime >= burningDeath;
     if (burnedOut) c.hitPoints = 0.0f;

@@ -127,6 +127,12 @@ CVector creatureVertexWorld(CCharacter& c, const SVertexBone& record);
 // A damage that starts a death without a hit: of the type, at the position,
 // its direction 5 straight ahead.
 SDamageInfo creaturePlainDeath(const CCharacter& c, int type);
+// The chase and attack goals' step every species shares: an evading
+// creature falls back (its destination unset); one without a victim, or
+// whose victim is gone, relaxes; a victim only heard is chased; a chaser
+// within attack range attacks and an attacker beyond it chases. True when
+// the creature keeps attacking within range, where a species may add a test.
+bool creatureChaseOrAttackGoal(CCharacter& c);
 // The body-state step's death of a species in motion state `state`: burnt
 // for `burningDeath` seconds the creature loses its hit points; out of them
 // and not yet in its dying or dead states (firstDying to lastDead), it is due
