@@ -27,16 +27,6 @@ void playFrameSlideSound(float t, int stop) {
     (void)stop;
 }
 
-void processMenuItemFlash() {
-    // TODO: placeholder
-}
-
-unsigned int flashMenuColor(unsigned int a, unsigned int b) {
-    // TODO: placeholder (no flash: the first colour)
-    (void)b;
-    return a;
-}
-
 // The mission the front end's stand-in starts.
 const char* const kDemoMission = "demo.msn";
 
@@ -62,10 +52,6 @@ void vorakMenu() {
     }
 }
 
-void freeMenuBackground() {
-    // TODO: placeholder (no menu background until the menus are built)
-}
-
 void setMenu(int page) {
     // TODO: placeholder
     gCurrentMenu = page;
@@ -89,18 +75,3 @@ void processLevelUnlock(const char* mission) {
     (void)mission;
 }
 
-void rollCredits() {
-    // TODO: placeholder
-}
-
-void startRollCreditsSpecial() {
-    // TODO: placeholder
-}
-
-void rollCreditsSpecial() {
-    // TODO: placeholder
-}
-
-void endRollCreditsSpecial() {
-    // TODO: placeholder
-}
