@@ -31,6 +31,7 @@
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "objects/barrier/barrier.h"
+#include "objects/decal/decal.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
 #include "objects/switch/switch.h"
@@ -734,6 +735,15 @@ void placedSeeds() {
         snprintf(w.name, sizeof w.name, "tank%d", version);
         w.powerupType = 28;
         seed("placed", "weapcontainer_v" + std::to_string(version) + ".txt", placedBlock(w, version, 17));
+    }
+    for (int version : {3, 2, 1}) {
+        CDecal d;
+        snprintf(d.name, sizeof d.name, "pad%d", version);
+        d.decalSize = CVector(1.5f, 1.5f, 0.1f);
+        snprintf(d.decalTexture.name, sizeof d.decalTexture.name, "lilly%d.tif", version);
+        d.transparentFlag = 1;
+        d.doubleSided = 1;
+        seed("placed", "decal_v" + std::to_string(version) + ".txt", placedBlock(d, version, 17));
     }
 }
 
