@@ -1,0 +1,170 @@
+// The menu pieces through the GX back end, as the television shows them,
+// with the demo disc's own textures: the front end's background with a
+// glowing frame, a plain one of width 0 (its 64-unit minimum), an upright
+// bar, a flipped one and one narrower than its caps; and the pause page's
+// veil darkening a frame the game has drawn. Each picture matches a
+// reviewed reference at a quarter of its size. The checks run in a fresh
+// process, as the back end starts once per process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/menu/background.h"
+#include "frontend/menu/menuframe.h"
+#include "platform/dvd/dvd.h"
+#include "platform/host/host.h"
+#include "platform/os/os.h"
+#include "platform/vi/vi.h"
+#include "render/facade/mini3d.h"
+#include "render/texture/texture.h"
+#include "runtime/base/screen.h"
+#include "tests/support/fresh_process_suite.h"
+#include "tests/support/png_frame.h"
+
+namespace {
+
+class MenuPiecesFrame : public FreshProcessSuite {};
+
+struct Frames : FrameReport {
+    std::string dir;
+};
+
+bool start(Frames* f) {
+    hostOptions().discDir = std::string(QUILLOR_BINARY_DIR) + "/disc";
+    hostOptions().tvFormat = VI_NTSC;
+    OSInit();
+    DVDInit();
+    initTexture(1024);
+    f->dir = (std::filesystem::temp_directory_path() / ("menu-frame-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(f->dir);
+    hostOptions().dumpFramesDir = f->dir;
+    return CMini3D::init() && CMini3D::setAcceleration() == 1;
+}
+
+// Presents the frame drawn and reads it back (640 x 480 RGB).
+std::vector<unsigned char> present(Frames* f) {
+    CMini3D::endScene();
+    CMini3D::toggle();
+    VIWaitForRetrace();
+    std::vector<unsigned char> rgb;
+    const std::string newest = newestFrame(f->dir);
+    unsigned w = 0, h = 0;
+    if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
+        f->check(false, "a 640 x 480 frame was dumped", 0);
+        rgb.assign(640 * 480 * 3, 0);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(f->dir)) std::filesystem::remove(e.path());
+    return rgb;
+}
+
+[[noreturn]] void finish(Frames* f) {
+    std::filesystem::remove_all(f->dir);
+    fprintf(stderr, "%s%s\n", f->why.c_str(), f->ok ? "frames checked" : "frames differ");
+    fflush(stderr);
+    _exit(f->ok ? 0 : 1);
+}
+
+const unsigned char* at(const std::vector<unsigned char>& rgb, int x, int y) { return &rgb[size_t(y * 640 + x) * 3]; }
+int brightness(const std::vector<unsigned char>& rgb, int x, int y) {
+    const unsigned char* p = at(rgb, x, y);
+    return p[0] + p[1] + p[2];
+}
+
+SFlexBar bar(float x, float y, float width, int flip) {
+    SFlexBar b;
+    b.x = x;
+    b.y = y;
+    b.width = width;
+    b.height = 0.5f;
+    b.flip = flip;
+    b.color = 0xFF80C0FFu;
+    return b;
+}
+
+[[noreturn]] void drawFrontEndPieces() {
+    Frames f;
+    f.check(start(&f), "GX back end started", 1);
+    inTheGame = 0;
+    glowTimer.value = 1.0f;
+    CMini3D::beginScene();
+    CMini3D::setWindow(0, 0, float(PIXX), float(PIXY));
+    CMini3D::clear(3);
+    CMini3D::setSrcBlend(0);
+    renderBackground();
+    SMenuFrame big;
+    big.setFrameType(FRAME_TYPE_MENU);
+    big.x = 220.0f;
+    big.y = 200.0f;
+    big.width = 300.0f;
+    big.height = 200.0f;
+    big.render();
+    SMenuFrame least;
+    least.setFrameType(FRAME_TYPE_MENU);
+    least.x = 500.0f;
+    least.y = 120.0f;
+    least.width = 0.0f;
+    least.height = 0.0f;
+    least.glow = 0;
+    least.render();
+    bar(320.0f, 380.0f, 400.0f, 0).render();
+    bar(320.0f, 430.0f, 400.0f, 1).render();
+    bar(520.0f, 260.0f, 20.0f, 0).render();
+    const std::vector<unsigned char> rgb = present(&f);
+    // The frame's middle is lit over the darkened backdrop; the smallest
+    // frame is 64 wide around its centre, no wider.
+    f.check(brightness(rgb, 220, 200) > brightness(rgb, 20, 20), "the frame's middle stands out",
+            brightness(rgb, 220, 200));
+    // The backdrop runs dark to light from left to right: a column's pixel
+    // above the least frame shows it bare.
+    f.check(std::abs(brightness(rgb, 528, 120) - brightness(rgb, 528, 40)) > 12,
+            "the least frame reaches 28 from its centre", brightness(rgb, 528, 120));
+    f.check(std::abs(brightness(rgb, 536, 120) - brightness(rgb, 536, 40)) <= 6, "and ends within 32 of it",
+            brightness(rgb, 536, 120));
+    f.check(brightness(rgb, 320, 380) > 3 * 100, "the bar's middle line is lit", brightness(rgb, 320, 380));
+    if (!matchesReference(quarterSize(rgb), "menu_pieces.png", &f.why)) f.ok = false;
+    finish(&f);
+}
+
+TEST_F(MenuPiecesFrame, FramesBarsAndTheBackgroundMatchTheirReference) {
+    EXPECT_EXIT(drawFrontEndPieces(), testing::ExitedWithCode(0), "frames checked");
+}
+
+[[noreturn]] void drawPauseVeil() {
+    Frames f;
+    f.check(start(&f), "GX back end started", 1);
+    // The game's frame: a bright grey screen with a white box; the page's
+    // veil darkens it to 65/255 and the background picture is not drawn.
+    CMini3D::beginScene();
+    CMini3D::setWindow(0, 0, float(PIXX), float(PIXY));
+    CMini3D::setARGB(0xFFC8C8C8u);
+    CMini3D::clear(3 | 16);
+    CMini3D::setARGB(0xFFFFFFFFu);
+    CMini3D::boxFill(100, 100, 299, 199);
+    inTheGame = 1;
+    CMini3D::setSrcBlend(0);
+    renderBackground();
+    glowTimer.value = 0.5f;
+    SMenuFrame page;
+    page.setFrameType(FRAME_TYPE_MENU);
+    page.x = 420.0f;
+    page.y = 300.0f;
+    page.width = 240.0f;
+    page.height = 120.0f;
+    page.render();
+    const std::vector<unsigned char> rgb = present(&f);
+    f.check(std::abs(at(rgb, 30, 30)[0] - 200 * 65 / 255) <= 3, "the game's grey veiled to 65/255", at(rgb, 30, 30)[0]);
+    f.check(std::abs(at(rgb, 200, 150)[0] - 65) <= 3, "the game's white veiled to 65/255", at(rgb, 200, 150)[0]);
+    if (!matchesReference(quarterSize(rgb), "menu_pause_veil.png", &f.why)) f.ok = false;
+    finish(&f);
+}
+
+TEST_F(MenuPiecesFrame, ThePauseVeilDarkensTheGamesFrame) {
+    EXPECT_EXIT(drawPauseVeil(), testing::ExitedWithCode(0), "frames checked");
+}
+
+}  // namespace
