@@ -6,67 +6,27 @@
 // reviewed reference at a quarter of its size. The checks run in a fresh
 // process, as the back end starts once per process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frontend/menu/background.h"
 #include "frontend/menu/menuframe.h"
-#include "platform/dvd/dvd.h"
 #include "platform/host/host.h"
-#include "platform/os/os.h"
 #include "platform/vi/vi.h"
 #include "render/facade/mini3d.h"
-#include "render/texture/texture.h"
 #include "runtime/base/screen.h"
 #include "tests/support/fresh_process_suite.h"
-#include "tests/support/png_frame.h"
+#include "tests/support/gx_frames.h"
 
 namespace {
 
 class MenuPiecesFrame : public FreshProcessSuite {};
 
-struct Frames : FrameReport {
-    std::string dir;
-};
-
-bool start(Frames* f) {
+bool start(GxFrames* f) {
     hostOptions().discDir = std::string(QUILLOR_BINARY_DIR) + "/disc";
-    hostOptions().tvFormat = VI_NTSC;
-    OSInit();
-    DVDInit();
-    initTexture(1024);
-    f->dir = (std::filesystem::temp_directory_path() / ("menu-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(f->dir);
-    hostOptions().dumpFramesDir = f->dir;
-    return CMini3D::init() && CMini3D::setAcceleration() == 1;
-}
-
-// Presents the frame drawn and reads it back (640 x 480 RGB).
-std::vector<unsigned char> present(Frames* f) {
-    CMini3D::endScene();
-    CMini3D::toggle();
-    VIWaitForRetrace();
-    std::vector<unsigned char> rgb;
-    const std::string newest = newestFrame(f->dir);
-    unsigned w = 0, h = 0;
-    if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
-        f->check(false, "a 640 x 480 frame was dumped", 0);
-        rgb.assign(640 * 480 * 3, 0);
-    }
-    for (const auto& e : std::filesystem::directory_iterator(f->dir)) std::filesystem::remove(e.path());
-    return rgb;
-}
-
-[[noreturn]] void finish(Frames* f) {
-    std::filesystem::remove_all(f->dir);
-    fprintf(stderr, "%s%s\n", f->why.c_str(), f->ok ? "frames checked" : "frames differ");
-    fflush(stderr);
-    _exit(f->ok ? 0 : 1);
+    return startGxFrames(f, "menu-frame", VI_NTSC);
 }
 
 const unsigned char* at(const std::vector<unsigned char>& rgb, int x, int y) { return &rgb[size_t(y * 640 + x) * 3]; }
@@ -87,7 +47,7 @@ SFlexBar bar(float x, float y, float width, int flip) {
 }
 
 [[noreturn]] void drawFrontEndPieces() {
-    Frames f;
+    GxFrames f;
     f.check(start(&f), "GX back end started", 1);
     inTheGame = 0;
     glowTimer.value = 1.0f;
@@ -114,7 +74,7 @@ SFlexBar bar(float x, float y, float width, int flip) {
     bar(320.0f, 380.0f, 400.0f, 0).render();
     bar(320.0f, 430.0f, 400.0f, 1).render();
     bar(520.0f, 260.0f, 20.0f, 0).render();
-    const std::vector<unsigned char> rgb = present(&f);
+    const std::vector<unsigned char> rgb = presentGxFrame(&f);
     // The frame's middle is lit over the darkened backdrop; the smallest
     // frame is 64 wide around its centre, no wider.
     f.check(brightness(rgb, 220, 200) > brightness(rgb, 20, 20), "the frame's middle stands out",
@@ -127,7 +87,7 @@ SFlexBar bar(float x, float y, float width, int flip) {
             brightness(rgb, 536, 120));
     f.check(brightness(rgb, 320, 380) > 3 * 100, "the bar's middle line is lit", brightness(rgb, 320, 380));
     if (!matchesReference(quarterSize(rgb), "menu_pieces.png", &f.why)) f.ok = false;
-    finish(&f);
+    finishGxFrames(&f);
 }
 
 TEST_F(MenuPiecesFrame, FramesBarsAndTheBackgroundMatchTheirReference) {
@@ -135,7 +95,7 @@ TEST_F(MenuPiecesFrame, FramesBarsAndTheBackgroundMatchTheirReference) {
 }
 
 [[noreturn]] void drawPauseVeil() {
-    Frames f;
+    GxFrames f;
     f.check(start(&f), "GX back end started", 1);
     // The game's frame: a bright grey screen with a white box; the page's
     // veil darkens it to 65/255 and the background picture is not drawn.
@@ -156,11 +116,11 @@ TEST_F(MenuPiecesFrame, FramesBarsAndTheBackgroundMatchTheirReference) {
     page.width = 240.0f;
     page.height = 120.0f;
     page.render();
-    const std::vector<unsigned char> rgb = present(&f);
+    const std::vector<unsigned char> rgb = presentGxFrame(&f);
     f.check(std::abs(at(rgb, 30, 30)[0] - 200 * 65 / 255) <= 3, "the game's grey veiled to 65/255", at(rgb, 30, 30)[0]);
     f.check(std::abs(at(rgb, 200, 150)[0] - 65) <= 3, "the game's white veiled to 65/255", at(rgb, 200, 150)[0]);
     if (!matchesReference(quarterSize(rgb), "menu_pause_veil.png", &f.why)) f.ok = false;
-    finish(&f);
+    finishGxFrames(&f);
 }
 
 TEST_F(MenuPiecesFrame, ThePauseVeilDarkensTheGamesFrame) {
