@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "render/facade/mini3d.h"
@@ -12,13 +11,6 @@
 #include "runtime/base/screen.h"
 
 namespace {
-
-textureStruct menuTexture(const char* name) {
-    textureStruct t{};
-    t.mode = 13;
-    snprintf(t.name, sizeof t.name, "%s", name);
-    return t;
-}
 
 // The nine cells of the 4 x 4 grid, two triangles each, row by row.
 constexpr int kFrameTriangles = 18;
@@ -52,10 +44,10 @@ unsigned int grey4(float level) {
 
 }  // namespace
 
-textureStruct menuFrameBack = menuTexture("menuFrameBack.tif");
-textureStruct menuFrameLo = menuTexture("menuFrameLo.tif");
-textureStruct menuFrameHi = menuTexture("menuFrameHi.tif");
-textureStruct flexBar = menuTexture("flexBar.tif");
+textureStruct menuFrameBack = {13, 0, "menuFrameBack.tif", 0};
+textureStruct menuFrameLo = {13, 0, "menuFrameLo.tif", 0};
+textureStruct menuFrameHi = {13, 0, "menuFrameHi.tif", 0};
+textureStruct flexBar = {13, 0, "flexBar.tif", 0};
 
 SMenuFrame::SMenuFrame() : x(float(PIXX / 2)), y(float(PIXY / 2)) {}
 

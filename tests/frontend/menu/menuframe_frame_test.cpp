@@ -35,6 +35,17 @@ int brightness(const std::vector<unsigned char>& rgb, int x, int y) {
     return p[0] + p[1] + p[2];
 }
 
+SMenuFrame frameAt(float x, float y, float width, float height, int glow) {
+    SMenuFrame f;
+    f.setFrameType(FRAME_TYPE_MENU);
+    f.x = x;
+    f.y = y;
+    f.width = width;
+    f.height = height;
+    f.glow = glow;
+    return f;
+}
+
 SFlexBar bar(float x, float y, float width, int flip) {
     SFlexBar b;
     b.x = x;
@@ -56,21 +67,8 @@ SFlexBar bar(float x, float y, float width, int flip) {
     CMini3D::clear(3);
     CMini3D::setSrcBlend(0);
     renderBackground();
-    SMenuFrame big;
-    big.setFrameType(FRAME_TYPE_MENU);
-    big.x = 220.0f;
-    big.y = 200.0f;
-    big.width = 300.0f;
-    big.height = 200.0f;
-    big.render();
-    SMenuFrame least;
-    least.setFrameType(FRAME_TYPE_MENU);
-    least.x = 500.0f;
-    least.y = 120.0f;
-    least.width = 0.0f;
-    least.height = 0.0f;
-    least.glow = 0;
-    least.render();
+    frameAt(220.0f, 200.0f, 300.0f, 200.0f, 1).render();
+    frameAt(500.0f, 120.0f, 0.0f, 0.0f, 0).render();
     bar(320.0f, 380.0f, 400.0f, 0).render();
     bar(320.0f, 430.0f, 400.0f, 1).render();
     bar(520.0f, 260.0f, 20.0f, 0).render();
@@ -109,13 +107,7 @@ TEST_F(MenuPiecesFrame, FramesBarsAndTheBackgroundMatchTheirReference) {
     CMini3D::setSrcBlend(0);
     renderBackground();
     glowTimer.value = 0.5f;
-    SMenuFrame page;
-    page.setFrameType(FRAME_TYPE_MENU);
-    page.x = 420.0f;
-    page.y = 300.0f;
-    page.width = 240.0f;
-    page.height = 120.0f;
-    page.render();
+    frameAt(420.0f, 300.0f, 240.0f, 120.0f, 1).render();
     const std::vector<unsigned char> rgb = presentGxFrame(&f);
     f.check(std::abs(at(rgb, 30, 30)[0] - 200 * 65 / 255) <= 3, "the game's grey veiled to 65/255", at(rgb, 30, 30)[0]);
     f.check(std::abs(at(rgb, 200, 150)[0] - 65) <= 3, "the game's white veiled to 65/255", at(rgb, 200, 150)[0]);
