@@ -1437,6 +1437,26 @@ void fxSeeds() {
     seed("fx", "legacy_nine.fx", fx::write(many));
 }
 
+// The credits file: the demo disc's own, a line past the 255 characters
+// kept, lines of markers alone ("/", "/b", "/x") and 1030 lines, of which
+// 1024 are kept.
+void creditsSeeds() {
+    std::string disc;
+    if (FILE* f = fopen((std::string(QUILLOR_SOURCE_DIR) + "/data/disc/data/credits.txt").c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) disc.append(buf, n);
+        fclose(f);
+    }
+    if (disc.empty()) failed = true;
+    seed("credits", "disc.txt", disc);
+    seed("credits", "long_line.txt", "/b" + std::string(400, 'W') + "\r\nshort\n");
+    seed("credits", "markers.txt", std::string("/\n/b\n/x\n/\r\n\n"));
+    std::string many;
+    for (int i = 0; i < 1030; ++i) many += (i % 7 ? "line " : "/bhead ") + std::to_string(i) + "\n";
+    seed("credits", "1030_lines.txt", many);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -1478,6 +1498,7 @@ int main(int argc, char** argv) {
     fxSeeds();
     saveSeeds();
     crabSeeds();
+    creditsSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;
