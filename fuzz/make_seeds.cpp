@@ -32,6 +32,7 @@
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/decal/decal.h"
+#include "objects/flame/flame.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
 #include "objects/switch/switch.h"
@@ -744,6 +745,16 @@ void placedSeeds() {
         d.transparentFlag = 1;
         d.doubleSided = 1;
         seed("placed", "decal_v" + std::to_string(version) + ".txt", placedBlock(d, version, 17));
+    }
+    for (int version : {11, 8, 4, 1}) {
+        CFlame f;
+        snprintf(f.name, sizeof f.name, "torch%d", version);
+        snprintf(f.onEvent, sizeof f.onEvent, "LightIt");
+        snprintf(f.offEvent, sizeof f.offEvent, "DouseIt");
+        f.globeScalar = 2.0f;
+        f.playSound = 1;
+        f.lifeSpan = 6.0f;
+        seed("placed", "flame_v" + std::to_string(version) + ".txt", placedBlock(f, version, 17));
     }
 }
 

@@ -28,6 +28,7 @@
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
 #include "objects/decal/decal.h"
+#include "objects/flame/flame.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spinner/spinner.h"
@@ -41,6 +42,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
+        new (std::nothrow) CFlame;
         new (std::nothrow) CPendulum;
         new (std::nothrow) CBoxActor;
         new (std::nothrow) CPowerup;
