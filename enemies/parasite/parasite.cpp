@@ -398,7 +398,9 @@ bool CParasite::tryToAttack() {
     if (needleLife > 0.0f || needleCooldown > 0.0f) return false;
     const CVector at = victim->location.pos();
     if (!isFacingVictim(at, 5.0f)) return false;
-    if (!creatureAttackLineClear(*this, at)) return false;
+    // The line runs a unit above the victim's feet, so that it does not end
+    // on the floor the victim stands on.
+    if (!creatureAttackLineClear(*this, at, 1.0f)) return false;
     if (aiVictimInfo.victimDistance > getAttackRange()) return false;
     pressButton(controls, 0);
     return true;
