@@ -505,7 +505,7 @@ std::vector<std::unique_ptr<CCharacter>>& parasitesAndBoss() {
     for (int i = 0; i < kParasites; ++i) {
         auto* p = new CParasite;
         snprintf(p->name, sizeof p->name, "parasite%d", i);
-        const CVector at = hero->location.pos() + CVector(30.0f * next() - 15.0f, 5.0f + 4.0f * next(), 10.0f * next() - 5.0f);
+        const CVector at = hero->location.pos() + CVector(24.0f * next() - 8.0f, 5.0f + 4.0f * next(), 6.0f * next() - 5.0f);
         p->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
         p->setupUngracefully();
         p->insertIntoBsp();
@@ -549,7 +549,11 @@ void BM_ParasitesAndTheBossVolley(benchmark::State& state) {
         for (size_t i = 0; i < all.size(); ++i) {
             CCharacter* c = all[i].get();
             auto* p = i < size_t(kParasites) ? static_cast<CParasite*>(c) : nullptr;
-            if (p && !p->needleActive && p->hitPoints > 0.0f) p->fireProjectile();
+            if (p && !p->needleActive && p->hitPoints > 0.0f) {
+                p->victimInfo.victim = gHeroList[0];
+                p->attackVector = gHeroList[0]->boundsCentre;
+                p->fireProjectile();
+            }
             c->updateLastFrameNumberVisible();
             c->process(dt);
             needles += p && p->needleActive;
