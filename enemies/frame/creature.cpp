@@ -345,3 +345,11 @@ void creatureRenderProjectile(const CModelInstance& model, const CVector& at, co
     CMini3D::setPolyType(0xC0);
     CMini3D::setCullMode(0);
 }
+
+bool creatureCatchFire(CCharacter& c, const SDamageInfo& damage) {
+    const int type = damage.damageType;
+    if ((type != kDamageFire && type != kDamageExplosion && damage.weaponType != 10) || c.onFire) return false;
+    c.setOnFireByBone(damage.amount);
+    c.burnTime = 0.0f;
+    return true;
+}

@@ -556,11 +556,7 @@ void CParasite::getHurt(SDamageInfo& damage) {
     knockSpeed = fRand(20.0f, 25.0f);
     knockDirection = creatureKnockDirection(*this, damage.attackVectorA, knockSpeed);
     hitPoints -= damage.amount;
-    if ((type == kDamageFire || type == kDamageExplosion || damage.weaponType == 10) && !onFire) {
-        setOnFireByBone(damage.amount);
-        burnTime = 0.0f;
-        aiTimers[kEvadeTimer] = 10.0f;
-    }
+    if (creatureCatchFire(*this, damage)) aiTimers[kEvadeTimer] = 10.0f;
     if (hitPoints <= 0.0f) {
         hitPoints = 0.0f;
         startDeath(damage);

@@ -217,3 +217,22 @@ TEST_F(ParasiteBossTest, OnlyTheVolleysFirstProjectileHurtsAndTheGlowFollowsIt) 
         target->removeFromBsp();
     }
 }
+
+TEST_F(ParasiteBossTest, TheBiteHurtsWhatIsBeforeItsMouthInTheBiteAlone) {
+    CParasiteBoss* b = boss("ParasiteBoss0");
+    const CVector mouth = creatureBoneWorld(*b, CParasiteBoss::R_Head_MouthBone);
+    CStandInHero* target = standInHero(owned, mouth - CVector(0, 1.0f, 0));
+    CCharacter* realHero = gHeroList[0];
+    gHeroList[0] = target;
+    for (int state : {int(kPBossBite), int(kPBossStand), int(kPBossSpit)}) {
+        SCOPED_TRACE(state);
+        const size_t before = target->ids.size();
+        EXPECT_EQ(b->checkForDamage(state, 0), state == kPBossBite);
+        ASSERT_EQ(target->ids.size() - before, state == kPBossBite ? 1u : 0u);
+        if (state == kPBossBite) {
+            EXPECT_GE(target->amounts.back(), 5.0f);
+            EXPECT_LE(target->amounts.back(), 10.0f);
+        }
+    }
+    gHeroList[0] = realHero;
+}

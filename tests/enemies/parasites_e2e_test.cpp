@@ -9,16 +9,12 @@
 // Each mission runs twice and shows and sounds the same, byte for byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "tests/support/game_environment.h"
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,16 +27,7 @@ struct SMissionRun {
     std::vector<const char*> sounds;  // each loaded as it first plays
 };
 
-class ParasitesEndToEnd : public testing::TestWithParam<int> {
-protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-parasites-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-};
+class ParasitesEndToEnd : public ScratchMissionRun, public testing::WithParamInterface<int> {};
 
 const SMissionRun kRuns[] = {
     {"8_parasites", "parasites_run.txt", 600, 330, "parasites_ragdoll.png",
@@ -53,20 +40,9 @@ const SMissionRun kRuns[] = {
 TEST_P(ParasitesEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
     const SMissionRun& run = kRuns[GetParam()];
     SCOPED_TRACE(run.mission);
-    for (const char* sub : {"/a", "/b", "/b-err"}) fs::create_directories(dir + sub);
-    makeScratchDisc(dir + "/disc", run.mission);
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/" + run.input;
-    const std::string common = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(run.frames);
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(common + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
-                               dir + "/b-err/stderr.txt");
-    });
-    const GameRun a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
-                                      dir + "/stderr.txt");
-    const GameRun b = second.get();
-    ASSERT_EQ(a.status, 0) << a.err;
-    ASSERT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    makeScratch("parasites", run.mission);
+    const SRuns runs = runThreeWays(std::string("enemies/") + run.input, run.frames, "", false);
+    const GameRun& a = runs.a;
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
@@ -79,7 +55,7 @@ TEST_P(ParasitesEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
     EXPECT_EQ(a.err.find("No sound files found matching 'ene_para"), std::string::npos);
     EXPECT_EQ(a.err.find("No sound files found matching 'boss_para"), std::string::npos);
 
-    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", run.frames, dir + "/a.wav", dir + "/b.wav"), "");
+    expectSameRuns(run.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, ParasitesEndToEnd, testing::Values(0, 1),
