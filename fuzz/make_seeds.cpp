@@ -30,6 +30,8 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/decal/decal.h"
 #include "objects/flame/flame.h"
@@ -650,6 +652,19 @@ void crabSeeds() {
     for (int i = 0; i < CCrawlerBoss::kRocks; ++i) brute.rockList[i].startPos = CVector(40.0f + 5.0f * float(i), 14.0f, 4.0f);
     seed("creature", "crawlerboss_v2.txt", creatureBlock(2, brute));
     seed("creature", "crawlerboss_v1.txt", creatureBlock(1, brute));
+}
+
+// The parasites' blocks for the creatures' harness: a parasite with a patrol
+// of air cells and the parasite boss under one of its three names.
+void parasiteSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CParasite parasite;
+    snprintf(parasite.name, sizeof parasite.name, "parasite1");
+    snprintf(parasite.patrolNamePattern, sizeof parasite.patrolNamePattern, "AIR?");
+    seed("creature", "parasite_v1.txt", creatureBlock(1, parasite));
+    CParasiteBoss boss;
+    snprintf(boss.name, sizeof boss.name, "ParasiteBoss1");
+    seed("creature", "parasiteboss_v1.txt", creatureBlock(1, boss));
 }
 
 void placedSeeds() {
@@ -1510,6 +1525,7 @@ int main(int argc, char** argv) {
     saveSeeds();
     crabSeeds();
     creditsSeeds();
+    parasiteSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

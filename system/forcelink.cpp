@@ -24,6 +24,8 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
@@ -52,6 +54,8 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrabBoss;
         new (std::nothrow) CCrawler;
         new (std::nothrow) CCrawlerBoss;
+        new (std::nothrow) CParasite;
+        new (std::nothrow) CParasiteBoss;
         new (std::nothrow) CWeapContainer;
     }
     return 1;
