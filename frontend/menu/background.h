@@ -4,11 +4,12 @@
 // black veil. The renderer's texture cache owns the loaded picture; the
 // quads are built on the stack for each call.
 #pragma once
+#include "frontend/menu/menumodel.h"
 #include "game/loop/menustate.h"
 #include "render/texture/texture.h"
 
-// 1 while a game runs (the pages then act as pause pages), 0 in the front end.
-extern int inTheGame;
+// inTheGame (frontend/menu/menumodel.h): 1 while a game runs (the pages then
+// act as pause pages), 0 in the front end.
 // The front end's background picture (mode 13).
 extern textureStruct menuBackgroundTexture_inGame;
 

@@ -57,9 +57,9 @@ void freeMenuBackground();
 
 // Opens a page (0 closes it). Cannot fail.
 void setMenu(int page);
-// One frame of the open page's input: 0 nothing, 2 resume, 3 skip the
-// cinematic, 4 restart from the auto-save, 5 load the chosen saved game,
-// 6 quit. Cannot fail.
+// One frame of the open page's logic: 0 nothing, 1 start a new game, 2
+// resume, 4 restart the level, 5 run the loaded game, 6 leave the level, 7
+// roll the credits (frontend/menu/menuactions.cpp). Cannot fail.
 int processMenu();
 // Pushes the open page and its cursor row, then opens a page. Cannot fail.
 void callMenu(EMenu page);

@@ -1,4 +1,5 @@
-// Stand-in body of the front end, until the menus are built.
+// Stand-in bodies of the front end's loop and the menu renderer, until they
+// are built.
 #include "frontend/menu/menu.h"
 
 #include "game/loop/game.h"
@@ -6,26 +7,6 @@
 #include "runtime/files/DOSIO.h"
 #include "runtime/input/controls.h"
 #include "sound/manager/sound.h"
-
-// TODO: placeholder (the cheat entry owns this)
-int gCheatUnlockMask = 0;
-
-void callMenu(EMenu page) {
-    // TODO: placeholder
-    setMenu(page);
-}
-
-void errorMessage(const char* text) {
-    // TODO: placeholder
-    (void)text;
-    callMenu(MENU_ERROR);
-}
-
-void playFrameSlideSound(float t, int stop) {
-    // TODO: placeholder
-    (void)t;
-    (void)stop;
-}
 
 // The mission the front end's stand-in starts.
 const char* const kDemoMission = "demo.msn";
@@ -52,16 +33,6 @@ void vorakMenu() {
     }
 }
 
-void setMenu(int page) {
-    // TODO: placeholder
-    gCurrentMenu = page;
-}
-
-int processMenu() {
-    // TODO: placeholder (no page takes input: resume)
-    return 2;
-}
-
 void renderMenu() {
     // TODO: placeholder
 }
@@ -69,9 +40,3 @@ void renderMenu() {
 void cacheInGameMenuTextures() {
     // TODO: placeholder
 }
-
-void processLevelUnlock(const char* mission) {
-    // TODO: placeholder
-    (void)mission;
-}
-

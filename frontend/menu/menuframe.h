@@ -8,14 +8,14 @@
 #pragma once
 #include <cstddef>
 
+#include "frontend/menu/menumodel.h"
 #include "render/texture/texture.h"
 #include "runtime/math/hudtimer.h"
 
-// The menu model's two phases that the pieces read: the highlight glow
-// (0 to 1, its value scales the frame's high layer) and the selected row's
-// flash (0 to 2, a two-second cycle; setting it to 1 shows the bright colour).
-extern CHUDTimer glowTimer;
-extern float itemFlash;
+// The menu model's two phases that the pieces read (frontend/menu/menumodel.h):
+// glowTimer, the highlight glow (0 to 1, its value scales the frame's high
+// layer), and itemFlash, the selected row's flash (0 to 2, a two-second
+// cycle; setting it to 1 shows the bright colour).
 
 // The frame's and bar's textures (mode 13), cached with the in-game menu's.
 extern textureStruct menuFrameBack;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/menu/levellist.h"
 #include "frontend/menu/menu.h"
 #include "frontend/save/savegame.h"
 #include "game/events/eventlist.h"
@@ -31,11 +32,6 @@ namespace {
 
 constexpr int kBusyLines = 10;
 constexpr int kBusyLineSize = 64;
-
-const char* const kMissionFiles[10] = {
-    "01_airlock_port.msn", "02_science_port.msn",   "03_cargo_starboard.msn",   "04_command_port.msn",
-    "05_science_starboard.msn", "06_crew_starboard.msn", "07_cargo_port.msn", "08_command_starboard.msn",
-    "09_crew_port.msn",    "10_airlock_starboard.msn"};
 
 void* allocateOrStop(int bytes) {
     void* p = ourMalloc(bytes);
@@ -237,7 +233,7 @@ const char* getAreaTitleForSave() {
     static char title[16];
     int number = 1;
     char rest[64];
-    if (sscanf(kMissionFiles[unlocked < 10 ? unlocked : 0], "%d_%63s", &number, rest) < 1) number = 1;
+    if (sscanf(getMissionName(unlocked), "%d_%63s", &number, rest) < 1) number = 1;
     snprintf(title, sizeof title, "AREA %d", number);
     return title;
 }

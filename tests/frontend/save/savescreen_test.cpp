@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/menu/menu.h"
+#include "frontend/menu/menumodel.h"
 #include "frontend/save/savescreen.h"
 #include "game/events/eventlist.h"
 #include "game/imports/gameimports.h"
@@ -50,6 +51,7 @@ protected:
     std::string save(float playTime, const char* name = "") {
         gGame->playTime = playTime;
         quickLoadFilename[0] = 0;
+        menuStackDepth = 0;  // a failure's warning page is pushed over no page
         saveGame(name, false, -1);
         return quickLoadFilename;
     }
@@ -57,6 +59,7 @@ protected:
     // code in *code).
     float loaded(const std::string& name, int* code = nullptr) {
         memoryCardErrorCode = 0;
+        menuStackDepth = 0;
         const int r = loadGame(name.c_str());
         if (code) *code = memoryCardErrorCode;
         memoryCardErrorCode = 0;
