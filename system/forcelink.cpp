@@ -27,8 +27,10 @@
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
+#include "objects/litebulb/litebulb.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
+#include "objects/spawn/spawntrigger.h"
 #include "objects/spinner/spinner.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
@@ -36,6 +38,7 @@
 
 int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
+        new (std::nothrow) CLiteBulb;
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
@@ -48,6 +51,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrabBoss;
         new (std::nothrow) CCrawler;
         new (std::nothrow) CCrawlerBoss;
+        new (std::nothrow) CSpawnTrigger;
         new (std::nothrow) CWeapContainer;
     }
     return 1;
