@@ -61,6 +61,10 @@ bool CAlarm::setup(char* errorText, CStrList& cacheList) {
     bulb->model.setModelName("lightbulb4alarm.smf");
     snprintf(bulb->name, sizeof bulb->name, "%.*s", int(sizeof bulb->name) - 1, name);
     bulb->setupUngracefully();
+    // Set-up files an actor in the world, where the scene would draw it on
+    // its own; the lamp is the alarm's to draw (dimmed, and not once it
+    // sparks or is blown).
+    bulb->removeFromBsp();
     bulb->model.cache(errorText, cacheList);
     bulb->warpTo(location.pos(), orient);
     bulb->lightRadius = kBulbRadius;
@@ -94,10 +98,16 @@ int CAlarm::getPartIndex() {
     if (part == damagedPart) {
         if (alarmState != kAlarmSparking) blowTimer = kSparkSeconds;
         alarmState = kAlarmSparking;
+        showLook(damagedPart);
     } else if (part == brokenPart) {
         blowupAlarm();
     }
     return part;
+}
+
+void CAlarm::showLook(int part) {
+    for (int look : {intactPart, damagedPart, brokenPart})
+        if (look >= 0) model.setPartStatus(look, look == part);
 }
 
 void CAlarm::spark() {
@@ -148,6 +158,7 @@ void CAlarm::blowupAlarm() {
     burst.origin = centre;
     gSet->damageActors(q, burst);
     hitPoints = 0.0f;
+    if (brokenPart >= 0) showLook(brokenPart);
     CVector from = bulb->location.pos();
     const float life = fRand(1.0f, 3.2f);
     for (int i = 0; i < kBlowSparks; ++i) {

@@ -7,8 +7,8 @@
 // pass it by, and nothing makes it ring, spark or explode again.
 //
 // Its hit points, part choice and damage filter are the breakable's; the
-// part query (from every hit and every draw) moves it to sparking or blows
-// it up.
+// part query (from every hit and every draw) moves it to sparking, showing
+// its damaged look, or blows it up, showing its broken look.
 #pragma once
 #include "objects/breakable/breakable.h"
 
@@ -74,6 +74,9 @@ public:
     int getPartIndex() override;
 
 private:
+    // Shows the one state part of the three (the breakable draws every
+    // shown state part).
+    void showLook(int part);
     void stopSound();
     void spark();
 };

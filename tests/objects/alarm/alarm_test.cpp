@@ -14,6 +14,7 @@
 #include "objects/spawn/spawn.h"
 #include "tests/objects/breakable/breakable_fixture.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/objects/spawn/spawn_crowd.h"
 #include "world/collision/collisioninfo.h"
 #include "world/scene/vorakset.h"
 
@@ -28,8 +29,8 @@ constexpr float kFrame = 1.0f / 32.0f;
 class AlarmTest : public breaktest::BreakableTest {
 protected:
     objtest::Walker hero;
-    objtest::Walker crowd[12];
-    CSpawn points[4];
+    objtest::SpawnCrowd crowd;
+    CSpawn (&points)[4] = crowd.points;
     CAlarm alarm;
     CCharacter* savedHero = nullptr;
     void SetUp() override {
@@ -40,28 +41,19 @@ protected:
         provideBox("lightbulb4alarm.smf", -0.2f, 0.8f, -0.2f, 0.2f, 1.2f, 0.2f);
         provideBox("plainalarm.smf", -0.5f, 0, -0.2f, 0.5f, 1, 0.2f);
         SWorldImports w = worldImports();
-        w.enableActor = [](CVorakActor* a, bool on) { a->enableWord = on ? kActorEnabled : kActorDisabled; };
+        objtest::SpawnCrowd::enableByWord(w);
         setWorldImports(w);
         savedHero = gHeroList[0];
         objtest::place(hero, CVector(0, 0, 0));
         gHeroList[0] = &hero;
-        for (objtest::Walker& c : crowd) {
-            objtest::place(c, CVector(300, 0, 0));
-            c.enableWord = kActorDisabled;
-            c.spawnType = 2;
-            c.addToEndOfList(&gSit->actorList);
-        }
-        for (int i = 0; i < 4; ++i) {
-            objtest::place(points[i], CVector(20.0f + float(i), 0, 4));
-            setUpActor(points[i]);
-            alarm.spawnEmitter[i] = &points[i];
-        }
+        crowd.enlist();
+        for (int i = 0; i < 4; ++i) alarm.spawnEmitter[i] = &points[i];
         snprintf(alarm.name, sizeof alarm.name, "alarm");
         alarm.canBreak = 1;
         objtest::place(alarm, CVector(6, 3, 4));
     }
     void TearDown() override {
-        for (objtest::Walker& c : crowd) c.removeFromList();
+        crowd.dismiss();
         gHeroList[0] = savedHero;
         gSet->nearCharacterCount = 0;
         BreakableTest::TearDown();
@@ -116,6 +108,8 @@ TEST_F(AlarmTest, HurtIntoItsDamagedLookItSparksAndBlowsUpFiveSecondsLaterUntouc
     hit(6);  // 4 of 10 left: the damaged look
     EXPECT_EQ(alarm.alarmState, kAlarmSparking);
     EXPECT_FLOAT_EQ(alarm.blowTimer, 5.0f);
+    EXPECT_FALSE(alarm.model.getPartStatus(alarm.intactPart));
+    EXPECT_TRUE(alarm.model.getPartStatus(alarm.damagedPart));
     recorder().playing.clear();  // the whistle's sample ends
     recorder().draw = 0;         // every spark chance taken
     EXPECT_EQ(run(4.96875f), 0) << "sparking spawns nothing";
@@ -130,6 +124,9 @@ TEST_F(AlarmTest, HurtIntoItsDamagedLookItSparksAndBlowsUpFiveSecondsLaterUntouc
     EXPECT_EQ(thrown().debris, 160 + 200);
     EXPECT_FLOAT_EQ(alarm.hitPoints, 0.0f);
     EXPECT_EQ(startedCount("cattle-prod.wav @ 6.0"), 1);
+    // Blown by its timer, it shows its broken look alone.
+    EXPECT_FALSE(alarm.model.getPartStatus(alarm.damagedPart));
+    EXPECT_TRUE(alarm.model.getPartStatus(alarm.brokenPart));
 }
 
 TEST_F(AlarmTest, ABlownAlarmIsDeadToEventsDamageCollisionAndItsOwnDrawing) {
@@ -206,7 +203,7 @@ TEST_F(AlarmTest, TheEventCommandsRingAndSilenceTheAlarmAndCallACreatureToASpawn
     gEventList->raiseEvent("spawnCharacter(spawnC)");
     ASSERT_EQ(gSet->nearCharacterCount, 2);
     CCharacter* came = gSet->nearCharacterList[1].character;
-    EXPECT_EQ(came, &crowd[0]) << "the first disabled one of the mission";
+    EXPECT_EQ(came, &crowd.creatures[0]) << "the first disabled one of the mission";
     EXPECT_EQ(came->enableWord, kActorEnabled);
     EXPECT_EQ(came->location.pos(), CVector(22, 0, 4));
 

@@ -204,9 +204,7 @@ TEST_F(LiteBulbTest, TheHumRestartsAtANewPointIsRetriedAfterAFailedStartAndEndsW
         snprintf(removed.loopWavName, sizeof removed.loopWavName, "hum.wav");
         removed.process(kFrame);
         recorder().killed.clear();
-        const int handle = removed.loopSfx;
-        ASSERT_NE(handle, 0);
-        (void)handle;
+        ASSERT_NE(removed.loopSfx, 0);
     }
     ASSERT_EQ(recorder().killed.size(), 1u);
     EXPECT_EQ(recorder().killed[0], recorder().started.back().handle);

@@ -10,6 +10,7 @@
 #include "enemies/beast/beast.h"
 #include "enemies/crab/crab.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/objects/spawn/spawn_crowd.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         ObjectsTest::SetUp();
         SWorldImports w = worldImports();
-        w.enableActor = [](CVorakActor* a, bool on) { a->enableWord = on ? kActorEnabled : kActorDisabled; };
+        objtest::SpawnCrowd::enableByWord(w);
         setWorldImports(w);
         objtest::place(hero, CVector(0, 0, 0));
         makeHero(&hero);

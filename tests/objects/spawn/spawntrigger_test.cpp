@@ -13,6 +13,7 @@
 #include "objects/spawn/spawn.h"
 #include "sound/manager/sound.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/objects/spawn/spawn_crowd.h"
 #include "world/scene/vorakset.h"
 
 namespace {
@@ -34,14 +35,14 @@ class SpawnTriggerTest : public objtest::ObjectsTest {
 protected:
     ScopedImports<SObjectsImports, objectsImports, setObjectsImports> objects;
     objtest::Walker hero;
-    objtest::Walker crowd[12];
-    CSpawn points[4];
+    objtest::SpawnCrowd crowd;
+    CSpawn (&points)[4] = crowd.points;
     CSpawnTrigger trigger, linked;
     void SetUp() override {
         ObjectsTest::SetUp();
         heard() = Heard();
         SWorldImports w = worldImports();
-        w.enableActor = [](CVorakActor* a, bool on) { a->enableWord = on ? kActorEnabled : kActorDisabled; };
+        objtest::SpawnCrowd::enableByWord(w);
         w.isSfxActive = [](int h) { return heard().playing.count(h) != 0; };
         w.killSfx = [](int h) { heard().playing.erase(h); };
         setWorldImports(w);
@@ -55,17 +56,8 @@ protected:
         setObjectsImports(o);
         objtest::place(hero, CVector(0, 0, 0));
         makeHero(&hero);
-        for (objtest::Walker& c : crowd) {
-            objtest::place(c, CVector(300, 0, 0));
-            c.enableWord = kActorDisabled;
-            c.spawnType = 2;
-            c.addToEndOfList(&gSit->actorList);
-        }
-        for (int i = 0; i < 4; ++i) {
-            objtest::place(points[i], CVector(20.0f + float(i), 0, 4));
-            ASSERT_TRUE(setUp(points[i]));
-            trigger.spawnEmitter[i] = &points[i];
-        }
+        crowd.enlist();
+        for (int i = 0; i < 4; ++i) trigger.spawnEmitter[i] = &points[i];
         trigger.spawnTrigger[0] = &linked;
         ASSERT_TRUE(setUp(trigger));
         gSound->ambientAttenuation = 0;
@@ -73,8 +65,7 @@ protected:
     void TearDown() override {
         gSet->nearCharacterCount = 0;
         gSound->ambientAttenuation = 0;
-        // The crowd is the fixture's own: the mission does not free it.
-        for (objtest::Walker& c : crowd) c.removeFromList();
+        crowd.dismiss();
         ObjectsTest::TearDown();
     }
     // One frame: the scene's fresh active list, the trigger's step; the
@@ -140,7 +131,7 @@ TEST_F(SpawnTriggerTest, AnEmptySecondSlotEndsTheSequenceAfterOneSpawn) {
 
 TEST_F(SpawnTriggerTest, AnArchivedFirstRestOfTenSecondsHoldsItBack) {
     // Loading a mission frees the one before: the crowd steps out meanwhile.
-    for (objtest::Walker& c : crowd) c.removeFromList();
+    crowd.dismiss();
     CSpawnTrigger* read = loadOne<CSpawnTrigger>(
         "CSpawnTrigger", 3,
         {"0\t\t// triggerState", "5,9,5\t\t// triggerSize", "0\t\t// triggerType", "99999.9\t\t// testRadius",
@@ -151,7 +142,7 @@ TEST_F(SpawnTriggerTest, AnArchivedFirstRestOfTenSecondsHoldsItBack) {
     ASSERT_NE(read, nullptr);
     EXPECT_FLOAT_EQ(read->delayTimer, 10.0f);
     trigger.delayTimer = read->delayTimer;
-    for (objtest::Walker& c : crowd) c.addToEndOfList(&gSit->actorList);
+    for (objtest::Walker& c : crowd.creatures) c.addToEndOfList(&gSit->actorList);
     makeHero(&hero);
     int early = 0;
     for (int i = 0; i < 319; ++i) early += frame();
