@@ -73,6 +73,10 @@
 #include "objects/glass/glass.h"
 #include "objects/item/item.h"
 #include "world/water/wateractor.h"
+#include "objects/alarm/alarm.h"
+#include "objects/litebulb/litebulb.h"
+#include "objects/spawn/spawn.h"
+#include "objects/spawn/spawntrigger.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -1481,6 +1485,45 @@ void creditsSeeds() {
     std::string many;
     for (int i = 0; i < 1030; ++i) many += (i % 7 ? "line " : "/bhead ") + std::to_string(i) + "\n";
     seed("credits", "1030_lines.txt", many);
+// The store's blocks: spawn points, spawn triggers at each version, light
+// bulbs at the versions where their keys change (placed), and the alarm
+// behind the props' class byte 4.
+void storeSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CSpawn point;
+    snprintf(point.name, sizeof point.name, "spawnA");
+    point.enemySpawnType = 4;
+    seed("placed", "spawn_v1.txt", placedBlock(point, 1, 17));
+    for (int version : {3, 2, 1}) {
+        CSpawnTrigger t;
+        snprintf(t.name, sizeof t.name, "walkSpawn%d", version);
+        t.triggerType = version;
+        t.delayTimer = 10;
+        t.maxDelayTimer = 20;
+        snprintf(t.wavName, sizeof t.wavName, "store_drone.wav");
+        seed("placed", "spawntrigger_v" + std::to_string(version) + ".txt", placedBlock(t, version, 17));
+    }
+    for (int version : {9, 8, 7, 5, 4, 3, 1}) {
+        CLiteBulb b;
+        snprintf(b.name, sizeof b.name, "bulb%d", version);
+        b.model.setModelName("litebulb.smf");
+        b.lightState = version & 1;
+        b.lightColor = 0xFFB08040u;
+        b.lightPosOffset = CVector(0, -0.5f, 0);
+        snprintf(b.loopWavName, sizeof b.loopWavName, "bulb_hum.wav");
+        snprintf(b.liteOnEvent, sizeof b.liteOnEvent, "CorridorLit");
+        snprintf(b.liteOffEvent, sizeof b.liteOffEvent, "CorridorDark & !ALARM");
+        seed("placed", "litebulb_v" + std::to_string(version) + ".txt", placedBlock(b, version, 17));
+    }
+    const int savedBase = CVorakActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    CAlarm alarm;
+    snprintf(alarm.name, sizeof alarm.name, "alarm");
+    alarm.canBreak = 1;
+    alarm.hitPoints = 6;
+    alarm.alarmState = kAlarmRinging;
+    seed("props", "alarm_v1.txt", machineBlock(4, 1, &CAlarm::fileVersion, alarm));
+    CVorakActor::fileVersion = savedBase;
 }
 
 int main(int argc, char** argv) {
@@ -1526,6 +1569,7 @@ int main(int argc, char** argv) {
     crabSeeds();
     creditsSeeds();
     parasiteSeeds();
+    storeSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -14,7 +14,10 @@
 #include "objects/container/weapcontainer.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
+#include "objects/litebulb/litebulb.h"
 #include "objects/powerup/powerup.h"
+#include "objects/spawn/spawn.h"
+#include "objects/spawn/spawntrigger.h"
 #include "objects/switch/switch.h"
 #include "objects/trigger/trigger.h"
 #include "objects/waypoint/waypoint.h"
@@ -41,6 +44,9 @@ SPlaced placed[] = {
     {"CWeapContainer", &CWeapContainer::registryEntry},
     {"CDecal", &CDecal::registryEntry},
     {"CFlame", &CFlame::registryEntry},
+    {"CSpawn", &CSpawn::registryEntry},
+    {"CSpawnTrigger", &CSpawnTrigger::registryEntry},
+    {"CLiteBulb", &CLiteBulb::registryEntry},
 };
 
 

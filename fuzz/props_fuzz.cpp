@@ -1,7 +1,8 @@
-// The props' archive (breakable props, box actors, items and panes of
-// glass): an input is a class byte (0 a breakable, 1 a box actor, 2 an item,
-// 3 a pane), a version byte (the class's file version from 1 to its current
-// one; the base class reads at its current version) and one actor block of
+// The props' archive (breakable props, box actors, items, panes of glass
+// and alarms): an input is a class byte (0 a breakable, 1 a box actor, 2 an
+// item, 3 a pane, 4 an alarm), a version byte (the class's file version
+// from 1 to its current one; the base class reads at its current version)
+// and one actor block of
 // the mission file's text form, read into a fresh actor of the class. A
 // block that reads is written back, set up (the scratch disc holds the
 // default models) and hit and processed for a few frames. The breakable's
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "fuzz/support/fuzz_support.h"
+#include "objects/alarm/alarm.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/breakable/breakable.h"
 #include "objects/glass/glass.h"
@@ -32,6 +34,7 @@ const Prop kProps[] = {
     {&CBoxActor::fileVersion, 40, [] { return static_cast<CVorakActor*>(new CBoxActor); }},
     {&CItem::fileVersion, 1, [] { return static_cast<CVorakActor*>(new CItem); }},
     {&CGlass::fileVersion, 13, [] { return static_cast<CVorakActor*>(new CGlass); }},
+    {&CAlarm::fileVersion, 1, [] { return static_cast<CVorakActor*>(new CAlarm); }},
 };
 constexpr int kPropCount = int(sizeof kProps / sizeof kProps[0]);
 

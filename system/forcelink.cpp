@@ -31,8 +31,10 @@
 #include "objects/container/weapcontainer.h"
 #include "objects/decal/decal.h"
 #include "objects/flame/flame.h"
+#include "objects/litebulb/litebulb.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
+#include "objects/spawn/spawntrigger.h"
 #include "objects/spinner/spinner.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
@@ -41,6 +43,7 @@
 int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
         new (std::nothrow) CDecal;
+        new (std::nothrow) CLiteBulb;
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
@@ -56,6 +59,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrawlerBoss;
         new (std::nothrow) CParasite;
         new (std::nothrow) CParasiteBoss;
+        new (std::nothrow) CSpawnTrigger;
         new (std::nothrow) CWeapContainer;
     }
     return 1;

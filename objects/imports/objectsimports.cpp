@@ -3,6 +3,8 @@
 #include "objects/imports/objectsimports.h"
 
 #include "effects/fire/fire.h"
+#include "sound/engine/soundengine.h"
+#include "sound/manager/sound.h"
 
 namespace {
 constinit SObjectsImports imports;
@@ -22,5 +24,12 @@ void createExplosion(CVector* position, float radius, float strength, float unus
                      const CVector& direction) {
     gFire->createExplosion(position, radius, strength, unused, kind, direction);
 }
+
+int startSfxOnChannel(void* owner, int channel, const char* sfx) {
+    setNextSfxChannel(channel);
+    return gSound->startSfx(owner, sfx);
+}
+
+void setSfxVolume(int handle, float volume) { setSfxVol(handle, volume); }
 
 }  // namespace objectscalls
