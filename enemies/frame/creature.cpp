@@ -113,12 +113,7 @@ void creatureSenseHero(CCharacter& c, float dt) {
 }
 
 int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus) {
-    if (c.enableWord != kActorEnabled) return 2;
-    if (c.hitPoints > 0.0f) return 0;
-    if (!inFinalPose) return 1;
-    c.hitPoints = 0.0f;
-    creatureAftermath(c, killBonus);
-    return 2;
+    return creatureDeadStateWithBonus(c, inFinalPose, killBonus ? 2 : -1);
 }
 
 int creatureAlliance(const CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
@@ -269,13 +264,7 @@ bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out)
     return !gSet->collisionDetection(q);
 }
 
-void creatureAftermath(CCharacter& c, bool killBonus) {
-    if (c.poolMe) return;
-    if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
-    c.poolMe = 1;
-    c.aiThinking = 1;
-    if (killBonus) gameImports().scoreAddEventBonus(2);
-}
+void creatureAftermath(CCharacter& c, bool killBonus) { creatureAftermathOfKind(c, killBonus ? 2 : -1); }
 
 void creatureSprayBlood(CCharacter& c, SDamageInfo& damage) { c.sprayBlood(damage); }
 
@@ -330,4 +319,21 @@ void creatureRenderOverlay(CCharacter& c, CMaterial& material, float opacity, in
 void creatureMaterial(CMaterial& material, const char* texture) {
     material.setDefaults();
     snprintf(material.diffuseTexture.name, sizeof material.diffuseTexture.name, "%s", texture);
+}
+
+void creatureAftermathOfKind(CCharacter& c, int bonusKind) {
+    if (c.poolMe) return;
+    if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
+    c.poolMe = 1;
+    c.aiThinking = 1;
+    if (bonusKind >= 0) gameImports().scoreAddEventBonus(bonusKind);
+}
+
+int creatureDeadStateWithBonus(CCharacter& c, bool inFinalPose, int bonusKind) {
+    if (c.enableWord != kActorEnabled) return 2;
+    if (c.hitPoints > 0.0f) return 0;
+    if (!inFinalPose) return 1;
+    c.hitPoints = 0.0f;
+    creatureAftermathOfKind(c, bonusKind);
+    return 2;
 }

@@ -206,3 +206,12 @@ bool creatureDrawnThisFrame(const CCharacter& c);
 void creatureRenderOverlay(CCharacter& c, CMaterial& material, float opacity, int destBlend, bool unlit);
 // A material reset to its defaults with a texture name.
 void creatureMaterial(CMaterial& material, const char* texture);
+
+// --- the kill bonus of other kinds ----------------------------------------------------
+
+// The aftermath as creatureAftermath, the kill adding the score event of
+// bonusKind (none below 0).
+void creatureAftermathOfKind(CCharacter& c, int bonusKind);
+// The dead state of the frame (creatureDeadState) for a species whose kill
+// adds the score event of bonusKind.
+int creatureDeadStateWithBonus(CCharacter& c, bool inFinalPose, int bonusKind);
