@@ -30,6 +30,9 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/dog/dog.h"
+#include "enemies/dogboss/dogboss.h"
+#include "enemies/piranha/piranha.h"
 #include "objects/barrier/barrier.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
@@ -648,6 +651,29 @@ void crabSeeds() {
     for (int i = 0; i < CCrawlerBoss::kRocks; ++i) brute.rockList[i].startPos = CVector(40.0f + 5.0f * float(i), 14.0f, 4.0f);
     seed("creature", "crawlerboss_v2.txt", creatureBlock(2, brute));
     seed("creature", "crawlerboss_v1.txt", creatureBlock(1, brute));
+}
+
+// The dogs' and piranhas' blocks for the creatures' harness: a dog, dog
+// bosses of version 3 (both guardians), 2 (the first) and 1 (neither), and
+// a piranha.
+void dogSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CDog dog;
+    snprintf(dog.name, sizeof dog.name, "dog1");
+    seed("creature", "dog_v1.txt", creatureBlock(1, dog));
+    CBeast first, second;
+    snprintf(first.name, sizeof first.name, "guard_west");
+    snprintf(second.name, sizeof second.name, "guard_east");
+    CDogBoss boss;
+    snprintf(boss.name, sizeof boss.name, "hound");
+    boss.guardian1 = &first;
+    boss.guardian2 = &second;
+    seed("creature", "dogboss_v3.txt", creatureBlock(3, boss));
+    seed("creature", "dogboss_v2.txt", creatureBlock(2, boss));
+    seed("creature", "dogboss_v1.txt", creatureBlock(1, boss));
+    CPiranha piranha;
+    snprintf(piranha.name, sizeof piranha.name, "piranha1");
+    seed("creature", "piranha_v1.txt", creatureBlock(1, piranha));
 }
 
 void placedSeeds() {
@@ -1468,6 +1494,7 @@ int main(int argc, char** argv) {
     fxSeeds();
     saveSeeds();
     crabSeeds();
+    dogSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -213,10 +213,9 @@ void CDogBoss::advanceAnimation(float time, int) {
 
 // --- the phase machine ---------------------------------------------------------------------
 
-bool CDogBoss::arrived() const {
-    const CVector here = location.pos();
-    const CVector off = desiredDestination - here;
-    if (std::fabs(off.y) <= 3.0f && off.x * off.x + off.z * off.z <= 4.0f) return true;
+bool CDogBoss::arrived() {
+    if (atDest(desiredDestination, 2.0f, 3.0f)) return true;
+    const CVector off = desiredDestination - location.pos();
     // A boss whose travel does not run along z never meets a destination that
     // only sets z: it stops where it passes the destination along its travel.
     const CVector flat(chargeVelocity.x, 0.0f, chargeVelocity.z);

@@ -131,7 +131,7 @@ private:
     void decide();
     void startWalkBack();
     // True once the boss is at desiredDestination or has passed it along chargeVelocity.
-    bool arrived() const;
+    bool arrived();
     void stopProjectile(SDogBossProjectile& p);
     void killBolt();
 };
