@@ -490,9 +490,7 @@ void CDog::startDying(int type) {
 
 void CDog::getHurt(SDamageInfo& damage) {
     const int type = damage.damageType;
-    if (!wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return;
-    CCharacter::getHurt(damage);
-    if (damage.damageType == kDamageRefused || damage.attacker == this || getDeadState() != 0) return;
+    if (!creatureHurtReaches(*this, damage)) return;
     if (type == kDamageSonic) {
         if (motionState() != kDogSonic && hitPoints > 0.0f) {
             setState(kDogSonic);
@@ -500,11 +498,7 @@ void CDog::getHurt(SDamageInfo& damage) {
         }
         return;
     }
-    damage.appliedAmount = damage.amount;
-    damage.stopped = true;
-    damage.notifyAttacker(this);
-    sprayBlood(damage);
-    hitPoints -= damage.amount;
+    creatureTakeHit(*this, damage);
     if ((type == kDamageFire || type == kDamageExplosion || damage.weaponType == 10) && !onFire) {
         setOnFireByBone(damage.amount);
         burnTime = 0.0f;

@@ -511,21 +511,9 @@ void CDogBoss::say(int voice) {
             creatureBossCry(attackSfx, attackSfxIndex, sound);
             return;
         }
-        case kVoiceAmbient:
-            if (creatureSfxPlays(ambientVoiceHandle)) return;
-            snprintf(sound, sizeof sound, "boss_dog-ambient-a-0%d.wav", iRand(1, 3));
-            ambientVoiceHandle = startSfxNonSpatialized(sound);
+        default:
+            if (!creatureBossLine(*this, voice, "boss_dog")) saySomething(voice, "boss_dog");
             return;
-        case kVoiceHurt:
-            if (creatureSfxPlays(lastVoiceHandle)) return;
-            snprintf(sound, sizeof sound, "boss_dog-hurt-a-0%d.wav", iRand(1, 3));
-            lastVoiceHandle = startSfxNonSpatialized(sound);
-            return;
-        case kVoiceDie:
-            if (creatureSfxPlays(lastVoiceHandle)) gameImports().killSfx(lastVoiceHandle);
-            lastVoiceHandle = startSfxNonSpatialized("boss_dog-die-a-01.wav");
-            return;
-        default: saySomething(voice, "boss_dog"); return;
     }
 }
 

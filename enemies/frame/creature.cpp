@@ -337,3 +337,40 @@ int creatureDeadStateWithBonus(CCharacter& c, bool inFinalPose, int bonusKind) {
     creatureAftermathOfKind(c, bonusKind);
     return 2;
 }
+
+bool creatureHurtReaches(CCharacter& c, SDamageInfo& damage) {
+    const int type = damage.damageType;
+    if (!c.wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return false;
+    c.CCharacter::getHurt(damage);
+    return damage.damageType != kDamageRefused && damage.attacker != &c && c.getDeadState() == 0;
+}
+
+void creatureTakeHit(CCharacter& c, SDamageInfo& damage) {
+    damage.appliedAmount = damage.amount;
+    damage.stopped = true;
+    damage.notifyAttacker(&c);
+    c.sprayBlood(damage);
+    c.hitPoints -= damage.amount;
+}
+
+bool creatureBossLine(CCharacter& c, int voice, const char* speaker) {
+    char sound[64];
+    switch (voice) {
+        case kVoiceAmbient:
+            if (creatureSfxPlays(c.ambientVoiceHandle)) return true;
+            snprintf(sound, sizeof sound, "%s-ambient-a-0%d.wav", speaker, iRand(1, 3));
+            c.ambientVoiceHandle = startSfxNonSpatialized(sound);
+            return true;
+        case kVoiceHurt:
+            if (creatureSfxPlays(c.lastVoiceHandle)) return true;
+            snprintf(sound, sizeof sound, "%s-hurt-a-0%d.wav", speaker, iRand(1, 3));
+            c.lastVoiceHandle = startSfxNonSpatialized(sound);
+            return true;
+        case kVoiceDie:
+            if (creatureSfxPlays(c.lastVoiceHandle)) gameImports().killSfx(c.lastVoiceHandle);
+            snprintf(sound, sizeof sound, "%s-die-a-01.wav", speaker);
+            c.lastVoiceHandle = startSfxNonSpatialized(sound);
+            return true;
+        default: return false;
+    }
+}

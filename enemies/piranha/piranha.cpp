@@ -339,9 +339,7 @@ int CPiranha::getBodyState(float) {
 
 void CPiranha::getHurt(SDamageInfo& damage) {
     const int type = damage.damageType;
-    if (!wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return;
-    CCharacter::getHurt(damage);
-    if (damage.damageType == kDamageRefused || damage.attacker == this || getDeadState() != 0) return;
+    if (!creatureHurtReaches(*this, damage)) return;
     if (type == kDamageSonic) {
         if (motionState() != kPiranhaSonic) {
             setState(kPiranhaSonic);
@@ -349,13 +347,9 @@ void CPiranha::getHurt(SDamageInfo& damage) {
         }
         return;
     }
-    damage.appliedAmount = damage.amount;
-    damage.stopped = true;
-    damage.notifyAttacker(this);
-    sprayBlood(damage);
+    creatureTakeHit(*this, damage);
     knockSpeed = fRand(20.0f, 25.0f);
     knockDirection = creatureKnockDirection(*this, damage.attackVectorA, knockSpeed);
-    hitPoints -= damage.amount;
     if ((type == kDamageFire || type == kDamageExplosion || damage.weaponType == 10) && !burning) {
         setOnFireByBone(damage.amount);
         aiTimers[kEvadeTimer] = 10.0f;
