@@ -5,6 +5,7 @@
 
 #include "enemies/frame/creature.h"
 #include "enemies/piranha/piranha.h"
+#include "objects/door/door.h"
 #include "render/facade/mini3d.h"
 #include "tests/enemies/creature_fixture.h"
 #include "tests/enemies/standin_hero.h"
@@ -22,6 +23,12 @@ public:
         onFire = 1;
         burning = 1;
     }
+};
+
+// A closed door that is solid in its box.
+class CTestDoor : public CDoor {
+public:
+    bool collideWithMe(CCollisionInfo& q) override { return collideWithMyBoundingBox(q); }
 };
 
 class PiranhaTest : public CreatureWorld {
@@ -214,4 +221,26 @@ TEST_F(PiranhaTest, ADoorBumpForgetsTheVictimAndHeadsForTheSpawnPoint) {
     p->getDesiredGoal(0.0f);
     EXPECT_EQ(p->goal, kGoalAttack);
     EXPECT_EQ(p->bumpedFlag, 0);
+}
+
+TEST_F(PiranhaTest, WalkingIntoADoorIsABump) {
+    CPiranha* p = creature<CPiranha>(CVector(60.0f, 0.0f, -10.0f), kFacingPlusX);
+    auto* door = new CTestDoor;
+    snprintf(door->name, sizeof door->name, "door");
+    owned.emplace_back(door);
+    door->warpTo(CVector(62.0f, 0.0f, -10.0f), CVector(0, 0, 0));
+    CBoundingBox3D box;
+    box.min = CVector(-0.25f, 0, -3);
+    box.max = CVector(0.25f, 5, 3);
+    door->setBoundingBox(box);
+    door->removeFromBsp();
+    door->insertIntoBsp();
+    p->bumpedFlag = 0;
+    for (int i = 0; i < 10 && !p->bumpedFlag; ++i) {
+        p->moveDelta = CVector(0, 0, 0.4f);  // ahead, in its own axes
+        p->collisionOff = 1;
+        p->handleCollisionDetection(kPiranhaWalk, kFrame);
+    }
+    EXPECT_EQ(p->bumpedFlag, 1);
+    EXPECT_LT(p->location.x, 62.0f - 0.25f);
 }
