@@ -25,12 +25,16 @@
 #include "bench/baregl.h"
 #include "bench/inturn.h"
 #include "characters/character/character.h"
+#include "effects/particles/particles.h"
 #include "enemies/beast/beast.h"
 #include "enemies/crab/crab.h"
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/dog/dog.h"
+#include "enemies/dogboss/dogboss.h"
+#include "enemies/piranha/piranha.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -498,6 +502,18 @@ std::vector<std::unique_ptr<CCharacter>>& parasitesAndBoss() {
     if (!all.empty()) return all;
     CCharacter* hero = gHeroList[0];
     uint32_t seed = 5151;
+namespace {
+
+constexpr int kDogs = 20, kPiranhas = 20;
+
+// The dogs and piranhas around the hero on the terrace, within their guard
+// distance (64), and the dog boss behind them facing the walkway, all set up
+// as the mission sets them up.
+std::vector<std::unique_ptr<CCharacter>>& dogsAndPiranhas() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 5050;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1 << 24);
@@ -528,6 +544,21 @@ std::vector<std::unique_ptr<CCharacter>>& parasitesAndBoss() {
     boss->warpTo(hero->location.pos() + CVector(16.0f, 1.0f, 0.0f), CVector(0.0f, -1.5707963f, 0.0f));
     boss->setupUngracefully();
     boss->insertIntoBsp();
+    for (int i = 0; i < kDogs + kPiranhas; ++i) {
+        CCharacter* c = i < kDogs ? static_cast<CCharacter*>(new CDog) : static_cast<CCharacter*>(new CPiranha);
+        snprintf(c->name, sizeof c->name, "%s%d", i < kDogs ? "dog" : "piranha", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        c->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        c->setupUngracefully();
+        c->insertIntoBsp();
+        all.emplace_back(c);
+    }
+    auto* boss = new CDogBoss;
+    snprintf(boss->name, sizeof boss->name, "hound");
+    boss->warpTo(hero->location.pos() + CVector(0.0f, 0.5f, -14.0f), CVector(0.0f, 0.0f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    boss->phase = kDogPhaseBolt;
     all.emplace_back(boss);
     return all;
 }
@@ -565,5 +596,43 @@ void BM_ParasitesAndTheBossVolley(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_ParasitesAndTheBossVolley)->Unit(benchmark::kMillisecond);
+// One frame of them all with every dog's spit in flight at the hero and the
+// boss's five projectiles and its tail bolt under way: senses and goals,
+// steering, bites, the spits' and projectiles' flights and hits, the bolt's
+// ray, capsule steps and animation.
+void BM_DogsPiranhasAndTheDogBossHuntTheHero(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CCharacter>>& all = dogsAndPiranhas();
+    CCharacter* hero = gHeroList[0];
+    auto* boss = static_cast<CDogBoss*>(all.back().get());
+    const float dt = 1.0f / 30.0f;
+    int hunting = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kDogs; ++i) {
+            auto* dog = static_cast<CDog*>(all[size_t(i)].get());
+            dog->spitActive = 1;
+            dog->spitLife = 2.0f;
+            dog->spitPosition = dog->location.pos() + CVector(0.0f, 1.5f, 0.0f);
+            const CVector to = hero->boundsCentre - dog->spitPosition;
+            dog->spitVelocity = to * (20.0f / (to.length() + 1e-6f));
+        }
+        for (int i = 0; i < CDogBoss::kProjectiles; ++i)
+            if (!boss->projectiles[i].active) boss->startProjectile(i % 2);
+        if (!(boss->boltEffect && isEffectActive(boss->boltEffect))) boss->startTailBolt();
+        state.ResumeTiming();
+        hunting = 0;
+        for (auto& c : all) {
+            c->updateLastFrameNumberVisible();
+            c->process(dt);
+            hunting += c->victimInfo.victim != nullptr;
+        }
+        benchmark::DoNotOptimize(hunting);
+    }
+    state.counters["creatures"] = kDogs + kPiranhas + 1;
+    state.counters["hunting"] = hunting;
+    reportBudget(state);
+}
+BENCHMARK(BM_DogsPiranhasAndTheDogBossHuntTheHero)->Unit(benchmark::kMillisecond);
 
 }  // namespace

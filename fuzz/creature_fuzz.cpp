@@ -2,8 +2,8 @@
 // file version, 1 to 19, and the creature class's, taken modulo its current
 // version) and one actor block of the mission file's text form, read into a
 // fresh creature of the class the block names (a beast boss, a crab, a crab
-// boss, a crawler, a crawler boss, a parasite or a parasite boss; a beast
-// otherwise). A block that reads is written back.
+// boss, a crawler, a crawler boss, a parasite, a parasite boss, a dog, a dog
+// boss or a piranha; a beast otherwise). A block that reads is written back.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +15,9 @@
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
+#include "enemies/dog/dog.h"
+#include "enemies/dogboss/dogboss.h"
+#include "enemies/piranha/piranha.h"
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
@@ -52,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (fuzz::blockNames(text, length, "CParasite")) {
         type = &CParasite::registryEntry;
         make = [] { return static_cast<CVorakActor*>(new CParasite); };
+    } else if (fuzz::blockNames(text, length, "CDogBoss")) {
+        type = &CDogBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CDogBoss); };
+    } else if (fuzz::blockNames(text, length, "CDog")) {
+        type = &CDog::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CDog); };
+    } else if (fuzz::blockNames(text, length, "CPiranha")) {
+        type = &CPiranha::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CPiranha); };
     }
     const int savedBase = CVorakActor::fileVersion, savedCharacter = CCharacter::fileVersion;
     const int savedClass = *type->fileVersion;

@@ -32,6 +32,9 @@
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
+#include "enemies/dog/dog.h"
+#include "enemies/dogboss/dogboss.h"
+#include "enemies/piranha/piranha.h"
 #include "objects/barrier/barrier.h"
 #include "objects/decal/decal.h"
 #include "objects/flame/flame.h"
@@ -669,6 +672,27 @@ void parasiteSeeds() {
     CParasiteBoss boss;
     snprintf(boss.name, sizeof boss.name, "ParasiteBoss1");
     seed("creature", "parasiteboss_v1.txt", creatureBlock(1, boss));
+// The dogs' and piranhas' blocks for the creatures' harness: a dog, dog
+// bosses of version 3 (both guardians), 2 (the first) and 1 (neither), and
+// a piranha.
+void dogSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CDog dog;
+    snprintf(dog.name, sizeof dog.name, "dog1");
+    seed("creature", "dog_v1.txt", creatureBlock(1, dog));
+    CBeast first, second;
+    snprintf(first.name, sizeof first.name, "guard_west");
+    snprintf(second.name, sizeof second.name, "guard_east");
+    CDogBoss boss;
+    snprintf(boss.name, sizeof boss.name, "hound");
+    boss.guardian1 = &first;
+    boss.guardian2 = &second;
+    seed("creature", "dogboss_v3.txt", creatureBlock(3, boss));
+    seed("creature", "dogboss_v2.txt", creatureBlock(2, boss));
+    seed("creature", "dogboss_v1.txt", creatureBlock(1, boss));
+    CPiranha piranha;
+    snprintf(piranha.name, sizeof piranha.name, "piranha1");
+    seed("creature", "piranha_v1.txt", creatureBlock(1, piranha));
 }
 
 void placedSeeds() {
@@ -1570,6 +1594,7 @@ int main(int argc, char** argv) {
     creditsSeeds();
     parasiteSeeds();
     storeSeeds();
+    dogSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -26,6 +26,9 @@
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
+#include "enemies/dog/dog.h"
+#include "enemies/dogboss/dogboss.h"
+#include "enemies/piranha/piranha.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
@@ -57,6 +60,9 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrabBoss;
         new (std::nothrow) CCrawler;
         new (std::nothrow) CCrawlerBoss;
+        new (std::nothrow) CDog;
+        new (std::nothrow) CDogBoss;
+        new (std::nothrow) CPiranha;
         new (std::nothrow) CParasite;
         new (std::nothrow) CParasiteBoss;
         new (std::nothrow) CSpawnTrigger;

@@ -439,9 +439,7 @@ bool CBeast::tryToEvade() {
 
 void CBeast::getHurt(SDamageInfo& damage) {
     const int type = damage.damageType;
-    if (!wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return;
-    CCharacter::getHurt(damage);
-    if (damage.damageType == kDamageRefused || damage.attacker == this || getDeadState() != 0) return;
+    if (!creatureHurtReaches(*this, damage)) return;
     if (type == kDamageSonic) {
         if (motionState() != kBeastSonic && hitPoints > 0.0f) {
             setState(kBeastSonic);
@@ -449,11 +447,7 @@ void CBeast::getHurt(SDamageInfo& damage) {
         }
         return;
     }
-    damage.appliedAmount = damage.amount;
-    damage.stopped = true;
-    damage.notifyAttacker(this);
-    sprayBlood(damage);
-    hitPoints -= damage.amount;
+    creatureTakeHit(*this, damage);
     creatureCatchFire(*this, damage);
     if (hitPoints <= 0.0f) {
         hitPoints = 0.0f;

@@ -542,21 +542,9 @@ void CCrawlerBoss::say(int voice) {
             snprintf(sound, sizeof sound, "boss_crawler-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 3) : iRand(4, 6));
             creatureBossCry(hAttackSfx, ptr, sound);
             return;
-        case kVoiceAmbient:
-            if (sfxActive(ambientVoiceHandle)) return;
-            snprintf(sound, sizeof sound, "boss_crawler-ambient-a-0%d.wav", iRand(1, 3));
-            ambientVoiceHandle = startSfxNonSpatialized(sound);
+        default:
+            if (!creatureBossLine(*this, voice, "boss_crawler")) saySomething(voice, "boss_crawler");
             return;
-        case kVoiceHurt:
-            if (sfxActive(lastVoiceHandle)) return;
-            snprintf(sound, sizeof sound, "boss_crawler-hurt-a-0%d.wav", iRand(1, 3));
-            lastVoiceHandle = startSfxNonSpatialized(sound);
-            return;
-        case kVoiceDie:
-            if (sfxActive(lastVoiceHandle)) gameImports().killSfx(lastVoiceHandle);
-            lastVoiceHandle = startSfxNonSpatialized("boss_crawler-die-a-01.wav");
-            return;
-        default: saySomething(voice, "boss_crawler"); return;
     }
 }
 

@@ -114,12 +114,7 @@ void creatureSenseHero(CCharacter& c, float dt) {
 }
 
 int creatureDeadState(CCharacter& c, bool inFinalPose, bool killBonus) {
-    if (c.enableWord != kActorEnabled) return 2;
-    if (c.hitPoints > 0.0f) return 0;
-    if (!inFinalPose) return 1;
-    c.hitPoints = 0.0f;
-    creatureAftermath(c, killBonus);
-    return 2;
+    return creatureDeadStateWithBonus(c, inFinalPose, killBonus ? 2 : -1);
 }
 
 int creatureAlliance(const CCharacter* other) { return other && other->holdPosActive ? 100 : -100; }
@@ -270,13 +265,7 @@ bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out)
     return !gSet->collisionDetection(q);
 }
 
-void creatureAftermath(CCharacter& c, bool killBonus) {
-    if (c.poolMe) return;
-    if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
-    c.poolMe = 1;
-    c.aiThinking = 1;
-    if (killBonus) gameImports().scoreAddEventBonus(2);
-}
+void creatureAftermath(CCharacter& c, bool killBonus) { creatureAftermathOfKind(c, killBonus ? 2 : -1); }
 
 void creatureSprayBlood(CCharacter& c, SDamageInfo& damage) { c.sprayBlood(damage); }
 
@@ -352,4 +341,56 @@ bool creatureCatchFire(CCharacter& c, const SDamageInfo& damage) {
     c.setOnFireByBone(damage.amount);
     c.burnTime = 0.0f;
     return true;
+void creatureAftermathOfKind(CCharacter& c, int bonusKind) {
+    if (c.poolMe) return;
+    if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
+    c.poolMe = 1;
+    c.aiThinking = 1;
+    if (bonusKind >= 0) gameImports().scoreAddEventBonus(bonusKind);
+}
+
+int creatureDeadStateWithBonus(CCharacter& c, bool inFinalPose, int bonusKind) {
+    if (c.enableWord != kActorEnabled) return 2;
+    if (c.hitPoints > 0.0f) return 0;
+    if (!inFinalPose) return 1;
+    c.hitPoints = 0.0f;
+    creatureAftermathOfKind(c, bonusKind);
+    return 2;
+}
+
+bool creatureHurtReaches(CCharacter& c, SDamageInfo& damage) {
+    const int type = damage.damageType;
+    if (!c.wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return false;
+    c.CCharacter::getHurt(damage);
+    return damage.damageType != kDamageRefused && damage.attacker != &c && c.getDeadState() == 0;
+}
+
+void creatureTakeHit(CCharacter& c, SDamageInfo& damage) {
+    damage.appliedAmount = damage.amount;
+    damage.stopped = true;
+    damage.notifyAttacker(&c);
+    c.sprayBlood(damage);
+    c.hitPoints -= damage.amount;
+}
+
+bool creatureBossLine(CCharacter& c, int voice, const char* speaker) {
+    char sound[64];
+    switch (voice) {
+        case kVoiceAmbient:
+            if (creatureSfxPlays(c.ambientVoiceHandle)) return true;
+            snprintf(sound, sizeof sound, "%s-ambient-a-0%d.wav", speaker, iRand(1, 3));
+            c.ambientVoiceHandle = startSfxNonSpatialized(sound);
+            return true;
+        case kVoiceHurt:
+            if (creatureSfxPlays(c.lastVoiceHandle)) return true;
+            snprintf(sound, sizeof sound, "%s-hurt-a-0%d.wav", speaker, iRand(1, 3));
+            c.lastVoiceHandle = startSfxNonSpatialized(sound);
+            return true;
+        case kVoiceDie:
+            if (creatureSfxPlays(c.lastVoiceHandle)) gameImports().killSfx(c.lastVoiceHandle);
+            snprintf(sound, sizeof sound, "%s-die-a-01.wav", speaker);
+            c.lastVoiceHandle = startSfxNonSpatialized(sound);
+            return true;
+        default: return false;
+    }
 }

@@ -214,3 +214,28 @@ void creatureRenderProjectile(const CModelInstance& model, const CVector& at, co
 // creature that is not yet burning alight on its bones: burnTime starts at
 // 0. True when it did.
 bool creatureCatchFire(CCharacter& c, const SDamageInfo& damage);
+
+// --- the kill bonus of other kinds ----------------------------------------------------
+
+// The aftermath as creatureAftermath, the kill adding the score event of
+// bonusKind (none below 0).
+void creatureAftermathOfKind(CCharacter& c, int bonusKind);
+// The dead state of the frame (creatureDeadState) for a species whose kill
+// adds the score event of bonusKind.
+int creatureDeadStateWithBonus(CCharacter& c, bool inFinalPose, int bonusKind);
+
+// --- the shared steps of hurt and of a boss's voice ------------------------------------
+
+// The opening of a species' hurt: a creature unseen in this frame and the
+// last takes only stakes, blasts and sonic; then the character's own hurt.
+// False when the hit ends there: refused, its own, or the creature no
+// longer alive.
+bool creatureHurtReaches(CCharacter& c, SDamageInfo& damage);
+// The hit taken as it came: its amount applied and the hit stopped, the
+// attacker told, blood sprayed, the hit points lowered by the amount.
+void creatureTakeHit(CCharacter& c, SDamageInfo& damage);
+// A boss's ambient (1), hurt (9) and death (11) lines, "SPEAKER-ambient-a-0N.wav"
+// and "SPEAKER-hurt-a-0N.wav" (N 1 to 3, each only while its handle is
+// quiet) and "SPEAKER-die-a-01.wav" (cutting a line still playing), without
+// a position. False for every other voice.
+bool creatureBossLine(CCharacter& c, int voice, const char* speaker);

@@ -357,11 +357,15 @@ bool writeMission(const SMissionText& mission, COutStream& out, std::string* err
         std::string text = writeBlock(actor, &references);
         deleteActor(actor);
         for (const auto& [name, value] : a.properties) {
-            std::string description;
+            // A name that is itself a description ("guardian #1") names that
+            // line; otherwise "DESCRIPTION#N" names the N-th so described.
+            std::string description = name;
             int nth = 1;
-            splitPropertyName(name, &description, &nth);
+            bool replaced = replaceArchivedValue(&text, description, nth, value);
+            if (!replaced && splitPropertyName(name, &description, &nth))
+                replaced = replaceArchivedValue(&text, description, nth, value);
             const std::string owner = "actor \"" + a.name + "\" of class " + a.className;
-            if (!replaceArchivedValue(&text, description, nth, value)) {
+            if (!replaced) {
                 *error = owner + " has no property " + name;
                 return false;
             }

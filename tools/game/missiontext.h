@@ -17,7 +17,9 @@
 //                                   VALUE in the archive's own text form;
 //                                   NAME may be quoted (a description with
 //                                   blanks), and "NAME#N" is the N-th (from
-//                                   1) of a repeated description
+//                                   1) of a repeated description (a NAME
+//                                   that is a whole description, such as
+//                                   "guardian #1", names that line)
 //     hero "NAME"               the actor that becomes the hero: a character
 //
 // The property lines belong to the last actor and may be left out (the
