@@ -27,6 +27,10 @@
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
+#include "objects/envobstacle/envobstacle.h"
+#include "objects/envturret/envturret.h"
+#include "objects/mine/mine.h"
+#include "objects/turret/turret.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spinner/spinner.h"
@@ -48,6 +52,10 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrabBoss;
         new (std::nothrow) CCrawler;
         new (std::nothrow) CCrawlerBoss;
+        new (std::nothrow) CMine;
+        new (std::nothrow) CTurret;
+        new (std::nothrow) CEnvTurret;
+        new (std::nothrow) CEnvObstacle;
         new (std::nothrow) CWeapContainer;
     }
     return 1;
