@@ -330,7 +330,8 @@ void CTurret::positionTurret(float dt) {
     if (target) {
         CVector points[kActorMaxAimPoints];
         const int n = target->getAimPoint(points);
-        aimPos = n > 0 ? points[n - 1] : target->boundsCentre;
+        // Aim points are in the target's body frame.
+        aimPos = n > 0 ? target->location.pos() + target->dirMat.xformB2I(points[n - 1]) : target->boundsCentre;
     }
     pitchTurret(dt);
     rotateTurret(dt);
