@@ -202,6 +202,10 @@ void CEnvObstacle::prepareLaser() {
 
 bool CEnvObstacle::setup(char* errorText, CStrList& cacheList) {
     if (!CVorakActor::setup(errorText, cacheList)) return false;
+    // A record's marker is never an actor.
+    for (CVorakActor*& p : pathPoint)
+        if (isActorPtrMarker(p)) p = nullptr;
+    if (isActorPtrMarker(targetActor)) targetActor = nullptr;
     CVorakActor* start = nullptr;
     if (randomStart) {
         if (numPoints > 0) {
@@ -222,12 +226,14 @@ bool CEnvObstacle::setup(char* errorText, CStrList& cacheList) {
         case kLightning:
             objectsImports().cacheEffect("lightninghit.fx");
             model.setModelName("drone.smf");
+            CMini3D::texture(&lightningTex, 0);
             break;
         case kLaser:
             prepareLaser();
             objectsImports().cacheEffect("laserHitYellow.fx");
             objectsImports().cacheEffect("laserHit.fx");
             objectsImports().cacheEffect("blackSmokeGC.fx");
+            for (textureStruct* t : {&laserTex, &laserTexRed, &scorchMarkTex}) CMini3D::texture(t, 0);
             break;
         case kBlade: model.setModelName("drone_blades.smf"); break;
         case kFlamer:

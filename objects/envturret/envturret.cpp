@@ -116,6 +116,7 @@ bool CEnvTurret::setup(char* errorText, CStrList& cacheList) {
         intactPart = model.findPartByName(info.intact, 0);
         brokenPart = model.findPartByName(info.broken, 0);
         if (brokenPart >= 0) model.setPartStatus(brokenPart, false);
+        if (type == kLaser) CMini3D::texture(&laserTex, 0);
     }
     deathEffect = 0;
     objectsImports().cacheEffect(kTurretDeathFxFilename);

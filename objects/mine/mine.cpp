@@ -24,6 +24,7 @@ constexpr float kLeapRiseRate = 2.5f;
 constexpr float kBeepDistance = 25.0f;
 constexpr float kFallModeRadius = 3.0f;
 constexpr float kPushStrength = 10.0f;
+constexpr int kPurposeBlast = 2;  // the blast's query: as explosions
 constexpr int kPurposeBullet = 5;
 constexpr unsigned kGlowColour = 0xFFFF6464u;  // alpha, red, green, blue
 constexpr float kGlowSize = 10.0f;
@@ -143,6 +144,7 @@ void CMine::detonateNow() {
         if (len > 0.0f) push = d * (kPushStrength / len);
     }
     CCollisionInfo q;
+    q.purpose = kPurposeBlast;
     q.setupSphere(location.pos(), triggerRadius);
     q.ignoreActor(this);
     SDamageInfo hit;

@@ -143,6 +143,7 @@ void CTurret::archive() {
 
 bool CTurret::setup(char* errorText, CStrList& cacheList) {
     if (!CVorakActor::setup(errorText, cacheList)) return false;
+    if (isActorPtrMarker(target)) target = nullptr;  // a record's marker is never an actor
     model.preCache();
     setBoundingBox(model.getGoodBoundingBox());
     const CSkeleton* skeleton = model.getSkeletonPtr();

@@ -67,6 +67,7 @@ TEST_F(MineTest, AHeroJustInsideTheTriggerRadiusStartsTheLeapAndTheBlastFollowsA
         EXPECT_FLOAT_EQ(d.hit.amount, 10.0f);
         EXPECT_EQ(d.hit.attacker, &m);
         EXPECT_FLOAT_EQ(d.query.radius, 7.0f);
+        EXPECT_EQ(d.query.purpose, 2);  // as explosions: what blasts reach
         EXPECT_TRUE(d.query.isActorIgnored(&m));
         EXPECT_EQ(log().effectCount("bouncingBetty.fx"), 1);
         EXPECT_EQ(startedCount("EXPLODE?.WAV@3"), 1);
