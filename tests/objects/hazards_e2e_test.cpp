@@ -26,7 +26,9 @@ constexpr int kDestroyedFrame = 440;
 // The samples (data/sounds.txt): the sentry's start 900 Hz and reload
 // 300 Hz, the mine's beeps 1800 and 2000 Hz, the drone's stun 330 Hz.
 const std::vector<double> kSentryHz = {900.0};
+const std::vector<double> kReloadHz = {300.0};
 const std::vector<double> kBeepHz = {1800.0, 2000.0};
+const std::vector<double> kStunHz = {330.0};
 
 class HazardsEndToEnd : public ScratchMissionRun {
 protected:
@@ -52,6 +54,8 @@ TEST_F(HazardsEndToEnd, TheMineLeapsTheTurretFiresAndBlowsApartAndTheDronesStrik
     ASSERT_FALSE(heard.empty());
     EXPECT_GT(loudestTone(heard, kSentryHz), 50.0) << "the sentry's fire is not heard";
     EXPECT_GT(loudestTone(heard, kBeepHz), 50.0) << "the mine's beep is not heard";
+    EXPECT_GT(loudestTone(heard, kReloadHz), 50.0) << "the sentry's reload is not heard";
+    EXPECT_GT(loudestTone(heard, kStunHz), 50.0) << "the stunned drone is not heard";
 
     expectSameRuns(kFrames);
 }
