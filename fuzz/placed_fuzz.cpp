@@ -9,6 +9,8 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "objects/barrier/barrier.h"
+#include "objects/decal/decal.h"
+#include "objects/flame/flame.h"
 #include "objects/container/weapcontainer.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
@@ -37,6 +39,8 @@ SPlaced placed[] = {
     {"CSwitch", &CSwitch::registryEntry},
     {"CPowerup", &CPowerup::registryEntry},
     {"CWeapContainer", &CWeapContainer::registryEntry},
+    {"CDecal", &CDecal::registryEntry},
+    {"CFlame", &CFlame::registryEntry},
 };
 
 

@@ -27,22 +27,26 @@
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
+#include "objects/decal/decal.h"
 #include "objects/envobstacle/envobstacle.h"
 #include "objects/envturret/envturret.h"
+#include "objects/flame/flame.h"
 #include "objects/mine/mine.h"
-#include "objects/turret/turret.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spinner/spinner.h"
+#include "objects/turret/turret.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
 #include "world/water/wateractor.h"
 
 int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
+        new (std::nothrow) CDecal;
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
+        new (std::nothrow) CFlame;
         new (std::nothrow) CPendulum;
         new (std::nothrow) CBoxActor;
         new (std::nothrow) CPowerup;
