@@ -80,6 +80,10 @@
 #include "objects/litebulb/litebulb.h"
 #include "objects/spawn/spawn.h"
 #include "objects/spawn/spawntrigger.h"
+#include "objects/envobstacle/envobstacle.h"
+#include "objects/envturret/envturret.h"
+#include "objects/mine/mine.h"
+#include "objects/turret/turret.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -1549,6 +1553,54 @@ void storeSeeds() {
     seed("props", "alarm_v1.txt", machineBlock(4, 1, &CAlarm::fileVersion, alarm));
     CVorakActor::fileVersion = savedBase;
 }
+// Emplacement, built-in turret, drone and mine blocks written by the archive
+// at each version it reads, behind the class byte and the version byte.
+namespace {
+void hazardSeeds() {
+    fuzz::setUp(installSystemHooks);
+    const int savedBase = CVorakActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    for (int version : {1, 2, 3}) {
+        CTurret t;
+        snprintf(t.name, sizeof t.name, "sentry%d", version);
+        t.turretClass = version;
+        t.range = 12.0f;
+        t.fireRate = 4.0f;
+        t.maxAmmoCount = 6;
+        seed("hazards", "turret_v" + std::to_string(version) + ".txt", machineBlock(0, version, &CTurret::fileVersion, t));
+    }
+    for (int version : {1, 2, 3, 4}) {
+        CEnvTurret t;
+        snprintf(t.name, sizeof t.name, "gun%d", version);
+        t.type = version % 3;
+        t.fireRate = 10.0f;
+        t.fireOnTime = 1.5f;
+        t.fireOffTime = 1.0f;
+        seed("hazards", "envturret_v" + std::to_string(version) + ".txt",
+             machineBlock(1, version, &CEnvTurret::fileVersion, t));
+    }
+    for (int version : {1, 2, 4, 5, 6, 7})
+        for (int kind = 0; kind < 4; ++kind) {
+            CEnvObstacle d;
+            snprintf(d.name, sizeof d.name, "drone%d", version);
+            d.ObstacleType = kind;
+            d.numPoints = kind == 1 ? 0 : 3;
+            d.speed = 4.0f;
+            d.laserOnTime = 1.5f;
+            d.laserOffTime = 1.0f;
+            d.damageStrength = 2.0f;
+            seed("hazards", "envobstacle_v" + std::to_string(version) + "_" + std::to_string(kind) + ".txt",
+                 machineBlock(2, version, &CEnvObstacle::fileVersion, d));
+        }
+    for (int version : {1, 2}) {
+        CMine m;
+        snprintf(m.name, sizeof m.name, "mine%d", version);
+        m.damageStrength = 25.0f;
+        seed("hazards", "mine_v" + std::to_string(version) + ".txt", machineBlock(3, version, &CMine::fileVersion, m));
+    }
+    CVorakActor::fileVersion = savedBase;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -1595,6 +1647,7 @@ int main(int argc, char** argv) {
     parasiteSeeds();
     storeSeeds();
     dogSeeds();
+    hazardSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -24,21 +24,25 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
-#include "enemies/parasite/parasite.h"
-#include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/dog/dog.h"
 #include "enemies/dogboss/dogboss.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
 #include "objects/decal/decal.h"
+#include "objects/envobstacle/envobstacle.h"
+#include "objects/envturret/envturret.h"
 #include "objects/flame/flame.h"
 #include "objects/litebulb/litebulb.h"
+#include "objects/mine/mine.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spawn/spawntrigger.h"
 #include "objects/spinner/spinner.h"
+#include "objects/turret/turret.h"
 #include "render/facade/mini3d.h"
 #include "world/actor/actor.h"
 #include "world/water/wateractor.h"
@@ -62,9 +66,13 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrawlerBoss;
         new (std::nothrow) CDog;
         new (std::nothrow) CDogBoss;
+        new (std::nothrow) CMine;
         new (std::nothrow) CPiranha;
         new (std::nothrow) CParasite;
         new (std::nothrow) CParasiteBoss;
+        new (std::nothrow) CTurret;
+        new (std::nothrow) CEnvTurret;
+        new (std::nothrow) CEnvObstacle;
         new (std::nothrow) CSpawnTrigger;
         new (std::nothrow) CWeapContainer;
     }

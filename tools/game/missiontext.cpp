@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "characters/character/character.h"
+#include "objects/envobstacle/envobstacle.h"
 #include "runtime/files/stream.h"
 #include "world/actor/actor.h"
 #include "world/actor/archive.h"
@@ -323,6 +324,9 @@ CVorakActor* buildMissionActor(const SMissionActor& a) {
     return actor;
 }
 
+// Counts that decide how many repeated lines a block has (below).
+void applyListCounts(CVorakActor* actor, const SMissionActor& a);
+
 bool writeMission(const SMissionText& mission, COutStream& out, std::string* error) {
     // Every class whose archive the blocks run, bases first, once each.
     std::vector<CActorType*> types;
@@ -353,6 +357,7 @@ bool writeMission(const SMissionText& mission, COutStream& out, std::string* err
             *error = "cannot create an actor of class " + a.className;
             return false;
         }
+        applyListCounts(actor, a);
         std::vector<std::string> references;
         std::string text = writeBlock(actor, &references);
         deleteActor(actor);
@@ -388,4 +393,18 @@ bool writeMission(const SMissionText& mission, COutStream& out, std::string* err
     if (mission.heroName.empty()) out.printf("\"(none)\"\t\t// gLocalHero\n");
     else out.printf("\"%s\"\t\t// gLocalHero\n", mission.heroName.c_str());
     return true;
+}
+
+// A count property that decides how many lines of a repeated description a
+// block holds is applied to the actor before its block is written, so that
+// the repeated lines are there for "NAME#N" to set: a drone's "numPoints"
+// (at most its 10 path points).
+void applyListCounts(CVorakActor* actor, const SMissionActor& a) {
+    CVorakActor* drone = actorCast(actor, CEnvObstacle::registryEntry.nameHash);
+    if (!drone) return;
+    for (const auto& [name, value] : a.properties) {
+        if (name != "numPoints") continue;
+        const int n = atoi(value.c_str());
+        static_cast<CEnvObstacle*>(drone)->numPoints = n < 0 ? 0 : n > CEnvObstacle::kMaxPathPoints ? CEnvObstacle::kMaxPathPoints : n;
+    }
 }
