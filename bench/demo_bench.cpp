@@ -28,12 +28,12 @@
 #include "effects/particles/particles.h"
 #include "enemies/beast/beast.h"
 #include "enemies/crab/crab.h"
-#include "enemies/parasite/parasite.h"
-#include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/dog/dog.h"
 #include "enemies/dogboss/dogboss.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
@@ -502,18 +502,6 @@ std::vector<std::unique_ptr<CCharacter>>& parasitesAndBoss() {
     if (!all.empty()) return all;
     CCharacter* hero = gHeroList[0];
     uint32_t seed = 5151;
-namespace {
-
-constexpr int kDogs = 20, kPiranhas = 20;
-
-// The dogs and piranhas around the hero on the terrace, within their guard
-// distance (64), and the dog boss behind them facing the walkway, all set up
-// as the mission sets them up.
-std::vector<std::unique_ptr<CCharacter>>& dogsAndPiranhas() {
-    static std::vector<std::unique_ptr<CCharacter>> all;
-    if (!all.empty()) return all;
-    CCharacter* hero = gHeroList[0];
-    uint32_t seed = 5050;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1 << 24);
@@ -544,21 +532,6 @@ std::vector<std::unique_ptr<CCharacter>>& dogsAndPiranhas() {
     boss->warpTo(hero->location.pos() + CVector(16.0f, 1.0f, 0.0f), CVector(0.0f, -1.5707963f, 0.0f));
     boss->setupUngracefully();
     boss->insertIntoBsp();
-    for (int i = 0; i < kDogs + kPiranhas; ++i) {
-        CCharacter* c = i < kDogs ? static_cast<CCharacter*>(new CDog) : static_cast<CCharacter*>(new CPiranha);
-        snprintf(c->name, sizeof c->name, "%s%d", i < kDogs ? "dog" : "piranha", i);
-        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
-        c->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
-        c->setupUngracefully();
-        c->insertIntoBsp();
-        all.emplace_back(c);
-    }
-    auto* boss = new CDogBoss;
-    snprintf(boss->name, sizeof boss->name, "hound");
-    boss->warpTo(hero->location.pos() + CVector(0.0f, 0.5f, -14.0f), CVector(0.0f, 0.0f, 0.0f));
-    boss->setupUngracefully();
-    boss->insertIntoBsp();
-    boss->phase = kDogPhaseBolt;
     all.emplace_back(boss);
     return all;
 }
@@ -596,6 +569,44 @@ void BM_ParasitesAndTheBossVolley(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_ParasitesAndTheBossVolley)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+constexpr int kDogs = 20, kPiranhas = 20;
+
+// The dogs and piranhas around the hero on the terrace, within their guard
+// distance (64), and the dog boss behind them facing the walkway, all set up
+// as the mission sets them up.
+std::vector<std::unique_ptr<CCharacter>>& dogsAndPiranhas() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 5050;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kDogs + kPiranhas; ++i) {
+        CCharacter* c = i < kDogs ? static_cast<CCharacter*>(new CDog) : static_cast<CCharacter*>(new CPiranha);
+        snprintf(c->name, sizeof c->name, "%s%d", i < kDogs ? "dog" : "piranha", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        c->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        c->setupUngracefully();
+        c->insertIntoBsp();
+        all.emplace_back(c);
+    }
+    auto* boss = new CDogBoss;
+    snprintf(boss->name, sizeof boss->name, "hound");
+    boss->warpTo(hero->location.pos() + CVector(0.0f, 0.5f, -14.0f), CVector(0.0f, 0.0f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    boss->phase = kDogPhaseBolt;
+    all.emplace_back(boss);
+    return all;
+}
+
 // One frame of them all with every dog's spit in flight at the hero and the
 // boss's five projectiles and its tail bolt under way: senses and goals,
 // steering, bites, the spits' and projectiles' flights and hits, the bolt's

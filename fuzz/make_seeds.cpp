@@ -676,6 +676,8 @@ void parasiteSeeds() {
     CParasiteBoss boss;
     snprintf(boss.name, sizeof boss.name, "ParasiteBoss1");
     seed("creature", "parasiteboss_v1.txt", creatureBlock(1, boss));
+}
+
 // The dogs' and piranhas' blocks for the creatures' harness: a dog, dog
 // bosses of version 3 (both guardians), 2 (the first) and 1 (neither), and
 // a piranha.
@@ -1513,6 +1515,8 @@ void creditsSeeds() {
     std::string many;
     for (int i = 0; i < 1030; ++i) many += (i % 7 ? "line " : "/bhead ") + std::to_string(i) + "\n";
     seed("credits", "1030_lines.txt", many);
+}
+
 // The store's blocks: spawn points, spawn triggers at each version, light
 // bulbs at the versions where their keys change (placed), and the alarm
 // behind the props' class byte 4.
@@ -1553,6 +1557,7 @@ void storeSeeds() {
     seed("props", "alarm_v1.txt", machineBlock(4, 1, &CAlarm::fileVersion, alarm));
     CVorakActor::fileVersion = savedBase;
 }
+
 // Emplacement, built-in turret, drone and mine blocks written by the archive
 // at each version it reads, behind the class byte and the version byte.
 namespace {

@@ -341,6 +341,8 @@ bool creatureCatchFire(CCharacter& c, const SDamageInfo& damage) {
     c.setOnFireByBone(damage.amount);
     c.burnTime = 0.0f;
     return true;
+}
+
 void creatureAftermathOfKind(CCharacter& c, int bonusKind) {
     if (c.poolMe) return;
     if (!c.dying) creatureBloodPool(c, creatureBoneWorld(c, 0));
