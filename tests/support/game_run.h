@@ -35,14 +35,21 @@ inline std::string readWholeFile(const std::string& path) {
     return s.str();
 }
 
-// build/quillor --headless ARGS, its standard error kept in errFile.
+// build/quillor --headless ARGS, its standard error kept in errFile. The
+// run's data folder (where the memory cards live unless ARGS names them) is
+// a fresh scratch folder of its own, removed afterwards, so that no run
+// reads or writes the user's cards or what an earlier run saved.
 inline GameRun runHeadlessGame(const std::string& args, const std::string& errFile) {
-    const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args +
-                            " >/dev/null 2>" + errFile;
+    char data[] = "/tmp/quillor-data-XXXXXX";
     GameRun r;
+    if (!mkdtemp(data)) return r;
+    const std::string cmd = gameEnvironment() + "XDG_DATA_HOME=" + data + " " + std::string(QUILLOR_BINARY_DIR) +
+                            "/quillor --headless " + args + " >/dev/null 2>" + errFile;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.err = readWholeFile(errFile);
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
     return r;
 }
 
