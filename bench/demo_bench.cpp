@@ -29,6 +29,8 @@
 #include "enemies/crab/crab.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/spider/spider.h"
+#include "enemies/swarm/swarm.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -479,5 +481,59 @@ void BM_CrabsCrawlersAndABossHuntTheHero(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_CrabsCrawlersAndABossHuntTheHero)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- 8 spiders and 4 swarms chasing the hero ----------------------------------------------
+
+namespace {
+
+constexpr int kSpiders = 8, kSwarms = 4;
+
+// The spiders and swarms (8 members each) around the hero on the terrace,
+// within their guard distance (64), set up as the mission sets them up.
+std::vector<std::unique_ptr<CCharacter>>& spidersAndSwarms() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 2200;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kSpiders + kSwarms; ++i) {
+        CCharacter* c = i < kSpiders ? static_cast<CCharacter*>(new CSpider) : static_cast<CCharacter*>(new CSwarm);
+        snprintf(c->name, sizeof c->name, "%s%d", i < kSpiders ? "spider" : "swarm", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        c->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        c->setupUngracefully();
+        c->insertIntoBsp();
+        all.emplace_back(c);
+    }
+    return all;
+}
+
+// One frame of them all: senses and goals, steering, bites, claws and
+// lunges, the 32 members on their loops, capsule steps and animation.
+void BM_SpidersAndSwarmsChaseTheHero(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CCharacter>>& all = spidersAndSwarms();
+    const float dt = 1.0f / 30.0f;
+    int hunting = 0;
+    for (auto _ : state) {
+        hunting = 0;
+        for (auto& c : all) {
+            c->updateLastFrameNumberVisible();
+            c->process(dt);
+            hunting += c->victimInfo.victim != nullptr;
+        }
+        benchmark::DoNotOptimize(hunting);
+    }
+    state.counters["spiders"] = kSpiders;
+    state.counters["members"] = kSwarms * kSwarmMembers;
+    state.counters["hunting"] = hunting;
+    reportBudget(state);
+}
+BENCHMARK(BM_SpidersAndSwarmsChaseTheHero)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // file version, 1 to 19, and the creature class's, taken modulo its current
 // version) and one actor block of the mission file's text form, read into a
 // fresh creature of the class the block names (a beast boss, a crab, a crab
-// boss, a crawler or a crawler boss; a beast otherwise). A block that reads
+// boss, a crawler, a crawler boss, a spider or a swarm; a beast otherwise). A block that reads
 // is written back.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/spider/spider.h"
+#include "enemies/swarm/swarm.h"
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
@@ -44,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (fuzz::blockNames(text, length, "CCrawler")) {
         type = &CCrawler::registryEntry;
         make = [] { return static_cast<CVorakActor*>(new CCrawler); };
+    } else if (fuzz::blockNames(text, length, "CSpider")) {
+        type = &CSpider::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CSpider); };
+    } else if (fuzz::blockNames(text, length, "CSwarm")) {
+        type = &CSwarm::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CSwarm); };
     }
     const int savedBase = CVorakActor::fileVersion, savedCharacter = CCharacter::fileVersion;
     const int savedClass = *type->fileVersion;

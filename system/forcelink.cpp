@@ -24,6 +24,8 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/spider/spider.h"
+#include "enemies/swarm/swarm.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
@@ -48,6 +50,8 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrabBoss;
         new (std::nothrow) CCrawler;
         new (std::nothrow) CCrawlerBoss;
+        new (std::nothrow) CSwarm;
+        new (std::nothrow) CSpider;
         new (std::nothrow) CWeapContainer;
     }
     return 1;

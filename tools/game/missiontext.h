@@ -17,7 +17,10 @@
 //                                   VALUE in the archive's own text form;
 //                                   NAME may be quoted (a description with
 //                                   blanks), and "NAME#N" is the N-th (from
-//                                   1) of a repeated description
+//                                   1) of a repeated description; a line
+//                                   of a nested block (a motion state's
+//                                   "current motion number,
+//                                   curFrameNumber") is named the same way
 //     hero "NAME"               the actor that becomes the hero: a character
 //
 // The property lines belong to the last actor and may be left out (the
