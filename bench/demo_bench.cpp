@@ -369,6 +369,20 @@ BENCHMARK(BM_SightTestsAgainstThePlainLineOfSight);
 
 namespace {
 
+// One frame of creatures (each seen this frame): their senses and goals,
+// steering, blows, capsule steps and animation. The count with a victim.
+template <class T>
+int creaturesFrame(std::vector<std::unique_ptr<T>>& all) {
+    const float dt = 1.0f / 30.0f;
+    int hunting = 0;
+    for (auto& c : all) {
+        c->updateLastFrameNumberVisible();
+        c->process(dt);
+        hunting += c->victimInfo.victim != nullptr;
+    }
+    return hunting;
+}
+
 constexpr int kBeasts = 40;
 
 // The beasts on the walkway and the terrace around the hero, all within
@@ -399,15 +413,9 @@ std::vector<std::unique_ptr<CBeast>>& beasts() {
 void BM_FortyBeastsHuntTheHero(benchmark::State& state) {
     startDemoMission();
     std::vector<std::unique_ptr<CBeast>>& all = beasts();
-    const float dt = 1.0f / 30.0f;
     int hunting = 0;
     for (auto _ : state) {
-        hunting = 0;
-        for (auto& b : all) {
-            b->updateLastFrameNumberVisible();
-            b->process(dt);
-            hunting += b->victimInfo.victim != nullptr;
-        }
+        hunting = creaturesFrame(all);
         benchmark::DoNotOptimize(hunting);
     }
     state.counters["beasts"] = kBeasts;
@@ -465,15 +473,9 @@ std::vector<std::unique_ptr<CCharacter>>& crabsAndCrawlers() {
 void BM_CrabsCrawlersAndABossHuntTheHero(benchmark::State& state) {
     startDemoMission();
     std::vector<std::unique_ptr<CCharacter>>& all = crabsAndCrawlers();
-    const float dt = 1.0f / 30.0f;
     int hunting = 0;
     for (auto _ : state) {
-        hunting = 0;
-        for (auto& c : all) {
-            c->updateLastFrameNumberVisible();
-            c->process(dt);
-            hunting += c->victimInfo.victim != nullptr;
-        }
+        hunting = creaturesFrame(all);
         benchmark::DoNotOptimize(hunting);
     }
     state.counters["creatures"] = kCrabs + kCrawlers + 1;
@@ -518,17 +520,17 @@ std::vector<std::unique_ptr<CCharacter>>& spidersAndSwarms() {
 void BM_SpidersAndSwarmsChaseTheHero(benchmark::State& state) {
     startDemoMission();
     std::vector<std::unique_ptr<CCharacter>>& all = spidersAndSwarms();
-    const float dt = 1.0f / 30.0f;
+    // The hero outlives the bites, so that every frame is one of the chase.
+    CCharacter* hero = gHeroList[0];
+    const int invulnerable = hero->invulnerableFlag;
+    hero->invulnerableFlag = 1;
+    hero->hitPoints = hero->maxHitPoints;
     int hunting = 0;
     for (auto _ : state) {
-        hunting = 0;
-        for (auto& c : all) {
-            c->updateLastFrameNumberVisible();
-            c->process(dt);
-            hunting += c->victimInfo.victim != nullptr;
-        }
+        hunting = creaturesFrame(all);
         benchmark::DoNotOptimize(hunting);
     }
+    hero->invulnerableFlag = invulnerable;
     state.counters["spiders"] = kSpiders;
     state.counters["members"] = kSwarms * kSwarmMembers;
     state.counters["hunting"] = hunting;

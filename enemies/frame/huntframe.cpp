@@ -167,3 +167,16 @@ void huntAttackTaken(CCharacter& c, float low, float high) {
     c.currentAttackId = SDamageInfo::getNextAttackId();
     c.aiTimers[kEvadeTimer] = fRand(low * c.evasiveness, high * c.evasiveness);
 }
+
+bool huntHurtOpens(CCharacter& c, SDamageInfo& damage) {
+    const int type = damage.damageType;
+    if (!c.wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return false;
+    c.CCharacter::getHurt(damage);
+    return damage.damageType != kDamageRefused && damage.attacker != &c && c.getDeadState() == 0;
+}
+
+void huntSonicStun(CCharacter& c, int stunState, float& timer, float seconds) {
+    if (!c.model.model || c.model.getCurState() == stunState || c.hitPoints <= 0.0f) return;
+    c.model.setDesiredState(stunState);
+    timer = seconds;
+}

@@ -116,6 +116,14 @@ int huntMoveState(CCharacter& c, bool turning, float vertical);
 // on the play plane; the ray `lift` above both ends decides. Clear, the
 // candidate becomes the destination (true); blocked, the own position (false).
 bool huntEvade(CCharacter& c, bool keepHeight, float lift);
+// The opening of a hunting creature's hurt: false (the hit ignored) while
+// it was not seen this frame or the last for any damage but a stake, an
+// explosion or the sonic weapon; otherwise the character's own hurt, then
+// false for a refused hit, its own blow or once it is no longer alive.
+bool huntHurtOpens(CCharacter& c, SDamageInfo& damage);
+// The sonic weapon's stun: unless already in stunState or out of hit
+// points, the creature is asked for stunState and timer is set to seconds.
+void huntSonicStun(CCharacter& c, int stunState, float& timer, float seconds);
 // The pass of a spoken attack: the evade timer in [low, high] x evasiveness
 // and a new attack id.
 void huntAttackTaken(CCharacter& c, float low, float high);

@@ -247,14 +247,9 @@ void CSpider::startDying() {
 
 void CSpider::getHurt(SDamageInfo& damage) {
     const int type = damage.damageType;
-    if (!wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return;
-    CCharacter::getHurt(damage);
-    if (damage.damageType == kDamageRefused || damage.attacker == this || getDeadState() != 0) return;
+    if (!huntHurtOpens(*this, damage)) return;
     if (type == kDamageSonic) {
-        if (motionState() != kSpiderStunned && hitPoints > 0.0f) {
-            setState(kSpiderStunned);
-            stunTimer = kStunSeconds;
-        }
+        huntSonicStun(*this, kSpiderStunned, stunTimer, kStunSeconds);
         return;
     }
     damage.appliedAmount = damage.amount;

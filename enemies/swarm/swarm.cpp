@@ -406,15 +406,10 @@ void CSwarm::snipeMe(SDamageInfo& damage) {
 }
 
 void CSwarm::getHurt(SDamageInfo& damage) {
-    const int type = damage.damageType;
-    if (!wasVisible() && type != kDamageStake && type != kDamageExplosion && type != kDamageSonic) return;
-    CCharacter::getHurt(damage);
-    if (damage.damageType == kDamageRefused || damage.attacker == this || getDeadState() != 0) return;
-    if (type == kDamageSonic) {
-        if (motionState() != kSwarmStunned && hitPoints > 0.0f) {
-            setState(kSwarmStunned);
-            stunTimer = fRand(1.5f, 2.0f);
-        }
+    if (!huntHurtOpens(*this, damage)) return;
+    if (damage.damageType == kDamageSonic) {
+        // The stun's length is drawn only when it starts.
+        if (motionState() != kSwarmStunned && hitPoints > 0.0f) huntSonicStun(*this, kSwarmStunned, stunTimer, fRand(1.5f, 2.0f));
         return;
     }
     snipeMe(damage);
