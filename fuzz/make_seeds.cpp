@@ -33,6 +33,7 @@
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "objects/barrier/barrier.h"
+#include "objects/decal/decal.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
 #include "objects/switch/switch.h"
@@ -751,6 +752,15 @@ void placedSeeds() {
         w.powerupType = 28;
         seed("placed", "weapcontainer_v" + std::to_string(version) + ".txt", placedBlock(w, version, 17));
     }
+    for (int version : {3, 2, 1}) {
+        CDecal d;
+        snprintf(d.name, sizeof d.name, "pad%d", version);
+        d.decalSize = CVector(1.5f, 1.5f, 0.1f);
+        snprintf(d.decalTexture.name, sizeof d.decalTexture.name, "lilly%d.tif", version);
+        d.transparentFlag = 1;
+        d.doubleSided = 1;
+        seed("placed", "decal_v" + std::to_string(version) + ".txt", placedBlock(d, version, 17));
+    }
 }
 
 // Spinner, pendulum, platform and elevator blocks written by the archive at each version it
@@ -1443,6 +1453,26 @@ void fxSeeds() {
     seed("fx", "legacy_nine.fx", fx::write(many));
 }
 
+// The credits file: the demo disc's own, a line past the 255 characters
+// kept, lines of markers alone ("/", "/b", "/x") and 1030 lines, of which
+// 1024 are kept.
+void creditsSeeds() {
+    std::string disc;
+    if (FILE* f = fopen((std::string(QUILLOR_SOURCE_DIR) + "/data/disc/data/credits.txt").c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) disc.append(buf, n);
+        fclose(f);
+    }
+    if (disc.empty()) failed = true;
+    seed("credits", "disc.txt", disc);
+    seed("credits", "long_line.txt", "/b" + std::string(400, 'W') + "\r\nshort\n");
+    seed("credits", "markers.txt", std::string("/\n/b\n/x\n/\r\n\n"));
+    std::string many;
+    for (int i = 0; i < 1030; ++i) many += (i % 7 ? "line " : "/bhead ") + std::to_string(i) + "\n";
+    seed("credits", "1030_lines.txt", many);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -1484,6 +1514,7 @@ int main(int argc, char** argv) {
     fxSeeds();
     saveSeeds();
     crabSeeds();
+    creditsSeeds();
     spiderSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());

@@ -9,6 +9,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "objects/barrier/barrier.h"
+#include "objects/decal/decal.h"
 #include "objects/container/weapcontainer.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
@@ -37,6 +38,7 @@ SPlaced placed[] = {
     {"CSwitch", &CSwitch::registryEntry},
     {"CPowerup", &CPowerup::registryEntry},
     {"CWeapContainer", &CWeapContainer::registryEntry},
+    {"CDecal", &CDecal::registryEntry},
 };
 
 

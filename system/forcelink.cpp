@@ -29,6 +29,7 @@
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
+#include "objects/decal/decal.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spinner/spinner.h"
@@ -38,6 +39,7 @@
 
 int doesntReallyDoAnything() {
     if (bitsPerPixel == 768767823) {
+        new (std::nothrow) CDecal;
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;

@@ -384,7 +384,8 @@ bool CBeast::tryToAttack() {
     if (!victim || aiVictimInfo.victimStatus != 1) return false;
     const CVector at = victim->location.pos();
     if (!isFacingVictim(at, 5.0f)) return false;
-    if (!creatureAttackLineClear(*this, at)) return false;
+    // The sweep runs a unit above the feet: on one floor it would meet the floor.
+    if (!creatureAttackLineClear(*this, at, 1.0f)) return false;
     int button, cry;
     if (at.y - location.y > 4.0f) {
         button = 14, cry = 22;

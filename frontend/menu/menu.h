@@ -1,5 +1,6 @@
 // The front end: the program's outer loop of menus.
 #pragma once
+#include "frontend/credits/credits.h"
 #include "game/loop/menustate.h"
 
 // The menu pages the game and the save screens open.
@@ -73,10 +74,3 @@ void playFrameSlideSound(float t, int stop);
 void cacheInGameMenuTextures();
 // Records that a mission has been reached. Cannot fail.
 void processLevelUnlock(const char* mission);
-// Plays the credits and returns. Cannot fail.
-void rollCredits();
-// The start of the end-game credits over the game, one frame of them, and
-// their end.
-void startRollCreditsSpecial();
-void rollCreditsSpecial();
-void endRollCreditsSpecial();

@@ -2,8 +2,13 @@
 // beast's own choices: its attacks, hurt, sonic stagger, burning and death.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "enemies/beastboss/beastboss.h"
+#include "enemies/crab/crab.h"
+#include "enemies/crawler/crawler.h"
+#include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/frame/creature.h"
 #include "render/facade/mini3d.h"
 #include "runtime/base/frametime.h"
@@ -248,6 +253,38 @@ TEST_F(CreatureFrameTest, TheAttackLinePassesCreaturesButNotOtherActorsOrWalls) 
     // Beyond the walkway's ledge (x 56 to 62, 3 high) the hero is out of the line.
     CBeast* behind = creature(at(10));
     EXPECT_FALSE(creatureAttackLineClear(*behind, hero->location.pos()));
+}
+
+TEST_F(CreatureFrameTest, EachSpeciesSettledOnTheHeroesFloorStillAttacks) {
+    // As the capsule step leaves them, a hair into the floor the hero stands
+    // on, in front of him and facing him.
+    struct SSpecies {
+        const char* name;
+        std::function<CCharacter*(const CVector&)> make;
+        std::function<bool(CCharacter*)> attack;
+    };
+    const SSpecies species[] = {
+        {"beast", [this](const CVector& p) -> CCharacter* { return creature<CBeast>(p); },
+         [](CCharacter* c) { return static_cast<CBeast*>(c)->tryToAttack(); }},
+        {"beast boss", [this](const CVector& p) -> CCharacter* { return creature<CBeastBoss>(p); },
+         [](CCharacter* c) { return static_cast<CBeastBoss*>(c)->tryToAttack(); }},
+        {"crab", [this](const CVector& p) -> CCharacter* { return creature<CCrab>(p); },
+         [](CCharacter* c) { return static_cast<CCrab*>(c)->tryToAttack(); }},
+        {"crawler", [this](const CVector& p) -> CCharacter* { return creature<CCrawler>(p); },
+         [](CCharacter* c) { return static_cast<CCrawler*>(c)->tryToAttack(); }},
+        {"crawler boss", [this](const CVector& p) -> CCharacter* { return creature<CCrawlerBoss>(p); },
+         [](CCharacter* c) { return static_cast<CCrawlerBoss*>(c)->tryToAttack(); }},
+    };
+    for (const SSpecies& k : species) {
+        SCOPED_TRACE(k.name);
+        CCharacter* c = k.make(at(6));
+        c->warpTo(at(6, -0.005f), c->orient);
+        seeHero(c, hero, 6.0f);
+        c->aiTimers[kAttackTimer] = 0.0f;  // the boss's first blow is no longer held back
+        c->controls.reset();
+        EXPECT_TRUE(k.attack(c));
+        c->removeFromBsp();  // out of the next one's way
+    }
 }
 
 TEST_F(CreatureFrameTest, AModelWithoutTheBeastsBonesIsFatal) {

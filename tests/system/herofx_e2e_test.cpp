@@ -36,18 +36,20 @@ struct SGlowCount {
     int shield = 0;  // the shield's pale blue
 };
 
-// The glows' pixels in the frame above the HUD's gauges (rows 0..299 of the
-// full-size frame; the gauges and the walkway's front have none of them).
+// The glows' pixels in the frame: flame orange left of the HUD's gauges
+// (rows 0..399, columns 0..459 of the full-size frame, where the beast burns
+// on the walkway), the shield's blue above them (rows 0..299, clear of the
+// pale floor panel in front of the hero).
 SGlowCount glowPixels(const std::string& path) {
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
     SGlowCount n;
     if (!readPngRgb(path, &rgb, &w, &h)) return {-1, -1};
-    for (unsigned y = 0; y < 300 && y < h; ++y)
-        for (unsigned x = 0; x < w; ++x) {
+    for (unsigned y = 0; y < 400 && y < h; ++y)
+        for (unsigned x = 0; x < 460 && x < w; ++x) {
             const int r = rgb[(y * w + x) * 3], g = rgb[(y * w + x) * 3 + 1], b = rgb[(y * w + x) * 3 + 2];
             n.fire += r > 200 && g > 60 && g < 210 && b < 90;
-            n.shield += b > 200 && r < 150 && g > 150 && b > r + 80;
+            n.shield += y < 300 && b > 200 && r < 150 && g > 150 && b > r + 80;
         }
     return n;
 }

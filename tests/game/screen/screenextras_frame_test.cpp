@@ -26,6 +26,7 @@
 #include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
 #include "tests/support/fresh_process_suite.h"
+#include "tests/support/gx_frames.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/png_frame.h"
 #include "tools/lib/texwriter.h"
@@ -34,9 +35,7 @@ namespace {
 
 class ScreenExtrasFrame : public FreshProcessSuite {};
 
-struct Frames : FrameReport {
-    std::string dir;
-};
+using Frames = GxFrames;
 
 // A texture file of one colour per quadrant band, for telling the layers
 // apart in the frame.
@@ -49,40 +48,6 @@ void putTexture(ScratchDisc& disc, const char* name, unsigned a, unsigned b) {
     std::string error;
     if (!texwriter::writeTex(img, texwriter::kCodeRGBA8, 0, &out, &error)) return;
     disc.put(std::string("art\\") + name + ".tex", out);
-}
-
-bool start(Frames* f, int tv) {
-    hostOptions().tvFormat = tv;
-    OSInit();
-    DVDInit();
-    initTexture(1024);
-    f->dir = (std::filesystem::temp_directory_path() / ("screen-frame-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(f->dir);
-    hostOptions().dumpFramesDir = f->dir;
-    return CMini3D::init() && CMini3D::setAcceleration() == 1;
-}
-
-// Presents the frame drawn and reads it back (640 x 480 RGB).
-std::vector<unsigned char> present(Frames* f) {
-    CMini3D::endScene();
-    CMini3D::toggle();
-    VIWaitForRetrace();
-    std::vector<unsigned char> rgb;
-    const std::string newest = newestFrame(f->dir);
-    unsigned w = 0, h = 0;
-    if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
-        f->check(false, "a 640 x 480 frame was dumped", 0);
-        rgb.assign(640 * 480 * 3, 0);
-    }
-    for (const auto& e : std::filesystem::directory_iterator(f->dir)) std::filesystem::remove(e.path());
-    return rgb;
-}
-
-[[noreturn]] void finish(Frames* f) {
-    std::filesystem::remove_all(f->dir);
-    fprintf(stderr, "%s%s\n", f->why.c_str(), f->ok ? "frames checked" : "frames differ");
-    fflush(stderr);
-    _exit(f->ok ? 0 : 1);
 }
 
 bool lit(const std::vector<unsigned char>& rgb, int x, int y) {
@@ -107,7 +72,7 @@ void litBounds(const std::vector<unsigned char>& rgb, int* x0, int* x1, int* y0,
     ScratchDisc disc;
     putTexture(disc, "WHITE", 0xFFFFFFFFu, 0xFFFFFFFFu);
     Frames f;
-    f.check(start(&f, tv), "GX back end started for the television format", tv);
+    f.check(startGxFrames(&f, "screen-frame", tv), "GX back end started for the television format", tv);
     f.check(ourGame.getSafeAreaSizeX() == 537 && ourGame.getSafeAreaBorderX() == 51 &&
                 ourGame.getSafeAreaBorderY() == 38,
             "537, 51 and 38 on the 640 x 480 screen", ourGame.getSafeAreaBorderX());
@@ -119,20 +84,20 @@ void litBounds(const std::vector<unsigned char>& rgb, int* x0, int* x1, int* y0,
     CMini3D::setARGB(0xFFFFFFFFu);
     CMini3D::boxFill(left, top, right, bottom);
     int x0, x1, y0, y1;
-    litBounds(present(&f), &x0, &x1, &y0, &y1);
+    litBounds(presentGxFrame(&f), &x0, &x1, &y0, &y1);
     // Where the whole virtual screen lands on the picture.
     CMini3D::beginScene();
     CMini3D::clear(3);
     CMini3D::boxFill(0, 0, PIXX - 1, PIXY - 1);
     int sx0, sx1, sy0, sy1;
-    litBounds(present(&f), &sx0, &sx1, &sy0, &sy1);
+    litBounds(presentGxFrame(&f), &sx0, &sx1, &sy0, &sy1);
     const double kx = (sx1 - sx0 + 1) / 640.0, ky = (sy1 - sy0 + 1) / 480.0;
     f.check(sy1 - sy0 > 400, "the screen fills most of the picture", sy1 - sy0);
     f.check(std::abs(x0 - (sx0 + left * kx)) <= 1.5, "left edge", x0);
     f.check(std::abs(x1 - (sx0 + (right + 1) * kx - 1)) <= 1.5, "right edge", x1);
     f.check(std::abs(y0 - (sy0 + top * ky)) <= 1.5, "top edge", y0);
     f.check(std::abs(y1 - (sy0 + (bottom + 1) * ky - 1)) <= 1.5, "bottom edge", y1);
-    finish(&f);
+    finishGxFrames(&f);
 }
 
 TEST_F(ScreenExtrasFrame, TheSafeAreaFitsTheSamePictureUnderNtscAndPal) {
@@ -160,7 +125,7 @@ void compareWithReference(Frames* f, const std::vector<unsigned char>& rgb, cons
     putTexture(disc, "moon2", 0xFFC00000u, 0xFFA00000u);
     putTexture(disc, "WHITE", 0xFFFFFFFFu, 0xFFFFFFFFu);
     Frames f;
-    f.check(start(&f, VI_NTSC), "GX back end started", 1);
+    f.check(startGxFrames(&f, "screen-frame", VI_NTSC), "GX back end started", 1);
     // Moon A going left over the planet's left edge, moon B going right
     // behind its lower right corner.
     gScreenExtras.moonAX = 375.0f, gScreenExtras.moonAY = 140.0f, gScreenExtras.moonASpeed = -1.0f;
@@ -170,7 +135,7 @@ void compareWithReference(Frames* f, const std::vector<unsigned char>& rgb, cons
     CMini3D::setWindow(0, 0, float(PIXX), float(PIXY));
     CMini3D::clear(3);
     ourGame.renderSky();
-    const std::vector<unsigned char> rgb = present(&f);
+    const std::vector<unsigned char> rgb = presentGxFrame(&f);
     // The planet's middle is grey under the haze, the top left only sky.
     const unsigned char* planet = &rgb[size_t(140 * 640 + 420) * 3];
     f.check(planet[0] > 100 && planet[1] > 100, "planet at (420, 140)", planet[1]);
@@ -181,7 +146,7 @@ void compareWithReference(Frames* f, const std::vector<unsigned char>& rgb, cons
     const unsigned char* peeking = &rgb[size_t(198 * 640 + 478) * 3];
     f.check(peeking[0] > peeking[1] + 40, "moon B red beyond the planet's corner", peeking[0]);
     compareWithReference(&f, rgb, "screen_sky.png");
-    finish(&f);
+    finishGxFrames(&f);
 }
 
 TEST_F(ScreenExtrasFrame, TheSkyMatchesItsReference) {

@@ -26,34 +26,18 @@
 #include "render/texture/texture.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/fresh_process_suite.h"
+#include "tests/support/gx_frames.h"
 #include "tests/support/png_frame.h"
 
 namespace {
 
 class GameTextFrame : public FreshProcessSuite {};
 
-struct Frames : FrameReport {
-    std::string dir;
-};
+using Frames = GxFrames;
 
 std::vector<unsigned char> readHostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Presents the frame drawn and reads it back (640 x 480 RGB).
-std::vector<unsigned char> present(Frames* f) {
-    CMini3D::endScene();
-    CMini3D::toggle();
-    VIWaitForRetrace();
-    std::vector<unsigned char> rgb;
-    const std::string newest = newestFrame(f->dir);
-    unsigned w = 0, h = 0;
-    if (newest.empty() || !readPngRgb(newest, &rgb, &w, &h) || w != 640 || h != 480) {
-        f->check(false, "a 640 x 480 frame was dumped", 0);
-        rgb.assign(640 * 480 * 3, 0);
-    }
-    return rgb;
 }
 
 // Pixels of an element's box (a 3-pixel margin inside) that show the icon
@@ -105,7 +89,7 @@ void drawInto(Frames* f) {
                    "Press @@attackButton@@ to fire and @@jetPackButton@@ to fly. Steer with @@moveAxis@@ and "
                    "open doors with @@ activateButton @@.");
     flushAllFonts();
-    const std::vector<unsigned char> rgb = present(f);
+    const std::vector<unsigned char> rgb = presentGxFrame(f);
 
     // The layout the frame shows: the four icons among the texts, over more
     // than one line.

@@ -1,0 +1,70 @@
+// End to end: build/quillor, headless, on a scratch copy of the demo disc.
+// One mission's script starts the special credits a second in, and the
+// lines rise over the running game; another queues the credits as its movie
+// and ends, and the credits screen rolls over its backdrop until A, held
+// from a recorded frame, ends it. Frames match their references, and two
+// runs present the same frames and sound, byte for byte.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+
+#include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+// The special credits well up the screen over the walkway.
+constexpr int kSpecialFrame = 450;
+// The credits screen's lines rising over its backdrop, before A is held.
+constexpr int kRollFrame = 400;
+// After A: the credits screen has ended and the front end's frames follow.
+constexpr int kAfterRollFrame = 460;
+
+class CreditsEndToEnd : public ScratchMissionRun {
+protected:
+    // Two runs of the mission with the given extra options: the first with
+    // the debug output. Each is expected to exit 0 without a fatal report.
+    void runTwice(const std::string& options, GameRun* a, GameRun* b) {
+        const std::string args = "--disc " + dir + "/disc --frames " + std::to_string(kFrames) + " " + options;
+        std::future<GameRun> second = std::async(std::launch::async, [&] {
+            return runHeadlessGame(args + " --dump-frames " + dir + "/b --audio-out " + dir + "/b.wav",
+                                   dir + "/b-err/stderr.txt");
+        });
+        *a = runHeadlessGame(args + " --debug-output --dump-frames " + dir + "/a --audio-out " + dir + "/a.wav",
+                             dir + "/stderr.txt");
+        *b = second.get();
+        EXPECT_EQ(a->status, 0) << a->err;
+        EXPECT_EQ(b->status, 0) << b->err;
+        EXPECT_EQ(a->err.find("GTFO"), std::string::npos) << a->err;
+    }
+    void expectFrame(int frame, const char* reference) {
+        std::string why;
+        EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", frame)), reference, &why)) << why;
+    }
+};
+
+TEST_F(CreditsEndToEnd, TheScriptsSpecialCreditsRiseOverTheGame) {
+    makeScratch("credits-special", "credits_special");
+    GameRun a, b;
+    runTwice("", &a, &b);
+    EXPECT_NE(a.err.find("SCRIPT: Loaded 'credits_special.scb' OK\n"), std::string::npos) << a.err;
+    expectFrame(kSpecialFrame, "credits_special.png");
+    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
+}
+
+TEST_F(CreditsEndToEnd, AQueuedCreditsMovieRollsTheCreditsScreenUntilAIsHeld) {
+    makeScratch("credits-roll", "credits_roll");
+    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/frontend/credits/credits_roll_input.txt";
+    GameRun a, b;
+    runTwice("--input " + input, &a, &b);
+    EXPECT_NE(a.err.find("GAME: video queued 'video\\credits'\n"), std::string::npos) << a.err;
+    expectFrame(kRollFrame, "credits_screen.png");
+    const std::vector<unsigned char> during = quarterOfFrame(dumpedFrameName(dir + "/a", kRollFrame));
+    const std::vector<unsigned char> after = quarterOfFrame(dumpedFrameName(dir + "/a", kAfterRollFrame));
+    EXPECT_NE(during, after) << "the credits screen ended when A was held";
+    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
+}
+
+}  // namespace
