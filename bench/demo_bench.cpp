@@ -27,6 +27,8 @@
 #include "characters/character/character.h"
 #include "enemies/beast/beast.h"
 #include "enemies/crab/crab.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/spider/spider.h"
@@ -483,6 +485,90 @@ void BM_CrabsCrawlersAndABossHuntTheHero(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_CrabsCrawlersAndABossHuntTheHero)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- 20 parasites and the parasite boss's volley ------------------------------------------
+
+namespace {
+
+constexpr int kParasites = 20;
+
+// The parasites in the air over the terrace around the hero, within their
+// guard distance, each with a needle in flight and two of them fallen as
+// rag dolls, and the parasite boss ahead of him with its volley in flight.
+std::vector<std::unique_ptr<CCharacter>>& parasitesAndBoss() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 5151;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kParasites; ++i) {
+        auto* p = new CParasite;
+        snprintf(p->name, sizeof p->name, "parasite%d", i);
+        const CVector at = hero->location.pos() + CVector(24.0f * next() - 8.0f, 5.0f + 4.0f * next(), 6.0f * next() - 5.0f);
+        p->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        p->setupUngracefully();
+        p->insertIntoBsp();
+        p->victimInfo.victim = hero;
+        p->attackVector = hero->boundsCentre;
+        p->fireProjectile();
+        if (i < 2) {
+            SDamageInfo d;
+            d.damageType = kDamageBullet;
+            d.amount = 30.0f;
+            d.attackId = SDamageInfo::getNextAttackId();
+            d.attackVectorA = CVector(0, 0, 1);
+            p->updateLastFrameNumberVisible();
+            p->getHurt(d);
+        }
+        all.emplace_back(p);
+    }
+    auto* boss = new CParasiteBoss;
+    snprintf(boss->name, sizeof boss->name, "ParasiteBoss1");
+    boss->warpTo(hero->location.pos() + CVector(16.0f, 1.0f, 0.0f), CVector(0.0f, -1.5707963f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    all.emplace_back(boss);
+    return all;
+}
+
+// One frame of them all: the needles' flight and hit tests, the air steps,
+// the senses and goals, two rag dolls, and the boss's volley with its glow.
+void BM_ParasitesAndTheBossVolley(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CCharacter>>& all = parasitesAndBoss();
+    auto* boss = static_cast<CParasiteBoss*>(all.back().get());
+    const float dt = 1.0f / 30.0f;
+    int needles = 0;
+    for (auto _ : state) {
+        needles = 0;
+        if (!boss->volleyActive) {
+            boss->victimInfo.victim = gHeroList[0];
+            boss->fireProjectile();
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            CCharacter* c = all[i].get();
+            auto* p = i < size_t(kParasites) ? static_cast<CParasite*>(c) : nullptr;
+            if (p && !p->needleActive && p->hitPoints > 0.0f) {
+                p->victimInfo.victim = gHeroList[0];
+                p->attackVector = gHeroList[0]->boundsCentre;
+                p->fireProjectile();
+            }
+            c->updateLastFrameNumberVisible();
+            c->process(dt);
+            needles += p && p->needleActive;
+        }
+        benchmark::DoNotOptimize(needles);
+    }
+    state.counters["creatures"] = kParasites + 1;
+    state.counters["needles"] = needles;
+    reportBudget(state);
+}
+BENCHMARK(BM_ParasitesAndTheBossVolley)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

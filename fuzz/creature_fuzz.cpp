@@ -2,8 +2,8 @@
 // file version, 1 to 19, and the creature class's, taken modulo its current
 // version) and one actor block of the mission file's text form, read into a
 // fresh creature of the class the block names (a beast boss, a crab, a crab
-// boss, a crawler, a crawler boss, a spider or a swarm; a beast otherwise). A block that reads
-// is written back.
+// boss, a crawler, a crawler boss, a parasite, a parasite boss, a spider or a
+// swarm; a beast otherwise). A block that reads is written back.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +13,8 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
 #include "fuzz/support/fuzz_support.h"
@@ -46,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (fuzz::blockNames(text, length, "CCrawler")) {
         type = &CCrawler::registryEntry;
         make = [] { return static_cast<CVorakActor*>(new CCrawler); };
+    } else if (fuzz::blockNames(text, length, "CParasiteBoss")) {
+        type = &CParasiteBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CParasiteBoss); };
+    } else if (fuzz::blockNames(text, length, "CParasite")) {
+        type = &CParasite::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CParasite); };
     } else if (fuzz::blockNames(text, length, "CSpider")) {
         type = &CSpider::registryEntry;
         make = [] { return static_cast<CVorakActor*>(new CSpider); };

@@ -32,8 +32,11 @@
 #include "enemies/swarm/swarm.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/decal/decal.h"
+#include "objects/flame/flame.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
 #include "objects/switch/switch.h"
@@ -653,6 +656,19 @@ void crabSeeds() {
     seed("creature", "crawlerboss_v1.txt", creatureBlock(1, brute));
 }
 
+// The parasites' blocks for the creatures' harness: a parasite with a patrol
+// of air cells and the parasite boss under one of its three names.
+void parasiteSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CParasite parasite;
+    snprintf(parasite.name, sizeof parasite.name, "parasite1");
+    snprintf(parasite.patrolNamePattern, sizeof parasite.patrolNamePattern, "AIR?");
+    seed("creature", "parasite_v1.txt", creatureBlock(1, parasite));
+    CParasiteBoss boss;
+    snprintf(boss.name, sizeof boss.name, "ParasiteBoss1");
+    seed("creature", "parasiteboss_v1.txt", creatureBlock(1, boss));
+}
+
 // The spiders' and swarms' blocks for the creatures' harness: a spider on a
 // patrol, and swarms of version 2 (its motion state: dormant) and 1.
 void spiderSeeds() {
@@ -760,6 +776,16 @@ void placedSeeds() {
         d.transparentFlag = 1;
         d.doubleSided = 1;
         seed("placed", "decal_v" + std::to_string(version) + ".txt", placedBlock(d, version, 17));
+    }
+    for (int version : {11, 8, 4, 1}) {
+        CFlame f;
+        snprintf(f.name, sizeof f.name, "torch%d", version);
+        snprintf(f.onEvent, sizeof f.onEvent, "LightIt");
+        snprintf(f.offEvent, sizeof f.offEvent, "DouseIt");
+        f.globeScalar = 2.0f;
+        f.playSound = 1;
+        f.lifeSpan = 6.0f;
+        seed("placed", "flame_v" + std::to_string(version) + ".txt", placedBlock(f, version, 17));
     }
 }
 
@@ -1515,6 +1541,7 @@ int main(int argc, char** argv) {
     saveSeeds();
     crabSeeds();
     creditsSeeds();
+    parasiteSeeds();
     spiderSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());

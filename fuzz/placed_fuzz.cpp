@@ -10,6 +10,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "objects/barrier/barrier.h"
 #include "objects/decal/decal.h"
+#include "objects/flame/flame.h"
 #include "objects/container/weapcontainer.h"
 #include "objects/door/door.h"
 #include "objects/lever/lever.h"
@@ -39,6 +40,7 @@ SPlaced placed[] = {
     {"CPowerup", &CPowerup::registryEntry},
     {"CWeapContainer", &CWeapContainer::registryEntry},
     {"CDecal", &CDecal::registryEntry},
+    {"CFlame", &CFlame::registryEntry},
 };
 
 

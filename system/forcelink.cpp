@@ -24,12 +24,15 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
+#include "enemies/parasite/parasite.h"
+#include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
 #include "objects/decal/decal.h"
+#include "objects/flame/flame.h"
 #include "objects/pendulum/pendulum.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spinner/spinner.h"
@@ -43,6 +46,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CBarrier;
+        new (std::nothrow) CFlame;
         new (std::nothrow) CPendulum;
         new (std::nothrow) CBoxActor;
         new (std::nothrow) CPowerup;
@@ -53,6 +57,8 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CCrawler;
         new (std::nothrow) CCrawlerBoss;
         new (std::nothrow) CSwarm;
+        new (std::nothrow) CParasite;
+        new (std::nothrow) CParasiteBoss;
         new (std::nothrow) CSpider;
         new (std::nothrow) CWeapContainer;
     }

@@ -454,10 +454,7 @@ void CBeast::getHurt(SDamageInfo& damage) {
     damage.notifyAttacker(this);
     sprayBlood(damage);
     hitPoints -= damage.amount;
-    if ((type == kDamageFire || type == kDamageExplosion || damage.weaponType == 10) && !onFire) {
-        setOnFireByBone(damage.amount);
-        burnTime = 0.0f;
-    }
+    creatureCatchFire(*this, damage);
     if (hitPoints <= 0.0f) {
         hitPoints = 0.0f;
         setupDying(damage);

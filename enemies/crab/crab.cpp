@@ -383,12 +383,8 @@ void CCrab::getHurt(SDamageInfo& damage) {
     damage.notifyAttacker(this);
     creatureSprayBlood(*this, damage);
     hitPoints -= damage.amount;
-    if ((type == kDamageFire || type == kDamageExplosion || damage.weaponType == 10) && !onFire) {
-        setOnFireByBone(damage.amount);
-        burnTime = 0.0f;
-        // A burning crab backs away while it burns.
-        aiTimers[kEvadeTimer] = 10.0f;
-    }
+    // A burning crab backs away while it burns.
+    if (creatureCatchFire(*this, damage)) aiTimers[kEvadeTimer] = 10.0f;
     if (hitPoints <= 0.0f) {
         hitPoints = 0.0f;
         startDying(type);

@@ -401,10 +401,7 @@ void CCrawler::getHurt(SDamageInfo& damage) {
     damage.notifyAttacker(this);
     creatureSprayBlood(*this, damage);
     hitPoints -= damage.amount;
-    if ((type == kDamageFire || type == kDamageExplosion || damage.weaponType == 10) && !onFire) {
-        setOnFireByBone(damage.amount);
-        burnTime = 0.0f;
-    }
+    creatureCatchFire(*this, damage);
     if (hitPoints <= 0.0f) {
         hitPoints = 0.0f;
         setupDying(damage);

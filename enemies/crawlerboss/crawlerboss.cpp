@@ -585,15 +585,7 @@ bool CCrawlerBoss::renderPostHDR() {
     bool drawn = false;
     auto draw = [&drawn](const CModelInstance& m, const CVector& at, const CVector& angles) {
         if (!m.getModelPtr()) return;
-        CMini3D::setCullMode(2);
-        CMini3D::setPolyType(0x40);
-        CMini3D::setOrigin(at);
-        CMini3D::instance(angles, CVector(0, 0, 0));
-        m.render(nullptr);
-        CMini3D::instanceRestore();
-        CMini3D::setOrigin(CVector(0, 0, 0));
-        CMini3D::setPolyType(0xC0);
-        CMini3D::setCullMode(0);
+        creatureRenderProjectile(m, at, angles);
         drawn = true;
     };
     if (projectileActive || projectileCharging) draw(projectileModel, projectilePosition, projectileAngles);

@@ -11,6 +11,7 @@
 #include "render/facade/mini3d.h"
 #include "render/facade/vertex.h"
 #include "render/model/material.h"
+#include "render/model/modelinstance.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
 #include "world/level/pathgraph.h"
@@ -334,4 +335,25 @@ void creatureRenderOverlay(CCharacter& c, CMaterial& material, float opacity, in
 void creatureMaterial(CMaterial& material, const char* texture) {
     material.setDefaults();
     snprintf(material.diffuseTexture.name, sizeof material.diffuseTexture.name, "%s", texture);
+}
+
+void creatureRenderProjectile(const CModelInstance& model, const CVector& at, const CVector& angles) {
+    if (!model.getModelPtr()) return;
+    CMini3D::setCullMode(2);
+    CMini3D::setPolyType(0x40);
+    CMini3D::setOrigin(at);
+    CMini3D::instance(angles, CVector(0, 0, 0));
+    model.render(nullptr);
+    CMini3D::instanceRestore();
+    CMini3D::setOrigin(CVector(0, 0, 0));
+    CMini3D::setPolyType(0xC0);
+    CMini3D::setCullMode(0);
+}
+
+bool creatureCatchFire(CCharacter& c, const SDamageInfo& damage) {
+    const int type = damage.damageType;
+    if ((type != kDamageFire && type != kDamageExplosion && damage.weaponType != 10) || c.onFire) return false;
+    c.setOnFireByBone(damage.amount);
+    c.burnTime = 0.0f;
+    return true;
 }

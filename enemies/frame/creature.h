@@ -208,3 +208,11 @@ bool creatureDrawnThisFrame(const CCharacter& c);
 void creatureRenderOverlay(CCharacter& c, CMaterial& material, float opacity, int destBlend, bool unlit);
 // A material reset to its defaults with a texture name.
 void creatureMaterial(CMaterial& material, const char* texture);
+class CModelInstance;
+// A projectile's model drawn after the HDR pass, at a point with its
+// orientation angles, both faces shown; nothing without a model.
+void creatureRenderProjectile(const CModelInstance& model, const CVector& at, const CVector& angles);
+// Fire (102), an explosion (112) or the flame ammunition (10) sets a
+// creature that is not yet burning alight on its bones: burnTime starts at
+// 0. True when it did.
+bool creatureCatchFire(CCharacter& c, const SDamageInfo& damage);

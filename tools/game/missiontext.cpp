@@ -230,6 +230,11 @@ bool parseMissionText(const std::string& text, const char* fileName, SMissionTex
             a.line = line;
             if (a.name.size() >= size_t(kActorNameSize))
                 return fail(error, fileName, line, "actor name longer than " + std::to_string(kActorNameSize - 1));
+            // The parasite boss's death sets the event "%sDead" of its name,
+            // which must stay under 32 characters.
+            if (const CActorType* boss = findActorTypeByClassName("CParasiteBoss"))
+                if (a.name.size() > 27 && isOfClass(a.className, *boss))
+                    return fail(error, fileName, line, "a parasite boss's name is longer than 27 characters");
             for (const SMissionActor& other : out->actors)
                 if (!a.name.empty() && strcasecmp(other.name.c_str(), a.name.c_str()) == 0)
                     return fail(error, fileName, line, "a second actor named \"" + a.name + "\"");

@@ -77,7 +77,8 @@ constexpr int kMissionActorFormat = 4;
 // Parses a description. False with "FILE:LINE: reason" in *error for an
 // unknown statement, a property before any actor, a malformed or missing
 // value, a class that is not registered or is abstract, a name of 32
-// characters or more, a group of 12 or more, a duplicate actor name, a key
+// characters or more (of 28 or more for a parasite boss, whose event
+// "%sDead" must stay under 32), a group of 12 or more, a duplicate actor name, a key
 // line on an actor that is no camera path, a 41st key, a focal length not
 // above 0, a property's "#N" that is no whole number from 1, a second hero
 // statement, a hero that no actor is or that is no character, or a missing

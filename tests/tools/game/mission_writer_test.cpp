@@ -450,4 +450,30 @@ TEST(MissionWriter, TheToolRefusesABadDescriptionAndWritesNothing) {
     std::filesystem::remove_all(dir);
 }
 
+// A parasite boss's name is held to 27 characters, so that the event of its
+// death ("%sDead") stays under 32; a parasite and the boss are written by
+// their own archive.
+TEST(MissionWriter, AParasiteBossNameIsHeldToTwentySevenCharacters) {
+    const std::string head = "mission m\nset s\n";
+    for (size_t length : {size_t(27), size_t(28)}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'b');
+        const std::string text = head + "actor CParasite \"" + std::string(31, 'p') + "\"\nlocation 40 8 4\n" +
+                                 "actor CParasiteBoss \"" + name + "\"\nlocation 60 3 4\norient 0 -1.5708 0\n";
+        SMissionText d;
+        std::string error;
+        const bool parsed = parseMissionText(text, "x.txt", &d, &error);
+        EXPECT_EQ(parsed, length == 27);
+        if (!parsed) {
+            EXPECT_EQ(error, "x.txt:5: a parasite boss's name is longer than 27 characters");
+            continue;
+        }
+        COutStreamMemory out;
+        ASSERT_TRUE(writeMission(d, out, &error)) << error;
+        const std::string written(reinterpret_cast<const char*>(out.getBuffer()), out.getHighWater());
+        EXPECT_NE(written.find("CParasiteBoss \"" + name + "\""), std::string::npos);
+        EXPECT_NE(written.find("CParasite \"" + std::string(31, 'p') + "\""), std::string::npos);
+    }
+}
+
 }  // namespace

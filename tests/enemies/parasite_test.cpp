@@ -1,0 +1,261 @@
+// The parasite: the needle's life from its launch trace, the bounce
+// shield's reversal and the turned needle striking another creature, the
+// sonic stagger, the burning death and its one kill bonus, the knock-back in
+// the air, the victim kept beyond the guard distance, flight only while
+// hovering, and the rag doll that takes a hit after it settled.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "enemies/frame/creature.h"
+#include "enemies/parasite/parasite.h"
+#include "game/imports/gameimports.h"
+#include "tests/enemies/creature_fixture.h"
+
+namespace {
+
+int lowDraw() { return 0; }  // every draw at the bottom of its range
+
+int bonuses = 0;
+int lastBonus = -1;
+
+// A parasite whose rag doll has no dead state: its death can never start.
+class CParasiteWithoutDeadList : public CParasite {
+public:
+    SSoftBsimValuesList* getSoftBodyValuesList(ESoftBodyState state) override {
+        return state == kSoftBodyDead ? nullptr : CParasite::getSoftBodyValuesList(state);
+    }
+};
+
+class ParasiteTest : public CreatureWorld {
+protected:
+    void SetUp() override {
+        CreatureWorld::SetUp();
+        if (HasFatalFailure()) return;
+        bonuses = 0;
+        lastBonus = -1;
+        SGameImports record = gameImports();
+        record.scoreAddEventBonus = [](int type) {
+            ++bonuses;
+            lastBonus = type;
+        };
+        setGameImports(record);
+    }
+    // A parasite in the air over the walkway, facing +x.
+    template <class T = CParasite>
+    T* parasite(float x, float y = 6.0f) {
+        T* p = creature<T>(CVector(x, y, 4.0f), 1.5707963f);
+        p->victimInfo.victim = hero;
+        p->victimInfo.victimStatus = 1;
+        return p;
+    }
+    static void playMotion(CCharacter* c, const char* motion) {
+        c->model.skipToMotion(motion, 0.0f);
+        c->model.setDesiredState(-1);
+    }
+    static SDamageInfo hit(int type, float amount, const CVector& direction = CVector(0, 0, 0)) {
+        SDamageInfo d;
+        d.damageType = type;
+        d.amount = amount;
+        d.attackId = SDamageInfo::getNextAttackId();
+        d.attackVectorA = direction;
+        return d;
+    }
+};
+
+}  // namespace
+
+TEST_F(ParasiteTest, TheNeedleLivesAsLongAsItsTraceToTheLevelSays) {
+    useRandomDraws(lowDraw);  // speed 18, life 2.0
+    // The terrace's east wall stands at x = 68, ten high.
+    struct SCase {
+        float secondsToWall;  // 0: aimed up into the open sky
+        float life;
+    };
+    const SCase cases[] = {{1.2f, 1.7f}, {0.3f, 0.3f}, {0.0f, 2.0f}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.secondsToWall);
+        CParasite* p = parasite(40.0f);
+        const CVector tail = creatureBoneWorld(*p, CParasite::Tail_2Bone);
+        if (k.secondsToWall > 0.0f) {
+            const CVector at(68.0f - 18.0f * k.secondsToWall, 6.0f, 4.0f);
+            p->warpTo(p->location.pos() + (at - tail), p->orient);
+            p->attackVector = creatureBoneWorld(*p, CParasite::Tail_2Bone) + CVector(10, 0, 0);
+        } else {
+            p->attackVector = tail + CVector(0, 10, 0);
+        }
+        p->fireProjectile();
+        EXPECT_TRUE(p->needleActive);
+        EXPECT_NEAR(p->needleLife, k.life, 0.02f);
+        EXPECT_NEAR(p->needleVelocity.length(), 18.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(p->needleCooldown, 3.0f);
+        p->stopProcessing(EStopProcessingReason(0));
+    }
+    // Without a victim only the cooldown starts.
+    CParasite* idle = parasite(40.0f);
+    idle->victimInfo.victim = nullptr;
+    idle->fireProjectile();
+    EXPECT_FALSE(idle->needleActive);
+    EXPECT_FLOAT_EQ(idle->needleCooldown, 3.0f);
+}
+
+TEST_F(ParasiteTest, TheBounceShieldTurnsTheNeedleBackOntoAnotherCreature) {
+    for (bool shield : {false, true}) {
+        SCOPED_TRACE(shield);
+        hero->hitPoints = hero->maxHitPoints;
+        hero->bounceTimer = shield ? 1.0f : 0.0f;
+        hero->lastAttackId = 0;
+        CParasite* p = parasite(44.0f);
+        p->currentAttackId = SDamageInfo::getNextAttackId();
+        p->needleActive = 1;
+        p->needleLife = 1.0f;
+        p->needlePosition = hero->boundsCentre;
+        p->needleVelocity = CVector(-20, 0, 0);
+        const float before = hero->hitPoints;
+        EXPECT_EQ(p->checkForDamage(kParasiteHover, 99), !shield);
+        if (!shield) {
+            EXPECT_LT(hero->hitPoints, before);
+            EXPECT_FALSE(p->needleActive);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(hero->hitPoints, before) << "the shielded hero takes nothing";
+        EXPECT_TRUE(p->needleActive);
+        EXPECT_TRUE(p->needleReflected);
+        EXPECT_FLOAT_EQ(p->needleLife, 4.0f);
+        EXPECT_FLOAT_EQ(p->needleVelocity.x, 20.0f);
+        // Turned back, it passes the hero and strikes the next creature it meets.
+        EXPECT_FALSE(p->checkForDamage(kParasiteHover, 99));
+        CParasite* other = parasite(60.0f);
+        p->needlePosition = other->boundsCentre;
+        EXPECT_TRUE(p->checkForDamage(kParasiteHover, 99));
+        EXPECT_LT(other->hitPoints, 20.0f);
+        EXPECT_FALSE(p->needleActive);
+    }
+    hero->bounceTimer = 0.0f;
+}
+
+TEST_F(ParasiteTest, TheSonicStaggerTakesNoHealthAndKillsTwoToThreeSecondsLater) {
+    CParasite* p = parasite(40.0f);
+    SDamageInfo sonic = hit(kDamageSonic, 10.0f);
+    p->getHurt(sonic);
+    EXPECT_EQ(p->motionState(), kParasiteSonic);
+    EXPECT_FLOAT_EQ(p->hitPoints, 20.0f);
+    EXPECT_GE(p->sonicTimer, 2.0f);
+    EXPECT_LE(p->sonicTimer, 3.0f);
+    for (int f = 0; f < 15; ++f) p->process(kFrame);
+    const float left = p->sonicTimer;
+    SDamageInfo second = hit(kDamageSonic, 10.0f);
+    p->getHurt(second);
+    EXPECT_FLOAT_EQ(p->sonicTimer, left) << "a second sonic hit changes nothing";
+    EXPECT_FLOAT_EQ(p->hitPoints, 20.0f);
+    int frames = 15;
+    while (frames < 120 && p->hitPoints > 0.0f) {
+        p->process(kFrame);
+        ++frames;
+    }
+    EXPECT_GE(frames * kFrame, 2.0f - kFrame);
+    EXPECT_LE(frames * kFrame, 3.0f + 2 * kFrame);
+    EXPECT_EQ(p->softBodyState, kSoftBodyDead) << "it dies as a rag doll";
+    EXPECT_EQ(bonuses, 1);
+}
+
+TEST_F(ParasiteTest, BurningOneAndAHalfSecondsKillsItWithOneKillBonus) {
+    CParasite* p = parasite(40.0f);
+    p->onFire = 1;
+    p->burnTime = 1.5f;
+    p->process(kFrame);
+    EXPECT_EQ(p->hitPoints, 0.0f);
+    EXPECT_EQ(p->softBodyState, kSoftBodyDead);
+    EXPECT_EQ(p->getDeadState(), 1) << "the rag doll falls";
+    for (int f = 0; f < 5; ++f) p->process(kFrame);
+    EXPECT_EQ(bonuses, 1);
+    EXPECT_EQ(lastBonus, 0);
+}
+
+TEST_F(ParasiteTest, ADeathThatCannotEnterTheRagDollGivesItsKillBonusOnce) {
+    auto* p = parasite<CParasiteWithoutDeadList>(40.0f);
+    p->hitPoints = 0.0f;
+    for (int f = 0; f < 10; ++f) p->process(kFrame);
+    EXPECT_EQ(p->getDeadState(), 0) << "its death starts again each frame";
+    EXPECT_EQ(bonuses, 1);
+}
+
+TEST_F(ParasiteTest, AHitKnocksItBackWithinItsSpeedUnlessTheFlightIsBlocked) {
+    struct SCase {
+        float x;
+        bool moves;
+    };
+    // At 40 the knock-back's flight of a second stays short of the east
+    // wall; at 66 the wall stands in the way.
+    const SCase cases[] = {{40.0f, true}, {66.0f, false}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.x);
+        CParasite* p = parasite(k.x);
+        SDamageInfo d = hit(kDamageBullet, 5.0f, CVector(1, 0, 0));
+        p->getHurt(d);
+        EXPECT_EQ(p->motionState(), kParasiteHurt);
+        const float speed = p->knockSpeed;
+        EXPECT_GE(speed, 20.0f);
+        EXPECT_LE(speed, 25.0f);
+        EXPECT_NEAR(p->knockDirection.length(), speed, 1e-3f);
+        const CVector before = p->location.pos();
+        p->process(kFrame);
+        EXPECT_NEAR(p->knockSpeed, speed - 60.0f * kFrame, 1e-4f);
+        const float dx = p->location.x - before.x;
+        if (k.moves) {
+            EXPECT_GT(dx, 0.0f);
+            EXPECT_LE(dx, 10.0f * p->airSpeedFactor * kFrame + 1e-4f) << "held to its speed along x";
+        } else {
+            EXPECT_FLOAT_EQ(dx, 0.0f);
+        }
+    }
+}
+
+TEST_F(ParasiteTest, BeyondTheGuardDistanceItKeepsItsVictimAndAChaserNeverFires) {
+    CParasite* p = parasite(40.0f);
+    place(120.0f, 0.0f);  // far beyond 64
+    p->needleCooldown = 0.0f;
+    p->goal = kGoalRelaxed;
+    p->victimInfo.victimStatus = 2;  // heard, not seen
+    p->victimInfo.victimDistance = 10.0f;
+    p->processAI(kParasiteHover, kFrame);
+    EXPECT_EQ(p->victimInfo.victim, hero);
+    EXPECT_EQ(p->goal, kGoalChase);
+    EXPECT_NE(p->motionState(), kParasiteNeedle);
+    EXPECT_FALSE(p->needleActive);
+}
+
+TEST_F(ParasiteTest, ItFliesTowardItsPathOnlyWhileHovering) {
+    for (bool hovering : {true, false}) {
+        SCOPED_TRACE(hovering);
+        CParasite* p = parasite(40.0f);
+        if (!hovering) playMotion(p, "needle");
+        p->goal = kGoalAttack;
+        p->desiredDestination = p->location.pos() + CVector(8, 0, 0);
+        p->pathQuery.next = p->location.pos() + CVector(4, 0, 0);
+        const CVector before = p->location.pos();
+        p->applyAirMovement(kFrame);
+        const float dx = p->location.x - before.x;
+        if (hovering) EXPECT_NEAR(dx, std::fmin(4.0f, 10.0f * p->airSpeedFactor) * kFrame, 1e-4f);
+        else EXPECT_FLOAT_EQ(dx, 0.0f);
+    }
+}
+
+TEST_F(ParasiteTest, TheSettledRagDollWakesUnderAnotherHit) {
+    CParasite* p = parasite(45.0f, 4.0f);
+    SDamageInfo kill = hit(kDamageBullet, 30.0f, CVector(0, 0, 1));
+    p->getHurt(kill);
+    EXPECT_EQ(p->softBodyState, kSoftBodyDead);
+    EXPECT_EQ(bonuses, 1);
+    int f = 0;
+    while (f < 600 && !p->poolMe) {
+        p->process(kFrame);
+        ++f;
+    }
+    ASSERT_TRUE(p->poolMe) << "the corpse came to rest on the walkway";
+    EXPECT_EQ(p->softBodyState, kSoftBodyDeadAtRest);
+    SDamageInfo again = hit(kDamageBullet, 5.0f, CVector(0, 1, 0));
+    p->getHurt(again);
+    EXPECT_EQ(p->softBodyState, kSoftBodyDead) << "the hit wakes the rag doll";
+    EXPECT_EQ(bonuses, 1);
+}
