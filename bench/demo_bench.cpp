@@ -35,6 +35,8 @@
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/spider/spider.h"
+#include "enemies/swarm/swarm.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -373,6 +375,20 @@ BENCHMARK(BM_SightTestsAgainstThePlainLineOfSight);
 
 namespace {
 
+// One frame of creatures (each seen this frame): their senses and goals,
+// steering, blows, capsule steps and animation. The count with a victim.
+template <class T>
+int creaturesFrame(std::vector<std::unique_ptr<T>>& all) {
+    const float dt = 1.0f / 30.0f;
+    int hunting = 0;
+    for (auto& c : all) {
+        c->updateLastFrameNumberVisible();
+        c->process(dt);
+        hunting += c->victimInfo.victim != nullptr;
+    }
+    return hunting;
+}
+
 constexpr int kBeasts = 40;
 
 // The beasts on the walkway and the terrace around the hero, all within
@@ -403,15 +419,9 @@ std::vector<std::unique_ptr<CBeast>>& beasts() {
 void BM_FortyBeastsHuntTheHero(benchmark::State& state) {
     startDemoMission();
     std::vector<std::unique_ptr<CBeast>>& all = beasts();
-    const float dt = 1.0f / 30.0f;
     int hunting = 0;
     for (auto _ : state) {
-        hunting = 0;
-        for (auto& b : all) {
-            b->updateLastFrameNumberVisible();
-            b->process(dt);
-            hunting += b->victimInfo.victim != nullptr;
-        }
+        hunting = creaturesFrame(all);
         benchmark::DoNotOptimize(hunting);
     }
     state.counters["beasts"] = kBeasts;
@@ -469,15 +479,9 @@ std::vector<std::unique_ptr<CCharacter>>& crabsAndCrawlers() {
 void BM_CrabsCrawlersAndABossHuntTheHero(benchmark::State& state) {
     startDemoMission();
     std::vector<std::unique_ptr<CCharacter>>& all = crabsAndCrawlers();
-    const float dt = 1.0f / 30.0f;
     int hunting = 0;
     for (auto _ : state) {
-        hunting = 0;
-        for (auto& c : all) {
-            c->updateLastFrameNumberVisible();
-            c->process(dt);
-            hunting += c->victimInfo.victim != nullptr;
-        }
+        hunting = creaturesFrame(all);
         benchmark::DoNotOptimize(hunting);
     }
     state.counters["creatures"] = kCrabs + kCrawlers + 1;
@@ -569,6 +573,60 @@ void BM_ParasitesAndTheBossVolley(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_ParasitesAndTheBossVolley)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- 8 spiders and 4 swarms chasing the hero ----------------------------------------------
+
+namespace {
+
+constexpr int kSpiders = 8, kSwarms = 4;
+
+// The spiders and swarms (8 members each) around the hero on the terrace,
+// within their guard distance (64), set up as the mission sets them up.
+std::vector<std::unique_ptr<CCharacter>>& spidersAndSwarms() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 2200;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kSpiders + kSwarms; ++i) {
+        CCharacter* c = i < kSpiders ? static_cast<CCharacter*>(new CSpider) : static_cast<CCharacter*>(new CSwarm);
+        snprintf(c->name, sizeof c->name, "%s%d", i < kSpiders ? "spider" : "swarm", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        c->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        c->setupUngracefully();
+        c->insertIntoBsp();
+        all.emplace_back(c);
+    }
+    return all;
+}
+
+// One frame of them all: senses and goals, steering, bites, claws and
+// lunges, the 32 members on their loops, capsule steps and animation.
+void BM_SpidersAndSwarmsChaseTheHero(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CCharacter>>& all = spidersAndSwarms();
+    // The hero outlives the bites, so that every frame is one of the chase.
+    CCharacter* hero = gHeroList[0];
+    const int invulnerable = hero->invulnerableFlag;
+    hero->invulnerableFlag = 1;
+    hero->hitPoints = hero->maxHitPoints;
+    int hunting = 0;
+    for (auto _ : state) {
+        hunting = creaturesFrame(all);
+        benchmark::DoNotOptimize(hunting);
+    }
+    hero->invulnerableFlag = invulnerable;
+    state.counters["spiders"] = kSpiders;
+    state.counters["members"] = kSwarms * kSwarmMembers;
+    state.counters["hunting"] = hunting;
+    reportBudget(state);
+}
+BENCHMARK(BM_SpidersAndSwarmsChaseTheHero)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // version) and one actor block of the mission file's text form, read into a
 // fresh creature of the class the block names (a beast boss, a crab, a crab
 // boss, a crawler, a crawler boss, a parasite, a parasite boss, a dog, a dog
-// boss or a piranha; a beast otherwise). A block that reads is written back.
+// boss, a piranha, a spider or a swarm; a beast otherwise). A block that
+// reads is written back.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +19,8 @@
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/spider/spider.h"
+#include "enemies/swarm/swarm.h"
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
@@ -64,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (fuzz::blockNames(text, length, "CPiranha")) {
         type = &CPiranha::registryEntry;
         make = [] { return static_cast<CVorakActor*>(new CPiranha); };
+    } else if (fuzz::blockNames(text, length, "CSpider")) {
+        type = &CSpider::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CSpider); };
+    } else if (fuzz::blockNames(text, length, "CSwarm")) {
+        type = &CSwarm::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CSwarm); };
     }
     const int savedBase = CVorakActor::fileVersion, savedCharacter = CCharacter::fileVersion;
     const int savedClass = *type->fileVersion;

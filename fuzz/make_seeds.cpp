@@ -28,6 +28,8 @@
 #include "enemies/beastboss/beastboss.h"
 #include "enemies/crab/crab.h"
 #include "enemies/crabboss/crabboss.h"
+#include "enemies/spider/spider.h"
+#include "enemies/swarm/swarm.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/parasite/parasite.h"
@@ -699,6 +701,18 @@ void dogSeeds() {
     CPiranha piranha;
     snprintf(piranha.name, sizeof piranha.name, "piranha1");
     seed("creature", "piranha_v1.txt", creatureBlock(1, piranha));
+// The spiders' and swarms' blocks for the creatures' harness: a spider on a
+// patrol, and swarms of version 2 (its motion state: dormant) and 1.
+void spiderSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CSpider spider;
+    snprintf(spider.name, sizeof spider.name, "spider1");
+    snprintf(spider.patrolNamePattern, sizeof spider.patrolNamePattern, "P?");
+    seed("creature", "spider_v1.txt", creatureBlock(1, spider));
+    CSwarm swarm;
+    snprintf(swarm.name, sizeof swarm.name, "swarm1");
+    seed("creature", "swarm_v2.txt", creatureBlock(2, swarm));
+    seed("creature", "swarm_v1.txt", creatureBlock(1, swarm));
 }
 
 void placedSeeds() {
@@ -1653,6 +1667,7 @@ int main(int argc, char** argv) {
     storeSeeds();
     dogSeeds();
     hazardSeeds();
+    spiderSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -29,6 +29,8 @@
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/spider/spider.h"
+#include "enemies/swarm/swarm.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
@@ -68,8 +70,10 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CDogBoss;
         new (std::nothrow) CMine;
         new (std::nothrow) CPiranha;
+        new (std::nothrow) CSwarm;
         new (std::nothrow) CParasite;
         new (std::nothrow) CParasiteBoss;
+        new (std::nothrow) CSpider;
         new (std::nothrow) CTurret;
         new (std::nothrow) CEnvTurret;
         new (std::nothrow) CEnvObstacle;

@@ -251,15 +251,19 @@ CVector creatureKnockDirection(const CCharacter& c, const CVector& hitDirection,
 }
 
 bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out) {
+    return creatureEvadePointAt(c, distance, c.getFloorHeight() + lift, 0.25f, out);
+}
+
+bool creatureEvadePointAt(CCharacter& c, float distance, float height, float rayLift, CVector* out) {
     CVector point = c.location.pos();
-    point.y = c.getFloorHeight() + lift;
+    point.y = height;
     CVector away = gHeroList[0] ? c.location.pos() - gHeroList[0]->location.pos() : CVector(0, 0, 0);
     away.y = away.z = 0.0f;
     // A hero straight above or below leaves no side to go to: the creature keeps its own point.
     if (away.x != 0.0f) point.x += (away.x > 0.0f ? 1.0f : -1.0f) * distance;
     point.z = kPlayPlaneDepth;
     CCollisionInfo q;
-    q.setupRay(c.location.pos() + CVector(0, 0.25f, 0), point + CVector(0, 0.25f, 0));
+    q.setupRay(c.location.pos() + CVector(0, rayLift, 0), point + CVector(0, rayLift, 0));
     q.ignoreAllActors();
     *out = point;
     return !gSet->collisionDetection(q);

@@ -179,6 +179,8 @@ CVector creatureKnockDirection(const CCharacter& c, const CVector& hitDirection,
 // distance along x away from the hero, z on the play plane (4). True with
 // the point when a ray 0.25 above both ends meets no world geometry.
 bool creatureEvadePoint(CCharacter& c, float distance, float lift, CVector* out);
+// The same at a given height, the ray rayLift above both ends.
+bool creatureEvadePointAt(CCharacter& c, float distance, float height, float rayLift, CVector* out);
 
 // --- death ---------------------------------------------------------------------------------
 

@@ -148,9 +148,13 @@ bool replaceArchivedValue(std::string* block, const std::string& description, in
     for (;;) {
         size_t at = std::string::npos;
         size_t tailSize = 0;
-        for (const char* lead : {"    // ", "\t\t// "}) {
+        // Nested blocks (a motion state) write their lines with one blank before the comment.
+        for (const char* lead : {"    // ", "\t\t// ", " // "}) {
             const std::string tail = lead + description + "\n";
-            const size_t found = block->find(tail, from);
+            size_t found = block->find(tail, from);
+            // A nested block's own head ("{ // NAME") is no value line.
+            while (found != std::string::npos && found > 0 && (*block)[found - 1] == '{')
+                found = block->find(tail, found + 1);
             if (found != std::string::npos && found < at) {
                 at = found;
                 tailSize = tail.size();

@@ -19,7 +19,10 @@
 //                                   blanks), and "NAME#N" is the N-th (from
 //                                   1) of a repeated description (a NAME
 //                                   that is a whole description, such as
-//                                   "guardian #1", names that line)
+//                                   "guardian #1", names that line); a line
+//                                   of a nested block (a motion state's
+//                                   "current motion number,
+//                                   curFrameNumber") is named the same way
 //     hero "NAME"               the actor that becomes the hero: a character
 //
 // The property lines belong to the last actor and may be left out (the

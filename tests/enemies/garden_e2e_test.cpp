@@ -1,0 +1,57 @@
+// End to end: build/quillor, headless, on a scratch copy of the demo disc
+// whose world/demo.msn is the spiders' and swarms' mission
+// (data/missions/8_garden.txt), driven by recorded input
+// (tests/enemies/garden_run.txt): on the terrace's platform the swarm
+// lunges at the hero and is shot down member by member, each falling with
+// a spray of green blood, while the spider on guard strikes him with its
+// claws and backs off the platform; he blasts it with the sonic cannon
+// and, three seconds later, it dies and lies in its pool. The frames match
+// their references, the cries, hurts and deaths are heard, and two runs are
+// the same, frame for frame and byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
+
+namespace {
+
+constexpr int kFrames = 520;
+// Members of the swarm falling in their blood, the spider beside the hero.
+constexpr int kSwarmFrame = 190;
+// The spider dead on its back in its pool behind the hero.
+constexpr int kDeadFrame = 500;
+
+class GardenEndToEnd : public ScratchMissionRun {};
+
+}  // namespace
+
+TEST_F(GardenEndToEnd, TheHeroShootsTheSwarmDownAndKillsTheSpiderTheSameTwice) {
+    makeScratch("garden", "8_garden");
+    const SRuns r = runThreeWays("enemies/garden_run.txt", kFrames, "", false);
+    ASSERT_EQ(r.a.status, 0);
+
+    for (const auto& [frame, reference] : {std::pair{kSwarmFrame, "garden_swarm_shot.png"},
+                                           std::pair{kDeadFrame, "garden_spider_dead.png"}}) {
+        SCOPED_TRACE(reference);
+        std::vector<unsigned char> rgb;
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", frame), &rgb, &w, &h));
+        std::string why;
+        EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
+    }
+
+    // The spider's claw cry, hurt and death, the swarm's hurt buzz and death
+    // buzz, the hero hurt, the bullets' hits and the sonic blast.
+    for (const char* sound : {"ene_spiderdog-attacksuccess-a-0", "ene_spiderdog-hurt-a-0", "ene_spiderdog-die-a-01",
+                              "ene_swarm-hurt-a-01", "ene_swarm-die-a-01", "hero-hurt-a-0", "bodyhit-bullet",
+                              "weap-sonic-fire-a-01"})
+        EXPECT_NE(r.a.err.find("Starting initial fill '" + std::string(sound)), std::string::npos) << sound;
+    EXPECT_EQ(r.a.err.find("No sound files found matching 'ene_sp"), std::string::npos);
+    EXPECT_EQ(r.a.err.find("No sound files found matching 'ene_sw"), std::string::npos);
+
+    expectSameRuns(kFrames);
+}
