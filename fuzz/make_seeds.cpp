@@ -701,6 +701,8 @@ void dogSeeds() {
     CPiranha piranha;
     snprintf(piranha.name, sizeof piranha.name, "piranha1");
     seed("creature", "piranha_v1.txt", creatureBlock(1, piranha));
+}
+
 // The spiders' and swarms' blocks for the creatures' harness: a spider on a
 // patrol, and swarms of version 2 (its motion state: dormant) and 1.
 void spiderSeeds() {
