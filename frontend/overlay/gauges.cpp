@@ -324,8 +324,8 @@ void COverlay::renderCountDownTimer(float seconds) {
 
 void renderMap() {
     gLevelMap->processMiniMap();
-    gLevelMap->buildMapTexture();
-    // TODO: placeholder (the square is shown once the level map builds its
-    // mini-map into the texture; until then the texture holds the last gauge)
+    // TODO: placeholder (the mini-map is built and its square shown once the
+    // recorded runs are redrawn with it; until then the texture holds the
+    // last gauge)
     (void)mapPlace;
 }
