@@ -110,17 +110,6 @@ void keepDivisor(float* value, float fallback, const char* name) {
     *value = fallback;
 }
 
-CHUDPoly quad(float x, float y, float w, float h, EPolyAlign align, unsigned colour, textureStruct* tex) {
-    CHUDPoly p;
-    p.x = x;
-    p.y = y;
-    p.width = w;
-    p.height = h;
-    p.align = align;
-    p.color = colour;
-    p.texture = tex;
-    return p;
-}
 
 unsigned rgb(int r, int g, int b) { return 0xFF000000u | unsigned(r) << 16 | unsigned(g) << 8 | unsigned(b); }
 
@@ -131,15 +120,6 @@ unsigned scaled(unsigned colour, float f) {
     return out;
 }
 
-// Draws text in the title font at a scale, the scale put back.
-template <class Draw>
-void titleText(float scale, Draw draw) {
-    if (!gTitleFont) return;
-    const float saved = gTitleFont->scale;
-    gTitleFont->setScale(scale);
-    draw(*gTitleFont);
-    gTitleFont->setScale(saved);
-}
 
 int fontHeight(const char* c) { return gTitleFont ? gTitleFont->getCharHeight(c[0]) : 0; }
 
@@ -499,7 +479,7 @@ void CLevelMap::buildMapTexture() {
     CMini3D::setWindow(0, 0, S, S);
     // A render texture is composed in a corner of the frame buffer, which a
     // clear would reach past: it starts from an opaque black square instead.
-    if (mini) quad(c, c, S, S, kPolyAlignCenter, 0xFF000000u, &whiteTexture).draw(kPolyBlendOpaque);
+    if (mini) CHUDPoly::at(c, c, S, S, kPolyAlignCenter, 0xFF000000u, &whiteTexture).draw(kPolyBlendOpaque);
     else CMini3D::clear(1);
     const float Z = 3.0f * zoom * zoom + 1.0f;
 
@@ -507,8 +487,8 @@ void CLevelMap::buildMapTexture() {
     const float H = Z * (256.0f * yMaxRez / baseTextureSize) * k;
     const float lx = c - (mapX * (pixxMax - pixxMin) + pixxMin) * 0.5f * Z * k;
     const float ly = c + (yMaxRez - (pixyMax - mapY * (pixyMax - pixyMin))) * 0.5f * Z * k;
-    quad(lx, ly, W, H, kPolyAlignLowerLeft, 0xFFFFFFFFu, &leftImage).draw(kPolyBlendAdditive);
-    quad(lx + W, ly, W, H, kPolyAlignLowerLeft, 0xFFFFFFFFu, &rightImage).draw(kPolyBlendAdditive);
+    CHUDPoly::at(lx, ly, W, H, kPolyAlignLowerLeft, 0xFFFFFFFFu, &leftImage).draw(kPolyBlendAdditive);
+    CHUDPoly::at(lx + W, ly, W, H, kPolyAlignLowerLeft, 0xFFFFFFFFu, &rightImage).draw(kPolyBlendAdditive);
 
     const float cw = (2.0f * W * (pixxMax - pixxMin) / xMaxRez) / float(legoX - 2 - negativeLegoX);
     const float ch = (H * (pixyMax - pixyMin) / yMaxRez) / float(legoY - 2 - negativeLegoY);
@@ -519,7 +499,7 @@ void CLevelMap::buildMapTexture() {
             const int state = fogAt(i, j);
             if (state == kMapFogVisited) continue;
             const unsigned colour = state == kMapFogSeen ? 0x78787878u : 0xFFFFFFFFu;
-            quad(x0 + cw * float(i), y0 - ch * float(j), cw, ch, kPolyAlignLowerLeft, colour, &whiteTexture)
+            CHUDPoly::at(x0 + cw * float(i), y0 - ch * float(j), cw, ch, kPolyAlignLowerLeft, colour, &whiteTexture)
                 .draw(kPolyBlendSubtractive);
         }
 
@@ -533,15 +513,15 @@ void CLevelMap::buildMapTexture() {
         const CVector P = a->getPos();
         const float x = std::clamp(c + (P.x / worldXMax - mapX) * 0.5f * Z * k * (pixxMax - pixxMin), lo, hi);
         const float y = std::clamp(c + (mapY - (2.0f + P.y) / worldYMax) * 0.5f * Z * k * (pixyMax - pixyMin), lo, hi);
-        quad(x, y, size, size, kPolyAlignCenter, 0xFFFFFFFFu, &mapHeroIcon).draw(kPolyBlendSubtractive);
-        quad(x, y, size, size, kPolyAlignCenter, colour, &mapHeroIcon).draw(kPolyBlendAdditive);
+        CHUDPoly::at(x, y, size, size, kPolyAlignCenter, 0xFFFFFFFFu, &mapHeroIcon).draw(kPolyBlendSubtractive);
+        CHUDPoly::at(x, y, size, size, kPolyAlignCenter, colour, &mapHeroIcon).draw(kPolyBlendAdditive);
         const float ring = 62.0f * k * pulseTime + 8.0f * k;
         const float fade = pulseTime >= 0.5f ? 1.0f - (pulseTime - 0.5f) / 0.5f : 1.0f;
         const unsigned grey = scaled(0xFFFFFFFFu, 1.0f - pulseTime);
-        quad(x, y, ring, ring, kPolyAlignCenter, grey, &mapHeroIconPulse).draw(kPolyBlendSubtractive);
-        quad(x, y, ring, ring, kPolyAlignCenter, scaled(colour, fade), &mapHeroIconPulse).draw(kPolyBlendAdditive);
+        CHUDPoly::at(x, y, ring, ring, kPolyAlignCenter, grey, &mapHeroIconPulse).draw(kPolyBlendSubtractive);
+        CHUDPoly::at(x, y, ring, ring, kPolyAlignCenter, scaled(colour, fade), &mapHeroIconPulse).draw(kPolyBlendAdditive);
         if (!isHero && !mini)
-            titleText(0.45f * k, [&](CBitFont& f) {
+            withTitleFont(0.45f * k, [&](CBitFont& f) {
                 char number[16];
                 snprintf(number, sizeof number, "%d", i + 1);
                 f.drawTextC(int(x), int(y - 0.5f * float(f.getCharHeight('j'))), 0xFFFFFFFFu, 0xFF000000u, number);
@@ -550,13 +530,13 @@ void CLevelMap::buildMapTexture() {
 
     if (newInfoAdded && newInfoTimer.count < 11) {
         const unsigned colour = newInfoTimer.direction > 0 ? 0xFFFFFFFFu : 0xFF787878u;
-        titleText(0.8f * k, [&](CBitFont& f) {
+        withTitleFont(0.8f * k, [&](CBitFont& f) {
             f.drawTextC(int(c), int(c - 40.0f * k), colour, 0, "UPDATE");
             f.drawTextC(int(c), int(c + 40.0f * k), colour, 0, "UPDATE");
         });
     }
     flushAllFonts();
-    for (int i = 0; i < 2; ++i) quad(c, c, S, S, kPolyAlignCenter, 0xFFFFFFFFu, &mapBorder).draw(kPolyBlendSubtractive);
+    for (int i = 0; i < 2; ++i) CHUDPoly::at(c, c, S, S, kPolyAlignCenter, 0xFFFFFFFFu, &mapBorder).draw(kPolyBlendSubtractive);
 
     if (mini) {
         CMini3D::endRenderToTexture();
@@ -621,7 +601,7 @@ void CLevelMap::renderMapKiosk() {
     float L = 0, B = 0;
     for (int i = 0; i < 3; ++i) {
         const SPiece& s = pieces[i];
-        CHUDPoly p = quad(s.x, s.y, width, u * (512.0f * (s.vBottom - s.vTop) + 1.0f), kPolyAlignCenter, s.colour,
+        CHUDPoly p = CHUDPoly::at(s.x, s.y, width, u * (512.0f * (s.vBottom - s.vTop) + 1.0f), kPolyAlignCenter, s.colour,
                           &mapKiosk);
         p.uMin = 0.01f;
         p.uMax = 0.99f;
@@ -638,7 +618,7 @@ void CLevelMap::renderMapKiosk() {
     auto legendQuad = [&](int element, float x, float y, float scale) {
         float u0, u1, v0, v1;
         getElementUV(element, &u0, &u1, &v0, &v1);
-        CHUDPoly p = quad(x, y, scale * 0.9f * u * (128.0f * (u1 - u0) + 1.0f),
+        CHUDPoly p = CHUDPoly::at(x, y, scale * 0.9f * u * (128.0f * (u1 - u0) + 1.0f),
                           scale * 0.9f * u * (128.0f * (v1 - v0) + 1.0f), kPolyAlignCenter, 0xFEFFFFFFu, &mapLegend);
         p.uMin = u0;
         p.uMax = u1;
@@ -652,21 +632,21 @@ void CLevelMap::renderMapKiosk() {
             float u0, u1, v0, v1;
             getElementUV(i, &u0, &u1, &v0, &v1);
             const float side = 0.5f * 0.9f * u * (128.0f * (u1 - u0) + 1.0f);
-            quad(ix, iy, side, side, kPolyAlignCenter, i == 0 ? 0xFFB4503Cu : 0xFFDCB478u, &mapHeroIcon)
+            CHUDPoly::at(ix, iy, side, side, kPolyAlignCenter, i == 0 ? 0xFFB4503Cu : 0xFFDCB478u, &mapHeroIcon)
                 .draw(kPolyBlendAdditive);
         } else {
             legendQuad(i, ix, iy, 1.0f);
         }
         CMini3D::setOpacity(0.8f);
         CMini3D::enableBlend();
-        titleText(0.6f * u, [&](CBitFont& font) {
+        withTitleFont(0.6f * u, [&](CBitFont& font) {
             font.drawText(int(ix + 20 * u), int(iy - 0.5f * float(font.getCharHeight('j'))), 0xFEC8E6FFu, 0xFF0A0A0Au,
                           messageLookup(getLegendDescription(i)));
         });
         CMini3D::setOpacity(1.0f);
     }
 
-    titleText(0.7f * u, [&](CBitFont& font) {
+    withTitleFont(0.7f * u, [&](CBitFont& font) {
         font.drawTextC(int(525 * f), int(80 * f), 0xFFFFFFFFu, 0xFF000000u, "Key Cards");
     });
     struct SKey {
@@ -684,18 +664,18 @@ void CLevelMap::renderMapKiosk() {
         }
     if (!anyKey) {
         int jHeight = 0;
-        titleText(0.7f * u, [&](CBitFont&) { jHeight = fontHeight("j"); });
-        titleText(0.6f * u, [&](CBitFont& font) {
+        withTitleFont(0.7f * u, [&](CBitFont&) { jHeight = fontHeight("j"); });
+        withTitleFont(0.6f * u, [&](CBitFont& font) {
             font.drawTextC(int(525 * f), int(110 * f - 0.5f * float(jHeight)), 0xFEC8E6FFu, 0xFF000000u,
                            messageLookup("- NONE -"));
         });
     }
 
-    titleText(0.7f * u, [&](CBitFont& font) {
+    withTitleFont(0.7f * u, [&](CBitFont& font) {
         font.drawTextC(int(525 * f), int(130 * f), 0xFFFFFFFFu, 0xFF000000u, "Blast Doors");
     });
     bool anyDoor = false;
-    titleText(0.5f * u, [&](CBitFont& font) {
+    withTitleFont(0.5f * u, [&](CBitFont& font) {
         const char* const events[3] = {"BlastDoor1Open", "BlastDoor2Open", "BlastDoor3Open"};
         const char* const numbers[3] = {"1", "2", "3"};
         const float half = 0.5f * float(font.getCharHeight('j'));
@@ -711,7 +691,7 @@ void CLevelMap::renderMapKiosk() {
     });
 
     const float sw = float(PIXX), sh = float(PIXY);
-    titleText(0.7f * u, [&](CBitFont& font) {
+    withTitleFont(0.7f * u, [&](CBitFont& font) {
         const float j = float(font.getCharHeight('j'));
         font.drawTextC(int(0.83f * sw), int(0.45f * sh), 0xFFFFFFFFu, 0xFF000000u, "  - ZOOM - ");
         renderGameText(int(0.83f * sw - 10 * f), int(0.45f * sh + j), &font, messageLookup("@@mapZoom@@"));
@@ -722,7 +702,7 @@ void CLevelMap::renderMapKiosk() {
 
     for (int k = 0; k < objectiveCount; ++k) {
         if (!objectives[k]) continue;
-        titleText(0.55f * f, [&](CBitFont& font) {
+        withTitleFont(0.55f * f, [&](CBitFont& font) {
             const float H = 1.1f * float(font.getCharHeight('J')), Wd = font.getCharWidth('W');
             const float y = B + H * float(k - 1);
             const char* d = objectiveDescription(objectives[k]->name);
