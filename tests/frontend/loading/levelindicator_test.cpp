@@ -6,22 +6,39 @@
 
 #include <string>
 
+#include "render/dispatch/apidll.h"
+#include "render/font/font.h"
 #include "runtime/base/console.h"
 #include "tests/support/debug_text.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/mini3d_fixture.h"
+#include "tests/support/tex_support.h"
 
 namespace {
 
+// The facade without a back end (a test before may have bound one) and
+// without a title font: the picture is not loaded, the frames go to the
+// software frame buffer.
 class LoadingScreen : public Mini3DTest {
 protected:
     CLevelIndicator saved = ourLevelIndicator;
     int savedRefresh = refreshLevelInd;
+    int savedMode = APImode;
+    CBitFont* savedFont = gTitleFont;
+    void SetUp() override {
+        Mini3DTest::SetUp();
+        APImode = 0;
+        gTitleFont = nullptr;
+    }
     void TearDown() override {
         ourLevelIndicator = saved;
         refreshLevelInd = savedRefresh;
+        APImode = savedMode;
+        gTitleFont = savedFont;
         Mini3DTest::TearDown();
     }
+    // The plain white texture the bar's boxes are filled with.
+    static void putWhite(ScratchDisc& disc) { disc.put("art\\WHITE.tex", texTestFile(texwriter::kCodeRGBA8, 8, 8)); }
 };
 
 TEST_F(LoadingScreen, TheMissionsTifComesBeforeItsTexAndWithNeitherTheInGamePicture) {
@@ -54,6 +71,7 @@ TEST_F(LoadingScreen, TheMissionsTifComesBeforeItsTexAndWithNeitherTheInGamePict
 
 TEST_F(LoadingScreen, TheBarFillsOverItsStagesAndStaysFull) {
     ScratchDisc disc;
+    putWhite(disc);
     CLevelIndicator& li = ourLevelIndicator;
     const std::string seen = debugTextOf([&] {
         li.start(5, "both.msn");
@@ -74,6 +92,7 @@ TEST_F(LoadingScreen, TheBarFillsOverItsStagesAndStaysFull) {
 
 TEST_F(LoadingScreen, ADiscProblemMakesTheNextReportShowThePictureAgain) {
     ScratchDisc disc;
+    putWhite(disc);
     CLevelIndicator& li = ourLevelIndicator;
     li.start(5, nullptr);
     EXPECT_STREQ(CLevelIndicator::imageFilename(), "menu_background_ingame.tif");
