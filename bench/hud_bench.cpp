@@ -1,5 +1,6 @@
 // The HUD: one paint with three boss bars, the count-down and eight pickup
-// messages through the GX back end, beside the 33.3 ms of a frame; and one
+// messages through the GX back end, beside the 33.3 ms of a frame; the map
+// page's picture with all 480 fog cells and two objectives drawn; and one
 // HUD quad beside a bare polygon list of its four corners (both in wall
 // time: GL draws as the lists arrive).
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include "characters/character/character.h"
 #include "frontend/hud/hudpoly.h"
+#include "frontend/levelmap/levelmap.h"
 #include "frontend/overlay/msgdisplay.h"
 #include "frontend/overlay/overlay.h"
 #include "platform/dvd/dvd.h"
@@ -57,6 +59,9 @@ void makeDisc() {
         put("art/" + stem.substr(0, stem.rfind('.')) + ".tex", tex.data(), tex.size());
     }
     for (const char* t : {"WHITE", "benchfont"}) put(std::string("art/") + t + ".tex", tex.data(), tex.size());
+    for (const char* t : {"01_airlock_port_map_left", "01_airlock_port_map_right", "CircuitG2", "BorderFade",
+                          "BorderFadeInv", "mapKiosk", "MapLegend", "mapHeroIcon", "mapHeroIconPulse"})
+        put(std::string("art/") + t + ".tex", tex.data(), tex.size());
     std::string fnt = "Version\n1\nspacing,lineGap,lineHeight,shadowX,shadowY\n0,3,12,2,1\nfirst,last\n32,126\n";
     for (int c = 32; c <= 126; ++c) {
         char line[128];
@@ -182,5 +187,42 @@ void BM_BarePolyList4(benchmark::State& state) {
     CMini3D::toggle();
 }
 BENCHMARK(BM_BarePolyList4)->UseRealTime();
+
+// The map page's picture, every fog cell unexplored (480 quads), two
+// objectives and the hero marked, copied into render texture 2.
+void BM_MapPageTexture(benchmark::State& state) {
+    makeDisc();
+    if (!startBackEnd(state)) return;
+    static CBitFont font;
+    font.loadFnt("benchfont.fnt");
+    CBitFont* savedTitle = gTitleFont;
+    gTitleFont = &font;
+    CCharacter* savedHero = gHeroList[0];
+    CCharacter hero, first, second;
+    gHeroList[0] = &hero;
+    CLevelMap& map = theLevelMap;
+    map.initMap();
+    snprintf(map.leftImage.name, sizeof map.leftImage.name, "%s", "01_airlock_port_map_left.tif");
+    snprintf(map.rightImage.name, sizeof map.rightImage.name, "%s", "01_airlock_port_map_right.tif");
+    map.objectives[0] = &first;
+    map.objectives[1] = &second;
+    map.objectiveCount = 2;
+    CLevelMap::inMiniMapMode = false;
+    int count = 0;
+    CMini3D::beginScene();
+    for (auto _ : state) {
+        map.buildMapTexture();
+        presentEvery(state, count, 8);
+    }
+    CMini3D::endScene();
+    CMini3D::toggle();
+    state.counters["share of 33.3 ms"] = benchmark::Counter(double(state.iterations()) * kFrameMs / 1000.0,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    map.objectiveCount = 0;
+    map.objectives[0] = map.objectives[1] = nullptr;
+    gHeroList[0] = savedHero;
+    gTitleFont = savedTitle;
+}
+BENCHMARK(BM_MapPageTexture)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,9 @@
 // an overwrite) and of a load, through the storage layer and the card
 // stand-in with its image writes and flushes, to set beside the 1.5 seconds
 // (kSaveBusySeconds) the busy message stays up in any case: the wall time
-// of each is the part of those 1.5 seconds the card work takes.
+// of each is the part of those 1.5 seconds the card work takes. And the
+// quick save's checkpoint with 128 powerups lying in the level and 128
+// breakable pieces, beside the 33.3 ms of the frame that takes it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,7 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "characters/mainchar/mainchar.h"
+#include "characters/weapon/gun.h"
 #include "frontend/save/savegame.h"
+#include "game/mission/mission.h"
+#include "objects/powerup/powerup.h"
+#include "world/level/breaker.h"
+#include "world/level/portalset.h"
 #include "frontend/save/savescreen.h"
 #include "frontend/storage/storage.h"
 #include "platform/card/card.h"
@@ -117,5 +125,40 @@ void BM_Load(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Load)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_QuickSave(benchmark::State& state) {
+    CMainCharacter hero;
+    hero.gunList = new CGun[kHeroGunCount];
+    CCharacter* savedHero = gHeroList[0];
+    gHeroList[0] = &hero;
+    CVorakActor* savedList = gSit->actorList;
+    std::vector<CPowerup> powerups(kQuickSaveEntries);
+    gSit->actorList = nullptr;
+    for (int i = 0; i < kQuickSaveEntries; ++i) {
+        snprintf(powerups[size_t(i)].name, sizeof powerups[size_t(i)].name, "powerup%d", i);
+        powerups[size_t(i)].missionNext = i + 1 < kQuickSaveEntries ? &powerups[size_t(i) + 1] : nullptr;
+    }
+    gSit->actorList = &powerups[0];
+    const int savedCount = gPortalSet->breakerCount;
+    CBreaker* savedBreakers = gPortalSet->breakers;
+    std::vector<CBreaker> breakers(kQuickSaveEntries);
+    for (int i = 0; i < kQuickSaveEntries; ++i) snprintf(breakers[size_t(i)].name, kBreakerNameSize, "piece%d", i);
+    gPortalSet->breakers = breakers.data();
+    gPortalSet->breakerCount = kQuickSaveEntries;
+    const SQuickSave saved = gQuickSave;
+    for (auto _ : state) {
+        gQuickSave.doQuickSave();
+        benchmark::DoNotOptimize(gQuickSave.powerupCount);
+    }
+    state.counters["share of 33.3 ms"] = benchmark::Counter(double(state.iterations()) / 30.0,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    gQuickSave = saved;
+    gPortalSet->breakers = savedBreakers;
+    gPortalSet->breakerCount = savedCount;
+    for (CPowerup& p : powerups) p.missionNext = nullptr, p.missionPrevLink = nullptr;
+    gSit->actorList = savedList;
+    gHeroList[0] = savedHero;
+}
+BENCHMARK(BM_QuickSave)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

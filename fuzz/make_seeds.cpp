@@ -1623,6 +1623,25 @@ void hazardSeeds() {
 }
 }  // namespace
 
+// The level map's header as the demo disc holds it, and variants: a key
+// misspelt, values no divisor can take, numbers out of range, lines missing.
+void mapInfSeeds() {
+    const std::string disc = sourceText("data/disc/data/01_airlock_port_map.inf");
+    auto swap = [&](const std::string& from, const std::string& to) {
+        std::string t = disc;
+        const size_t at = t.find(from);
+        if (at != std::string::npos) t.replace(at, from.size(), to);
+        return t;
+    };
+    seed("mapinf", "disc.inf", disc);
+    seed("mapinf", "misspelt.inf", swap("pixxMax", "pixMax"));
+    seed("mapinf", "zero_world.inf", swap("worldXMax 100", "worldXMax 0"));
+    seed("mapinf", "nan_rez.inf", swap("yMaxRez 512", "yMaxRez nan"));
+    seed("mapinf", "no_cells.inf", swap("legoX 20", "legoX 2"));
+    seed("mapinf", "huge_offset.inf", swap("negativeLegoY 1", "negativeLegoY 2147483647"));
+    seed("mapinf", "short.inf", disc.substr(0, disc.size() / 2));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -1670,6 +1689,7 @@ int main(int argc, char** argv) {
     dogSeeds();
     hazardSeeds();
     spiderSeeds();
+    mapInfSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

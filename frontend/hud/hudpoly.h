@@ -40,6 +40,19 @@ public:
     int renderTexture = -1;            // a render-texture slot in place of texture; -1 none
 
     CHUDPoly() = default;
+    // A quad of the whole texture at an anchor, with a size, an anchor
+    // point and a colour.
+    static CHUDPoly at(float x, float y, float w, float h, EPolyAlign align, uint32_t colour, textureStruct* tex) {
+        CHUDPoly p;
+        p.x = x;
+        p.y = y;
+        p.width = w;
+        p.height = h;
+        p.align = align;
+        p.color = colour;
+        p.texture = tex;
+        return p;
+    }
 
     // Draws the quad: nothing when the width is not above 0, when the quad
     // lies wholly outside the renderer's window or for a blend outside 0..4.

@@ -44,25 +44,14 @@ float flashOf(CHUDTimer& timer, bool changed) {
     return timer.value;
 }
 
-CHUDPoly quadAt(float x, float y, float w, float h, EPolyAlign align, unsigned colour, textureStruct* tex) {
-    CHUDPoly p;
-    p.x = x;
-    p.y = y;
-    p.width = w;
-    p.height = h;
-    p.align = align;
-    p.color = colour;
-    p.texture = tex;
-    return p;
-}
 
 void blackFill(textureStruct* tex) {
-    quadAt(64, 64, kGaugeSize, kGaugeSize, kPolyAlignCenter, 0xFF000000u, tex).draw(kPolyBlendOpaque);
+    CHUDPoly::at(64, 64, kGaugeSize, kGaugeSize, kPolyAlignCenter, 0xFF000000u, tex).draw(kPolyBlendOpaque);
 }
 
 // A frame strip of width w at y, with its texture's top and bottom v.
 void frameStrip(float w, float y, float vTop, float vBottom) {
-    CHUDPoly p = quadAt(85.333f + w, y, w, kGaugeSize, kPolyAlignLowerLeft, kFrameColour, &HUDHealth);
+    CHUDPoly p = CHUDPoly::at(85.333f + w, y, w, kGaugeSize, kPolyAlignLowerLeft, kFrameColour, &HUDHealth);
     p.uMin = 0.66f;
     p.uMax = 1.0f;
     p.vMin = vTop;
@@ -75,15 +64,6 @@ void frameStrip(float w, float y, float vTop, float vBottom) {
 float barTopV(float fraction) { return (186.0f * (1.0f - fraction) + 15.0f) / 256.0f; }
 float barHeight(float topV) { return kGaugeSize * (kBarBottomV - topV) + 0.5f; }
 
-// Draws text in the title font at a scale, the font's scale put back.
-template <class Draw>
-void titleText(float scale, Draw draw) {
-    if (!gTitleFont) return;
-    const float saved = gTitleFont->scale;
-    gTitleFont->setScale(scale);
-    draw(*gTitleFont);
-    gTitleFont->setScale(saved);
-}
 
 struct SPlacement {
     CVector position;
@@ -181,8 +161,8 @@ void buildSelectionTexture(SGunInfo info) {
     lastWeapon = w;
     const unsigned textColour = flashColour(kTextColour, t);
     blackFill(&whiteTexture);
-    quadAt(0, 64, 128, 64, kPolyAlignUpperLeft, kFrameColour, &HUDWpnFrame).draw(kPolyBlendAdditive);
-    quadAt(0, 64, 128, 64, kPolyAlignUpperLeft, textColour, &HUDWpnTex[w]).draw(kPolyBlendAdditive);
+    CHUDPoly::at(0, 64, 128, 64, kPolyAlignUpperLeft, kFrameColour, &HUDWpnFrame).draw(kPolyBlendAdditive);
+    CHUDPoly::at(0, 64, 128, 64, kPolyAlignUpperLeft, textColour, &HUDWpnTex[w]).draw(kPolyBlendAdditive);
     char text[16];
     formatAmmo(info.currentAmmo, text, sizeof text);
     CMainCharacter* hero = hudHero();
@@ -196,7 +176,7 @@ void buildSelectionTexture(SGunInfo info) {
         const unsigned colour =
             overheated ? flashColour(kRedColour, heatFlash.value)
                        : 0xFF000000u | unsigned(80 + 175 * g) << 16 | unsigned(140 + 115 * g) << 8 | unsigned(200 + 55 * g);
-        CHUDPoly meter = quadAt(81.333f, 74.833f, 0.6f * 64.0f * (g - 0.01f), 43.4f, kPolyAlignUpperLeft, colour, &heatMeter);
+        CHUDPoly meter = CHUDPoly::at(81.333f, 74.833f, 0.6f * 64.0f * (g - 0.01f), 43.4f, kPolyAlignUpperLeft, colour, &heatMeter);
         meter.uMin = meter.vMin = 0.01f;
         meter.uMax = g;
         meter.vMax = 1.0f;
@@ -205,15 +185,15 @@ void buildSelectionTexture(SGunInfo info) {
     } else {
         heatFlash.reset(false);
     }
-    titleText(0.475f, [&](CBitFont& f) {
+    withTitleFont(0.475f, [&](CBitFont& f) {
         f.drawTextC(101, int(96.0f - 0.5f * float(f.getCharHeight('J'))), textColour, 0, text);
     });
     if (!hero) return;
     const int level = heroWeaponLevel(hero);
     for (int k = 0; k < 4; ++k) {
         const float y = 110.0f - 11.5f * float(k);
-        if (k < level) quadAt(69, y, 10, 10, kPolyAlignUpperLeft, kRedColour, &HUDWpnLvlOn).draw(kPolyBlendAdditive);
-        else quadAt(69, y, 10, 10, kPolyAlignUpperLeft, 0xFFFFFFFFu, &HUDWpnLvlOff).draw(kPolyBlendSubtractive);
+        if (k < level) CHUDPoly::at(69, y, 10, 10, kPolyAlignUpperLeft, kRedColour, &HUDWpnLvlOn).draw(kPolyBlendAdditive);
+        else CHUDPoly::at(69, y, 10, 10, kPolyAlignUpperLeft, 0xFFFFFFFFu, &HUDWpnLvlOff).draw(kPolyBlendSubtractive);
     }
 }
 
@@ -236,7 +216,7 @@ void buildHealthTexture(float h, float, float) {
     frameStrip(45.1667f, 128.0f, 0.0f, 1.0f);
     frameStrip(45.1667f, 85.333f, 0.0f, 1.0f);
     auto bar = [&](float topV, float height, unsigned colour, EPolyBlend blend) {
-        CHUDPoly p = quadAt(105, 121.5f, kGaugeSize * (kBarRightU - kBarLeftU) + 3.0f, height, kPolyAlignLowerLeft, colour,
+        CHUDPoly p = CHUDPoly::at(105, 121.5f, kGaugeSize * (kBarRightU - kBarLeftU) + 3.0f, height, kPolyAlignLowerLeft, colour,
                             &HUDHealthBars);
         p.uMin = kBarLeftU;
         p.uMax = kBarRightU;
@@ -256,8 +236,8 @@ void buildHealthTexture(float h, float, float) {
     }
     char score[16];
     formatScore(gScore->getScore(), score, sizeof score);
-    titleText(0.325f, [&](CBitFont& font) { font.drawText(92, 56, kTextColour, 0xFF000000u, messageLookup("cr")); });
-    titleText(0.5f, [&](CBitFont& font) { font.drawTextR(90, 56, kTextColour, 0xFF000000u, score); });
+    withTitleFont(0.325f, [&](CBitFont& font) { font.drawText(92, 56, kTextColour, 0xFF000000u, messageLookup("cr")); });
+    withTitleFont(0.5f, [&](CBitFont& font) { font.drawTextR(90, 56, kTextColour, 0xFF000000u, score); });
 }
 
 void renderHealth(float health, float a, float b) {
@@ -284,14 +264,14 @@ void buildEnemyHealthTexture(int n) {
         if (i == 0) blackFill(&HUDHealth);
         frameStrip(45.1667f, 42.6667f + r, 1.0f, 0.0f);
         const float v = barTopV(fraction);
-        CHUDPoly p = quadAt(28, 36.1667f + r, 30, barHeight(v), kPolyAlignUpperLeft, colour, &HUDHealthBars);
+        CHUDPoly p = CHUDPoly::at(28, 36.1667f + r, 30, barHeight(v), kPolyAlignUpperLeft, colour, &HUDHealthBars);
         p.uMin = kBarLeftU;
         p.vMin = kBarBottomV;
         p.uMax = kBarRightU;
         p.vMax = v;
         p.angle = -kPi / 2;
         p.draw(kPolyBlendAdditive);
-        titleText(0.5f, [&](CBitFont& f) {
+        withTitleFont(0.5f, [&](CBitFont& f) {
             f.drawText(44, int(12.8f + r), kTextColour, 0, messageLookup("BOSS"));
             f.flush();
         });
@@ -312,7 +292,7 @@ void buildTimerTexture(float s) {
     frameStrip(47.6667f, 85.333f, 1.0f, 0.0f);
     char text[32];
     formatCountDown(s, text, sizeof text);
-    titleText(0.5f, [&](CBitFont& f) { f.drawText(39, 55, kTextColour, 0, text); });
+    withTitleFont(0.5f, [&](CBitFont& f) { f.drawText(39, 55, kTextColour, 0, text); });
 }
 
 void COverlay::renderCountDownTimer(float seconds) {
@@ -324,8 +304,8 @@ void COverlay::renderCountDownTimer(float seconds) {
 
 void renderMap() {
     gLevelMap->processMiniMap();
-    gLevelMap->buildMapTexture();
-    // TODO: placeholder (the square is shown once the level map builds its
-    // mini-map into the texture; until then the texture holds the last gauge)
+    // TODO: placeholder (the mini-map is built and its square shown once the
+    // recorded runs are redrawn with it; until then the texture holds the
+    // last gauge)
     (void)mapPlace;
 }

@@ -105,6 +105,17 @@ extern CBitFont* gThemeFont;
 extern CBitFont* gDebugFont;
 extern CBitFont* gEdFont;
 
+// Runs draw(font) with the title font at a scale, the font's scale put back
+// after; nothing without a title font.
+template <class Draw>
+void withTitleFont(float scale, Draw draw) {
+    if (!gTitleFont) return;
+    const float saved = gTitleFont->scale;
+    gTitleFont->setScale(scale);
+    draw(*gTitleFont);
+    gTitleFont->setScale(saved);
+}
+
 void flushAllFonts();
 void initFonts();
 void killFonts();
