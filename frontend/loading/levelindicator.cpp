@@ -34,10 +34,13 @@ const char* CLevelIndicator::imageFilename() { return image; }
 void CLevelIndicator::chooseImage(const char* mission, char* out) {
     snprintf(out, kLoadingImageNameSize, "%s", kFallbackImage);
     if (!mission) return;
-    char base[kLoadingImageNameSize - 16] = "";
-    char full[256];
+    // The name routines fill buffers of kFileNameSize; the picture's name
+    // takes what fits of the mission's base name.
+    char full[kFileNameSize], split[kFileNameSize] = "";
     snprintf(full, sizeof full, "%s", mission);
-    splitFilename(full, nullptr, nullptr, base, nullptr);
+    splitFilename(full, nullptr, nullptr, split, nullptr);
+    char base[kLoadingImageNameSize - 16];
+    snprintf(base, sizeof base, "%s", split);
     for (const char* format : {"loadscreen_%s.tif", "loadscreen_%s.tex"}) {
         char name[kLoadingImageNameSize];
         snprintf(name, sizeof name, format, base);
