@@ -9,19 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
 #include "objects/envobstacle/envobstacle.h"
 #include "objects/envturret/envturret.h"
 #include "objects/imports/objectsimports.h"
 #include "objects/mine/mine.h"
 #include "objects/turret/turret.h"
-#include "runtime/files/stream.h"
-#include "runtime/files/strlist.h"
 #include "system/hooks.h"
 #include "tools/lib/bfmwriter.h"
 #include "tools/lib/skbwriter.h"
 #include "tools/lib/smbwriter.h"
-#include "world/actor/damage.h"
 
 namespace {
 
@@ -107,26 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
     *h.version = 1 + data[1] % h.current;
     CVorakActor* actor = h.make();
-    bool ok = fuzz::run([&] {
-        CInStreamMemory in(data + 2, int(size - 2));
-        actor->load(in);
-    });
-    if (ok) {
-        COutStreamMemory out;
-        actor->save(out);
-        ok = fuzz::run([&] {
-            CStrList files;
-            char error[256] = "";
-            if (!actor->setup(error, files)) return;
-            SDamageInfo hit;
-            hit.amount = 4.0f;
-            for (int i = 0; i < 4; ++i) {
-                hit.attackId = SDamageInfo::getNextAttackId();
-                actor->getHurt(hit);
-                actor->process(1.0f / 30.0f);
-            }
-        });
-    }
+    fuzz::loadSaveSetUpAndHit(actor, data + 2, size - 2);
     delete actor;
     CVorakActor::fileVersion = savedBase;
     *h.version = savedClass;

@@ -10,17 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
 #include "objects/alarm/alarm.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/breakable/breakable.h"
 #include "objects/glass/glass.h"
 #include "objects/item/item.h"
-#include "runtime/files/stream.h"
-#include "runtime/files/strlist.h"
 #include "system/hooks.h"
 #include "tools/lib/smbwriter.h"
-#include "world/actor/damage.h"
 
 namespace {
 
@@ -73,26 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The box actor reads 36 (its fatal error) to 40.
     if (p.version == &CBoxActor::fileVersion) *p.version = CBoxActor::kOldestVersion - 1 + data[1] % 5;
     CVorakActor* actor = p.make();
-    bool ok = fuzz::run([&] {
-        CInStreamMemory in(data + 2, int(size - 2));
-        actor->load(in);
-    });
-    if (ok) {
-        COutStreamMemory out;
-        actor->save(out);
-        ok = fuzz::run([&] {
-            CStrList files;
-            char error[256] = "";
-            if (!actor->setup(error, files)) return;
-            SDamageInfo hit;
-            hit.amount = 4.0f;
-            for (int i = 0; i < 4; ++i) {
-                hit.attackId = SDamageInfo::getNextAttackId();
-                actor->getHurt(hit);
-                actor->process(1.0f / 30.0f);
-            }
-        });
-    }
+    fuzz::loadSaveSetUpAndHit(actor, data + 2, size - 2);
     delete actor;
     CVorakActor::fileVersion = savedBase;
     *p.version = savedClass;

@@ -2,6 +2,9 @@
 // archived kind above the base properties, so that every value line form of
 // the property archive is read.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "anim/model/instance.h"
 #include "anim/rigid/box.h"
 #include "characters/character/character.h"
@@ -36,3 +39,13 @@ class CFuzzCreature : public CCharacter {
 public:
     CFuzzCreature() { allocCarryHandList(2); }
 };
+
+namespace fuzz {
+
+// The actor's block read from text under fuzz::run; one that reads is
+// written back, set up and, when set up, hit four times (each hit a new
+// attack of 4 points) and processed a frame after each hit. A fatal report
+// ends the step it stops in; the actor stays the caller's to delete.
+void loadSaveSetUpAndHit(CVorakActor* actor, const uint8_t* text, size_t length);
+
+}  // namespace fuzz

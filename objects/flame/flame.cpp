@@ -160,7 +160,9 @@ bool CFlame::renderTransparent() {
     if (!shown || whichFlame == 3) return shown;
 
     const float length = flameSize.length();
+    // The strips turn about the vertical only, to face the camera.
     const float heading = CMini3D::getViewOrientation().y;
+    const float c = std::cos(heading), sn = std::sin(heading);
     const int n = int(frame);
     CVector origin(0, base - location.pos().y, 0);
     const int fogWas = CMini3D::fogFlag;
@@ -178,8 +180,6 @@ bool CFlame::renderTransparent() {
         if (mirrored) std::swap(u0, u1);
         const float vTop = float(row) * 0.25f, vBottom = vTop + 0.25f - 0.04f;
         const float half = 0.5f * s * w;
-        // Turned about the vertical only, to face the camera.
-        const float c = std::cos(heading), sn = std::sin(heading);
         auto corner = [&](float x, float y, float u, float v) {
             return SD3DLVertex{origin.x + c * x, origin.y + y, origin.z - sn * x, 0, colour, 0, u, v};
         };
