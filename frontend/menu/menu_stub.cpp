@@ -28,7 +28,7 @@ void playFrameSlideSound(float t, int stop) {
 }
 
 // The mission the front end's stand-in starts.
-const char* const kDemoMission = "demo.msn";
+const char* const kDemoMission = "01_airlock_port.msn";
 
 void vorakMenu() {
     // TODO: placeholder
