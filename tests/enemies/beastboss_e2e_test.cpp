@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the beast boss's fight (data/missions/
+// whose world/01_airlock_port.msn is the beast boss's fight (data/missions/
 // 8_beastboss.txt), driven by recorded input (tests/enemies/beastboss_run.txt).
 // The hero blasts the boss with the Zeus: it flashes white and cries out;
 // it fires its volley at him, whose shots are seen in flight and heard (their

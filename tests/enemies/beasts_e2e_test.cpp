@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the beasts' mission (data/missions/beasts.txt),
+// whose world/01_airlock_port.msn is the beasts' mission (data/missions/beasts.txt),
 // driven by recorded input (tests/enemies/beasts_run.txt). The two beasts on
 // the terrace's platform find the hero at once: the one in front claws, the
 // one behind leaps, both back off and come again, crying out at every blow;

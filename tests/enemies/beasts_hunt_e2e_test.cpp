@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the beasts' hunt (data/missions/8_beasts.txt: the
+// whose world/01_airlock_port.msn is the beasts' hunt (data/missions/8_beasts.txt: the
 // beasts' mission with the hero's guns, its index being 8), driven by
 // recorded input (tests/enemies/beasts_hunt_run.txt). The beast in front
 // claws the hero: his hurt lines are heard, the HUD's health gauge flashes

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on scratch copies of the demo disc
-// whose world/demo.msn is one of the crabs' and crawlers' missions, each
+// whose world/01_airlock_port.msn is one of the crabs' and crawlers' missions, each
 // driven by recorded input: on the walkway (data/missions/8_crabs.txt,
 // tests/enemies/crabs_run.txt) the crab bites and the crawler swipes at the
 // hero, who kills both with the sonic cannon; in its arena

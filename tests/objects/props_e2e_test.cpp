@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the props' mission (data/missions/props.txt),
+// whose world/01_airlock_port.msn is the props' mission (data/missions/props.txt),
 // driven by recorded input (tests/objects/props_run.txt). The hero holds the
 // machine gun's trigger: his shots break the crate in front of him, then
 // burst the barrel behind it, then shatter the glass pane beyond the

@@ -92,9 +92,10 @@ inline double loudestTone(const std::vector<s16>& x, const std::vector<double>& 
 }
 
 // DISC made a copy of the built disc through links, file for file, but for
-// world/demo.msn, which is the built disc's world/MISSION.msn, so that the
-// game starts that mission in place of the demo's (a mission names its own
-// script, which stays found by its name). The demo's script is left out.
+// world/01_airlock_port.msn, which is the built disc's world/MISSION.msn, so
+// that the game starts that mission in place of the demo's (a mission names
+// its own script, which stays found by its name). The demo's script is left
+// out.
 inline void makeScratchDisc(const std::filesystem::path& disc, const std::string& mission) {
     namespace fs = std::filesystem;
     const fs::path built = fs::path(QUILLOR_BINARY_DIR) / "disc";
@@ -102,9 +103,9 @@ inline void makeScratchDisc(const std::filesystem::path& disc, const std::string
     for (const fs::directory_entry& e : fs::directory_iterator(built))
         if (e.path().filename() != "world") fs::create_symlink(e.path(), disc / e.path().filename());
     for (const fs::directory_entry& e : fs::directory_iterator(built / "world"))
-        if (e.path().filename() != "demo.msn" && e.path().filename() != "demo.scb")
+        if (e.path().filename() != "01_airlock_port.msn" && e.path().filename() != "01_airlock_port.scb")
             fs::create_symlink(e.path(), disc / "world" / e.path().filename());
-    fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "demo.msn");
+    fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "01_airlock_port.msn");
 }
 
 // The amplitude of one frequency over `seconds` of a run's sound output from

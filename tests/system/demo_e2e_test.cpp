@@ -154,7 +154,7 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
     const size_t mission = a.err.find("GAME: starting mission 'demo'\n");
     ASSERT_NE(mission, std::string::npos) << a.err;
     EXPECT_LT(notice, mission);
-    EXPECT_NE(a.err.find("SCRIPT: Loaded 'demo.scb' OK\n"), std::string::npos);
+    EXPECT_NE(a.err.find("SCRIPT: Loaded '01_airlock_port.scb' OK\n"), std::string::npos);
     // Every sound the mission and its weather start is on the disc.
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("matching 'music_AMB"), std::string::npos) << a.err;

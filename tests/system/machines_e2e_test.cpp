@@ -1,6 +1,6 @@
 // End to end: the machines mission (data/missions/demo_machines.txt on the
 // "machines" set) run headless on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by recorded input
+// world/01_airlock_port.msn is that mission, driven by recorded input
 // (tests/system/machines_walk.txt): the hero bumps the hinged gate open, is
 // held by a sliding door locked from his side until he presses the keypad
 // before it, crosses the entry trigger the script answers with a subtitle,

@@ -1,7 +1,7 @@
 // End to end: build/quillor, headless, plays the litter mission
 // (data/missions/litter.txt on its own level, data/levels/litter.txt, whose
 // rubbish count is 200) on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by tests/effects/debris/litter_run.txt:
+// world/01_airlock_port.msn is that mission, driven by tests/effects/debris/litter_run.txt:
 // the hero holds the machine gun's trigger, its spent shells tumble onto
 // the lawn, and newspaper blows about the view; two runs give the same
 // frames and the same sound, byte for byte.

@@ -1,6 +1,6 @@
 // End to end: build/quillor, headless, plays the fire's mission "fire_blast"
 // (data/missions/fire_blast.txt) on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by tests/effects/fire/fire_blast_run.txt:
+// world/01_airlock_port.msn is that mission, driven by tests/effects/fire/fire_blast_run.txt:
 // its script sets off an explosion on the walkway's ledge, which shows its
 // fireball, lights the walls with its glow, shakes the view and is heard;
 // two runs give the same frames and the same sound, byte for byte.

@@ -1,6 +1,6 @@
 // End to end: build/quillor, headless, plays the gore's mission "gore_burst"
 // (data/missions/gore_burst.txt) on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by tests/effects/gore/gore_burst_run.txt:
+// world/01_airlock_port.msn is that mission, driven by tests/effects/gore/gore_burst_run.txt:
 // its script hurts the hero, then bursts it, so its pieces fly in its pose,
 // thud on the walkway's metal (heard) and bleed splats onto it, and lie
 // there; two runs give the same frames and the same sound, byte for byte.

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, plays the HUD's mission on a scratch
-// copy of the demo disc (its files linked, world/demo.msn the HUD mission)
+// copy of the demo disc (its files linked, world/01_airlock_port.msn the HUD mission)
 // with recorded input (tests/frontend/hud/hud_run.txt). The script hurts the
 // hero, who takes the health powerup at his feet, shows the beast boss's bar
 // while three blows bring the boss down and drops it at the boss's death,
@@ -40,7 +40,7 @@ protected:
         char pattern[] = "/tmp/quillor-hud-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        // The built disc, linked file by file; the HUD mission as demo.msn,
+        // The built disc, linked file by file; the HUD mission as 01_airlock_port.msn,
         // which runs its own script, hud.scb.
         makeScratchDisc(dir + "/disc", "hud");
         for (const char* d : {"/a", "/b"}) fs::create_directories(dir + d);

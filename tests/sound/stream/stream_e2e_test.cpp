@@ -53,7 +53,7 @@ TEST(StreamEndToEnd, TheMenuMusicStreamsFromTheDiscIntoTheWav) {
     const std::string dir = pattern;
     const std::string disc = dir + "/disc";
     fs::copy(std::string(QUILLOR_BINARY_DIR) + "/disc", disc, fs::copy_options::recursive);
-    ASSERT_TRUE(fs::remove(disc + "/world/demo.msn"));
+    ASSERT_TRUE(fs::remove(disc + "/world/01_airlock_port.msn"));
     ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/a.wav"), 0);
     ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/b.wav"), 0);
     EXPECT_TRUE(fileBytes(dir + "/a.wav") == fileBytes(dir + "/b.wav"));
