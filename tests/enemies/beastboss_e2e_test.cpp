@@ -40,10 +40,10 @@ TEST_F(BeastBossEndToEnd, BlastsHurtTheBossAndItsVolleyFliesAtTheHero) {
     EXPECT_NE(a.err.find("Starting initial fill 'projectile-0"), std::string::npos) << "the volley's shots";
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kHurtFrame)), "beastboss_hurt_flash.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kHurtFrame)), "beastboss_hurt_flash.png", &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kVolleyFrame)), "beastboss_volley.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kVolleyFrame)), "beastboss_volley.png", &why))
         << why;
 
     const std::vector<s16> fight = readWavLeft(dir + "/a.wav");

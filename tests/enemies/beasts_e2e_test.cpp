@@ -47,7 +47,7 @@ protected:
 
 TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/beasts_run.txt";
-    const std::string common = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
+    const std::string common = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(common + " --arena-mb 24 --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
                                dir + "/b-err/stderr.txt");
@@ -61,7 +61,7 @@ TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", kBlowFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", kBlowFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), "beasts_platform_blows.png", &why)) << why;
 
@@ -77,7 +77,7 @@ TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
     EXPECT_EQ(a.err.find("No sound files found matching 'ene_beast"), std::string::npos) << a.err;
 
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

@@ -44,11 +44,11 @@ TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHear
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kCrateBrokenFrame)), "props_crate_broken.png",
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kCrateBrokenFrame)), "props_crate_broken.png",
                                  &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kPaneShatteredFrame)),
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kPaneShatteredFrame)),
                                  "props_pane_shattered.png", &why))
         << why;
 
