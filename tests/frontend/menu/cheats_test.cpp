@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,19 @@ protected:
 using CheatCheck = CheatTest;
 using CheatEntry = CheatTest;
 using CheatPage = CheatTest;
+
+TEST(CheatWords, TheListHoldsDistinctCapitalWordsAfterAnEmptyEntry) {
+    EXPECT_STREQ(cheatWordList[0], "");
+    std::set<std::string> seen;
+    for (int i = 1; i < kCheatWordCount; ++i) {
+        const std::string w = cheatWordList[i];
+        SCOPED_TRACE(w);
+        EXPECT_GE(w.size(), 1u);
+        EXPECT_LE(w.size(), 11u);
+        for (char c : w) EXPECT_TRUE(c >= 'A' && c <= 'Z');
+        EXPECT_TRUE(seen.insert(w).second) << "twice";
+    }
+}
 
 TEST_F(CheatCheck, EveryCodeUnlocksItsBitOnceAndThenSaysSo) {
     for (const SCode& c : kCodes) {
@@ -446,6 +460,17 @@ TEST_F(CheatPage, TogglesAreOnForRightAndOffForLeftAndSelect) {
     press(kMenuKeyRight);
     EXPECT_EQ(gGame->heroInvulnerable, 1);
     EXPECT_EQ(menuItemList[0].value.toggle.state, 1);
+}
+
+TEST_F(CheatPage, FrozenEnemiesLetTheHeroGo) {
+    gHeroList[0] = &hero_;
+    CCharacter creature;
+    creature.victimInfo.victim = &hero_;
+    creature.victimInfo.victimStatus = 1;
+    processCheatAction(189, MC_RIGHT);
+    creature.chooseVictim(1.0f / 30.0f);
+    EXPECT_EQ(creature.victimInfo.victim, nullptr);
+    EXPECT_EQ(creature.victimInfo.victimStatus, 0);
 }
 
 TEST_F(CheatPage, TheTimeFactorStepsByATenthWithinItsBounds) {
