@@ -20,6 +20,7 @@
 #include "runtime/base/screen.h"
 #include "runtime/files/stream.h"
 #include "tests/frontend/menu/menu_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 namespace {
 
@@ -527,6 +528,42 @@ TEST_F(CheatPage, TheOnceRowsActOnTheHeroAndTheGameWithTheirSound) {
     gHeroList[0] = nullptr;
     processCheatAction(190, MC_SELECT);
     EXPECT_EQ(fakeGame().count("sfx cheat.wav"), 5);
+}
+
+// The confirmation sound through the sound engine, with "cheat.wav" on a
+// scratch disc.
+class CheatSound : public SoundEngineTest {
+protected:
+    void SetUp() override {
+        SoundEngineTest::SetUp();
+        putTone(disc, "cheat", 880, 0.5, 32000, false);
+        ASSERT_TRUE(touchSample("cheat", kTouchCache));
+        savedHero_ = gHeroList[0];
+        savedHandle_ = hCheatSfx;
+        hero_.maxHitPoints = 100.0f;
+        gHeroList[0] = &hero_;
+    }
+    void TearDown() override {
+        gHeroList[0] = savedHero_;
+        hCheatSfx = savedHandle_;
+        SoundEngineTest::TearDown();
+    }
+    CMainCharacter hero_;
+    CCharacter* savedHero_ = nullptr;
+    int savedHandle_ = 0;
+};
+
+TEST_F(CheatSound, EachPressStopsThePreviousSoundAndPlaysOnce) {
+    const int depth = sfxOptionsStackPtr;
+    processCheatAction(190, MC_SELECT);
+    const int first = hCheatSfx;
+    ASSERT_NE(first, 0);
+    EXPECT_TRUE(isSfxActive(first));
+    processCheatAction(190, MC_SELECT);
+    EXPECT_NE(hCheatSfx, first);
+    EXPECT_FALSE(isSfxActive(first));
+    EXPECT_TRUE(isSfxActive(hCheatSfx));
+    EXPECT_EQ(sfxOptionsStackPtr, depth);  // the options are put back
 }
 
 TEST_F(CheatPage, OpenAllLevelsUnlocksTheTenAreasInTheSavedState) {
