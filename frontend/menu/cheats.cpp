@@ -16,6 +16,7 @@
 #include "game/loop/game.h"
 #include "game/loop/savestate.h"
 #include "render/font/font.h"
+#include "runtime/base/screen.h"
 #include "runtime/files/message.h"
 #include "runtime/input/menucontrols.h"
 #include "sound/engine/soundengine.h"
@@ -128,8 +129,16 @@ void changeHeroHealth(float delta) {
     hero->hitPoints = hp;
 }
 
-// The composed text's width in the title font as it stands; 0 without one.
-int entryTextWidth(const char* text) { return gTitleFont ? gTitleFont->lineWidth(text) : 0; }
+// The composed text's width in the title font at the entry's text scale
+// (half the screen scale), the size its words are drawn at; 0 without a font.
+int entryTextWidth(const char* text) {
+    if (!gTitleFont) return 0;
+    const float scale = gTitleFont->scale;
+    gTitleFont->setScale(0.5f * float(PIXX) / 640.0f);
+    const int width = gTitleFont->lineWidth(text);
+    gTitleFont->setScale(scale);
+    return width;
+}
 
 // Keeps the edited position only while every word would fit the safe area
 // there; otherwise the position steps back.

@@ -58,7 +58,11 @@ void buildCheatResultPage();
 // The position being edited (0 to 3). Cannot fail.
 int cheatEntryPosition();
 // One control on a cheat row (187 to 198) or the entry field (40); other ids
-// do nothing. Answers 0. Cannot fail.
+// do nothing. On the entry field up and down turn the word (wrapping between
+// 1 and 127), next and previous move the position, select checks the code;
+// a position is kept only while every word would fit the safe area there in
+// the title font at the entry's text scale (half the screen scale), else it
+// steps back. Answers 0. Cannot fail.
 int processCheatAction(int id, int control);
 // Checks a composed code, sets the answer and cheatCodeValid, unlocks what
 // it names and opens MENU_CHEAT_RESULT (fatal "callMenu - stack full" on a

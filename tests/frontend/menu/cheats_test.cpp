@@ -17,7 +17,6 @@
 #include "game/events/eventlist.h"
 #include "render/font/font.h"
 #include "runtime/base/frametime.h"
-#include "runtime/base/screen.h"
 #include "runtime/files/stream.h"
 #include "tests/frontend/menu/menu_fixture.h"
 #include "tests/support/sound_fixture.h"
@@ -69,7 +68,6 @@ protected:
         savedFactor_ = frameTimeFactor;
         savedHero_ = gHeroList[0];
         savedFont_ = gTitleFont;
-        savedPixx_ = PIXX;
         gHeroList[0] = nullptr;
         gTitleFont = nullptr;
         gCheatUnlockMask = 0;
@@ -99,7 +97,6 @@ protected:
         frameTimeFactor = savedFactor_;
         gHeroList[0] = savedHero_;
         gTitleFont = savedFont_;
-        PIXX = savedPixx_;
         for (const char* e : {"hasRedKey", "hasGreenKey", "hasBlueKey", "BlastDoor1Open", "BlastDoor2Open",
                               "BlastDoor3Open"})
             gEventList->setPersistentEvent(e, 0);
@@ -131,7 +128,6 @@ protected:
     float savedTarget_ = 1.0f, savedTween_ = 0.0f, savedFactor_ = 1.0f;
     CCharacter* savedHero_ = nullptr;
     CBitFont* savedFont_ = nullptr;
-    int savedPixx_ = 640;
 };
 
 using CheatCheck = CheatTest;
@@ -378,32 +374,39 @@ TEST_F(CheatEntry, TryAgainKeepsTheCodeAndANewPageStartsAgain) {
 }
 
 TEST_F(CheatEntry, APositionIsKeptOnlyWhileEveryWordFitsTheSafeArea) {
-    // The widest word is "NIGHTINGALE", 11 letters: 132 pixels.
+    // The safe area is 537 pixels; the entry measures at scale 0.5, so a
+    // glyph of g pixels is g / 2 there. The widest word is "NIGHTINGALE", 11
+    // letters.
     gTitleFont = &font_;
-    const int n = wordNumber("NIGHTINGALE"), a = wordNumber("A");
+    const char n = char(wordNumber("NIGHTINGALE")), a = char(wordNumber("A"));
+    const char acorn = char(wordNumber("ACORN")), anchor = char(wordNumber("ANCHOR"));
     struct Case {
         const char* what;
-        int pixx;  // the safe area is 84 % of it
+        int glyph;
         std::string before;
         int positionAfter;
     } cases[] = {
-        {"44 letters at most in 537 pixels", 640, std::string(3, char(n)), 3},
-        {"44 letters in exactly 528 pixels", 629, std::string(3, char(n)), 3},
-        {"one pixel short of 528", 628, std::string(3, char(n)), 2},
-        {"a short first word leaves room", 300, std::string(1, char(a)), 1},
-        {"a long first word leaves none in 252", 300, std::string(1, char(n)), 0},
+        {"44 letters of 12 pixels: 528", 24, {n, n, n}, 3},
+        {"38 letters of 14 pixels: 532", 28, {n, n, acorn}, 3},
+        {"39 letters of 14 pixels: 546", 28, {n, n, anchor}, 2},
+        {"12 letters of 25 pixels: 300", 50, {a}, 1},
+        {"22 letters of 25 pixels: 550", 50, {n}, 0},
+        {"back one position and no further", 50, {a, n}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PIXX = c.pixx;
+        for (int ch = 'A'; ch <= 'Z'; ++ch) font_.glyphs[ch].width = c.glyph;
         memset(cheatCodeBuffer, 0, sizeof cheatCodeBuffer);
         memcpy(cheatCodeBuffer, c.before.data(), c.before.size());
         cheatCodeIndex = int(c.before.size()) - 1;
         entry(MC_NEXT_LETTER);
         EXPECT_EQ(cheatEntryPosition(), c.positionAfter);
-        EXPECT_EQ(code(), c.before.substr(0, size_t(c.positionAfter + 1)) +
-                              (c.positionAfter == int(c.before.size()) ? std::string(1, c.before.back()) : ""));
+        // The new word starts as a copy of the one before it.
+        std::string expected = c.before.substr(0, size_t(c.positionAfter + 1));
+        if (c.positionAfter == int(c.before.size())) expected += c.before.back();
+        EXPECT_EQ(code(), expected);
     }
+    EXPECT_EQ(font_.scale, 1.0f);  // the font's own scale is left as it was
 }
 
 TEST_F(CheatPage, EachRowAppearsWithItsBitAndItsCondition) {
