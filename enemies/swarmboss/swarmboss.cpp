@@ -208,8 +208,7 @@ void CSwarmBoss::chooseAttack() {
     } else {
         const CVector toHero = gHeroList[0] ? gHeroList[0]->location.pos() - location.pos() : CVector(0, 0, 1);
         const float heading = delta2Orient(dirMat.xformI2B(toHero)).y * kRadToDeg;
-        // Exactly 15 degrees either way counts as straight ahead.
-        attackMode = heading > 15.0f ? kSwarmModeSweepRight : heading < -15.0f ? kSwarmModeSweepLeft : kSwarmModeSweep;
+        attackMode = armAttackFor(heading);
         say(5);
     }
     currentAttackId = SDamageInfo::getNextAttackId();
@@ -227,6 +226,13 @@ void CSwarmBoss::chooseAttack() {
         default: setState(kSwarmBossSweepRight); break;
     }
     hitThisAttack = 0;
+}
+
+int CSwarmBoss::armAttackFor(float heading) {
+    // Exactly 15 degrees either way counts as straight ahead.
+    if (heading > 15.0f) return kSwarmModeSweepRight;
+    if (heading < -15.0f) return kSwarmModeSweepLeft;
+    return kSwarmModeSweep;
 }
 
 void CSwarmBoss::processAI(int, float dt) {

@@ -100,6 +100,11 @@ public:
     void processAI(int motionState, float dt);
     void handleRegularSim(float dt, int motionState);
 
+    // The arm attack for the hero's heading from the boss (degrees, positive
+    // toward its +x side): the right arms above 15, the left below -15, both
+    // in between (15 and -15 included).
+    static int armAttackFor(float headingDegrees);
+
     int motionState() const;
 
 private:
