@@ -104,6 +104,8 @@ public:
     // toward its +x side): the right arms above 15, the left below -15, both
     // in between (15 and -15 included).
     static int armAttackFor(float headingDegrees);
+    // Shakes every game view about the hero (radius, strength) as its steps and roars do.
+    void shakeViews(float radius, float strength);
 
     int motionState() const;
 
@@ -112,6 +114,5 @@ private:
     void chooseAttack();
     void feedTrail(int trail);
     void resetTrails();
-    void shakeViews(float radius, float strength);
     void endProjectile(SSwarmBossProjectile& p);
 };
