@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr float kFacingPlusZ = 0.0f;
 int lowDraw() { return 0; }       // fRand(a, b) gives a
 int highDraw() { return 32767; }  // fRand(a, b) gives b
 
