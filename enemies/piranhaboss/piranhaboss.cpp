@@ -395,23 +395,7 @@ void CPiranhaBoss::getHurt(SDamageInfo& damage) {
         ricochetBullet(damage);
         return;
     }
-    float amount = bossFixedAmount(damage);
-    hurtFlashTimer = 0.4f;
-    amount = bossSparedAmount(hitPoints, amount);
-    damage.appliedAmount = amount;
-    damage.notifyAttacker(this);
-    damage.bloodSpray = 7.0f;
-    creatureSprayBlood(*this, damage);
-    hitPoints -= amount;
-    if (hitPoints > 0.0f) {
-        say(kVoiceHurt);
-        return;
-    }
-    hitPoints = 0.0f;
-    if (type == kDamageFire) dying = 1;
-    if (creatureSfxPlays(lastVoiceHandle)) shutUp();
-    say(kVoiceDie);
-    setState(kPiranhaBossDying);
+    if (creatureBossTakesHit(*this, damage, 7.0f, hurtFlashTimer)) setState(kPiranhaBossDying);
 }
 
 int CPiranhaBoss::getDeadState() { return creatureDeadState(*this, motionState() == kPiranhaBossDead, false); }

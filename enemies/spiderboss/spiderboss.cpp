@@ -41,7 +41,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kBossHitPoints = 600.0f;
-constexpr float kHurtFlash = 0.4f;
 constexpr float kSpitTickSeconds = 0.066f;
 constexpr float kWebReach = 30.0f;
 constexpr int kProjectileTest = 99;
@@ -396,22 +395,7 @@ void CSpiderBoss::getHurt(SDamageInfo& damage) {
     const int type = damage.damageType;
     // Unlike the spider, the boss takes hits also while unseen.
     if (type == kDamageRefused || damage.attacker == this || getDeadState() != 0) return;
-    float amount = bossFixedAmount(damage);
-    hurtFlash = kHurtFlash;
-    amount = bossSparedAmount(hitPoints, amount);
-    damage.appliedAmount = amount;
-    damage.notifyAttacker(this);
-    damage.bloodSpray = 2.0f;
-    creatureSprayBlood(*this, damage);
-    hitPoints -= amount;
-    if (hitPoints > 0.0f) {
-        say(kVoiceHurt);
-        return;
-    }
-    hitPoints = 0.0f;
-    if (type == kDamageFire) dying = 1;
-    say(kVoiceDie);
-    setState(kSpiderBossDying);
+    if (creatureBossTakesHit(*this, damage, 2.0f, hurtFlash)) setState(kSpiderBossDying);
 }
 
 int CSpiderBoss::getDeadState() { return creatureDeadState(*this, motionState() == kSpiderBossDead, false); }

@@ -51,7 +51,6 @@ SVertexBone CSwarmBoss::tailVertex = {};
 namespace {
 
 constexpr float kBossHitPoints = 1000.0f;
-constexpr float kHurtFlash = 0.4f;
 constexpr float kModelScale = 1.5f;
 constexpr unsigned kConstructTrailColour = 0xFFFFFFu, kTrailColour = 0xC864C8u;
 constexpr float kConstructTrailFade = 2400.0f, kTrailFade = 1500.0f;
@@ -389,23 +388,8 @@ void CSwarmBoss::getHurt(SDamageInfo& damage) {
     const int type = damage.damageType;
     if (type == kDamageRefused || damage.attacker == this || damage.attacker != gHeroList[0] || getDeadState() != 0)
         return;
-    float amount = bossFixedAmount(damage);
     damage.stopped = true;
-    amount = bossSparedAmount(hitPoints, amount);
-    hurtFlash = kHurtFlash;
-    damage.appliedAmount = amount;
-    damage.notifyAttacker(this);
-    damage.bloodSpray = 7.0f;
-    creatureSprayBlood(*this, damage);
-    hitPoints -= amount;
-    if (hitPoints > 0.0f) {
-        say(kVoiceHurt);
-        return;
-    }
-    hitPoints = 0.0f;
-    if (type == kDamageFire) dying = 1;
-    if (creatureSfxPlays(lastVoiceHandle)) shutUp();
-    say(kVoiceDie);
+    if (!creatureBossTakesHit(*this, damage, 7.0f, hurtFlash)) return;
     setState(kSwarmBossDying);
     attackMode = kSwarmModeDead;
 }
