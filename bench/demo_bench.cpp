@@ -37,6 +37,7 @@
 #include "enemies/piranha/piranha.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
+#include "enemies/swarmboss/swarmboss.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -703,5 +704,59 @@ void BM_DogsPiranhasAndTheDogBossHuntTheHero(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_DogsPiranhasAndTheDogBossHuntTheHero)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The swarm boss on the terrace facing the walkway, set up as the mission
+// sets it up, its model's box always seen.
+CSwarmBoss* swarmBoss() {
+    static std::unique_ptr<CSwarmBoss> boss;
+    if (boss) return boss.get();
+    CCharacter* hero = gHeroList[0];
+    boss = std::make_unique<CSwarmBoss>();
+    snprintf(boss->name, sizeof boss->name, "swarmboss");
+    boss->warpTo(hero->location.pos() + CVector(9.0f, 0.5f, 0.5f), CVector(0.0f, -1.5707963f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    return boss.get();
+}
+
+// One frame of the demo with the swarm boss's volley in flight: the game's
+// frame (simulated, drawn, presented), then the boss's frame sweeping with
+// both fore arms (the four trails fed and drawn), its five projectiles
+// flying with their glows and effects and a roar's shake of every view.
+// Wall time, as it waits on the renderer.
+void BM_SwarmBossVolleyWithTrailsAndShakes(benchmark::State& state) {
+    startDemoMission();
+    CSwarmBoss* boss = swarmBoss();
+    const float dt = 1.0f / 30.0f;
+    int flying = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (boss->motionState() != kSwarmBossSweep) {
+            boss->model.skipToMotion("sweep", 8.0f);
+            boss->model.setDesiredState(-1);
+        }
+        boss->attackMode = kSwarmModeSweep;
+        boss->hitThisAttack = 1;
+        flying = 0;
+        for (const auto& p : boss->projectiles) flying += p.active;
+        if (flying == 0) boss->startTailWeapon();
+        state.ResumeTiming();
+        frame();
+        boss->shakeViews(30.0f, 200.0f);
+        boss->updateLastFrameNumberVisible();
+        boss->process(dt);
+        boss->render();
+        benchmark::DoNotOptimize(flying);
+    }
+    state.counters["projectiles"] = flying;
+    state.counters["trail_triangles"] = boss->trails[0].triangleCount() + boss->trails[1].triangleCount() +
+                                        boss->trails[2].triangleCount() + boss->trails[3].triangleCount();
+    reportBudget(state);
+}
+BENCHMARK(BM_SwarmBossVolleyWithTrailsAndShakes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -37,6 +37,9 @@
 #include "enemies/dog/dog.h"
 #include "enemies/dogboss/dogboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/spiderboss/spiderboss.h"
+#include "enemies/swarmboss/swarmboss.h"
+#include "enemies/piranhaboss/piranhaboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/decal/decal.h"
 #include "objects/flame/flame.h"
@@ -715,6 +718,20 @@ void spiderSeeds() {
     snprintf(swarm.name, sizeof swarm.name, "swarm1");
     seed("creature", "swarm_v2.txt", creatureBlock(2, swarm));
     seed("creature", "swarm_v1.txt", creatureBlock(1, swarm));
+}
+
+// The spider, swarm and piranha bosses' blocks for the creatures' harness.
+void standingBossSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CSpiderBoss spider;
+    snprintf(spider.name, sizeof spider.name, "spiderboss");
+    seed("creature", "spiderboss_v1.txt", creatureBlock(1, spider));
+    CSwarmBoss swarm;
+    snprintf(swarm.name, sizeof swarm.name, "swarmboss");
+    seed("creature", "swarmboss_v1.txt", creatureBlock(1, swarm));
+    CPiranhaBoss piranha;
+    snprintf(piranha.name, sizeof piranha.name, "piranhaboss");
+    seed("creature", "piranhaboss_v1.txt", creatureBlock(1, piranha));
 }
 
 void placedSeeds() {
@@ -1690,6 +1707,7 @@ int main(int argc, char** argv) {
     hazardSeeds();
     spiderSeeds();
     mapInfSeeds();
+    standingBossSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -29,8 +29,11 @@
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/piranhaboss/piranhaboss.h"
 #include "enemies/spider/spider.h"
+#include "enemies/spiderboss/spiderboss.h"
 #include "enemies/swarm/swarm.h"
+#include "enemies/swarmboss/swarmboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
@@ -70,10 +73,13 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CDogBoss;
         new (std::nothrow) CMine;
         new (std::nothrow) CPiranha;
+        new (std::nothrow) CPiranhaBoss;
         new (std::nothrow) CSwarm;
+        new (std::nothrow) CSwarmBoss;
         new (std::nothrow) CParasite;
         new (std::nothrow) CParasiteBoss;
         new (std::nothrow) CSpider;
+        new (std::nothrow) CSpiderBoss;
         new (std::nothrow) CTurret;
         new (std::nothrow) CEnvTurret;
         new (std::nothrow) CEnvObstacle;
