@@ -325,7 +325,7 @@ void drawTally(const SLayout& L) {
     const float ys[4] = {H / 3.0f, 5.0f * H / 12.0f, H / 2.0f, 2.0f * H / 3.0f};
     setScale(L, 0.65f);
     for (int k = 0; k < 4; ++k) {
-        const unsigned int colour = currentScorePhase == k + 1 ? kFlashDark : kFlashLight;
+        const unsigned int colour = k < 3 && currentScorePhase == k + 1 ? kFlashDark : kFlashLight;
         text(kMenuTextRight, 0.53f * W, ys[k], colour, messageLookup(labels[k]));
         snprintf(line, sizeof line, "%d", k < 3 ? int(shown[k]) : total);
         text(kMenuTextLeft, 0.55f * W, ys[k], kWhite, line);

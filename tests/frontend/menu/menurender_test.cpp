@@ -594,6 +594,7 @@ TEST_F(MenuRender, TheTallySkipsAnEmptyCategoryAndKeepsANewHighScore) {
     currentScorePhase = kScorePhaseDone;
     renderMenu();
     EXPECT_EQ(valueAt(320.0f), "500");
+    EXPECT_EQ(find("Total Score :")->colour, 0xFFFFE2C8u) << "the total is no category";
     EXPECT_EQ(gScore->getHighScore(2), 500);
     EXPECT_NE(find("( High Score : 500 )"), nullptr);
     EXPECT_NE(find("( New High Score! )"), nullptr);
