@@ -272,7 +272,8 @@ void drawListDecorations(const SLayout& L, float* x, float* y, float* right) {
     *right = float(PIXX) - 70.0f * L.s;
     const float spanX = float(PIXX) / 2.0f, spanW = float(PIXX) - 124.0f * L.s;
     const bool resultPage = gCurrentMenu == MENU_CHEAT_RESULT;
-    SMenuFrame bar = frameAt(resultPage ? spanX : 142.0f * L.s, *y - 2.5f * L.lh, resultPage ? spanW : 160.0f * L.s, 0.0f);
+    SMenuFrame bar =
+        frameAt(resultPage ? spanX : 142.0f * L.s, *y - 2.5f * L.lh, resultPage ? spanW : 160.0f * L.s, 0.0f);
     bar.render();
     setScale(L, 0.5f);
     text(kMenuTextCentre, bar.x, bar.y - 0.5f * L.lh, kListTitleColour, menuTitle);
@@ -318,7 +319,7 @@ void drawTally(const SLayout& L) {
     setScale(L, 0.75f);
     text(kMenuTextCentre, W / 2.0f, 7.0f * H / 48.0f, kFlashLight, menuTitle);
     setScale(L, 0.75f * 0.65f);
-    snprintf(line, sizeof line, messageLookup("( High Score : %d )"), gScore->getHighScore(level));
+    snprintf(line, sizeof line, "( High Score : %d )", gScore->getHighScore(level));
     text(kMenuTextCentre, W / 2.0f, 10.0f * H / 48.0f, kWhite, line);
 
     static const char* const labels[4] = {"Enemy Bonus :", "Item Bonus :", "Time Bonus :", "Total Score :"};
@@ -524,7 +525,8 @@ void drawAreaPicture(const SLayout& L) {
         snprintf(number, sizeof number, "%d", gScore->getHighScore(index));
         text(kMenuTextRight, x2, yb + lh2, kWhite, number);
     }
-    text(kMenuTextCentre, f.x, f.y - 0.38f * f.height - 2.0f * lh2, kListTitleColour, getAreaTitle(index));
+    text(kMenuTextCentre, f.x, f.y - 0.38f * f.height - 2.0f * lh2, kListTitleColour,
+         messageLookup(getAreaTitle(index)));
 }
 
 // I. The pause page's weapons; false when the game has no hero to show.
