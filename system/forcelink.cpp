@@ -35,6 +35,7 @@
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
 #include "objects/decal/decal.h"
+#include "objects/emitter/emitter.h"
 #include "objects/envobstacle/envobstacle.h"
 #include "objects/envturret/envturret.h"
 #include "objects/flame/flame.h"
@@ -55,6 +56,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CLiteBulb;
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
+        new (std::nothrow) CEmitter;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CFlame;
         new (std::nothrow) CPendulum;
