@@ -42,6 +42,7 @@
 #include "objects/litebulb/litebulb.h"
 #include "objects/mine/mine.h"
 #include "objects/pendulum/pendulum.h"
+#include "objects/pipe/pipe.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spawn/spawntrigger.h"
 #include "objects/spinner/spinner.h"
@@ -80,6 +81,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CEnvTurret;
         new (std::nothrow) CEnvObstacle;
         new (std::nothrow) CSpawnTrigger;
+        new (std::nothrow) CPipe;
         new (std::nothrow) CWeapContainer;
     }
     return 1;
