@@ -34,6 +34,7 @@
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
+#include "objects/curtain/curtain.h"
 #include "objects/decal/decal.h"
 #include "objects/emitter/emitter.h"
 #include "objects/envobstacle/envobstacle.h"
@@ -58,6 +59,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
         new (std::nothrow) CEmitter;
+        new (std::nothrow) CCurtain;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CFlame;
         new (std::nothrow) CPendulum;
