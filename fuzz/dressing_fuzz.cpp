@@ -11,70 +11,33 @@
 
 #include "fuzz/support/fuzz_actor.h"
 #include "fuzz/support/fuzz_support.h"
-#include "objects/breakable/breakable.h"
 #include "objects/curtain/curtain.h"
 #include "objects/emitter/emitter.h"
-#include "objects/imports/objectsimports.h"
 #include "objects/pipe/pipe.h"
 #include "system/hooks.h"
-#include "tools/lib/smbwriter.h"
 
 namespace {
 
-struct Dressing {
-    int* version;
-    int current;
-    CVorakActor* (*make)();
-};
-const Dressing kDressing[] = {
+const fuzz::SReadClass kDressing[] = {
     {&CEmitter::fileVersion, 24, [] { return static_cast<CVorakActor*>(new CEmitter); }},
     {&CPipe::fileVersion, 3, [] { return static_cast<CVorakActor*>(new CPipe); }},
     {&CCurtain::fileVersion, 10, [] { return static_cast<CVorakActor*>(new CCurtain); }},
 };
-constexpr int kDressingCount = int(sizeof kDressing / sizeof kDressing[0]);
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp(installSystemHooks);
-    SPropEffects effects = propEffects();
-    effects.cacheEffect = [](const char*) { return 1; };
-    effects.startEffect = [](const char*, const CVector&, const CVector&, float) -> unsigned { return 0; };
-    setPropEffects(effects);
-    SObjectsImports calls = objectsImports();
-    calls.cacheEffect = [](const char*) { return 1; };
-    calls.startEffect = [](const char*, const CVector&, const CVector&, float) -> uint32_t { return 0; };
-    setObjectsImports(calls);
+    fuzz::leaveOutEffects();
     // A pipe of its three looks under every model name a pipe takes.
-    smb::Model pipe;
-    pipe.materials.resize(1);
-    pipe.materials[0].diffuse.clear();
-    const char* looks[] = {"pipe_intact", "pipe_damaged", "pipe_broken"};
-    for (int i = 0; i < 3; ++i) {
-        smb::Part part;
-        part.name = looks[i];
-        smb::addBox(part, -1, 0, -1, 1, 2.0f - float(i) * 0.5f, 1);
-        pipe.parts.push_back(part);
-    }
-    for (const char* name : {"pipe_break", "pipe_ubend", "sink", "sprinkler", "toilet", "urinal", "question"})
-        fuzz::putFile(std::string("models/") + name + ".smb", smb::writeModel(pipe));
+    fuzz::putBoxModel({{"pipe_intact", -1, 0, -1, 1, 2, 1},
+                       {"pipe_damaged", -1, 0, -1, 1, 1.5f, 1},
+                       {"pipe_broken", -1, 0, -1, 1, 1, 1}},
+                      {"pipe_break", "pipe_ubend", "sink", "sprinkler", "toilet", "urinal", "question"});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2 || size > (1 << 14)) return 0;
-    const Dressing& d = kDressing[data[0] % kDressingCount];
-    const int savedBase = CVorakActor::fileVersion;
-    const int savedBreakable = CBreakable::fileVersion;
-    const int savedClass = *d.version;
-    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
-    CBreakable::fileVersion = CBreakable::registryEntry.currentFileVersion;
-    *d.version = 1 + data[1] % d.current;
-    CVorakActor* actor = d.make();
-    fuzz::loadSaveSetUpAndHit(actor, data + 2, size - 2);
-    delete actor;
-    CVorakActor::fileVersion = savedBase;
-    CBreakable::fileVersion = savedBreakable;
-    *d.version = savedClass;
+    fuzz::readClassBlock(kDressing, int(sizeof kDressing / sizeof kDressing[0]), data, size);
     return 0;
 }
