@@ -1646,6 +1646,14 @@ void dressingSeeds() {
             seed("dressing", "emitter_v" + std::to_string(version) + "_" + std::to_string(type) + ".txt",
                  machineBlock(0, version, &CEmitter::fileVersion, e));
         }
+    {
+        // A period too short for a frame to hold its ticks.
+        CEmitter e;
+        snprintf(e.name, sizeof e.name, "hail");
+        e.emitterType = 13;
+        e.emitPeriod = 1e-30f;
+        seed("dressing", "emitter_v24_tiny_period.txt", machineBlock(0, 24, &CEmitter::fileVersion, e));
+    }
     for (int version : {1, 2, 3})
         for (int type : {2, 5, 7}) {
             CPipe p;
@@ -1667,6 +1675,13 @@ void dressingSeeds() {
         snprintf(c.letGoEvent, sizeof c.letGoEvent, "%s", version == 4 ? "DROP_IT" : "none");
         seed("dressing", "curtain_v" + std::to_string(version) + ".txt",
              machineBlock(2, version, &CCurtain::fileVersion, c));
+    }
+    {
+        // A cloth too vast for its cells to be counted in integers.
+        CCurtain c;
+        snprintf(c.name, sizeof c.name, "vast");
+        c.curtainSize = CVector(1e30f, 1e30f, 0.1f);
+        seed("dressing", "curtain_v10_vast.txt", machineBlock(2, 10, &CCurtain::fileVersion, c));
     }
     CVorakActor::fileVersion = savedBase;
 }

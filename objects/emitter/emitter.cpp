@@ -37,6 +37,7 @@ constexpr int kDebrisNewSpark = 24;
 constexpr int kBloodGlobKind = 1;
 constexpr unsigned kGlowColour = 0xFFFFDCC8u;  // alpha 255, red 255, green 220, blue 200
 constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr int kMostTicks = 1000;
 
 bool runsEffect(int type) { return type == kTypeEffect || type == kTypeSteam; }
 bool trailedDebris(int kind) { return kind == 13 || kind == 14 || kind == 17 || kind == 18; }
@@ -278,11 +279,16 @@ void CEmitter::process(float seconds) {
             effectHandle = o.startEffect(fxName, location.pos(), CVector(0, 0, 0), 0.0f);
         debrisGlow = false;
         emitClock += seconds;
-        // A period of 0 or less would never end the loop: one tick a frame.
-        const float period = emitPeriod;
-        const int most = period > 0.0f ? 0x7FFFFFFF : 1;
-        for (int ticks = 0; ticks < most && emitClock >= (period > 0.0f ? period : 0.0f); ++ticks) {
-            emitClock = period > 0.0f ? emitClock - period : 0.0f;
+        // A period of 0 or less (or not a number) would never end the loop:
+        // one tick a frame. A frame holds at most kMostTicks, however short
+        // the period or long the frame; the clock beyond them is dropped.
+        const bool positive = emitPeriod > 0.0f;
+        const float period = positive ? emitPeriod : 0.0f;
+        const int most = positive ? kMostTicks : 1;
+        int ticks = 0;
+        while (ticks < most && emitClock >= period) {
+            emitClock = positive ? emitClock - period : 0.0f;
+            ++ticks;
             if (!emitting) continue;
             emitOnce();
             if (oneShot) {
@@ -291,6 +297,7 @@ void CEmitter::process(float seconds) {
                 emitting = false;
             }
         }
+        if (emitClock >= period) emitClock = positive ? std::fmod(emitClock, period) : 0.0f;
         if (emitting && debrisGlow) {
             CVector at = location.pos();
             o.addGlow(&at, std::clamp(std::fabs(bloodVel), 3.0f, 30.0f), kGlowColour);

@@ -59,7 +59,8 @@ public:
     CEmitter();
 
     // Switching, the emitting and waiting periods, the ticks, the effect,
-    // the glow and the sound. A period of 0 or less ticks once a frame.
+    // the glow and the sound. A period of 0 or less ticks once a frame;
+    // no frame holds more than 1,000 ticks.
     void process(float seconds) override;
     // The effect and the sound stop.
     void stopProcessing(EStopProcessingReason reason) override;

@@ -301,13 +301,24 @@ TEST_F(EmitterTest, APeriodOfZeroOrLessTicksOnceAFrame) {
         frames(e, 10, 1.0f);
         EXPECT_EQ(sent().debrisKinds.size(), 10u);
     }
-    // A long frame of a positive period gives every tick it holds.
-    sent() = SSent();
-    CEmitter e;
-    e.debrisType = 3;
-    make(e, 13);
-    e.process(1.05f);
-    EXPECT_EQ(sent().debrisKinds.size(), 10u);
+    // A long frame of a positive period gives every tick it holds, up to
+    // 1,000: a tiny period or a vast frame ends its loop.
+    struct Case {
+        float period, seconds;
+        size_t ticks;
+    };
+    const Case cases[] = {{0.1f, 1.05f, 10}, {1e-30f, 1.0f / 30.0f, 1000}, {0.1f, 1e12f, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        sent() = SSent();
+        CEmitter e;
+        e.debrisType = 3;
+        e.emitPeriod = c.period;
+        make(e, 13);
+        e.process(c.seconds);
+        EXPECT_EQ(sent().debrisKinds.size(), c.ticks);
+        EXPECT_LT(e.emitClock, c.period * 1.001f);
+    }
 }
 
 TEST_F(EmitterTest, OnlyQueriesOfPurposeSevenHitTheFixedBox) {
