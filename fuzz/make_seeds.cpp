@@ -89,6 +89,9 @@
 #include "objects/envturret/envturret.h"
 #include "objects/mine/mine.h"
 #include "objects/turret/turret.h"
+#include "objects/curtain/curtain.h"
+#include "objects/emitter/emitter.h"
+#include "objects/pipe/pipe.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -1640,6 +1643,66 @@ void hazardSeeds() {
 }
 }  // namespace
 
+// Emitters, pipes and curtains written by the archive at the versions their
+// readers branch at, behind the class byte and the version byte.
+void dressingSeeds() {
+    fuzz::setUp(installSystemHooks);
+    const int savedBase = CVorakActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    for (int version : {1, 3, 7, 15, 19, 22, 24})
+        for (int type : {2, 13, 19, 21}) {
+            CEmitter e;
+            snprintf(e.name, sizeof e.name, "emitter%d", version);
+            e.emitterType = type;
+            e.minEmitTime = 0.5f;
+            e.maxEmitTime = 1.0f;
+            e.periodicFlag = 1;
+            e.debrisType = 14;
+            snprintf(e.eventOn, sizeof e.eventOn, "STEAM_ON");
+            snprintf(e.wavName, sizeof e.wavName, "Steam?.wav");
+            seed("dressing", "emitter_v" + std::to_string(version) + "_" + std::to_string(type) + ".txt",
+                 machineBlock(0, version, &CEmitter::fileVersion, e));
+        }
+    {
+        // A period too short for a frame to hold its ticks.
+        CEmitter e;
+        snprintf(e.name, sizeof e.name, "hail");
+        e.emitterType = 13;
+        e.emitPeriod = 1e-30f;
+        seed("dressing", "emitter_v24_tiny_period.txt", machineBlock(0, 24, &CEmitter::fileVersion, e));
+    }
+    for (int version : {1, 2, 3})
+        for (int type : {2, 5, 7}) {
+            CPipe p;
+            snprintf(p.name, sizeof p.name, "pipe%d", version);
+            p.pipeType = type;
+            p.hitPoints = 4.0f;
+            snprintf(p.breakEvent, sizeof p.breakEvent, "BURST");
+            seed("dressing", "pipe_v" + std::to_string(version) + "_" + std::to_string(type) + ".txt",
+                 machineBlock(1, version, &CPipe::fileVersion, p));
+        }
+    for (int version : {1, 2, 3, 4, 5, 6, 7, 9, 10}) {
+        CCurtain c;
+        snprintf(c.name, sizeof c.name, "curtain%d", version);
+        c.curtainSize = CVector(6, 5, 0.1f);
+        c.patchSize = version == 5 ? 0.0f : 0.5f;
+        c.cinchedLeft = 1;
+        c.hitFloor = 1;
+        c.transp = version >= 7;
+        snprintf(c.letGoEvent, sizeof c.letGoEvent, "%s", version == 4 ? "DROP_IT" : "none");
+        seed("dressing", "curtain_v" + std::to_string(version) + ".txt",
+             machineBlock(2, version, &CCurtain::fileVersion, c));
+    }
+    {
+        // A cloth too vast for its cells to be counted in integers.
+        CCurtain c;
+        snprintf(c.name, sizeof c.name, "vast");
+        c.curtainSize = CVector(1e30f, 1e30f, 0.1f);
+        seed("dressing", "curtain_v10_vast.txt", machineBlock(2, 10, &CCurtain::fileVersion, c));
+    }
+    CVorakActor::fileVersion = savedBase;
+}
+
 // The level map's header as the demo disc holds it, and variants: a key
 // misspelt, values no divisor can take, numbers out of range, lines missing.
 void mapInfSeeds() {
@@ -1708,6 +1771,7 @@ int main(int argc, char** argv) {
     spiderSeeds();
     mapInfSeeds();
     standingBossSeeds();
+    dressingSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

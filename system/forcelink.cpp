@@ -37,13 +37,16 @@
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
+#include "objects/curtain/curtain.h"
 #include "objects/decal/decal.h"
+#include "objects/emitter/emitter.h"
 #include "objects/envobstacle/envobstacle.h"
 #include "objects/envturret/envturret.h"
 #include "objects/flame/flame.h"
 #include "objects/litebulb/litebulb.h"
 #include "objects/mine/mine.h"
 #include "objects/pendulum/pendulum.h"
+#include "objects/pipe/pipe.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spawn/spawntrigger.h"
 #include "objects/spinner/spinner.h"
@@ -58,6 +61,8 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CLiteBulb;
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
+        new (std::nothrow) CEmitter;
+        new (std::nothrow) CCurtain;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CFlame;
         new (std::nothrow) CPendulum;
@@ -84,6 +89,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CEnvTurret;
         new (std::nothrow) CEnvObstacle;
         new (std::nothrow) CSpawnTrigger;
+        new (std::nothrow) CPipe;
         new (std::nothrow) CWeapContainer;
     }
     return 1;
