@@ -29,6 +29,7 @@
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/roach/roach.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
 #include "objects/barrier/barrier.h"
@@ -69,6 +70,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CDog;
         new (std::nothrow) CDogBoss;
         new (std::nothrow) CMine;
+        new (std::nothrow) CRoach;
         new (std::nothrow) CPiranha;
         new (std::nothrow) CSwarm;
         new (std::nothrow) CParasite;
