@@ -30,6 +30,7 @@
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
 #include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
 #include "objects/barrier/barrier.h"
@@ -71,6 +72,7 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CDogBoss;
         new (std::nothrow) CMine;
         new (std::nothrow) CRoach;
+        new (std::nothrow) CRoachBoss;
         new (std::nothrow) CPiranha;
         new (std::nothrow) CSwarm;
         new (std::nothrow) CParasite;
