@@ -9,6 +9,7 @@
 
 #include "effects/gore/gore.h"
 #include "effects/particles/particles.h"
+#include "enemies/frame/creature.h"
 #include "enemies/roachboss/roachboss.h"
 #include "runtime/files/stream.h"
 #include "tests/enemies/creature_fixture.h"
@@ -196,6 +197,14 @@ TEST_F(RoachBossTest, AShotFliesToTheWorldOrTwoToThreeSecondsAndHurtsOnlyTheHero
     EXPECT_EQ(hurts, 1);
     EXPECT_GE(before - hero->hitPoints, 7.0f);
     EXPECT_LE(before - hero->hitPoints, 13.0f);
+    // A victim whose centre is the shot's own start leaves it no direction: zero, never NaN.
+    CStandInHero* onTop = standInHero(owned, b->location.pos());
+    onTop->boundsCentre = creatureVertexWorld(*b, CRoachBoss::stomachVertex);
+    b->victimInfo.victim = onTop;
+    b->fireProjectile();
+    EXPECT_EQ(b->projectileVelocity.length(), 0.0f);
+    EXPECT_TRUE(std::isfinite(b->projectileOrient.x) && std::isfinite(b->projectileOrient.y));
+    onTop->removeFromBsp();
     // Another character in its way is never hurt: only the hero is tested.
     CStandInHero* bystander = standInHero(owned, CVector(60, 0, -3));
     b->victimInfo.victim = bystander;
