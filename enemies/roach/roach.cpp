@@ -208,22 +208,10 @@ void CRoach::processAI(int state, float dt) {
     }
     getDesiredGoal(dt);
     const CVector own = location.pos();
-    const SVictimInfo& v = victimInfo;
     switch (goal) {
         case kGoalRelaxed: desiredDestination = feedTarget ? feedTarget->location.pos() : own; break;
         case kGoalChase:
-        case kGoalAttack:
-            if (!v.victim) {
-                desiredDestination = own;
-                goal = kGoalRelaxed;
-            } else if (v.victimDistance > getAttackRange()) {
-                CVector p = v.victim->location.pos();
-                p.y = v.victim->getFloorHeight();
-                desiredDestination = p;
-            } else {
-                desiredDestination = own;
-            }
-            break;
+        case kGoalAttack: huntChaseDestination(*this); break;
         case kGoalEvading:
             if (huntIsUnset(desiredDestination) && !tryToEvade()) desiredDestination = own;
             break;
