@@ -38,6 +38,8 @@
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
 #include "enemies/swarmboss/swarmboss.h"
+#include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -758,5 +760,73 @@ void BM_SwarmBossVolleyWithTrailsAndShakes(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_SwarmBossVolleyWithTrailsAndShakes)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
+
+// --- 16 roaches and the roach boss fighting the hero ---------------------------------------
+
+namespace {
+
+constexpr int kRoaches = 16;
+
+// The roaches around the hero on the terrace, within their guard distance
+// (64), and the roach boss on the ground in front of the walkway, set up
+// as the mission sets them up.
+std::vector<std::unique_ptr<CCharacter>>& roachesAndTheBoss() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 5858;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kRoaches; ++i) {
+        auto* r = new CRoach;
+        snprintf(r->name, sizeof r->name, "roach%d", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        r->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        r->setupUngracefully();
+        r->insertIntoBsp();
+        all.emplace_back(r);
+    }
+    auto* boss = new CRoachBoss;
+    snprintf(boss->name, sizeof boss->name, "queen");
+    boss->warpTo(hero->location.pos() + CVector(12.0f, 0.0f, -14.0f), CVector(0.0f, 3.14159265f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    all.emplace_back(boss);
+    return all;
+}
+
+// One frame of them all with the boss's shot in flight at the hero: senses
+// and goals, feeding searches, steering, bites and fire breaths with their
+// sweeps, the boss's pacing, charge, shot and buddy search, capsule steps
+// and animation.
+void BM_RoachesAndTheRoachBossFightTheHero(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CCharacter>>& all = roachesAndTheBoss();
+    // The hero outlives the bites and flames, so that every frame is one of the fight.
+    CCharacter* hero = gHeroList[0];
+    const int invulnerable = hero->invulnerableFlag;
+    hero->invulnerableFlag = 1;
+    hero->hitPoints = hero->maxHitPoints;
+    auto* boss = static_cast<CRoachBoss*>(all.back().get());
+    int hunting = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!boss->projectileLive) {
+            boss->victimInfo.victim = hero;
+            boss->fireProjectile();
+        }
+        state.ResumeTiming();
+        hunting = creaturesFrame(all);
+        benchmark::DoNotOptimize(hunting);
+    }
+    hero->invulnerableFlag = invulnerable;
+    state.counters["roaches"] = kRoaches;
+    state.counters["hunting"] = hunting;
+    reportBudget(state);
+}
+BENCHMARK(BM_RoachesAndTheRoachBossFightTheHero)->Unit(benchmark::kMillisecond);
 
 }  // namespace

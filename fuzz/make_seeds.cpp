@@ -30,6 +30,8 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
+#include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/parasite/parasite.h"
@@ -1722,6 +1724,18 @@ void mapInfSeeds() {
     seed("mapinf", "short.inf", disc.substr(0, disc.size() / 2));
 }
 
+// The roaches' blocks for the creatures' harness: a roach on a patrol and
+// the roach boss.
+void roachSeeds() {
+    CRoach roach;
+    snprintf(roach.name, sizeof roach.name, "roach1");
+    snprintf(roach.patrolNamePattern, sizeof roach.patrolNamePattern, "P?");
+    seed("creature", "roach_v1.txt", creatureBlock(1, roach));
+    CRoachBoss boss;
+    snprintf(boss.name, sizeof boss.name, "roachboss1");
+    seed("creature", "roachboss_v1.txt", creatureBlock(1, boss));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -1772,6 +1786,7 @@ int main(int argc, char** argv) {
     mapInfSeeds();
     standingBossSeeds();
     dressingSeeds();
+    roachSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -30,6 +30,8 @@
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
 #include "enemies/piranhaboss/piranhaboss.h"
+#include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "enemies/spider/spider.h"
 #include "enemies/spiderboss/spiderboss.h"
 #include "enemies/swarm/swarm.h"
@@ -77,6 +79,8 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CDog;
         new (std::nothrow) CDogBoss;
         new (std::nothrow) CMine;
+        new (std::nothrow) CRoach;
+        new (std::nothrow) CRoachBoss;
         new (std::nothrow) CPiranha;
         new (std::nothrow) CPiranhaBoss;
         new (std::nothrow) CSwarm;
