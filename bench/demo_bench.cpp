@@ -37,6 +37,9 @@
 #include "enemies/piranha/piranha.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
+#include "enemies/swarmboss/swarmboss.h"
+#include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "game/loop/game.h"
 #include "game/loop/loopservices.h"
 #include "game/mission/mission.h"
@@ -703,5 +706,127 @@ void BM_DogsPiranhasAndTheDogBossHuntTheHero(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_DogsPiranhasAndTheDogBossHuntTheHero)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The swarm boss on the terrace facing the walkway, set up as the mission
+// sets it up, its model's box always seen.
+CSwarmBoss* swarmBoss() {
+    static std::unique_ptr<CSwarmBoss> boss;
+    if (boss) return boss.get();
+    CCharacter* hero = gHeroList[0];
+    boss = std::make_unique<CSwarmBoss>();
+    snprintf(boss->name, sizeof boss->name, "swarmboss");
+    boss->warpTo(hero->location.pos() + CVector(9.0f, 0.5f, 0.5f), CVector(0.0f, -1.5707963f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    return boss.get();
+}
+
+// One frame of the demo with the swarm boss's volley in flight: the game's
+// frame (simulated, drawn, presented), then the boss's frame sweeping with
+// both fore arms (the four trails fed and drawn), its five projectiles
+// flying with their glows and effects and a roar's shake of every view.
+// Wall time, as it waits on the renderer.
+void BM_SwarmBossVolleyWithTrailsAndShakes(benchmark::State& state) {
+    startDemoMission();
+    CSwarmBoss* boss = swarmBoss();
+    const float dt = 1.0f / 30.0f;
+    int flying = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (boss->motionState() != kSwarmBossSweep) {
+            boss->model.skipToMotion("sweep", 8.0f);
+            boss->model.setDesiredState(-1);
+        }
+        boss->attackMode = kSwarmModeSweep;
+        boss->hitThisAttack = 1;
+        flying = 0;
+        for (const auto& p : boss->projectiles) flying += p.active;
+        if (flying == 0) boss->startTailWeapon();
+        state.ResumeTiming();
+        frame();
+        boss->shakeViews(30.0f, 200.0f);
+        boss->updateLastFrameNumberVisible();
+        boss->process(dt);
+        boss->render();
+        benchmark::DoNotOptimize(flying);
+    }
+    state.counters["projectiles"] = flying;
+    state.counters["trail_triangles"] = boss->trails[0].triangleCount() + boss->trails[1].triangleCount() +
+                                        boss->trails[2].triangleCount() + boss->trails[3].triangleCount();
+    reportBudget(state);
+}
+BENCHMARK(BM_SwarmBossVolleyWithTrailsAndShakes)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
+
+// --- 16 roaches and the roach boss fighting the hero ---------------------------------------
+
+namespace {
+
+constexpr int kRoaches = 16;
+
+// The roaches around the hero on the terrace, within their guard distance
+// (64), and the roach boss on the ground in front of the walkway, set up
+// as the mission sets them up.
+std::vector<std::unique_ptr<CCharacter>>& roachesAndTheBoss() {
+    static std::vector<std::unique_ptr<CCharacter>> all;
+    if (!all.empty()) return all;
+    CCharacter* hero = gHeroList[0];
+    uint32_t seed = 5858;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kRoaches; ++i) {
+        auto* r = new CRoach;
+        snprintf(r->name, sizeof r->name, "roach%d", i);
+        const CVector at = hero->location.pos() + CVector(40.0f * next() - 20.0f, 0.5f, 16.0f * next() - 8.0f);
+        r->warpTo(at, CVector(0.0f, 6.2831853f * next(), 0.0f));
+        r->setupUngracefully();
+        r->insertIntoBsp();
+        all.emplace_back(r);
+    }
+    auto* boss = new CRoachBoss;
+    snprintf(boss->name, sizeof boss->name, "queen");
+    boss->warpTo(hero->location.pos() + CVector(12.0f, 0.0f, -14.0f), CVector(0.0f, 3.14159265f, 0.0f));
+    boss->setupUngracefully();
+    boss->insertIntoBsp();
+    all.emplace_back(boss);
+    return all;
+}
+
+// One frame of them all with the boss's shot in flight at the hero: senses
+// and goals, feeding searches, steering, bites and fire breaths with their
+// sweeps, the boss's pacing, charge, shot and buddy search, capsule steps
+// and animation.
+void BM_RoachesAndTheRoachBossFightTheHero(benchmark::State& state) {
+    startDemoMission();
+    std::vector<std::unique_ptr<CCharacter>>& all = roachesAndTheBoss();
+    // The hero outlives the bites and flames, so that every frame is one of the fight.
+    CCharacter* hero = gHeroList[0];
+    const int invulnerable = hero->invulnerableFlag;
+    hero->invulnerableFlag = 1;
+    hero->hitPoints = hero->maxHitPoints;
+    auto* boss = static_cast<CRoachBoss*>(all.back().get());
+    int hunting = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!boss->projectileLive) {
+            boss->victimInfo.victim = hero;
+            boss->fireProjectile();
+        }
+        state.ResumeTiming();
+        hunting = creaturesFrame(all);
+        benchmark::DoNotOptimize(hunting);
+    }
+    hero->invulnerableFlag = invulnerable;
+    state.counters["roaches"] = kRoaches;
+    state.counters["hunting"] = hunting;
+    reportBudget(state);
+}
+BENCHMARK(BM_RoachesAndTheRoachBossFightTheHero)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,8 @@
 // version) and one actor block of the mission file's text form, read into a
 // fresh creature of the class the block names (a beast boss, a crab, a crab
 // boss, a crawler, a crawler boss, a parasite, a parasite boss, a dog, a dog
-// boss, a piranha, a spider or a swarm; a beast otherwise). A block that
+// boss, a piranha, a spider, a swarm, a spider boss, a swarm boss, a
+// piranha boss, a roach or a roach boss; a beast otherwise). A block that
 // reads is written back.
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,11 @@
 #include "enemies/piranha/piranha.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
+#include "enemies/spiderboss/spiderboss.h"
+#include "enemies/swarmboss/swarmboss.h"
+#include "enemies/piranhaboss/piranhaboss.h"
+#include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "fuzz/support/fuzz_support.h"
 #include "runtime/files/stream.h"
 #include "system/hooks.h"
@@ -73,6 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (fuzz::blockNames(text, length, "CSwarm")) {
         type = &CSwarm::registryEntry;
         make = [] { return static_cast<CVorakActor*>(new CSwarm); };
+    } else if (fuzz::blockNames(text, length, "CSpiderBoss")) {
+        type = &CSpiderBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CSpiderBoss); };
+    } else if (fuzz::blockNames(text, length, "CSwarmBoss")) {
+        type = &CSwarmBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CSwarmBoss); };
+    } else if (fuzz::blockNames(text, length, "CPiranhaBoss")) {
+        type = &CPiranhaBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CPiranhaBoss); };
+    } else if (fuzz::blockNames(text, length, "CRoachBoss")) {
+        type = &CRoachBoss::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CRoachBoss); };
+    } else if (fuzz::blockNames(text, length, "CRoach")) {
+        type = &CRoach::registryEntry;
+        make = [] { return static_cast<CVorakActor*>(new CRoach); };
     }
     const int savedBase = CVorakActor::fileVersion, savedCharacter = CCharacter::fileVersion;
     const int savedClass = *type->fileVersion;

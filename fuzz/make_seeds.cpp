@@ -30,6 +30,8 @@
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/spider/spider.h"
 #include "enemies/swarm/swarm.h"
+#include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "enemies/crawler/crawler.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/parasite/parasite.h"
@@ -37,6 +39,9 @@
 #include "enemies/dog/dog.h"
 #include "enemies/dogboss/dogboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/spiderboss/spiderboss.h"
+#include "enemies/swarmboss/swarmboss.h"
+#include "enemies/piranhaboss/piranhaboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/decal/decal.h"
 #include "objects/flame/flame.h"
@@ -86,6 +91,9 @@
 #include "objects/envturret/envturret.h"
 #include "objects/mine/mine.h"
 #include "objects/turret/turret.h"
+#include "objects/curtain/curtain.h"
+#include "objects/emitter/emitter.h"
+#include "objects/pipe/pipe.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -715,6 +723,20 @@ void spiderSeeds() {
     snprintf(swarm.name, sizeof swarm.name, "swarm1");
     seed("creature", "swarm_v2.txt", creatureBlock(2, swarm));
     seed("creature", "swarm_v1.txt", creatureBlock(1, swarm));
+}
+
+// The spider, swarm and piranha bosses' blocks for the creatures' harness.
+void standingBossSeeds() {
+    fuzz::setUp(installSystemHooks);
+    CSpiderBoss spider;
+    snprintf(spider.name, sizeof spider.name, "spiderboss");
+    seed("creature", "spiderboss_v1.txt", creatureBlock(1, spider));
+    CSwarmBoss swarm;
+    snprintf(swarm.name, sizeof swarm.name, "swarmboss");
+    seed("creature", "swarmboss_v1.txt", creatureBlock(1, swarm));
+    CPiranhaBoss piranha;
+    snprintf(piranha.name, sizeof piranha.name, "piranhaboss");
+    seed("creature", "piranhaboss_v1.txt", creatureBlock(1, piranha));
 }
 
 void placedSeeds() {
@@ -1623,6 +1645,66 @@ void hazardSeeds() {
 }
 }  // namespace
 
+// Emitters, pipes and curtains written by the archive at the versions their
+// readers branch at, behind the class byte and the version byte.
+void dressingSeeds() {
+    fuzz::setUp(installSystemHooks);
+    const int savedBase = CVorakActor::fileVersion;
+    CVorakActor::fileVersion = CVorakActor::registryEntry.currentFileVersion;
+    for (int version : {1, 3, 7, 15, 19, 22, 24})
+        for (int type : {2, 13, 19, 21}) {
+            CEmitter e;
+            snprintf(e.name, sizeof e.name, "emitter%d", version);
+            e.emitterType = type;
+            e.minEmitTime = 0.5f;
+            e.maxEmitTime = 1.0f;
+            e.periodicFlag = 1;
+            e.debrisType = 14;
+            snprintf(e.eventOn, sizeof e.eventOn, "STEAM_ON");
+            snprintf(e.wavName, sizeof e.wavName, "Steam?.wav");
+            seed("dressing", "emitter_v" + std::to_string(version) + "_" + std::to_string(type) + ".txt",
+                 machineBlock(0, version, &CEmitter::fileVersion, e));
+        }
+    {
+        // A period too short for a frame to hold its ticks.
+        CEmitter e;
+        snprintf(e.name, sizeof e.name, "hail");
+        e.emitterType = 13;
+        e.emitPeriod = 1e-30f;
+        seed("dressing", "emitter_v24_tiny_period.txt", machineBlock(0, 24, &CEmitter::fileVersion, e));
+    }
+    for (int version : {1, 2, 3})
+        for (int type : {2, 5, 7}) {
+            CPipe p;
+            snprintf(p.name, sizeof p.name, "pipe%d", version);
+            p.pipeType = type;
+            p.hitPoints = 4.0f;
+            snprintf(p.breakEvent, sizeof p.breakEvent, "BURST");
+            seed("dressing", "pipe_v" + std::to_string(version) + "_" + std::to_string(type) + ".txt",
+                 machineBlock(1, version, &CPipe::fileVersion, p));
+        }
+    for (int version : {1, 2, 3, 4, 5, 6, 7, 9, 10}) {
+        CCurtain c;
+        snprintf(c.name, sizeof c.name, "curtain%d", version);
+        c.curtainSize = CVector(6, 5, 0.1f);
+        c.patchSize = version == 5 ? 0.0f : 0.5f;
+        c.cinchedLeft = 1;
+        c.hitFloor = 1;
+        c.transp = version >= 7;
+        snprintf(c.letGoEvent, sizeof c.letGoEvent, "%s", version == 4 ? "DROP_IT" : "none");
+        seed("dressing", "curtain_v" + std::to_string(version) + ".txt",
+             machineBlock(2, version, &CCurtain::fileVersion, c));
+    }
+    {
+        // A cloth too vast for its cells to be counted in integers.
+        CCurtain c;
+        snprintf(c.name, sizeof c.name, "vast");
+        c.curtainSize = CVector(1e30f, 1e30f, 0.1f);
+        seed("dressing", "curtain_v10_vast.txt", machineBlock(2, 10, &CCurtain::fileVersion, c));
+    }
+    CVorakActor::fileVersion = savedBase;
+}
+
 // The level map's header as the demo disc holds it, and variants: a key
 // misspelt, values no divisor can take, numbers out of range, lines missing.
 void mapInfSeeds() {
@@ -1640,6 +1722,18 @@ void mapInfSeeds() {
     seed("mapinf", "no_cells.inf", swap("legoX 20", "legoX 2"));
     seed("mapinf", "huge_offset.inf", swap("negativeLegoY 1", "negativeLegoY 2147483647"));
     seed("mapinf", "short.inf", disc.substr(0, disc.size() / 2));
+}
+
+// The roaches' blocks for the creatures' harness: a roach on a patrol and
+// the roach boss.
+void roachSeeds() {
+    CRoach roach;
+    snprintf(roach.name, sizeof roach.name, "roach1");
+    snprintf(roach.patrolNamePattern, sizeof roach.patrolNamePattern, "P?");
+    seed("creature", "roach_v1.txt", creatureBlock(1, roach));
+    CRoachBoss boss;
+    snprintf(boss.name, sizeof boss.name, "roachboss1");
+    seed("creature", "roachboss_v1.txt", creatureBlock(1, boss));
 }
 
 int main(int argc, char** argv) {
@@ -1690,6 +1784,9 @@ int main(int argc, char** argv) {
     hazardSeeds();
     spiderSeeds();
     mapInfSeeds();
+    standingBossSeeds();
+    dressingSeeds();
+    roachSeeds();
     if (failed) return 1;
     printf("seeds written to %s\n", outRoot.c_str());
     return 0;

@@ -18,7 +18,6 @@
 #include "objects/glass/glass.h"
 #include "objects/item/item.h"
 #include "system/hooks.h"
-#include "tools/lib/smbwriter.h"
 
 namespace {
 
@@ -41,23 +40,10 @@ constexpr int kPropCount = int(sizeof kProps / sizeof kProps[0]);
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The program's wiring: the simulated boxes' states and actor references.
     fuzz::setUp(installSystemHooks);
-    SPropEffects effects = propEffects();
-    effects.cacheEffect = [](const char*) { return 1; };
-    effects.startEffect = [](const char*, const CVector&, const CVector&, float) -> unsigned { return 0; };
-    setPropEffects(effects);
+    fuzz::leaveOutEffects();
     // A crate of a state part and two chunks as every default model.
-    smb::Model crate;
-    crate.materials.resize(1);
-    crate.materials[0].diffuse.clear();
-    const char* names[] = {"crate_intact", "plank1", "plank2"};
-    for (int i = 0; i < 3; ++i) {
-        smb::Part part;
-        part.name = names[i];
-        smb::addBox(part, -1.0f + i, 0, -1, float(i), 2, 1);
-        crate.parts.push_back(part);
-    }
-    fuzz::putFile("models/question.smb", smb::writeModel(crate));
-    fuzz::putFile("models/skully_dome.smb", smb::writeModel(crate));
+    fuzz::putBoxModel({{"crate_intact", -1, 0, -1, 0, 2, 1}, {"plank1", 0, 0, -1, 1, 2, 1}, {"plank2", 1, 0, -1, 2, 2, 1}},
+                      {"question", "skully_dome"});
     return 0;
 }
 

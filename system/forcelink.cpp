@@ -29,18 +29,26 @@
 #include "enemies/parasite/parasite.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "enemies/piranha/piranha.h"
+#include "enemies/piranhaboss/piranhaboss.h"
+#include "enemies/roach/roach.h"
+#include "enemies/roachboss/roachboss.h"
 #include "enemies/spider/spider.h"
+#include "enemies/spiderboss/spiderboss.h"
 #include "enemies/swarm/swarm.h"
+#include "enemies/swarmboss/swarmboss.h"
 #include "objects/barrier/barrier.h"
 #include "objects/boxactor/boxactor.h"
 #include "objects/container/weapcontainer.h"
+#include "objects/curtain/curtain.h"
 #include "objects/decal/decal.h"
+#include "objects/emitter/emitter.h"
 #include "objects/envobstacle/envobstacle.h"
 #include "objects/envturret/envturret.h"
 #include "objects/flame/flame.h"
 #include "objects/litebulb/litebulb.h"
 #include "objects/mine/mine.h"
 #include "objects/pendulum/pendulum.h"
+#include "objects/pipe/pipe.h"
 #include "objects/powerup/powerup.h"
 #include "objects/spawn/spawntrigger.h"
 #include "objects/spinner/spinner.h"
@@ -55,6 +63,8 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CLiteBulb;
         new (std::nothrow) CSpinner;
         new (std::nothrow) CWaterActor;
+        new (std::nothrow) CEmitter;
+        new (std::nothrow) CCurtain;
         new (std::nothrow) CBarrier;
         new (std::nothrow) CFlame;
         new (std::nothrow) CPendulum;
@@ -69,15 +79,21 @@ int doesntReallyDoAnything() {
         new (std::nothrow) CDog;
         new (std::nothrow) CDogBoss;
         new (std::nothrow) CMine;
+        new (std::nothrow) CRoach;
+        new (std::nothrow) CRoachBoss;
         new (std::nothrow) CPiranha;
+        new (std::nothrow) CPiranhaBoss;
         new (std::nothrow) CSwarm;
+        new (std::nothrow) CSwarmBoss;
         new (std::nothrow) CParasite;
         new (std::nothrow) CParasiteBoss;
         new (std::nothrow) CSpider;
+        new (std::nothrow) CSpiderBoss;
         new (std::nothrow) CTurret;
         new (std::nothrow) CEnvTurret;
         new (std::nothrow) CEnvObstacle;
         new (std::nothrow) CSpawnTrigger;
+        new (std::nothrow) CPipe;
         new (std::nothrow) CWeapContainer;
     }
     return 1;

@@ -110,7 +110,7 @@ void CCharacter::chooseVictim(float) {
         victimInfo.victimStatus = 1;
         return;
     }
-    if (gGame->aiDisabled || gEventList->isActive("Capture")) {
+    if (gGame->enemiesFrozen || gEventList->isActive("Capture")) {
         aiTimers[kVictimTimer] = 0.0f;
         victimInfo.clear();
         return;

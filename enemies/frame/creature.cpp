@@ -6,6 +6,7 @@
 
 #include "anim/motion/motionctrl.h"
 #include "anim/skeletal/skeleton.h"
+#include "enemies/frame/bossrule.h"
 #include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "render/facade/mini3d.h"
@@ -399,4 +400,23 @@ bool creatureBossLine(CCharacter& c, int voice, const char* speaker) {
             return true;
         default: return false;
     }
+}
+
+bool creatureBossTakesHit(CCharacter& boss, SDamageInfo& damage, float spray, float& flash) {
+    const float amount = bossHurtAmount(boss, damage);
+    flash = 0.4f;
+    damage.appliedAmount = amount;
+    damage.notifyAttacker(&boss);
+    damage.bloodSpray = spray;
+    boss.sprayBlood(damage);
+    boss.hitPoints -= amount;
+    if (boss.hitPoints > 0.0f) {
+        boss.say(kVoiceHurt);
+        return false;
+    }
+    boss.hitPoints = 0.0f;
+    if (damage.damageType == kDamageFire) boss.dying = 1;
+    if (creatureSfxPlays(boss.lastVoiceHandle)) boss.shutUp();
+    boss.say(kVoiceDie);
+    return true;
 }

@@ -241,3 +241,14 @@ void creatureTakeHit(CCharacter& c, SDamageInfo& damage);
 // quiet) and "SPEAKER-die-a-01.wav" (cutting a line still playing), without
 // a position. False for every other voice.
 bool creatureBossLine(CCharacter& c, int voice, const char* speaker);
+
+// --- a standing boss's hit ----------------------------------------------------------------
+
+// The hit a standing boss (the spider, swarm and piranha bosses) takes once
+// it has let it through: the bosses' fixed amount, spared while the hero is
+// dead (enemies/frame/bossrule.h), the white flash (flash 0.4), the amount
+// recorded, the attacker told, blood sprayed at `spray`
+// and the hit points lowered. Alive, the boss says its hurt line; out of
+// hit points it holds 0, a fire kill leaves no blood pool, a line still
+// playing is cut and it says its death line. True when it is to die.
+bool creatureBossTakesHit(CCharacter& boss, SDamageInfo& damage, float spray, float& flash);

@@ -59,7 +59,6 @@ void huntDesiredGoal(CCharacter& c, float dt) {
 void huntDestinationStep(CCharacter& c, bool fallBackSays, bool (*tryEvade)(void*), void* self) {
     const CVector own = c.location.pos();
     const CVector previous = c.desiredDestination;
-    const SVictimInfo& v = c.victimInfo;
     switch (c.goal) {
         case kGoalRelaxed:
         case kGoalSearch:
@@ -73,18 +72,7 @@ void huntDestinationStep(CCharacter& c, bool fallBackSays, bool (*tryEvade)(void
             }
             break;
         case kGoalChase:
-        case kGoalAttack:
-            if (!v.victim) {
-                c.desiredDestination = own;
-                c.goal = kGoalRelaxed;
-            } else if (v.victimDistance > c.getAttackRange()) {
-                CVector p = v.victim->location.pos();
-                p.y = v.victim->getFloorHeight();
-                c.desiredDestination = p;
-            } else {
-                c.desiredDestination = own;
-            }
-            break;
+        case kGoalAttack: huntChaseDestination(c); break;
         case kGoalEvading:
             if (huntIsUnset(previous) ||
                 (c.aiTimers[kEvadeTimer] <= 0.0f && c.atDest(previous, c.calculateAtDestDist(), c.height)))
@@ -179,4 +167,18 @@ void huntSonicStun(CCharacter& c, int stunState, float& timer, float seconds) {
     if (!c.model.model || c.model.getCurState() == stunState || c.hitPoints <= 0.0f) return;
     c.model.setDesiredState(stunState);
     timer = seconds;
+}
+
+void huntChaseDestination(CCharacter& c) {
+    const SVictimInfo& v = c.victimInfo;
+    if (!v.victim) {
+        c.desiredDestination = c.location.pos();
+        c.goal = kGoalRelaxed;
+    } else if (v.victimDistance > c.getAttackRange()) {
+        CVector p = v.victim->location.pos();
+        p.y = v.victim->getFloorHeight();
+        c.desiredDestination = p;
+    } else {
+        c.desiredDestination = c.location.pos();
+    }
 }

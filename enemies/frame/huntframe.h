@@ -127,3 +127,8 @@ void huntSonicStun(CCharacter& c, int stunState, float& timer, float seconds);
 // The pass of a spoken attack: the evade timer in [low, high] x evasiveness
 // and a new attack id.
 void huntAttackTaken(CCharacter& c, float low, float high);
+
+// The chase and attack goals' destination: without a victim its own
+// position and Relaxed; the victim's floor below him while he is beyond
+// attack range; its own position (standing to attack) within it.
+void huntChaseDestination(CCharacter& c);

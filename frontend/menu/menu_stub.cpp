@@ -1,5 +1,4 @@
-// Stand-in bodies of the front end's loop and the menu renderer, until they
-// are built.
+// The stand-in body of the front end's loop, until it is built.
 #include "frontend/menu/menu.h"
 
 #include "game/loop/game.h"
@@ -31,12 +30,4 @@ void vorakMenu() {
         CMini3D::endScene();
         CMini3D::toggle();
     }
-}
-
-void renderMenu() {
-    // TODO: placeholder
-}
-
-void cacheInGameMenuTextures() {
-    // TODO: placeholder
 }

@@ -444,7 +444,10 @@ int processMenu() {
         }
     }
     if (c == MC_BACK) return backRule();
-    if (c != MC_SELECT && c != MC_LEFT && c != MC_RIGHT && c != MC_NEXT_LETTER && c != MC_PREV_LETTER) return 0;
+    // The code entry also turns its word with up and down.
+    const bool entryWheel = gCurrentMenu == MENU_CHEAT_ENTRY && (c == MC_UP || c == MC_DOWN);
+    if (c != MC_SELECT && c != MC_LEFT && c != MC_RIGHT && c != MC_NEXT_LETTER && c != MC_PREV_LETTER && !entryWheel)
+        return 0;
     if (menuItemCount == 0) return 0;
     const int r = runAction(menuItemList[currentMenuItem].id, c);
     if (r != kRebuild) return r;

@@ -138,6 +138,7 @@ public:
     int infiniteAmmo = 0, aiDisabled = 0;  // cheat switches, reset by the loop
     int heroInvulnerable = 0;              // cheat switch, kept between games
     int bigHead = 0, bigFeet = 0;          // cheat switches, reset by the loop
+    int debugKeys = 0;                     // set by the code that unlocks everything
     int showCollision = 0, showTriggers = 0;
     int showSubtitles = 1, showBloodDecals = 1, bloodVariant = 0;
     // Non-zero: severed body parts of red blood are neither stepped nor drawn.

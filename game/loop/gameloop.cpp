@@ -80,7 +80,7 @@ void CGame::gameLoop() {
     s->soundPause(true);
     debugDisplayMode = 0;
     heroControlsOff = 0;
-    infiniteAmmo = aiDisabled = 0;
+    infiniteAmmo = aiDisabled = enemiesFrozen = 0;
     debugActor = nullptr;
     bigHead = bigFeet = 0;
     showCollision = 0;

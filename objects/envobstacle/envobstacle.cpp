@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "characters/character/character.h"
 #include "game/loop/game.h"
@@ -28,6 +29,11 @@ ACTOR_TYPE_DEFINE(CEnvObstacle, CVorakActor, 7);
 
 const CVector CEnvObstacle::frontPipePos(0, 0, 0.5f);
 const CVector CEnvObstacle::rearPipePos(0, 0, -0.5f);
+CMaterial CEnvObstacle::lightningMaterial;
+CMaterial CEnvObstacle::firingMaterial;
+CMaterial CEnvObstacle::laserMaterial;
+CMaterial CEnvObstacle::bladeMaterial;
+CMaterial CEnvObstacle::flamerMaterial;
 
 namespace {
 
@@ -243,6 +249,15 @@ bool CEnvObstacle::setup(char* errorText, CStrList& cacheList) {
         default: break;
     }
     mainEffect = frontFlameEffect = rearFlameEffect = 0;
+    const std::pair<CMaterial*, const char*> materials[] = {{&lightningMaterial, "bluespecgrad.tif"},
+                                                            {&firingMaterial, "redspecgrad.tif"},
+                                                            {&laserMaterial, "yellowspecgrad.tif"},
+                                                            {&bladeMaterial, "silverspecgrad.tif"},
+                                                            {&flamerMaterial, "greenspecgrad.tif"}};
+    for (const auto& [material, texture] : materials) {
+        material->setDefaults();
+        snprintf(material->diffuseTexture.name, sizeof material->diffuseTexture.name, "%s", texture);
+    }
     if (!model.cache(errorText, cacheList)) return false;
     setBoundingBox(*model.getBoundingBox());
     hitpoints = maxHitPoints;
@@ -275,6 +290,16 @@ void CEnvObstacle::glow(const CVector& at, float size, unsigned rgb) {
 void CEnvObstacle::moveBy(float seconds) {
     const CVector to = location.pos() + velocity * seconds;
     setPos(&to, nullptr);
+}
+
+CMaterial* CEnvObstacle::kindMaterial() const {
+    switch (ObstacleType) {
+        case kLightning: return mode == kModeAttack || mode == kModeHold ? &firingMaterial : &lightningMaterial;
+        case kLaser: return damageStrength < kRedAbove ? &laserMaterial : &firingMaterial;
+        case kBlade: return &bladeMaterial;
+        case kFlamer: return &flamerMaterial;
+        default: return nullptr;
+    }
 }
 
 unsigned CEnvObstacle::beamColour() const { return damageStrength > kRedAbove ? kRedBeam : kAmberBeam; }

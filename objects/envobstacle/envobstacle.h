@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/model/material.h"
 #include "render/model/modelinstance.h"
 #include "world/actor/actor.h"
 
@@ -24,6 +25,10 @@ public:
     static constexpr int kMaxPathPoints = 10;
     static const CVector frontPipePos;  // (0, 0, 0.5)
     static const CVector rearPipePos;   // (0, 0, -0.5)
+    // The kinds' shared materials, reset at every set-up to defaults with
+    // their first textures "bluespecgrad.tif", "redspecgrad.tif",
+    // "yellowspecgrad.tif", "silverspecgrad.tif" and "greenspecgrad.tif".
+    static CMaterial lightningMaterial, firingMaterial, laserMaterial, bladeMaterial, flamerMaterial;
 
     CModelInstance model;
     int ObstacleType;
@@ -75,6 +80,12 @@ public:
     void renderLightning();
     void renderScorchMark();
 
+    // The shared material of the drone's kind and mode: a lightning drone's
+    // firing one while it strikes (modes 1 and 2), else its own; a laser
+    // drone's own below 4.0 damage, else the firing one; the blade's and the
+    // flamer's own; null for an inert kind. The model is drawn with its own
+    // materials, not with this one.
+    CMaterial* kindMaterial() const;
     // The beam's colour (0x00RRGGBB): red above 4.0 damage, else amber.
     unsigned beamColour() const;
     // The scorch mark's colour (0xAARRGGBB) at the current charge.

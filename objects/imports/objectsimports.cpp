@@ -5,6 +5,7 @@
 #include "anim/model/instance.h"
 #include "effects/bodypart/bodypart.h"
 #include "effects/fire/fire.h"
+#include "effects/gore/gore.h"
 #include "effects/particles/particles.h"
 #include "sound/engine/soundengine.h"
 #include "sound/manager/sound.h"
@@ -73,6 +74,22 @@ int damageWorld(CCollisionInfo& q, const SDamageInfo& damage) { return gSet->dam
 int damageActors(CCollisionInfo& q, SDamageInfo& damage) { return gSet->damageActors(q, damage); }
 int findActorsInVicinity(const CVector& p, float radius, CVorakActor** out, int max, const char* type) {
     return gSet->findActorsInVicinity(p, radius, out, max, type);
+}
+
+void createBloodGlobs(CVector* point, CVector* velocity, int count, int bloodKind) {
+    gGore->createBloodGlobs(point, velocity, count, EBloodType(bloodKind));
+}
+
+void createGrenade(CVector* position, CVector* velocity, SDamageInfo* damage, float fuse, int style) {
+    gFire->createGrenade(position, velocity, damage, fuse, style);
+}
+
+void createLightningBolt2(CVector* from, CVector* to, int flag, float startHalfWidth, float endHalfWidth) {
+    gFire->createLightningBolt2(from, to, flag, startHalfWidth, endHalfWidth);
+}
+
+void fadeSfx(int handle, float volume, float seconds, int killWhenDone) {
+    ::fadeSfx(handle, volume, seconds, killWhenDone);
 }
 
 }  // namespace objectscalls

@@ -49,6 +49,11 @@ bool collisionDetection(CCollisionInfo& q);
 int damageWorld(CCollisionInfo& q, const SDamageInfo& damage);
 int damageActors(CCollisionInfo& q, SDamageInfo& damage);
 int findActorsInVicinity(const CVector& p, float radius, CVorakActor** out, int max, const char* type);
+// The emitters' calls.
+void createBloodGlobs(CVector* point, CVector* velocity, int count, int bloodKind);
+void createGrenade(CVector* position, CVector* velocity, SDamageInfo* damage, float fuse, int style);
+void createLightningBolt2(CVector* from, CVector* to, int flag, float startHalfWidth, float endHalfWidth);
+void fadeSfx(int handle, float volume, float seconds, int killWhenDone);
 }  // namespace objectscalls
 
 struct SObjectsImports {
@@ -94,6 +99,19 @@ struct SObjectsImports {
     int (*damageActors)(CCollisionInfo& q, SDamageInfo& damage) = objectscalls::damageActors;
     int (*findActorsInVicinity)(const CVector& p, float radius, CVorakActor** out, int max,
                                 const char* type) = objectscalls::findActorsInVicinity;
+
+    // --- the emitters ---
+    // Globs of blood of a kind (CGore::createBloodGlobs). Cannot fail.
+    void (*createBloodGlobs)(CVector* point, CVector* velocity, int count,
+                             int bloodKind) = objectscalls::createBloodGlobs;
+    // CFire::createGrenade. Cannot fail.
+    void (*createGrenade)(CVector* position, CVector* velocity, SDamageInfo* damage, float fuse,
+                          int style) = objectscalls::createGrenade;
+    // CFire::createLightningBolt2. Cannot fail.
+    void (*createLightningBolt2)(CVector* from, CVector* to, int flag, float startHalfWidth,
+                                 float endHalfWidth) = objectscalls::createLightningBolt2;
+    // The sound engine's fadeSfx (a stale handle does nothing).
+    void (*fadeSfx)(int handle, float volume, float seconds, int killWhenDone) = objectscalls::fadeSfx;
 };
 
 // The record in force.

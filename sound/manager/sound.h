@@ -142,8 +142,10 @@ public:
     // Starts the game's sounds (on a level's first frame), then pauses or
     // resumes them.
     void start(bool paused);
-    // true kills effects and dialogue and lowers the music; false brings
-    // them back with the ambient loop and the music.
+    // true kills effects and dialogue (channels 0 and 2) and lowers the
+    // music to a quarter; the ambient loop and the music streams play on
+    // over the pause, and so do the menus' own sounds (channel 4). false
+    // brings the effects back with the ambient loop and the music.
     void pause(bool paused);
     // Kills every sound of channels 0, 1 and 2; the ambient loop plays on.
     void stop();

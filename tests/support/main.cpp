@@ -8,6 +8,18 @@
 #include "platform/host/host.h"
 #include "platform/os/os.h"
 #include "system/hooks.h"
+#include "tests/support/tex_store.h"
+
+namespace {
+
+// After every test: the texture system as the test found it (see
+// tex_store.h), so that a test run after another in one process does not
+// inherit its texture store.
+class RestoreSharedState : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { texTestRestoreStore(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -26,5 +38,6 @@ int main(int argc, char** argv) {
     // and the demo disc is in the drive, so a fatal report restarts (kind 0).
     if (!getenv("QUILLOR_TEST_BARE_OS")) OSInit();
     DVDInit();
+    testing::UnitTest::GetInstance()->listeners().Append(new RestoreSharedState);
     return RUN_ALL_TESTS();
 }

@@ -1,13 +1,16 @@
 // End to end: build/quillor, headless, on the demo disc with recorded input
 // (tests/frontend/menu/pause_run.txt). START pauses the first area: the
 // game's sounds stop (the set's wind loop, 150 Hz) and the world stands on
-// the pause page; START resumes and the wind is heard again. The map button
+// the pause page, while the level's streamed ambient music plays on over it
+// (the pause holds effects and dialogue, not the music); START resumes and
+// the wind is heard again. The map button
 // opens the map page, whose opening sound (1320 Hz) is heard while the world
 // stands behind it, and the map button again closes it with its closing
 // sound (990 Hz), after which the world moves on. Two runs present the same
 // frames and sound, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -23,6 +26,9 @@ namespace {
 constexpr int kFrames = 1200;
 constexpr int kPauseFrame = 300, kResumeFrame = 500, kMapOpenFrame = 700, kMapCloseFrame = 900;
 constexpr double kWindHz = 150.0, kMapOpenHz = 1320.0, kMapCloseHz = 990.0;
+// The notes of the demo mission's ambient music ("music_AMB_L02", a loop of
+// twelve seconds).
+constexpr double kAmbientNotesHz[] = {196.0, 220.0, 247.0, 262.0, 294.0, 330.0};
 
 class PauseEndToEnd : public testing::Test {
 protected:
@@ -57,6 +63,16 @@ TEST_F(PauseEndToEnd, StartPausesAndResumesAndTheMapButtonOpensAndClosesTheMap) 
     EXPECT_GT(windBefore, 1000.0);
     EXPECT_LT(tone(kPauseFrame + 50, kWindHz, 3.0), windBefore * 0.02);
     EXPECT_GT(tone(kResumeFrame + 50, kWindHz, 1.0), windBefore * 0.5);
+    // The ambient music over six seconds (half its loop) before and during
+    // the pause: its loudest note is heard at much the same level in both.
+    auto loudestNote = [&](int f) {
+        double most = 0.0;
+        for (double hz : kAmbientNotesHz) most = std::max(most, tone(f, hz, 6.0));
+        return most;
+    };
+    const double musicBefore = loudestNote(kPauseFrame - 190);
+    EXPECT_GT(musicBefore, 1000.0);
+    EXPECT_GT(loudestNote(kPauseFrame + 10), musicBefore * 0.3);
     // The map page: its sounds, and the world standing behind it.
     const double opening = tone(kMapOpenFrame + 3, kMapOpenHz, 0.3);
     EXPECT_GT(opening, 1000.0);

@@ -1,7 +1,8 @@
 // The hazard drones: path points kept and bounded, the lightning strike's
 // rhythm, the laser's sweep, hold and cooldown (and a drone without speed),
 // the scorch mark's heat, the stun, the blade's spin and reach, the flamer's
-// jets, the 4.0 colour thresholds and the samples kept loaded.
+// jets, the 4.0 colour thresholds, the samples kept loaded and the kinds'
+// shared materials.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -325,6 +326,53 @@ TEST_F(EnvObstacleTest, SetUpKeepsLoadedTheSamplesUnderTheNamesTheDronesPlay) {
     ASSERT_EQ(log().touched.size(), 7u);
     for (const std::string& name : log().touched) EXPECT_EQ(name.substr(name.size() - 4), ".wav") << name;
     EXPECT_FLOAT_EQ(d->damageStrength, 30.0f);
+}
+
+TEST_F(EnvObstacleTest, SetUpResetsTheFiveSharedMaterialsAndEachKindAndModeHasItsOwn) {
+    CMaterial* const all[] = {&CEnvObstacle::lightningMaterial, &CEnvObstacle::firingMaterial,
+                              &CEnvObstacle::laserMaterial, &CEnvObstacle::bladeMaterial,
+                              &CEnvObstacle::flamerMaterial};
+    const char* const textures[] = {"bluespecgrad.tif", "redspecgrad.tif", "yellowspecgrad.tif",
+                                    "silverspecgrad.tif", "greenspecgrad.tif"};
+    // What an earlier level left in them goes at the next set-up.
+    for (CMaterial* m : all) {
+        m->blendMode = 8;
+        m->flags = CMaterial::kScroll | CMaterial::kUnlit;
+        snprintf(m->diffuseTexture.name, sizeof m->diffuseTexture.name, "stale.tif");
+        snprintf(m->specularTexture.name, sizeof m->specularTexture.name, "stale.tif");
+    }
+    auto d = drone(CEnvObstacle::kBlade);
+    setUpActor(*d);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(textures[i]);
+        EXPECT_STREQ(all[i]->diffuseTexture.name, textures[i]);
+        EXPECT_EQ(all[i]->specularTexture.name[0], 0);
+        EXPECT_EQ(all[i]->blendMode, 0);
+        EXPECT_EQ(all[i]->flags, 0);
+    }
+
+    const struct Case {
+        int kind, mode;
+        float damage;
+        CMaterial* material;
+    } cases[] = {
+        {CEnvObstacle::kLightning, CEnvObstacle::kModeIdle, 30.0f, &CEnvObstacle::lightningMaterial},
+        {CEnvObstacle::kLightning, CEnvObstacle::kModeAttack, 30.0f, &CEnvObstacle::firingMaterial},
+        {CEnvObstacle::kLightning, CEnvObstacle::kModeHold, 30.0f, &CEnvObstacle::firingMaterial},
+        {CEnvObstacle::kLaser, CEnvObstacle::kModeAttack, 3.9f, &CEnvObstacle::laserMaterial},
+        {CEnvObstacle::kLaser, CEnvObstacle::kModeIdle, 4.0f, &CEnvObstacle::firingMaterial},
+        {CEnvObstacle::kBlade, CEnvObstacle::kModeAttack, 30.0f, &CEnvObstacle::bladeMaterial},
+        {CEnvObstacle::kFlamer, CEnvObstacle::kModeAttack, 5.0f, &CEnvObstacle::flamerMaterial},
+        {7, CEnvObstacle::kModeIdle, 30.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " mode " << c.mode << " damage " << c.damage);
+        CEnvObstacle o;
+        o.ObstacleType = c.kind;
+        o.mode = c.mode;
+        o.damageStrength = c.damage;
+        EXPECT_EQ(o.kindMaterial(), c.material);
+    }
 }
 
 }  // namespace

@@ -340,13 +340,17 @@ TEST_F(SoundManagerTest, PauseAndResumeWithTheGame) {
     pushSfxOptions();
     setNextSfxChannel(2);
     int dialogue = gSound->startSfx(nullptr, "talk");
+    setNextSfxChannel(4);
+    int menuSound = gSound->startSfx(nullptr, "ping_a");
     popSfxOptions();
     ASSERT_NE(effect, 0);
     ASSERT_NE(dialogue, 0);
+    ASSERT_NE(menuSound, 0);
 
     gSound->pause(true);
     EXPECT_FALSE(gSound->isSfxActive(effect));
     EXPECT_FALSE(gSound->isSfxActive(dialogue));
+    EXPECT_TRUE(gSound->isSfxActive(menuSound));  // the menus' own channel plays over the pause
     EXPECT_TRUE(gSound->isSfxActive(CSound::hMusic));
     EXPECT_TRUE(gSound->isSfxActive(CSound::hAmbientSound));
     EXPECT_FLOAT_EQ(optionsOf(CSound::hMusic).vol, 0.75f);  // a quarter
@@ -359,11 +363,13 @@ TEST_F(SoundManagerTest, PauseAndResumeWithTheGame) {
     frames(1);
     EXPECT_FLOAT_EQ(optionsOf(CSound::hMusic).vol, 3.0f);
 
-    // The level ends: everything but the ambient loop stops.
+    // The level ends: everything but the ambient loop and the menus' channel
+    // stops.
     gSound->stop();
     EXPECT_FALSE(gSound->isSfxActive(CSound::hMusic));
     EXPECT_TRUE(gSound->isSfxActive(CSound::hAmbientSound));
-    EXPECT_EQ(getActiveSfxCount(), 1);
+    EXPECT_TRUE(gSound->isSfxActive(menuSound));
+    EXPECT_EQ(getActiveSfxCount(), 2);
 }
 
 TEST_F(SoundManagerTest, TheDynamicMusicFollowsTheHerosShootingAndTheCharactersNearHim) {

@@ -1,0 +1,51 @@
+// End to end: build/quillor, headless, on a scratch copy of the demo disc
+// whose world/demo.msn is the roaches' mission (data/missions/8_roaches.txt,
+// on the arena's yard), driven by recorded input
+// (tests/enemies/roaches_run.txt): two roaches feed around a skull far
+// ahead of the hero; he walks toward them until they notice him and come at
+// him breathing fire; he burns the first with the flamethrower and shoots
+// the second with the machine gun. The frames match their references, the
+// roaches' roar, hurt and death are heard, and two runs are the same, frame
+// for frame and byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
+
+namespace {
+
+constexpr int kFrames = 720;
+// The roaches feeding around the skull, the hero far off.
+constexpr int kFeedFrame = 190;
+// Both roaches dead before the hero.
+constexpr int kDeadFrame = 700;
+
+class RoachesEndToEnd : public ScratchMissionRun {};
+
+}  // namespace
+
+TEST_F(RoachesEndToEnd, TheHeroBurnsOneFeedingRoachAndShootsTheOtherTheSameTwice) {
+    makeScratch("roaches", "8_roaches");
+    const SRuns r = runThreeWays("enemies/roaches_run.txt", kFrames, "", false);
+    ASSERT_EQ(r.a.status, 0);
+
+    for (const auto& [frame, reference] :
+         {std::pair{kFeedFrame, "roaches_feeding.png"}, std::pair{kDeadFrame, "roaches_dead.png"}}) {
+        SCOPED_TRACE(reference);
+        std::vector<unsigned char> rgb;
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", frame), &rgb, &w, &h));
+        std::string why;
+        EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
+    }
+
+    for (const char* sound : {"ene_roach-ambient-a-0", "ene_roach-fireattack", "ene_roach-hurt-a-01",
+                              "ene_roach-die-a-01", "bodyhit-bullet", "torch"})
+        EXPECT_NE(r.a.err.find("Starting initial fill '" + std::string(sound)), std::string::npos) << sound;
+    EXPECT_EQ(r.a.err.find("No sound files found matching 'ene_ro"), std::string::npos);
+
+    expectSameRuns(kFrames);
+}
