@@ -81,7 +81,7 @@ void startDemoMission() {
     initGame();
     gGame->controllerPort[0] = 0;
     CGameServices* s = gameServices();
-    s->loadMission("demo.msn");
+    s->loadMission("01_airlock_port.msn");
     s->resetMission();
     gMainView->reset(gHeroList[0]);
     gGame->rebuildViewList();

@@ -8,7 +8,7 @@
 #include "sound/manager/sound.h"
 
 // The mission the front end's stand-in starts.
-const char* const kDemoMission = "demo.msn";
+const char* const kDemoMission = "01_airlock_port.msn";
 
 void vorakMenu() {
     // TODO: placeholder

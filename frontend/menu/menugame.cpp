@@ -42,12 +42,10 @@ SMenuGame defaultMenuGame() {
     };
     g.installController = [] { gGame->installController(); };
     g.newGame = [](const char* mission) { gGame->newGame(mission); };
-    // TODO: placeholder (the quick save keeps no checkpoint yet)
-    g.hasQuickSave = [] { return false; };
+    g.hasQuickSave = [] { return gQuickSave.valid != 0; };
     g.resetQuickSave = [] { gQuickSave.reset(); };
-    // TODO: placeholder (the level map's page step and its saved fog)
-    g.processMap = [] {};
-    g.deleteSavedFog = [] {};
+    g.processMap = [] { gLevelMap->processMap(); };
+    g.deleteSavedFog = [] { gLevelMap->deleteSavedFog(); };
     g.killMapSounds = [] { gLevelMap->killSounds(); };
     g.pauseSound = [](bool paused) { gSound->pause(paused); };
     g.startVibration = [] { startVibration(); };

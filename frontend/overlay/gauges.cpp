@@ -304,8 +304,6 @@ void COverlay::renderCountDownTimer(float seconds) {
 
 void renderMap() {
     gLevelMap->processMiniMap();
-    // TODO: placeholder (the mini-map is built and its square shown once the
-    // recorded runs are redrawn with it; until then the texture holds the
-    // last gauge)
-    (void)mapPlace;
+    gLevelMap->buildMapTexture();
+    showGauge(mapPlace);
 }

@@ -163,11 +163,9 @@ void overlayCountDown(float seconds) { gOverlay->cueCountDownTimer(seconds); }
 void overlayCacheTextures() { gOverlay->cacheTextures(); }
 void forgetHealthBar(CVorakActor* a) { gOverlay->forgetCharacter(character(a)); }
 void characterHurtEvent(CVorakActor* a, float damage) { gOverlay->characterHurtEvent(character(a), damage); }
-// TODO: placeholder (the loading screen is shown once the recorded runs are
-// redrawn with its frames; until then a load shows nothing)
-void levelIndicatorStart(int, const char*) {}
+void levelIndicatorStart(int stages, const char* mission) { gLevelIndicator->start(stages, mission); }
 void levelIndicatorUpdate(const char* stage, int unused) { gLevelIndicator->update(stage, unused); }
-void levelIndicatorDone() {}
+void levelIndicatorDone() { gLevelIndicator->done(); }
 void buildMapTexture() { gLevelMap->buildMapTexture(); }
 void updateMapObjectives() { gLevelMap->updateObjectives(); }
 void clearMapDarkFog() { gLevelMap->clearDarkFog(); }

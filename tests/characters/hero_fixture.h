@@ -28,7 +28,7 @@ protected:
         savedAuto = gAutoSaveState;
         savedInfiniteAmmo = gGame->infiniteAmmo;
         frameSeconds = videoDeltaT = kFrame;
-        gSit->load("demo.msn", 0);
+        gSit->load("01_airlock_port.msn", 0);
         gSit->reset();
         hero = static_cast<CMainCharacter*>(actorCast(gHeroList[0], CMainCharacter::registryEntry.nameHash));
         ASSERT_NE(hero, nullptr);

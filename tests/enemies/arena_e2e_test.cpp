@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the arena mission (data/missions/8_arena.txt, on
+// whose world/01_airlock_port.msn is the arena mission (data/missions/8_arena.txt, on
 // its own level), driven by recorded input (tests/enemies/arena_run.txt):
 // the hero takes the Zeus and fires at the roach boss while it paces back
 // behind the play plane and returns, charges its belly and shoots its
@@ -37,7 +37,7 @@ TEST_F(ArenaEndToEnd, TheHeroFightsTheRoachBossThroughItsShieldToItsFallTheSameT
         SCOPED_TRACE(reference);
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", frame), &rgb, &w, &h));
+        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h));
         std::string why;
         EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
     }

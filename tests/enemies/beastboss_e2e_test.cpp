@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the beast boss's fight (data/missions/
+// whose world/01_airlock_port.msn is the beast boss's fight (data/missions/
 // 8_beastboss.txt), driven by recorded input (tests/enemies/beastboss_run.txt).
 // The hero blasts the boss with the Zeus: it flashes white and cries out;
 // it fires its volley at him, whose shots are seen in flight and heard (their
@@ -40,10 +40,10 @@ TEST_F(BeastBossEndToEnd, BlastsHurtTheBossAndItsVolleyFliesAtTheHero) {
     EXPECT_NE(a.err.find("Starting initial fill 'projectile-0"), std::string::npos) << "the volley's shots";
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kHurtFrame)), "beastboss_hurt_flash.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kHurtFrame)), "beastboss_hurt_flash.png", &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kVolleyFrame)), "beastboss_volley.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kVolleyFrame)), "beastboss_volley.png", &why))
         << why;
 
     const std::vector<s16> fight = readWavLeft(dir + "/a.wav");

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the beasts' mission (data/missions/beasts.txt),
+// whose world/01_airlock_port.msn is the beasts' mission (data/missions/beasts.txt),
 // driven by recorded input (tests/enemies/beasts_run.txt). The two beasts on
 // the terrace's platform find the hero at once: the one in front claws, the
 // one behind leaps, both back off and come again, crying out at every blow;
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/beasts_run.txt";
-    const std::string common = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
+    const std::string common = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(common + " --arena-mb 24 --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
                                dir + "/b-err/stderr.txt");
@@ -61,7 +61,7 @@ TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", kBlowFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", kBlowFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), "beasts_platform_blows.png", &why)) << why;
 
@@ -77,7 +77,7 @@ TEST_F(BeastsEndToEnd, TwoBeastsClawAndLeapAtTheHeroCryingOutAtEveryBlow) {
     EXPECT_EQ(a.err.find("No sound files found matching 'ene_beast"), std::string::npos) << a.err;
 
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the beasts' hunt (data/missions/8_beasts.txt: the
+// whose world/01_airlock_port.msn is the beasts' hunt (data/missions/8_beasts.txt: the
 // beasts' mission with the hero's guns, its index being 8), driven by
 // recorded input (tests/enemies/beasts_hunt_run.txt). The beast in front
 // claws the hero: his hurt lines are heard, the HUD's health gauge flashes
@@ -67,9 +67,9 @@ TEST_F(BeastsHuntEndToEnd, ABeastClawsTheHeroAndHisBlastsKillBothWithTheirCries)
     EXPECT_EQ(count(a.err, "sound\\ene_beast-die-a-01.lip"), 2u) << "not two death cries";
 
     // The health gauge flashes while the claws land and is shorter after.
-    const int before = healthBarPixels(dumpedFrameName(dir + "/a", kBeforeFrame));
-    const int clawed = healthBarPixels(dumpedFrameName(dir + "/a", kClawedFrame));
-    const int after = healthBarPixels(dumpedFrameName(dir + "/a", kDeadFrame));
+    const int before = healthBarPixels(menuprefix::frameFile(dir + "/a", kBeforeFrame));
+    const int clawed = healthBarPixels(menuprefix::frameFile(dir + "/a", kClawedFrame));
+    const int after = healthBarPixels(menuprefix::frameFile(dir + "/a", kDeadFrame));
     EXPECT_GT(before, 1000);
     EXPECT_LT(clawed, before / 10) << "the gauge does not flash";
     EXPECT_LT(after, before * 9 / 10) << "the health does not fall: " << before << " then " << after;
@@ -81,7 +81,7 @@ TEST_F(BeastsHuntEndToEnd, ABeastClawsTheHeroAndHisBlastsKillBothWithTheirCries)
     for (const Shot& s : {Shot{kClawedFrame, "beasts_hunt_clawed.png"}, Shot{kBlastFrame, "beasts_hunt_blast.png"},
                           Shot{kDeadFrame, "beasts_hunt_both_dead.png"}}) {
         std::string why;
-        EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", s.frame)), s.reference, &why)) << why;
+        EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", s.frame)), s.reference, &why)) << why;
     }
 
     const std::vector<s16> hunt = readWavLeft(dir + "/a.wav"), alone = readWavLeft(dir + "/plain.wav");

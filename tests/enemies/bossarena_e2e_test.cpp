@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the bosses' arena (data/missions/8_bossarena.txt),
+// whose world/01_airlock_port.msn is the bosses' arena (data/missions/8_bossarena.txt),
 // driven by recorded input (tests/enemies/bossarena_run.txt): on the
 // walkway's platform the spider boss turns to the hero, spits and fires
 // from its tail while his bullets make it bleed, until the script fells
@@ -36,7 +36,7 @@ TEST_F(BossArenaEndToEnd, TheThreeBossesFightTheHeroInTurnTheSameTwice) {
         SCOPED_TRACE(reference);
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", frame), &rgb, &w, &h));
+        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h));
         std::string why;
         EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
     }

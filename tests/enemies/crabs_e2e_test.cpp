@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on scratch copies of the demo disc
-// whose world/demo.msn is one of the crabs' and crawlers' missions, each
+// whose world/01_airlock_port.msn is one of the crabs' and crawlers' missions, each
 // driven by recorded input: on the walkway (data/missions/8_crabs.txt,
 // tests/enemies/crabs_run.txt) the crab bites and the crawler swipes at the
 // hero, who kills both with the sonic cannon; in its arena
@@ -60,7 +60,7 @@ TEST_P(CrabsEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
     for (const char* sub : {"/a", "/b", "/b-err"}) fs::create_directories(dir + sub);
     makeScratchDisc(dir + "/disc", run.mission);
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/" + run.input;
-    const std::string common = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(run.frames);
+    const std::string common = "--disc " + dir + "/disc " + menuprefix::runOptions(run.frames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(common + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
                                dir + "/b-err/stderr.txt");
@@ -74,7 +74,7 @@ TEST_P(CrabsEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", run.shownFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", run.shownFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), run.reference, &why)) << why;
 
@@ -84,7 +84,7 @@ TEST_P(CrabsEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
     EXPECT_EQ(a.err.find("No sound files found matching 'boss_cra"), std::string::npos);
 
     for (int f = 1; f <= run.frames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

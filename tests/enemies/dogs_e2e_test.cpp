@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the dogs' mission (data/missions/8_dogs.txt),
+// whose world/01_airlock_port.msn is the dogs' mission (data/missions/8_dogs.txt),
 // driven by recorded input (tests/enemies/dogs_run.txt): on the walkway's
 // platform the piranha rushes the hero and bites, the dog spits at him from
 // the platform's end and bites, and the hero brings both down with the
@@ -51,7 +51,7 @@ TEST_P(DogsEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
     for (const char* sub : {"/a", "/b", "/b-err"}) fs::create_directories(dir + sub);
     makeScratchDisc(dir + "/disc", run.mission);
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/enemies/" + run.input;
-    const std::string common = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(run.frames);
+    const std::string common = "--disc " + dir + "/disc " + menuprefix::runOptions(run.frames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(common + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
                                dir + "/b-err/stderr.txt");
@@ -65,7 +65,7 @@ TEST_P(DogsEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", run.shownFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", run.shownFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), run.reference, &why)) << why;
 
@@ -75,7 +75,7 @@ TEST_P(DogsEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
     EXPECT_EQ(a.err.find("No sound files found matching 'ene_piranha"), std::string::npos);
 
     for (int f = 1; f <= run.frames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the dogs' perch mission
+// whose world/01_airlock_port.msn is the dogs' perch mission
 // (data/missions/8_dogs_leap.txt, on the dogs' own terrace), driven by
 // recorded input (tests/enemies/dogs_leap_run.txt): the hero stands on the
 // perch 7 above the ground under his bounce shield; the dog on the step, 4
@@ -53,7 +53,7 @@ TEST_F(DogsLeapEndToEnd, TheShieldReturnsTheSpitAndTheDogLeapsOntoThePerch) {
         SCOPED_TRACE(s.reference);
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", s.frame), &rgb, &w, &h));
+        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", s.frame), &rgb, &w, &h));
         std::string why;
         EXPECT_TRUE(matchesReference(quarterSize(rgb), s.reference, &why)) << why;
     }

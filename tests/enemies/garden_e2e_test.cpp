@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the spiders' and swarms' mission
+// whose world/01_airlock_port.msn is the spiders' and swarms' mission
 // (data/missions/8_garden.txt), driven by recorded input
 // (tests/enemies/garden_run.txt): on the terrace's platform the swarm
 // lunges at the hero and is shot down member by member, each falling with
@@ -39,7 +39,7 @@ TEST_F(GardenEndToEnd, TheHeroShootsTheSwarmDownAndKillsTheSpiderTheSameTwice) {
         SCOPED_TRACE(reference);
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", frame), &rgb, &w, &h));
+        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h));
         std::string why;
         EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
     }

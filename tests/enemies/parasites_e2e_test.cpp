@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on scratch copies of the demo disc
-// whose world/demo.msn is one of the parasites' missions, each driven by
+// whose world/01_airlock_port.msn is one of the parasites' missions, each driven by
 // recorded input: on their terrace (data/missions/8_parasites.txt,
 // tests/enemies/parasites_run.txt) the parasites fly the air routes over the
 // walkway, shoot their needles at the hero under his bounce shield and fall
@@ -46,7 +46,7 @@ TEST_P(ParasitesEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", run.shownFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", run.shownFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), run.reference, &why)) << why;
 

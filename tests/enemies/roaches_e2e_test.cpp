@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the roaches' mission (data/missions/8_roaches.txt,
+// whose world/01_airlock_port.msn is the roaches' mission (data/missions/8_roaches.txt,
 // on the arena's yard), driven by recorded input
 // (tests/enemies/roaches_run.txt): two roaches feed around a skull far
 // ahead of the hero; he walks toward them until they notice him and come at
@@ -37,7 +37,7 @@ TEST_F(RoachesEndToEnd, TheHeroBurnsOneFeedingRoachAndShootsTheOtherTheSameTwice
         SCOPED_TRACE(reference);
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", frame), &rgb, &w, &h));
+        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h));
         std::string why;
         EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
     }

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on scratch copies of the demo disc
-// whose world/demo.msn is one of the two barrier missions (data/missions/
+// whose world/01_airlock_port.msn is one of the two barrier missions (data/missions/
 // barrier_hold.txt and barrier_open.txt, the same terrace but for the class
 // the barrier holds), the hero standing still. Where the barrier holds
 // beasts, the beast that notices him comes up to it and no further: no blow,
@@ -32,7 +32,7 @@ TEST_F(BarrierEndToEnd, TheBarrierHoldsTheBeastAwayFromTheHeroButNotWhereItHolds
     EXPECT_EQ(held.err.find("Starting initial fill 'ene_beast-attacksuccess"), std::string::npos) << "the beast struck";
     EXPECT_EQ(held.err.find("Starting initial fill 'hero-hurt"), std::string::npos) << "the hero was hurt";
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kHeldFrame)), "barrier_beast_held.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kHeldFrame)), "barrier_beast_held.png", &why))
         << why;
     expectSameRuns(kFrames);
 

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the second dressing mission (data/missions/
+// whose world/01_airlock_port.msn is the second dressing mission (data/missions/
 // dressing2.txt), driven by recorded input (tests/objects/dressing2_run.txt).
 // The hero walks into the curtain, which gathers over him, then fires
 // through the cloth at the steam pipe beyond the platform, which bursts. The
@@ -54,11 +54,11 @@ TEST_F(Dressing2EndToEnd, TheHeroPartsTheCurtainAndShootsThroughItBurstingThePip
     EXPECT_GT(burst, 4.0 * burstAlone + 50.0) << "the pipe's burst: " << burst << " against " << burstAlone;
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kPartedFrame)), "dressing2_parted.png",
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kPartedFrame)), "dressing2_parted.png",
                                  &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kBurstFrame)), "dressing2_burst.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kBurstFrame)), "dressing2_burst.png", &why))
         << why;
     expectSameRuns(kFrames);
 }

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the dressing's mission (data/missions/
+// whose world/01_airlock_port.msn is the dressing's mission (data/missions/
 // dressing.txt): two torches burn on the terrace with their crackle, a sign
 // hangs on the back wall beside a stain. The torch's crackle is heard once
 // the mission shows and not before, the frame matches its reference, and
@@ -41,7 +41,7 @@ TEST_F(DressingEndToEnd, TorchesBurnAndCrackleAndTheSignHangsOnTheWall) {
     EXPECT_GT(burning, 4.0 * before + 50.0) << "the crackle: " << burning << " against " << before;
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kDressedFrame)), "dressing_torches.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kDressedFrame)), "dressing_torches.png", &why))
         << why;
     expectSameRuns(kFrames);
 }

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the hazards' mission (data/missions/hazards.txt),
+// whose world/01_airlock_port.msn is the hazards' mission (data/missions/hazards.txt),
 // driven by recorded input (tests/objects/hazards_run.txt): the mine ahead
 // of the hero leaps and blasts, stunning the lightning drone over it; the
 // sentry turret fires at the hero and reloads; the laser turret above and
@@ -43,11 +43,11 @@ TEST_F(HazardsEndToEnd, TheMineLeapsTheTurretFiresAndBlowsApartAndTheDronesStrik
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kFiringFrame)), "hazards_firing.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kFiringFrame)), "hazards_firing.png", &why))
         << why;
     why.clear();
     EXPECT_TRUE(
-        matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kDestroyedFrame)), "hazards_destroyed.png", &why))
+        matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kDestroyedFrame)), "hazards_destroyed.png", &why))
         << why;
 
     const std::vector<s16> heard = readWavLeft(dir + "/a.wav");

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the props' mission (data/missions/props.txt),
+// whose world/01_airlock_port.msn is the props' mission (data/missions/props.txt),
 // driven by recorded input (tests/objects/props_run.txt). The hero holds the
 // machine gun's trigger: his shots break the crate in front of him, then
 // burst the barrel behind it, then shatter the glass pane beyond the
@@ -44,11 +44,11 @@ TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHear
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kCrateBrokenFrame)), "props_crate_broken.png",
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kCrateBrokenFrame)), "props_crate_broken.png",
                                  &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kPaneShatteredFrame)),
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kPaneShatteredFrame)),
                                  "props_pane_shattered.png", &why))
         << why;
 

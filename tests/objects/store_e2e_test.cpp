@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/demo.msn is the store's mission (data/missions/store.txt),
+// whose world/01_airlock_port.msn is the store's mission (data/missions/store.txt),
 // driven by recorded input (tests/objects/store_run.txt). The hero walks
 // over the spawn trigger and the alarm's trip wire: the alarm rings and the
 // two disabled beasts come in at the two spawn points. A short burst hurts
@@ -61,7 +61,7 @@ TEST_F(StoreEndToEnd, TheAlarmRingsCallsTheBeastsSparksAndBlowsUpAndALeverLights
                  {kLitFrame, "store_lit.png"}};
     for (const auto& s : steps) {
         std::string why;
-        EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", s.frame)), s.reference, &why))
+        EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", s.frame)), s.reference, &why))
             << s.reference << "\n" << why;
     }
 

@@ -21,6 +21,7 @@
 
 #include "platform/os/types.h"
 #include "tests/support/game_environment.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 
 struct GameRun {
@@ -92,9 +93,10 @@ inline double loudestTone(const std::vector<s16>& x, const std::vector<double>& 
 }
 
 // DISC made a copy of the built disc through links, file for file, but for
-// world/demo.msn, which is the built disc's world/MISSION.msn, so that the
-// game starts that mission in place of the demo's (a mission names its own
-// script, which stays found by its name). The demo's script is left out.
+// world/01_airlock_port.msn, which is the built disc's world/MISSION.msn, so
+// that the game starts that mission in place of the demo's (a mission names
+// its own script, which stays found by its name). The demo's script is left
+// out.
 inline void makeScratchDisc(const std::filesystem::path& disc, const std::string& mission) {
     namespace fs = std::filesystem;
     const fs::path built = fs::path(QUILLOR_BINARY_DIR) / "disc";
@@ -102,9 +104,9 @@ inline void makeScratchDisc(const std::filesystem::path& disc, const std::string
     for (const fs::directory_entry& e : fs::directory_iterator(built))
         if (e.path().filename() != "world") fs::create_symlink(e.path(), disc / e.path().filename());
     for (const fs::directory_entry& e : fs::directory_iterator(built / "world"))
-        if (e.path().filename() != "demo.msn" && e.path().filename() != "demo.scb")
+        if (e.path().filename() != "01_airlock_port.msn" && e.path().filename() != "01_airlock_port.scb")
             fs::create_symlink(e.path(), disc / "world" / e.path().filename());
-    fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "demo.msn");
+    fs::create_symlink(built / "world" / (mission + ".msn"), disc / "world" / "01_airlock_port.msn");
 }
 
 // The amplitude of one frequency over `seconds` of a run's sound output from
@@ -119,12 +121,13 @@ inline double toneAtFrame(const std::vector<s16>& left, int frames, int frame, d
     return toneAmplitude(left, at, n, hz, rate);
 }
 
-// Empty when two runs dumped the same frames 1 to `frames` into dirA and
-// dirB and the same sound into wavA and wavB, byte for byte; else the first
-// difference.
+// Empty when two runs of `frames` frames of mission time dumped the same
+// frames into dirA and dirB (the menu prefix's frames too) and the same sound
+// into wavA and wavB, byte for byte; else the first difference (a frame by
+// the run's own number).
 inline std::string differenceBetweenRuns(const std::string& dirA, const std::string& dirB, int frames,
                                          const std::string& wavA, const std::string& wavB) {
-    for (int f = 1; f <= frames; ++f) {
+    for (int f = 1; f <= menuprefix::runFrame(frames); ++f) {
         const std::string fa = readWholeFile(dumpedFrameName(dirA, f));
         if (fa.empty()) return "frame " + std::to_string(f) + " is missing";
         if (fa != readWholeFile(dumpedFrameName(dirB, f))) return "frame " + std::to_string(f) + " differs";
@@ -148,18 +151,20 @@ protected:
     void TearDown() override {
         if (!dir.empty()) std::filesystem::remove_all(dir);
     }
-    // The mission run at once three ways for FRAMES frames: a with its
-    // recorded INPUT (a file of tests/), --debug-output, its frames and sound
-    // in a/ and a.wav; b the same without the debug output but with
-    // B_OPTIONS, in b/ and b.wav; and, with `plain`, the mission left alone
-    // for its sound only (plain.wav). Each run's exit status is expected 0
-    // and none reports a fatal error.
+    // The mission run at once three ways for FRAMES frames of mission time
+    // (tests/support/menu_prefix.h): a with its recorded INPUT (a file of
+    // tests/, in mission time), --debug-output, its frames and sound in a/
+    // and a.wav; b the same without the debug output but with B_OPTIONS, in
+    // b/ and b.wav; and, with `plain`, the mission left alone for its sound
+    // only (plain.wav). Each run's exit status is expected 0 and none reports
+    // a fatal error.
     struct SRuns {
         GameRun a, b, plain;
     };
     SRuns runThreeWays(const std::string& input, int frames, const std::string& bOptions, bool plain) const {
-        const std::string disc = "--disc " + dir + "/disc --frames " + std::to_string(frames);
-        const std::string common = disc + " --input " + std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input;
+        const std::string disc = "--disc " + dir + "/disc ";
+        const std::string common =
+            disc + menuprefix::runOptions(frames, std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input, dir, "input");
         std::future<GameRun> second = std::async(std::launch::async, [&] {
             return runHeadlessGame(common + " " + bOptions + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
                                    dir + "/b-err/stderr.txt");
@@ -167,7 +172,10 @@ protected:
         std::future<GameRun> quiet = std::async(std::launch::async, [&] {
             GameRun none;
             none.status = 0;
-            return plain ? runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav", dir + "/plain/stderr.txt") : none;
+            return plain ? runHeadlessGame(disc + menuprefix::runOptions(frames, "", dir, "plain") + " --audio-out " + dir +
+                                               "/plain.wav",
+                                           dir + "/plain/stderr.txt")
+                         : none;
         });
         SRuns r;
         r.a = runHeadlessGame(common + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
@@ -180,14 +188,15 @@ protected:
         EXPECT_EQ(r.a.err.find("GTFO"), std::string::npos) << r.a.err;
         return r;
     }
-    // The two runs dumped into a/ and b/ (frames 1 to FRAMES, but for those
-    // in [skipFrom, skipTo)) and their sound, a.wav and b.wav, are the same
-    // byte for byte.
+    // The two runs dumped into a/ and b/ (the frames of the menu prefix and
+    // frames 1 to FRAMES of mission time, but for those in [skipFrom, skipTo)
+    // of mission time) and their sound, a.wav and b.wav, are the same byte
+    // for byte.
     void expectSameRuns(int frames, int skipFrom = 0, int skipTo = 0) const {
-        for (int f = 1; f <= frames; ++f) {
+        for (int f = 1 - menuprefix::kFrames; f <= frames; ++f) {
             if (f >= skipFrom && f < skipTo) continue;
-            const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
-            const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+            const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f));
+            const std::string fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
             ASSERT_FALSE(fa.empty()) << f;
             ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
         }

@@ -47,7 +47,7 @@ class ArsenalEndToEnd : public testing::Test {
 protected:
     std::string dir;
     // A frame of the first run at quarter size.
-    std::vector<unsigned char> frameAt(int frame) const { return quarterOfFrame(dumpedFrameName(dir + "/a", frame)); }
+    std::vector<unsigned char> frameAt(int frame) const { return quarterOfFrame(menuprefix::frameFile(dir + "/a", frame)); }
     void SetUp() override {
         char pattern[] = "/tmp/quillor-arsenal-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -62,14 +62,14 @@ protected:
 TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSeenAndHeard) {
     const std::string disc = " --disc " + dir + "/disc";
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/arsenal_run.txt";
-    const std::string frames = " --input " + input + " --frames " + std::to_string(kFrames) + " --dump-frames ";
+    const std::string frames = " " + menuprefix::runOptions(kFrames, input, dir) + " --dump-frames ";
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(disc + " --audio-out " + dir + "/b.wav" + frames + dir + "/b",
                                dir + "/b-err/stderr.txt");
     });
     // The same mission left alone, for its sound only.
     std::future<GameRun> quiet = std::async(std::launch::async, [&] {
-        return runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav --frames " + std::to_string(kFrames),
+        return runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav " + menuprefix::runOptions(kFrames, "", dir, "plain"),
                        dir + "/plain/stderr.txt");
     });
     const GameRun a =
@@ -121,11 +121,13 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSe
     EXPECT_GT(difference(kFlameStart + 5, kFlameEnd), 1000.0) << "the flame is not heard";
     EXPECT_GT(difference(kBlastRelease + 2, kBlastRelease + 40), 1000.0) << "the blast is not heard";
     // The explosion: its tone (one of "explode?.wav", 60 or 70 Hz) in the
-    // quarter second after it, against the quarter second before it.
+    // quarter second from a tenth of a second after it, against the quarter
+    // second that ends with it (the low tail of the launch dies away just
+    // before).
     auto explosionTone = [&](int frame) {
         return std::max(toneAtFrame(left, kFrames, frame, 60.0, 0.25), toneAtFrame(left, kFrames, frame, 70.0, 0.25));
     };
-    EXPECT_GT(explosionTone(kRocketBlast + 1), 10.0 * explosionTone(kRocketBlast - 12)) << "the explosion is not heard";
+    EXPECT_GT(explosionTone(kRocketBlast + 3), 10.0 * explosionTone(kRocketBlast - 9)) << "the explosion is not heard";
 
     EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
 }

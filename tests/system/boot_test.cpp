@@ -3,9 +3,6 @@
 // reports a fatal error when the arena is too small.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +13,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/game_run.h"
 
 namespace {
 
@@ -41,34 +38,17 @@ std::string writeTemp(const char* what, const std::string& text) {
     return path;
 }
 
-// Runs the game with the given options; standard error goes to a temp file.
+// Runs the game with the given options (each one word) in a scratch data
+// folder of its own; standard error goes to a temp file.
 RunResult runQuillor(const std::vector<std::string>& options) {
-    const std::string binary = std::string(QUILLOR_BINARY_DIR) + "/quillor";
+    std::string args;
+    for (const std::string& o : options) args += (args.empty() ? "" : " ") + o;
     const std::string errPath = tempPath("stderr");
-    std::vector<std::string> args = {binary, "--headless"};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
-    RunResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.err = text.str();
+    const GameRun run = runHeadlessGame(args, errPath);
     unlink(errPath.c_str());
+    RunResult result;
+    result.exitCode = run.status;
+    result.err = run.err;
     return result;
 }
 

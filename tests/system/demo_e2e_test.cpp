@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "tests/support/e2e_output.h"
-#include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -30,7 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::frameName;
 using e2e::kWavRate;
 using e2e::quarterFrame;
 using e2e::readFile;
@@ -64,24 +64,13 @@ constexpr long kAudioFrame = 240;
 // in the run plays.
 constexpr double kWindHz = 150.0;
 
-struct GameRun {
-    int status = -1;
-    std::string err;
-};
-
+// A run of the demo's mission (its stderr in SCRATCH/stderr.txt).
 GameRun runGame(const std::string& args, const std::string& scratch) {
-    const std::string err = scratch + "/stderr.txt";
-    const std::string cmd =
-        gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
-    GameRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
+    return runHeadlessGame(args, scratch + "/stderr.txt");
 }
+
+// The dumped frame of a frame of mission time.
+std::string frameName(const std::string& dir, int frame) { return menuprefix::frameFile(dir, frame); }
 
 // The height in pixels of the hero's head (the rows of the band where it is
 // while he speaks at the post that show his skin colour): his jaw drops
@@ -139,7 +128,7 @@ protected:
 };
 
 TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThenTheHeroWalksAndSpeaks) {
-    const std::string frames = " --frames " + std::to_string(kFrames) + " --dump-frames ";
+    const std::string frames = " " + menuprefix::runOptions(kFrames, "", dir) + " --dump-frames ";
     // The second run, in a 24 MiB arena, goes on beside the first (each
     // process is a whole game of its own).
     std::future<GameRun> second = std::async(std::launch::async, [&] {
@@ -151,10 +140,10 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
     // The front end's stand-in starts the demo mission after the notice.
     const size_t notice = a.err.find("start-up: displayLicenseMessage\n");
-    const size_t mission = a.err.find("GAME: starting mission 'demo'\n");
+    const size_t mission = a.err.find("GAME: starting mission '01_airlock_port'\n");
     ASSERT_NE(mission, std::string::npos) << a.err;
     EXPECT_LT(notice, mission);
-    EXPECT_NE(a.err.find("SCRIPT: Loaded 'demo.scb' OK\n"), std::string::npos);
+    EXPECT_NE(a.err.find("SCRIPT: Loaded '01_airlock_port.scb' OK\n"), std::string::npos);
     // Every sound the mission and its weather start is on the disc.
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("matching 'music_AMB"), std::string::npos) << a.err;
@@ -163,30 +152,32 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
 
     // The mission is heard: from its first seconds to the end of the run
     // every half second of the output holds sound (the music and the wind
-    // loop never pause together).
+    // loop never pause together); the menu prefix's frames come first.
     u32 rate = 0;
     const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
     EXPECT_EQ(rate, u32(kWavRate));
     ASSERT_GT(long(left.size()), 10 * kWavRate) << "the sound output is shorter than ten seconds";
-    for (long at = kWavRate; at + kWavRate / 2 <= long(left.size()); at += kWavRate / 2) {
+    for (long at = menuprefix::kSamples + kWavRate; at + kWavRate / 2 <= long(left.size()); at += kWavRate / 2) {
         double sum = 0;
         for (long i = at; i < at + kWavRate / 2; ++i) sum += double(left[size_t(i)]) * left[size_t(i)];
         EXPECT_GT(sum / (kWavRate / 2), 500.0 * 500.0) << "silence at " << double(at) / kWavRate << " s";
     }
 
-    // The output starts with the mission's first frame F, two fields a
-    // frame from then on, so F follows from its length. The weather starts
+    // The output starts with the menu prefix's frames, kSamples before the
+    // mission's first frame F, two fields a frame from then on, so F follows
+    // from its length. The weather starts
     // the set's wind loop in F's simulation step; the game's sound start
     // after F's present stops the effects channel it plays on, and the
     // weather starts it again in the next frame, F + 1, whose audio begins
     // one frame into the output. The wind is heard from within two fields of
     // that (to the output's grain), never before.
-    const long firstFrame = kFrames - std::lround(double(left.size()) / kTwoFields);
+    const long firstFrame =
+        kFrames - std::lround((double(left.size()) - double(menuprefix::kSamples)) / kTwoFields);
     EXPECT_GT(firstFrame, 0);
     EXPECT_LT(firstFrame, kFirstMissionFrame);
     const long windOnset = onsetOf(left, kWindHz, 2000.0);
     ASSERT_GE(windOnset, 0) << "the wind is not heard";
-    const double startAt = kTwoFields;  // the audio of frame F + 1
+    const double startAt = double(menuprefix::kSamples) + kTwoFields;  // the audio of frame F + 1
     EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts";
     EXPECT_LE(double(windOnset), startAt + kTwoFields + kAudioFrame)
         << "heard " << (windOnset - startAt) / (kTwoFields / 2) << " fields after it starts";
@@ -248,6 +239,9 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }
     EXPECT_FALSE(fs::exists(frameName(dir + "/b", kFrames + 1)));
+    for (int f = 1; f <= menuprefix::kFrames; ++f)
+        ASSERT_TRUE(readFile(e2e::frameName(dir + "/a", f)) == readFile(e2e::frameName(dir + "/b", f)))
+            << "the menu prefix's frame " << f << " differs between the runs";
     EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
 }
 
@@ -270,13 +264,14 @@ constexpr int kPlainFrames = 680;
 
 TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/demo_hero_run.txt";
-    const std::string frames = " --input " + input + " --frames " + std::to_string(kRunFrames) + " --dump-frames ";
+    const std::string frames = " " + menuprefix::runOptions(kRunFrames, input, dir) + " --dump-frames ";
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runGame("--arena-mb 24 --audio-out " + dir + "/b.wav" + frames + dir + "/b", dir + "/b-err");
     });
     // The same mission without input, for its sound only.
     std::future<GameRun> quiet = std::async(std::launch::async, [&] {
-        return runGame("--audio-out " + dir + "/plain.wav --frames " + std::to_string(kPlainFrames), dir + "/plain");
+        return runGame("--audio-out " + dir + "/plain.wav " + menuprefix::runOptions(kPlainFrames, "", dir, "plain"),
+                       dir + "/plain");
     });
     const GameRun a = runGame("--audio-out " + dir + "/a.wav" + frames + dir + "/a", dir);
     const GameRun b = second.get();

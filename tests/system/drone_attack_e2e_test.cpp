@@ -50,7 +50,7 @@ const SToneCase kTones[] = {
 class DroneAttackEndToEnd : public testing::Test {
 protected:
     std::string dir;
-    std::vector<unsigned char> frameAt(int frame) const { return quarterOfFrame(dumpedFrameName(dir + "/a", frame)); }
+    std::vector<unsigned char> frameAt(int frame) const { return quarterOfFrame(menuprefix::frameFile(dir + "/a", frame)); }
     void SetUp() override {
         char pattern[] = "/tmp/quillor-drones-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(DroneAttackEndToEnd, TheDronesAttackTheBeastAndDieWithTheHero) {
     const std::string disc = " --disc " + dir + "/disc";
-    const std::string frames = " --frames " + std::to_string(kFrames) + " --dump-frames ";
+    const std::string frames = " " + menuprefix::runOptions(kFrames, "", dir) + " --dump-frames ";
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(disc + " --audio-out " + dir + "/b.wav" + frames + dir + "/b",
                                dir + "/b-err/stderr.txt");

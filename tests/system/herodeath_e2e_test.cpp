@@ -36,13 +36,14 @@ constexpr int kRestFrame = 400;
 constexpr long kWavRate = 48000;
 // The death cry ("red-dead-01", a 120 Hz tone of 1.5 s, data/sounds.txt)
 // follows the die line; the set's wind loop is 150 Hz. Times in seconds of
-// the sound output, which starts with the mission's first frame.
+// the sound output from the mission's first frame (the output starts
+// menuprefix::kSamples before it).
 constexpr double kCryHz = 120.0, kWindHz = 150.0;
 
 // The amplitude of a frequency between two times of the output; -1 when
 // the output is shorter.
 double toneBetween(const std::vector<s16>& x, double from, double to, double hz) {
-    const long at = long(from * kWavRate), n = long((to - from) * kWavRate);
+    const long at = menuprefix::kSamples + long(from * kWavRate), n = long((to - from) * kWavRate);
     if (at < 0 || n <= 0 || at + n > long(x.size())) return -1.0;
     return toneAmplitude(x, at, n, hz);
 }
@@ -73,7 +74,7 @@ protected:
 
 TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/herodeath_input.txt";
-    const std::string args = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
+    const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err/stderr.txt");
     });
@@ -98,9 +99,9 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
 
     // The red flash: none just before the hit, the hero glowing red during
     // it, gone half a second later.
-    const std::vector<unsigned char> before = quarterOfFrame(dumpedFrameName(dir + "/a", kBeforeHurtFrame));
-    const std::vector<unsigned char> flash = quarterOfFrame(dumpedFrameName(dir + "/a", kHurtFrame));
-    const std::vector<unsigned char> after = quarterOfFrame(dumpedFrameName(dir + "/a", kAfterFlashFrame));
+    const std::vector<unsigned char> before = quarterOfFrame(menuprefix::frameFile(dir + "/a", kBeforeHurtFrame));
+    const std::vector<unsigned char> flash = quarterOfFrame(menuprefix::frameFile(dir + "/a", kHurtFrame));
+    const std::vector<unsigned char> after = quarterOfFrame(menuprefix::frameFile(dir + "/a", kAfterFlashFrame));
     ASSERT_FALSE(before.empty() || flash.empty() || after.empty());
     EXPECT_EQ(redPixels(before), 0);
     EXPECT_GT(redPixels(flash), 4);
@@ -108,7 +109,7 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     std::string why;
     EXPECT_TRUE(matchesReference(flash, "herodeath_hurt_flash.png", &why)) << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kRestFrame)), "herodeath_rag_doll.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kRestFrame)), "herodeath_rag_doll.png", &why))
         << why;
 
     // The death cry is heard after the die line and not before the death;
@@ -128,7 +129,7 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
     // Twice the same run.
     ASSERT_EQ(b.status, 0) << b.err;
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

@@ -69,7 +69,7 @@ protected:
 
 TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesTheBounceShieldCirclesTheHeroAndHisCigarSmokes) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/herofx_input.txt";
-    const std::string args = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
+    const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err/stderr.txt");
     });
@@ -86,9 +86,9 @@ TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesTheBounceShieldCirclesTheHeroAn
     EXPECT_NE(a.err.find("Starting initial fill 'torch'"), std::string::npos) << "no bone fire burns";
     EXPECT_NE(a.err.find("Starting initial fill 'powerup_bounce'"), std::string::npos);
 
-    const SGlowCount before = glowPixels(dumpedFrameName(dir + "/a", kBeforeFrame));
-    const SGlowCount fire = glowPixels(dumpedFrameName(dir + "/a", kFireFrame));
-    const SGlowCount shield = glowPixels(dumpedFrameName(dir + "/a", kShieldFrame));
+    const SGlowCount before = glowPixels(menuprefix::frameFile(dir + "/a", kBeforeFrame));
+    const SGlowCount fire = glowPixels(menuprefix::frameFile(dir + "/a", kFireFrame));
+    const SGlowCount shield = glowPixels(menuprefix::frameFile(dir + "/a", kShieldFrame));
     EXPECT_EQ(before.fire, 0);
     EXPECT_EQ(before.shield, 0);
     EXPECT_GT(fire.fire, 40) << "the beast's bones burn";
@@ -96,20 +96,20 @@ TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesTheBounceShieldCirclesTheHeroAn
     EXPECT_EQ(shield.fire, 0) << "the bone fires last seven seconds";
     EXPECT_GT(shield.shield, 300) << "the shield's glows";
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kFireFrame)), "herofx_bone_fire.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kFireFrame)), "herofx_bone_fire.png", &why))
         << why;
     why.clear();
     EXPECT_TRUE(
-        matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kShieldFrame)), "herofx_bounce_shield.png", &why))
+        matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kShieldFrame)), "herofx_bounce_shield.png", &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kSmokeFrame)), "herofx_cigar_smoke.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kSmokeFrame)), "herofx_cigar_smoke.png", &why))
         << why;
 
     // Twice the same run.
     ASSERT_EQ(b.status, 0) << b.err;
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

@@ -1,6 +1,6 @@
 // End to end: the machines mission (data/missions/demo_machines.txt on the
 // "machines" set) run headless on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by recorded input
+// world/01_airlock_port.msn is that mission, driven by recorded input
 // (tests/system/machines_walk.txt): the hero bumps the hinged gate open, is
 // held by a sliding door locked from his side until he presses the keypad
 // before it, crosses the entry trigger the script answers with a subtitle,
@@ -80,8 +80,10 @@ protected:
     void runTwice(const std::string& mission, const char* input, int frameCount = kFrames) {
         frames = frameCount;
         makeScratchDisc(dir + "/disc", mission);
-        const std::string args = "--disc " + dir + "/disc --input " + std::string(QUILLOR_SOURCE_DIR) +
-                                 "/tests/system/" + input + " --frames " + std::to_string(frames) + " --dump-frames ";
+        const std::string args =
+            "--disc " + dir + "/disc " +
+            menuprefix::runOptions(frames, std::string(QUILLOR_SOURCE_DIR) + "/tests/system/" + input, dir) +
+            " --dump-frames ";
         std::future<GameRun> second = std::async(std::launch::async, [&] {
             return runHeadlessGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
         });
@@ -98,7 +100,7 @@ protected:
     void expectFrames(const Step* steps, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             std::string why;
-            EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", steps[i].frame)), steps[i].reference, &why))
+            EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", steps[i].frame)), steps[i].reference, &why))
                 << steps[i].reference << "\n" << why;
         }
     }
@@ -106,7 +108,7 @@ protected:
     // Twice the same run, frame for frame and sound for sound.
     void expectTheSameTwice() {
         for (int f = 1; f <= frames; ++f) {
-            const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f)), fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+            const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
             ASSERT_FALSE(fa.empty()) << f;
             ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
         }

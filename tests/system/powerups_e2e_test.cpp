@@ -48,7 +48,6 @@ constexpr int kShotgunFrame = 356;
 constexpr double kHealthHz = 523.0;
 constexpr double kKeyHz = 988.0;
 constexpr double kShotgunHz = 200.0;
-using e2e::frameName;
 using e2e::kWavRate;
 using e2e::quarterFrame;
 using e2e::readFile;
@@ -69,13 +68,12 @@ protected:
 
     int run(const std::string& out, const std::string& errDir, std::string* err, const char* extra = "") {
         const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/powerups_run.txt";
-        const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless --disc " +
-                                dir + "/disc --input " + input + " --frames " + std::to_string(kFrames) +
-                                " --audio-out " + out + ".wav --dump-frames " + out + extra + " >/dev/null 2>" + errDir +
-                                "/stderr.txt";
-        const int raw = std::system(cmd.c_str());
-        *err = readFile(errDir + "/stderr.txt");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const std::string tag = fs::path(out).filename().string();
+        const GameRun r = runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir, tag) +
+                                              " --audio-out " + out + ".wav --dump-frames " + out + extra,
+                                          errDir + "/stderr.txt");
+        *err = r.err;
+        return r.status;
     }
 };
 
@@ -93,11 +91,11 @@ TEST_F(PowerupsEndToEnd, HurtByABeastTheHeroTakesHealthAndTheKeyPassesTheDoorAnd
     EXPECT_EQ(errA.find("texture 'powerup_"), std::string::npos) << errA;
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kLockedDoorFrame)), "powerups_locked_door.png",
+    EXPECT_TRUE(matchesReference(quarterFrame(menuprefix::frameFile(dir + "/a", kLockedDoorFrame)), "powerups_locked_door.png",
                                  &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kCanisterFrame)), "powerups_canister.png", &why))
+    EXPECT_TRUE(matchesReference(quarterFrame(menuprefix::frameFile(dir + "/a", kCanisterFrame)), "powerups_canister.png", &why))
         << why;
 
     // Each pickup's tone is heard once its powerup is taken, not before.
@@ -119,7 +117,7 @@ TEST_F(PowerupsEndToEnd, HurtByABeastTheHeroTakesHealthAndTheKeyPassesTheDoorAnd
     EXPECT_GT(shotgunAfter, 4.0 * shotgunBefore + 50.0) << shotgunBefore << " then " << shotgunAfter;
 
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readFile(frameName(dir + "/a", f)), fb = readFile(frameName(dir + "/b", f));
+        const std::string fa = readFile(menuprefix::frameFile(dir + "/a", f)), fb = readFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

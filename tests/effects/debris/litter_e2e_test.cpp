@@ -1,7 +1,7 @@
 // End to end: build/quillor, headless, plays the litter mission
 // (data/missions/litter.txt on its own level, data/levels/litter.txt, whose
 // rubbish count is 200) on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by tests/effects/debris/litter_run.txt:
+// world/01_airlock_port.msn is that mission, driven by tests/effects/debris/litter_run.txt:
 // the hero holds the machine gun's trigger, its spent shells tumble onto
 // the lawn, and newspaper blows about the view; two runs give the same
 // frames and the same sound, byte for byte.
@@ -36,14 +36,14 @@ protected:
 
     GameRun run(const std::string& name) {
         const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/effects/debris/litter_run.txt";
-        return runHeadlessGame("--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kRunFrames) +
+        return runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kRunFrames, input, dir, name) +
                                    " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name + ".wav",
                                dir + "/" + name + "-stderr.txt");
     }
     bool matches(int frame, const char* reference) {
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
-        if (!readPngRgb(dumpedFrameName(dir + "/a", frame), &rgb, &w, &h)) return false;
+        if (!readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h)) return false;
         std::string why;
         const bool ok = matchesReference(quarterSize(rgb), reference, &why);
         if (!ok) ADD_FAILURE() << why;
@@ -60,7 +60,7 @@ TEST_F(LitterEndToEnd, ShellsTumbleOntoTheLawnAndRubbishBlowsTheSameTwice) {
     EXPECT_TRUE(matches(kFiringFrame, "litter_shells.png"));
     EXPECT_TRUE(matches(kTurnedFrame, "litter_rubbish.png"));
     for (int f = 1; f <= kRunFrames; ++f)
-        ASSERT_TRUE(readWholeFile(dumpedFrameName(dir + "/a", f)) == readWholeFile(dumpedFrameName(dir + "/b", f)))
+        ASSERT_TRUE(readWholeFile(menuprefix::frameFile(dir + "/a", f)) == readWholeFile(menuprefix::frameFile(dir + "/b", f)))
             << "frame " << f;
     EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
 }

@@ -1,6 +1,6 @@
 // End to end: build/quillor, headless, plays the fire's mission "fire_blast"
 // (data/missions/fire_blast.txt) on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by tests/effects/fire/fire_blast_run.txt:
+// world/01_airlock_port.msn is that mission, driven by tests/effects/fire/fire_blast_run.txt:
 // its script sets off an explosion on the walkway's ledge, which shows its
 // fireball, lights the walls with its glow, shakes the view and is heard;
 // two runs give the same frames and the same sound, byte for byte.
@@ -45,12 +45,10 @@ protected:
 
     int run(const std::string& name) {
         const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/effects/fire/fire_blast_run.txt";
-        const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless --disc " +
-                                dir + "/disc --input " + input + " --frames " + std::to_string(kRunFrames) +
-                                " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name +
-                                ".wav >/dev/null 2>" + dir + "/" + name + "-stderr.txt";
-        const int raw = std::system(cmd.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kRunFrames, input, dir, name) +
+                                   " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name + ".wav",
+                               dir + "/" + name + "-stderr.txt")
+            .status;
     }
 };
 
@@ -61,7 +59,7 @@ TEST_F(FireBlastEndToEnd, TheExplosionShowsGlowsShakesAndIsHeardTheSameTwice) {
 
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", kBlastFrame), &rgb, &w, &h));
+    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", kBlastFrame), &rgb, &w, &h));
     std::string why;
     EXPECT_TRUE(matchesReference(quarterSize(rgb), "fire_blast_explosion.png", &why)) << why;
 
@@ -80,7 +78,7 @@ TEST_F(FireBlastEndToEnd, TheExplosionShowsGlowsShakesAndIsHeardTheSameTwice) {
     EXPECT_GT(loudness(kBlastFrame - 2, kBlastFrame + 13), 2.0 * loudness(kBlastFrame - 22, kBlastFrame - 7));
 
     for (int f = 1; f <= kRunFrames; ++f)
-        ASSERT_TRUE(readWholeFile(dumpedFrameName(dir + "/a", f)) == readWholeFile(dumpedFrameName(dir + "/b", f))) << "frame " << f;
+        ASSERT_TRUE(readWholeFile(menuprefix::frameFile(dir + "/a", f)) == readWholeFile(menuprefix::frameFile(dir + "/b", f))) << "frame " << f;
     EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
 }
 

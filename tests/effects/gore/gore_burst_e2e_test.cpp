@@ -1,6 +1,6 @@
 // End to end: build/quillor, headless, plays the gore's mission "gore_burst"
 // (data/missions/gore_burst.txt) on a scratch copy of the demo disc whose
-// world/demo.msn is that mission, driven by tests/effects/gore/gore_burst_run.txt:
+// world/01_airlock_port.msn is that mission, driven by tests/effects/gore/gore_burst_run.txt:
 // its script hurts the hero, then bursts it, so its pieces fly in its pose,
 // thud on the walkway's metal (heard) and bleed splats onto it, and lie
 // there; two runs give the same frames and the same sound, byte for byte.
@@ -43,12 +43,11 @@ protected:
 
     int run(const std::string& name) {
         const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/effects/gore/gore_burst_run.txt";
-        const std::string cmd = gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless --disc " +
-                                dir + "/disc --input " + input + " --frames " + std::to_string(kRunFrames) +
-                                " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name +
-                                ".wav --debug-output >/dev/null 2>" + dir + "/" + name + "-stderr.txt";
-        const int raw = std::system(cmd.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kRunFrames, input, dir, name) +
+                                   " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name +
+                                   ".wav --debug-output",
+                               dir + "/" + name + "-stderr.txt")
+            .status;
     }
 };
 
@@ -84,7 +83,7 @@ TEST_F(GoreBurstEndToEnd, TheBurstHerosPiecesFlyThudAndBleedTheSameTwice) {
     for (const Shot& s : shots) {
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(dumpedFrameName(dir + "/a", s.frame), &rgb, &w, &h)) << s.frame;
+        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", s.frame), &rgb, &w, &h)) << s.frame;
         std::string why;
         EXPECT_TRUE(matchesReference(quarterSize(rgb), s.reference, &why)) << s.reference << "\n" << why;
     }
@@ -105,7 +104,7 @@ TEST_F(GoreBurstEndToEnd, TheBurstHerosPiecesFlyThudAndBleedTheSameTwice) {
     EXPECT_GT(loudness(kFlightFrame - 20, kRunFrames), 2.0 * loudness(110, 150));
 
     for (int f = 1; f <= kRunFrames; ++f)
-        ASSERT_TRUE(readWholeFile(dumpedFrameName(dir + "/a", f)) == readWholeFile(dumpedFrameName(dir + "/b", f)))
+        ASSERT_TRUE(readWholeFile(menuprefix::frameFile(dir + "/a", f)) == readWholeFile(menuprefix::frameFile(dir + "/b", f)))
             << "frame " << f;
     EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
 }

@@ -15,19 +15,24 @@
 namespace {
 
 constexpr int kFrames = 600;
+// The credits screen's run.
+constexpr int kRollFrames = 1130;
 // The special credits well up the screen over the walkway.
 constexpr int kSpecialFrame = 450;
-// The credits screen's lines rising over its backdrop, before A is held.
-constexpr int kRollFrame = 400;
+// The credits screen's lines rising over its backdrop, before A is held
+// (the roll starts once the pages after the level are walked and the save
+// is made, about frame 810).
+constexpr int kRollFrame = 1080;
 // After A: the credits screen has ended and the front end's frames follow.
-constexpr int kAfterRollFrame = 460;
+constexpr int kAfterRollFrame = 1120;
 
 class CreditsEndToEnd : public ScratchMissionRun {
 protected:
-    // Two runs of the mission with the given extra options: the first with
-    // the debug output. Each is expected to exit 0 without a fatal report.
-    void runTwice(const std::string& options, GameRun* a, GameRun* b) {
-        const std::string args = "--disc " + dir + "/disc --frames " + std::to_string(kFrames) + " " + options;
+    // Two runs of the mission for that many frames with its recorded input
+    // (a file in mission time; none when empty): the first with the debug output. Each is
+    // expected to exit 0 without a fatal report.
+    void runTwice(const std::string& input, int frames, GameRun* a, GameRun* b) {
+        const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(frames, input, dir);
         std::future<GameRun> second = std::async(std::launch::async, [&] {
             return runHeadlessGame(args + " --dump-frames " + dir + "/b --audio-out " + dir + "/b.wav",
                                    dir + "/b-err/stderr.txt");
@@ -41,35 +46,30 @@ protected:
     }
     void expectFrame(int frame, const char* reference) {
         std::string why;
-        EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", frame)), reference, &why)) << why;
+        EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", frame)), reference, &why)) << why;
     }
 };
 
 TEST_F(CreditsEndToEnd, TheScriptsSpecialCreditsRiseOverTheGame) {
     makeScratch("credits-special", "credits_special");
     GameRun a, b;
-    runTwice("", &a, &b);
+    runTwice("", kFrames, &a, &b);
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'credits_special.scb' OK\n"), std::string::npos) << a.err;
     expectFrame(kSpecialFrame, "credits_special.png");
     EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
 }
 
-// Held back while the pages after a level cannot be walked by recorded
-// input: since the menus act, a mission that ends waits on its score page
-// for the player, and the save those pages lead to is not yet presented
-// frame for frame (the "Saving." screen holds for a time that varies from
-// run to run), so the credits screen starts at no fixed frame.
-TEST_F(CreditsEndToEnd, DISABLED_AQueuedCreditsMovieRollsTheCreditsScreenUntilAIsHeld) {
+TEST_F(CreditsEndToEnd, AQueuedCreditsMovieRollsTheCreditsScreenUntilAIsHeld) {
     makeScratch("credits-roll", "credits_roll");
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/frontend/credits/credits_roll_input.txt";
     GameRun a, b;
-    runTwice("--input " + input, &a, &b);
+    runTwice(input, kRollFrames, &a, &b);
     EXPECT_NE(a.err.find("GAME: video queued 'video\\credits'\n"), std::string::npos) << a.err;
     expectFrame(kRollFrame, "credits_screen.png");
-    const std::vector<unsigned char> during = quarterOfFrame(dumpedFrameName(dir + "/a", kRollFrame));
-    const std::vector<unsigned char> after = quarterOfFrame(dumpedFrameName(dir + "/a", kAfterRollFrame));
+    const std::vector<unsigned char> during = quarterOfFrame(menuprefix::frameFile(dir + "/a", kRollFrame));
+    const std::vector<unsigned char> after = quarterOfFrame(menuprefix::frameFile(dir + "/a", kAfterRollFrame));
     EXPECT_NE(during, after) << "the credits screen ended when A was held";
-    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
+    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kRollFrames, dir + "/a.wav", dir + "/b.wav"), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // End to end: build/quillor, headless, plays the HUD's mission on a scratch
-// copy of the demo disc (its files linked, world/demo.msn the HUD mission)
+// copy of the demo disc (its files linked, world/01_airlock_port.msn the HUD mission)
 // with recorded input (tests/frontend/hud/hud_run.txt). The script hurts the
 // hero, who takes the health powerup at his feet, shows the beast boss's bar
 // while three blows bring the boss down and drops it at the boss's death,
@@ -40,7 +40,7 @@ protected:
         char pattern[] = "/tmp/quillor-hud-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        // The built disc, linked file by file; the HUD mission as demo.msn,
+        // The built disc, linked file by file; the HUD mission as 01_airlock_port.msn,
         // which runs its own script, hud.scb.
         makeScratchDisc(dir + "/disc", "hud");
         for (const char* d : {"/a", "/b"}) fs::create_directories(dir + d);
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(HudEndToEnd, TheHudShowsAPickupTheBossBarUntilTheBossDiesAndTheCountDownInPlay) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/frontend/hud/hud_run.txt";
-    const std::string args = "--disc " + dir + "/disc --input " + input + " --frames " + std::to_string(kFrames);
+    const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(args + " --dump-frames " + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
     });
@@ -68,19 +68,19 @@ TEST_F(HudEndToEnd, TheHudShowsAPickupTheBossBarUntilTheBossDiesAndTheCountDownI
     EXPECT_NE(a.err.find("'boss_beast-die-a-0"), std::string::npos) << "no death cry";
 
     std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kPickupFrame)), "hud_pickup_message.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kPickupFrame)), "hud_pickup_message.png", &why))
         << why;
     why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kBossBarFrame)), "hud_boss_bar.png", &why))
+    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kBossBarFrame)), "hud_boss_bar.png", &why))
         << why;
     why.clear();
     EXPECT_TRUE(
-        matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kCountDownFrame)), "hud_count_down.png", &why))
+        matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kCountDownFrame)), "hud_count_down.png", &why))
         << why;
 
     for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(dumpedFrameName(dir + "/a", f));
-        const std::string fb = readWholeFile(dumpedFrameName(dir + "/b", f));
+        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f));
+        const std::string fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
     }

@@ -123,6 +123,9 @@ protected:
         pAPIDLLendRenderToTexture = recordEnd;
         for (textureStruct* t : allTextures()) disc.put(std::string("art\\") + stem(t->name) + ".tex", texFile());
         for (const char* t : {"WHITE", "grain", "gtfont"}) disc.put(std::string("art\\") + t + ".tex", texFile());
+        for (const char* t : {"01_airlock_port_map_left", "01_airlock_port_map_right", "BorderFade", "mapHeroIcon",
+                              "mapHeroIconPulse"})
+            disc.put(std::string("art\\") + t + ".tex", texFile());
         disc.put("data\\gtfont.fnt", plainFontFile());
         font.loadFnt("gtfont.fnt");
         gTitleFont = gFireFont = &font;

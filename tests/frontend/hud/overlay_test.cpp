@@ -166,7 +166,7 @@ TEST_F(Overlay, AHeroFillsTheGunInfoAndShowsTheMapCorner) {
     EXPECT_EQ(gGunInfo.hasAmmo[0], 1);  // the unlimited marker
     EXPECT_EQ(gGunInfo.hasAmmo[2], 0);
     EXPECT_EQ(gGunInfo.ammo[5], 50);
-    EXPECT_EQ(passes(), 2);  // weapon, health; the map's square waits for the level map
+    EXPECT_EQ(passes(), 3);  // weapon, health, the mini-map
     gHeroList[0] = nullptr;
 }
 

@@ -40,13 +40,13 @@ protected:
         for (const char* d : {"/a", "/b"}) fs::create_directories(dir + d);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string frame(const char* run, int f) const { return readWholeFile(dumpedFrameName(dir + run, f)); }
+    std::string frame(const char* run, int f) const { return readWholeFile(menuprefix::frameFile(dir + run, f)); }
 };
 
 TEST_F(PauseEndToEnd, StartPausesAndResumesAndTheMapButtonOpensAndClosesTheMap) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/frontend/menu/pause_run.txt";
-    const std::string args = "--disc " + std::string(QUILLOR_BINARY_DIR) + "/disc --input " + input + " --frames " +
-                             std::to_string(kFrames);
+    const std::string args =
+        "--disc " + std::string(QUILLOR_BINARY_DIR) + "/disc " + menuprefix::runOptions(kFrames, input, dir);
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return runHeadlessGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err.txt");
     });

@@ -344,11 +344,15 @@ TEST_F(MissionHero, TheLastMissionsHeroIsNotKept) {
 class MissionDisc : public MissionTest {};
 
 TEST_F(MissionDisc, TheDemoMissionLoads) {
-    const std::string output = debugOutputOf([] { gSit->load("demo.msn", 0); });
+    struct SHeap {
+        int saved = gGCTextureHeapSize;
+        ~SHeap() { gGCTextureHeapSize = saved; }
+    } heap;
+    const std::string output = debugOutputOf([] { gSit->load("01_airlock_port.msn", 0); });
     EXPECT_EQ(gSit->missionVersion, 10);
-    EXPECT_STREQ(gSit->missionName, "demo");
+    EXPECT_STREQ(gSit->missionName, "01_airlock_port");
     EXPECT_STREQ(gSit->setName, "demo");
-    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "flyby", "basin"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "Obj_RedKey", "ObjExit", "flyby", "basin"}));
     // The way point the script walks the hero to, on the ground east of the
     // platform.
     CVorakActor* post = gSit->findActorByName("POST");
@@ -377,7 +381,8 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     CVorakActor* basin = gSit->findActorByName("basin");
     ASSERT_NE(basin, nullptr);
     EXPECT_STREQ(basin->getClassName(), "CWaterActor");
-    EXPECT_EQ(gGCTextureHeapSize, -1);
+    // The first area's mission holds the texture heap to 2 MiB.
+    EXPECT_EQ(gGCTextureHeapSize, 2 * 1024 * 1024);
 }
 
 TEST_F(MissionDisc, TheAirlockMissionHoldsTheTextureHeapTo2MiB) {

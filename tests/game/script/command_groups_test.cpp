@@ -85,14 +85,14 @@ class DemoScriptTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        disc.put("world\\demo.msn", fileBytes(std::string(QUILLOR_BINARY_DIR) + "/disc/world/demo.msn"));
+        disc.put("world\\01_airlock_port.msn", fileBytes(std::string(QUILLOR_BINARY_DIR) + "/disc/world/01_airlock_port.msn"));
         const std::vector<unsigned char> level = fileBytes(std::string(QUILLOR_SOURCE_DIR) + "/data/levels/demo.txt");
         std::vector<uint8_t> bst;
         std::string error;
         ASSERT_TRUE(level::compileLevel(std::string(level.begin(), level.end()), &bst, &error)) << error;
         disc.put("models\\demo.bst", std::vector<unsigned char>(bst.begin(), bst.end()));
         disc.put("world\\EN\\demoscript.txt", std::string(kDemoDialogue));
-        debugOutputOf([] { gSit->load("demo.msn", 0); });
+        debugOutputOf([] { gSit->load("01_airlock_port.msn", 0); });
         char setError[256] = "";
         ASSERT_TRUE(gSet->load("levels\\Demo.mis", setError)) << setError;
         ASSERT_NE(gSit->findActorByName("basin"), nullptr);

@@ -1,5 +1,5 @@
-// The demo disc's script (data/scripts/demo.txt, compiled by makescb into
-// world/demo.scb): readying the demo mission loads it and runs its init
+// The demo disc's script (data/scripts/01_airlock_port.txt, compiled by makescb into
+// world/01_airlock_port.scb): readying the demo mission loads it and runs its init
 // section, and frame by frame it runs its timed steps: the subtitle's time,
 // the camera's flight along the path "flyby", its return to the hero and the
 // rain that sets in some seconds later.
@@ -41,9 +41,9 @@ protected:
 };
 
 TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
-    gSit->load("demo.msn", 0);
+    gSit->load("01_airlock_port.msn", 0);
     gSit->reset();
-    ASSERT_GT(gScript->lineCount, 0) << "world/demo.scb was not loaded";
+    ASSERT_GT(gScript->lineCount, 0) << "world/01_airlock_port.scb was not loaded";
     // The init section has run: stage 1.
     EXPECT_EQ(gEventList->getCounter("demoStage"), 1);
     CVorakActor* flyby = gSit->findActorByName("flyby");
@@ -115,7 +115,7 @@ TEST_F(DemoScript, RunsItsTimedStepsFromTheDisc) {
 }
 
 TEST_F(DemoScript, EveryLinePassesTheCheckingPass) {
-    gSit->load("demo.msn", 0);
+    gSit->load("01_airlock_port.msn", 0);
     gSit->reset();
     ASSERT_GT(gScript->lineCount, 0);
     // Each line stepped once without effects, as the level's caching does;

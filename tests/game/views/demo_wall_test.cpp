@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(DemoWall, TheOrbitCameraStaysInFrontOfTheGardensNorthWall) {
-    gSit->load("demo.msn", 0);
+    gSit->load("01_airlock_port.msn", 0);
     gSit->reset();
     CCharacter* hero = gHeroList[0];
     ASSERT_NE(hero, nullptr);

@@ -13,17 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game_environment.h"
+#include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct GameRun {
-    int status = -1;
-    std::string stderrText;
-};
 
 // A copy of the demo disc without the named files.
 std::string discWithout(const std::vector<std::string>& missing) {
@@ -34,18 +29,9 @@ std::string discWithout(const std::vector<std::string>& missing) {
     return root;
 }
 
+// A run of the game (its standard error in SCRATCH/stderr.txt).
 GameRun runGame(const std::string& args, const std::string& scratch) {
-    std::string err = scratch + "/stderr.txt";
-    std::string cmd =
-        gameEnvironment() + std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>" + err;
-    GameRun r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.stderrText = s.str();
-    return r;
+    return runHeadlessGame(args, scratch + "/stderr.txt");
 }
 
 // The bright pixels of a dumped frame: their count and bounding box.
@@ -110,11 +96,12 @@ TEST(FilesEndToEnd, CoverHeldOpenShowsItsScreenThenTheReadCompletes) {
         drive << "# the cover opens during the first read, for " << polls << " polls\n"
               << "read 1 cover-open " << polls << "\n";
     }
-    GameRun plain = runGame("--debug-output --frames 115 --dump-frames " + dir + "/plain", dir);
+    const std::string frames = menuprefix::runOptions(115, "", dir);
+    GameRun plain = runGame("--debug-output " + frames + " --dump-frames " + dir + "/plain", dir);
     GameRun cover =
-        runGame("--debug-output --frames 115 --dump-frames " + dir + "/cover --drive " + dir + "/drive.txt", dir);
-    EXPECT_EQ(plain.status, 0) << plain.stderrText;
-    EXPECT_EQ(cover.status, 0) << cover.stderrText;
+        runGame("--debug-output " + frames + " --dump-frames " + dir + "/cover --drive " + dir + "/drive.txt", dir);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(cover.status, 0) << cover.err;
 
     // One frame of the cover-open screen for every poll the cover is open.
     int screens = 0;
@@ -133,26 +120,26 @@ TEST(FilesEndToEnd, CoverHeldOpenShowsItsScreenThenTheReadCompletes) {
         for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(count(cover.stderrText, pausedLine), 1) << cover.stderrText;
-    EXPECT_EQ(count(cover.stderrText, resumedLine), 1) << cover.stderrText;
-    EXPECT_LT(cover.stderrText.find(pausedLine), cover.stderrText.find(resumedLine));
-    EXPECT_EQ(plain.stderrText.find("disc problem"), std::string::npos);
+    EXPECT_EQ(count(cover.err, pausedLine), 1) << cover.err;
+    EXPECT_EQ(count(cover.err, resumedLine), 1) << cover.err;
+    EXPECT_LT(cover.err.find(pausedLine), cover.err.find(resumedLine));
+    EXPECT_EQ(plain.err.find("disc problem"), std::string::npos);
 
     // The load then completes as it does with the cover shut: the same pods
     // with the same files.
-    EXPECT_FALSE(mountLines(plain.stderrText).empty());
-    EXPECT_EQ(mountLines(cover.stderrText), mountLines(plain.stderrText));
+    EXPECT_FALSE(mountLines(plain.err).empty());
+    EXPECT_EQ(mountLines(cover.err), mountLines(plain.err));
     fs::remove_all(dir);
 }
 
 TEST(FilesEndToEnd, FrenchConsoleWithoutFrenchPackagePod) {
     std::string disc = discWithout({"VIZFRPKG.POD"});
-    GameRun r = runGame("--debug-output --language fr --frames 400 --disc " + disc, disc);
-    EXPECT_NE(r.stderrText.find("WARNING: Can't mount VIZFRPKG.POD.  Trying English version\n"), std::string::npos)
-        << r.stderrText;
-    EXPECT_NE(r.stderrText.find("'VIZENPKG.POD' mounted OK"), std::string::npos);
-    EXPECT_EQ(r.stderrText.find("Can't mount VIZENPKG.POD"), std::string::npos);
-    EXPECT_NE(r.stderrText.find("'COMMON.POD' mounted OK"), std::string::npos);
+    GameRun r = runGame("--debug-output --language fr " + menuprefix::runOptions(400, "", disc) + " --disc " + disc, disc);
+    EXPECT_NE(r.err.find("WARNING: Can't mount VIZFRPKG.POD.  Trying English version\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("'VIZENPKG.POD' mounted OK"), std::string::npos);
+    EXPECT_EQ(r.err.find("Can't mount VIZENPKG.POD"), std::string::npos);
+    EXPECT_NE(r.err.find("'COMMON.POD' mounted OK"), std::string::npos);
     fs::remove_all(disc);
 }
 
@@ -160,10 +147,11 @@ TEST(FilesEndToEnd, MissingCommonPodShowsTheDiscProblemAndResets) {
     std::string disc = discWithout({"COMMON.POD"});
     std::string frames = disc + "/frames";
     fs::create_directories(frames);
+    // The start-up stops before the front end: no menu prefix.
     GameRun r = runGame("--debug-output --dump-frames " + frames + " --disc " + disc, disc);
-    EXPECT_EQ(r.status, 10) << r.stderrText;
-    EXPECT_NE(r.stderrText.find("Can't mount COMMON.POD: File not found"), std::string::npos) << r.stderrText;
-    EXPECT_NE(r.stderrText.find("RESET kind=0"), std::string::npos);
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_NE(r.err.find("Can't mount COMMON.POD: File not found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("RESET kind=0"), std::string::npos);
     std::vector<std::string> dumped;
     for (const auto& e : fs::directory_iterator(frames)) dumped.push_back(e.path().string());
     std::sort(dumped.begin(), dumped.end());

@@ -14,16 +14,16 @@
 #include "runtime/files/DOSIO.h"
 #include "runtime/files/pod.h"
 #include "runtime/files/stream.h"
+#include "tests/support/game_run.h"
 #include "tests/support/stream_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int runGame(const std::string& args) {
-    std::string cmd = std::string(QUILLOR_BINARY_DIR) + "/quillor --headless " + args + " >/dev/null 2>&1";
-    int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+// A run of the game; its exit status.
+int runGame(const std::string& args, const std::string& dir) {
+    return runHeadlessGame(args, dir + "/stderr.txt").status;
 }
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
@@ -53,9 +53,9 @@ TEST(StreamEndToEnd, TheMenuMusicStreamsFromTheDiscIntoTheWav) {
     const std::string dir = pattern;
     const std::string disc = dir + "/disc";
     fs::copy(std::string(QUILLOR_BINARY_DIR) + "/disc", disc, fs::copy_options::recursive);
-    ASSERT_TRUE(fs::remove(disc + "/world/demo.msn"));
-    ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/a.wav"), 0);
-    ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/b.wav"), 0);
+    ASSERT_TRUE(fs::remove(disc + "/world/01_airlock_port.msn"));
+    ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/a.wav", dir), 0);
+    ASSERT_EQ(runGame("--disc " + disc + " --frames 700 --audio-out " + dir + "/b.wav", dir), 0);
     EXPECT_TRUE(fileBytes(dir + "/a.wav") == fileBytes(dir + "/b.wav"));
 
     std::vector<uint8_t> gca = menuMusicOnTheDisc();

@@ -156,11 +156,11 @@ void expectMatchesDescription(const ReadMission& m, const SMissionText& d) {
 TEST(MissionWriter, TheDemoDiscsMissionReadsBackAsItsDescription) {
     SMissionText demo;
     std::string error;
-    ASSERT_TRUE(parseMissionText(readFile(std::string(QUILLOR_SOURCE_DIR) + "/data/missions/demo.txt"), "demo.txt",
+    ASSERT_TRUE(parseMissionText(readFile(std::string(QUILLOR_SOURCE_DIR) + "/data/missions/01_airlock_port.txt"), "demo.txt",
                                  &demo, &error))
         << error;
     ASSERT_FALSE(demo.actors.empty());
-    const std::string file = readFile(std::string(QUILLOR_BINARY_DIR) + "/disc/world/demo.msn");
+    const std::string file = readFile(std::string(QUILLOR_BINARY_DIR) + "/disc/world/01_airlock_port.msn");
     ASSERT_FALSE(file.empty());
     ReadMission m;
     readMission(file, &m);
