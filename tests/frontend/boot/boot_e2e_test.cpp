@@ -14,6 +14,8 @@
 // - Without a card, and with an unformatted one, the warning comes first and
 //   the movies only once it is passed ("Continue without saving", "Format").
 // - A reset while "Saving." is up exits with 10 after the save is written.
+// - The first area's exit at the walkway's end chains, through the tally, to
+//   the second area.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -51,15 +53,23 @@ protected:
         char pattern[] = "/tmp/quillor-boot-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        // The built disc through links, with the short area as the first.
+        makeDisc("02_science_port.msn");
+    }
+    // The built disc through links, with FIRST (a mission file of the built
+    // disc) as the first area; "" keeps the disc's own first area, which is
+    // the demo mission while the disc names it demo.msn.
+    void makeDisc(const std::string& first) const {
         const fs::path built = fs::path(QUILLOR_BINARY_DIR) / "disc", disc = dir + "/disc";
+        fs::remove_all(disc);
         fs::create_directories(disc / "world");
         for (const fs::directory_entry& e : fs::directory_iterator(built))
             if (e.path().filename() != "world") fs::create_symlink(e.path(), disc / e.path().filename());
         for (const fs::directory_entry& e : fs::directory_iterator(built / "world"))
             if (e.path().filename() != "01_airlock_port.msn")
                 fs::create_symlink(e.path(), disc / "world" / e.path().filename());
-        fs::create_symlink(built / "world" / "02_science_port.msn", disc / "world" / "01_airlock_port.msn");
+        std::string area = first;
+        if (area.empty()) area = fs::exists(built / "world" / "01_airlock_port.msn") ? "01_airlock_port.msn" : "demo.msn";
+        fs::create_symlink(built / "world" / area, disc / "world" / "01_airlock_port.msn");
     }
     void TearDown() override {
         if (!dir.empty()) fs::remove_all(dir);
@@ -195,6 +205,19 @@ TEST_F(BootEndToEnd, AResetWhileSavingExitsWithTenAfterTheSaveWhichTheNextBootLo
     const GameRun load = run("load_run.txt", 460, dir + "/card", "--debug-output", "load");
     ASSERT_EQ(load.status, 0) << load.err;
     EXPECT_EQ(countOf(load.err, "GAME: starting mission '02_science_port'"), 1) << load.err;
+}
+
+TEST_F(BootEndToEnd, TheFirstAreasExitAtTheWalkwaysEndLeadsThroughTheTallyToTheSecondArea) {
+    makeDisc("");
+    const GameRun r = run("area1_run.txt", 1500, dir + "/card", "--debug-output", "area1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t first = r.err.find("GAME: starting mission '");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    // The first area, then (chained from its exit) the second.
+    const size_t second = r.err.find("GAME: starting mission '02_science_port'");
+    ASSERT_NE(second, std::string::npos) << r.err;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(countOf(r.err, "GAME: starting mission '"), 2) << r.err;
 }
 
 }  // namespace

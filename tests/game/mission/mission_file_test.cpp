@@ -348,7 +348,7 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     EXPECT_EQ(gSit->missionVersion, 10);
     EXPECT_STREQ(gSit->missionName, "demo");
     EXPECT_STREQ(gSit->setName, "demo");
-    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "flyby", "basin"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "flyby", "basin", "exit"}));
     // The way point the script walks the hero to, on the ground east of the
     // platform.
     CVorakActor* post = gSit->findActorByName("POST");
