@@ -16,15 +16,15 @@ namespace {
 
 constexpr int kFrames = 600;
 // The credits screen's run.
-constexpr int kRollFrames = 1130;
+constexpr int kRollFrames = 800;
 // The special credits well up the screen over the walkway.
 constexpr int kSpecialFrame = 450;
 // The credits screen's lines rising over its backdrop, before A is held
 // (the roll starts once the pages after the level are walked and the save
-// is made, about frame 810).
-constexpr int kRollFrame = 1080;
+// is made, about frame 445).
+constexpr int kRollFrame = 715;
 // After A: the credits screen has ended and the front end's frames follow.
-constexpr int kAfterRollFrame = 1120;
+constexpr int kAfterRollFrame = 780;
 
 class CreditsEndToEnd : public ScratchMissionRun {
 protected:
