@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stream_fixture.h"
+
 namespace menuprefix {
 
 // The recorded input that leads from the start of the program to the
@@ -125,6 +127,16 @@ inline std::string runOptions(int missionFrames, const std::string& missionInput
     const std::string path = scratch + "/" + tag + "-prefixed.txt";
     if (!writeInput(missionInput, path)) std::filesystem::remove(path);
     return framesOption(missionFrames) + " --input " + path;
+}
+
+// The left channel of a run's sound output (a WAV at 48 kHz) from the
+// mission's first frame of play on: the movies and the menus before it are
+// left out, so a tone looked for over the whole mission is not met in them.
+// Empty when the output cannot be read or ends before the mission.
+inline std::vector<s16> missionSound(const std::string& wav) {
+    std::vector<s16> all = readWavLeft(wav);
+    if (long(all.size()) <= kSamples) return {};
+    return std::vector<s16>(all.begin() + kSamples, all.end());
 }
 
 }  // namespace menuprefix
