@@ -46,7 +46,8 @@ inline const std::vector<std::string>& inputLines() {
 // five steps of a first load. It is the same for every mission a scratch disc
 // starts: the picture is chosen by the mission file's name, which a scratch
 // disc keeps, and the first load always reports its five steps.
-constexpr int kFrames = 271 + 56;
+constexpr int kMenuFrames = 271, kLoadingFrames = 56;
+constexpr int kFrames = kMenuFrames + kLoadingFrames;
 
 // A presented frame lasts two fields (NTSC): the sound output holds about
 // this many samples a frame at 48 kHz.
@@ -60,7 +61,8 @@ constexpr double kSamplesPerFrame = 2.0 * 48000.0 * 1001.0 / 60000.0;
 // own frames at their own pace, so these are not two fields each).
 // The mixer sets sounds going on its 5 ms grain (240 samples), so a sound's
 // first sample lies within that grain of where this puts it.
-constexpr long kSamples = 89705 + 419520;
+constexpr long kMenuSamples = 419520, kLoadingSamples = 89705;
+constexpr long kSamples = kMenuSamples + kLoadingSamples;
 
 // A run's own frame number for a frame of mission time.
 constexpr int runFrame(int missionFrame) { return missionFrame + kFrames; }

@@ -175,10 +175,12 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
         kFrames - std::lround((double(left.size()) - double(menuprefix::kSamples)) / kTwoFields);
     EXPECT_GT(firstFrame, 0);
     EXPECT_LT(firstFrame, kFirstMissionFrame);
-    const long windOnset = onsetOf(left, kWindHz, 2000.0);
+    // (Looked for from the end of the loading screen's frames: the movies and
+    // the menu music before them are no part of the mission.)
+    const long windOnset = onsetOf(left, kWindHz, 2000.0, menuprefix::kMenuSamples);
     ASSERT_GE(windOnset, 0) << "the wind is not heard";
     const double startAt = double(menuprefix::kSamples) + kTwoFields;  // the audio of frame F + 1
-    EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts";
+    EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts: " << windOnset << " against " << startAt;
     EXPECT_LE(double(windOnset), startAt + kTwoFields + kAudioFrame)
         << "heard " << (windOnset - startAt) / (kTwoFields / 2) << " fields after it starts";
 
