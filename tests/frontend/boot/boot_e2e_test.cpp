@@ -32,11 +32,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAreaFrames = 1000;
+constexpr int kAreaFrames = 1100;
 // Frames of the area run: a frame of the first opening movie, the presses of
 // New Game, Yes, Next Mission and Start Mission, the area in play after the
-// pause, the title's first frame (the menu music starts there).
-constexpr int kMovieFrame = 100, kTitleFrame = 227, kAreaFrame = 425;
+// pause (the loading screen's 56 frames after the last press), the title's
+// first frame (the menu music starts there).
+constexpr int kMovieFrame = 100, kTitleFrame = 227, kAreaFrame = 481;
 constexpr int kConfirmFrames[] = {270, 300, 330, 360};
 constexpr double kConfirmHz = 1047.0, kMusicFirstNoteHz = 294.0;
 
@@ -146,11 +147,13 @@ TEST_F(BootEndToEnd, FromTheTitleThroughAnAreaItsSaveAndBackToTheMenusThenTheSav
         EXPECT_GT(confirm, 300.0);
         EXPECT_GT(confirm, 5.0 * tone(f - 10, kConfirmHz, 0.1));
     }
-    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kAreaFrames, dir + "/a.wav", dir + "/b.wav"), "");
+    // (Compared over the run's own frames: the helper counts mission time.)
+    EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kAreaFrames - menuprefix::kFrames, dir + "/a.wav", dir + "/b.wav"),
+              "");
 
     // The next boot on that card: Load Game lands on the main menu, where
     // Next Mission names the area after the one saved, which starts.
-    const GameRun load = run("load_run.txt", 460, dir + "/card-a", "--debug-output", "load");
+    const GameRun load = run("load_run.txt", 600, dir + "/card-a", "--debug-output", "load");
     ASSERT_EQ(load.status, 0) << load.err;
     EXPECT_EQ(countOf(load.err, "GAME: starting mission '02_science_port'"), 1) << load.err;
 }
@@ -202,14 +205,14 @@ TEST_F(BootEndToEnd, AResetWhileSavingExitsWithTenAfterTheSaveWhichTheNextBootLo
     EXPECT_EQ(r.status, 10) << r.err;
     EXPECT_NE(r.err.find("RESET kind=0"), std::string::npos) << r.err;
     EXPECT_NE(cardListing(dir + "/card").find("\"AREA 2 - "), std::string::npos);
-    const GameRun load = run("load_run.txt", 460, dir + "/card", "--debug-output", "load");
+    const GameRun load = run("load_run.txt", 600, dir + "/card", "--debug-output", "load");
     ASSERT_EQ(load.status, 0) << load.err;
     EXPECT_EQ(countOf(load.err, "GAME: starting mission '02_science_port'"), 1) << load.err;
 }
 
 TEST_F(BootEndToEnd, TheFirstAreasExitAtTheWalkwaysEndLeadsThroughTheTallyToTheSecondArea) {
     makeDisc("");
-    const GameRun r = run("area1_run.txt", 1500, dir + "/card", "--debug-output", "area1");
+    const GameRun r = run("area1_run.txt", 1620, dir + "/card", "--debug-output", "area1");
     ASSERT_EQ(r.status, 0) << r.err;
     const size_t first = r.err.find("GAME: starting mission '");
     ASSERT_NE(first, std::string::npos) << r.err;
