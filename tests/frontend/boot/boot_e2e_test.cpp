@@ -126,13 +126,22 @@ TEST_F(BootEndToEnd, FromTheTitleThroughAnAreaItsSaveAndBackToTheMenusThenTheSav
     EXPECT_NE(listing.find("1 used"), std::string::npos) << listing;
     EXPECT_NE(listing.find("\"AREA 2 - "), std::string::npos) << listing;
 
-    // What is seen: a frame of the first movie, and the area in play after
-    // the pause. (The menu pages' own pictures are the renderer's tests.)
-    std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kMovieFrame)), "boot_movie.png", &why))
-        << why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", kAreaFrame)), "boot_area.png", &why))
-        << why;
+    // What is seen at each step: a frame of the first movie, the title, the
+    // new game's question, the first area's page, the pause over the veiled
+    // area, the area in play after it, the tally, "Saving.", the saved page,
+    // and the level select with the area just played open.
+    const struct {
+        int frame;
+        const char* reference;
+    } steps[] = {{kMovieFrame, "boot_movie.png"},   {235, "boot_title.png"},  {295, "boot_new_game.png"},
+                 {355, "boot_next_mission.png"},   {445, "boot_pause.png"},  {kAreaFrame, "boot_area.png"},
+                 {560, "boot_tally.png"},          {700, "boot_saving.png"}, {750, "boot_saved.png"},
+                 {955, "boot_level_select.png"}};
+    for (const auto& step : steps) {
+        std::string why;
+        EXPECT_TRUE(matchesReference(quarterOfFrame(dumpedFrameName(dir + "/a", step.frame)), step.reference, &why))
+            << step.frame << ": " << why;
+    }
     // What is heard: the menu music from the title on, not before; the
     // confirm sound at each press.
     const std::vector<s16> left = readWavLeft(dir + "/a.wav");
