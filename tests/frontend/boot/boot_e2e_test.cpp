@@ -103,9 +103,11 @@ protected:
 
 TEST_F(BootEndToEnd, FromTheTitleThroughAnAreaItsSaveAndBackToTheMenusThenTheSaveLoads) {
     for (const char* d : {"/a", "/b"}) fs::create_directories(dir + d);
+    // The second run in a 24 MiB arena: the same frames and sound, byte for
+    // byte, as the first in the default one.
     std::future<GameRun> second = std::async(std::launch::async, [&] {
         return run("area_run.txt", kAreaFrames, dir + "/card-b",
-                   "--audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", "b");
+                   "--arena-mb 24 --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", "b");
     });
     const GameRun a = run("area_run.txt", kAreaFrames, dir + "/card-a",
                           "--debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", "a");
