@@ -99,6 +99,23 @@ long onsetOf(const std::vector<s16>& x, double hz, double level, long from = 0) 
     return -1;
 }
 
+// The level of a frequency over `n` samples from `at`, seen through a Hann
+// window: a tone a few tens of hertz away (a note of the menu music, a
+// confirm sound's start and end) adds almost nothing to it, where the short
+// window of onsetOf lets a loud confirm tone seven times higher leak past
+// its threshold.
+double windowedLevel(const std::vector<s16>& x, long at, long n, double hz) {
+    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (long i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * double(i) / double(n - 1));
+        const double s = x[size_t(at + i)] * hann + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
+}
+
 // A frame shows something when most of its quarter-size pixels are lit
 // and they are not all one colour.
 bool showsAPicture(const std::vector<unsigned char>& q) {
@@ -175,12 +192,21 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
         kFrames - std::lround((double(left.size()) - double(menuprefix::kSamples)) / kTwoFields);
     EXPECT_GT(firstFrame, 0);
     EXPECT_LT(firstFrame, kFirstMissionFrame);
-    // (Looked for from the end of the loading screen's frames: the movies and
-    // the menu music before them are no part of the mission.)
-    const long windOnset = onsetOf(left, kWindHz, 2000.0, menuprefix::kMenuSamples);
+    // The onset is looked for from F's audio on; before it, the movies', the
+    // menus' and the loading screen's sounds (the confirm tones at 1047 Hz
+    // among them) are no part of the mission, and the wind is not among them:
+    // in every tenth of a second of the output up to the audio of F + 1 the
+    // wind's tone stays under a twentieth of its level in the mission.
+    const long windOnset = onsetOf(left, kWindHz, 2000.0, menuprefix::kSamples);
     ASSERT_GE(windOnset, 0) << "the wind is not heard";
     const double startAt = double(menuprefix::kSamples) + kTwoFields;  // the audio of frame F + 1
     EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts: " << windOnset << " against " << startAt;
+    const long tenth = kWavRate / 10;
+    ASSERT_GT(long(left.size()), long(startAt) + kWavRate + tenth);
+    const double windLevel = windowedLevel(left, long(startAt) + kWavRate, tenth, kWindHz);
+    for (long at = 0; at + tenth <= long(startAt) - kAudioFrame; at += tenth / 2)
+        EXPECT_LT(windowedLevel(left, at, tenth, kWindHz), windLevel / 20.0)
+            << "the wind is heard before the mission, at sample " << at;
     EXPECT_LE(double(windOnset), startAt + kTwoFields + kAudioFrame)
         << "heard " << (windOnset - startAt) / (kTwoFields / 2) << " fields after it starts";
 
