@@ -155,7 +155,7 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
     const GameRun b = second.get();
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
-    // The front end's stand-in starts the demo mission after the notice.
+    // The front end starts the demo mission after the notice and the menus.
     const size_t notice = a.err.find("start-up: displayLicenseMessage\n");
     const size_t mission = a.err.find("GAME: starting mission '01_airlock_port'\n");
     ASSERT_NE(mission, std::string::npos) << a.err;
@@ -201,14 +201,14 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
     ASSERT_GE(windOnset, 0) << "the wind is not heard";
     const double startAt = double(menuprefix::kSamples) + kTwoFields;  // the audio of frame F + 1
     EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts: " << windOnset << " against " << startAt;
+    EXPECT_LE(double(windOnset), startAt + kTwoFields + kAudioFrame)
+        << "heard " << (windOnset - startAt) / (kTwoFields / 2) << " fields after it starts";
     const long tenth = kWavRate / 10;
     ASSERT_GT(long(left.size()), long(startAt) + kWavRate + tenth);
     const double windLevel = windowedLevel(left, long(startAt) + kWavRate, tenth, kWindHz);
     for (long at = 0; at + tenth <= long(startAt) - kAudioFrame; at += tenth / 2)
         EXPECT_LT(windowedLevel(left, at, tenth, kWindHz), windLevel / 20.0)
             << "the wind is heard before the mission, at sample " << at;
-    EXPECT_LE(double(windOnset), startAt + kTwoFields + kAudioFrame)
-        << "heard " << (windOnset - startAt) / (kTwoFields / 2) << " fields after it starts";
 
     // Every frame from the mission's start on shows the level.
     for (int f = kFirstMissionFrame; f <= kFrames; ++f) {
@@ -225,8 +225,8 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
 
     // The hero's line is heard once he has walked to the post: it starts a
     // walk after the rain (the script waits for him to arrive) and lasts
-    // its 1.5 seconds.
-    const long rainOnset = onsetOf(left, kRainHz, 20000.0);
+    // its 1.5 seconds (looked for in the mission's part of the output).
+    const long rainOnset = onsetOf(left, kRainHz, 20000.0, menuprefix::kSamples);
     ASSERT_GE(rainOnset, 0) << "the rain is not heard";
     const long lineOnset = onsetOf(left, kLineHz, 50000.0, rainOnset);
     ASSERT_GE(lineOnset, 0) << "the hero's line is not heard";
