@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/game_run.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 
 namespace {
@@ -39,8 +40,10 @@ TEST_F(BarrierEndToEnd, TheBarrierHoldsTheBeastAwayFromTheHeroButNotWhereItHolds
     // The same beast, the barrier holding crabs only.
     makeScratchDisc(dir + "/disc-open", "barrier_open");
     const GameRun open =
-        runHeadlessGame("--disc " + dir + "/disc-open --frames " + std::to_string(kFrames) + " --debug-output --input " +
-                            std::string(QUILLOR_SOURCE_DIR) + "/tests/objects/barrier_run.txt",
+        runHeadlessGame("--disc " + dir + "/disc-open " +
+                            menuprefix::runOptions(kFrames, std::string(QUILLOR_SOURCE_DIR) + "/tests/objects/barrier_run.txt",
+                                                   dir, "open") +
+                            " --debug-output",
                         dir + "/plain/stderr.txt");
     ASSERT_EQ(open.status, 0) << open.err;
     ASSERT_NE(open.err.find("GAME: starting mission 'barrier_open'\n"), std::string::npos) << open.err;
