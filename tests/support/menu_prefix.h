@@ -131,12 +131,13 @@ inline std::string runOptions(int missionFrames, const std::string& missionInput
     return framesOption(missionFrames) + " --input " + path;
 }
 
-// The left channel of a run's sound output (a WAV at 48 kHz) from the
-// mission's first frame of play on: the movies and the menus before it are
-// left out, so a tone looked for over the whole mission is not met in them.
-// Empty when the output cannot be read or ends before the mission.
-inline std::vector<s16> missionSound(const std::string& wav) {
-    std::vector<s16> all = readWavLeft(wav);
+// One channel (0 left, 1 right) of a run's sound output (a WAV at 48 kHz)
+// from the mission's first frame of play on, and the output's rate: the
+// movies and the menus before it are left out, so a tone looked for over the
+// whole mission is not met in them. Empty when the output cannot be read or
+// ends before the mission.
+inline std::vector<s16> missionSound(const std::string& wav, int channel = 0, u32* rate = nullptr) {
+    std::vector<s16> all = readWavChannel(wav, channel, rate);
     if (long(all.size()) <= kSamples) return {};
     return std::vector<s16>(all.begin() + kSamples, all.end());
 }

@@ -56,15 +56,6 @@ constexpr double kKeypadHz = 1300.0;
 constexpr double kSlideHz = 455.0;
 constexpr double kPowerHz = 1100.0;
 
-// One channel (0 left, 1 right) of a run's sound output from the mission's
-// first frame of play on, the movies and the menus before it left out, and
-// the output's rate; empty when it ends before the mission.
-std::vector<s16> missionChannel(const std::string& wav, int channel, u32* rate = nullptr) {
-    const std::vector<s16> all = readWavChannel(wav, channel, rate);
-    if (long(all.size()) <= menuprefix::kSamples) return {};
-    return std::vector<s16>(all.begin() + menuprefix::kSamples, all.end());
-}
-
 // The first window from `from` on where the tone is above level; -1 if none.
 long onsetOf(const std::vector<s16>& x, double hz, double level, long from = 0) {
     for (long at = from; at + kWindow <= long(x.size()); at += kWindow / 4)
@@ -135,7 +126,7 @@ TEST_F(MachinesEndToEnd, TheHeroOpensTheWayThroughDoorsKeypadsLeversAndATrigger)
     // keypad and then the sliding door it opens; the event keypad and then
     // the store door the levers open.
     u32 rate = 0;
-    const std::vector<s16> left = missionChannel(dir + "/a.wav", 0, &rate);
+    const std::vector<s16> left = menuprefix::missionSound(dir + "/a.wav", 0, &rate);
     EXPECT_EQ(rate, u32(kWavRate));
     const long gate = onsetOf(left, kGateOpenHz, 50000.0);
     ASSERT_GE(gate, 0) << "the gate is not heard";
@@ -192,7 +183,7 @@ TEST_F(MachinesEndToEnd, TheHeroCallsTheCarRidesItUpAndBackRidesTheFerryAndPasse
     expectFrames(kLiftSteps, std::size(kLiftSteps));
 
     u32 rate = 0;
-    const std::vector<s16> left = missionChannel(dir + "/a.wav", 0, &rate);
+    const std::vector<s16> left = menuprefix::missionSound(dir + "/a.wav", 0, &rate);
     // The keypad's call, at once the car's start and its loop.
     const long call = onsetOf(left, kKeypadHz, 50000.0);
     ASSERT_GE(call, 0) << "the keypad is not heard";
@@ -218,7 +209,7 @@ TEST_F(MachinesEndToEnd, TheHeroCallsTheCarRidesItUpAndBackRidesTheFerryAndPasse
     // ear (5 up, 4 back along z) then lies level in z with the car's
     // position, the corner east of him, so he hears the car straight to his
     // side: all of it in the right channel, none in the left.
-    const std::vector<s16> right = missionChannel(dir + "/a.wav", 1);
+    const std::vector<s16> right = menuprefix::missionSound(dir + "/a.wav", 1);
     const long early = kWavRate / 10;  // the press is known from the landings to a window or two
     for (double press : {secondPress - 2.0, secondPress, secondPress + 2.0}) {
         const long p = long(press * kWavRate);
