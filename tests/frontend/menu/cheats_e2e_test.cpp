@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <future>
 #include <sstream>
 #include <string>
@@ -22,8 +21,6 @@
 #include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,19 +38,9 @@ constexpr const char* kFirstWord = "WARM";
 constexpr const char* kSecondWord = "EMBER";
 constexpr int kFirstWordNumber = 119, kSecondWordNumber = 30;
 
-class CheatsEndToEnd : public testing::Test {
+class CheatsEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-cheats-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* d : {"/a", "/b"}) fs::create_directories(dir + d);
-        makeScratchDisc(dir + "/disc", "02_science_port");
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    void SetUp() override { makeScratch("cheats", "02_science_port"); }
     // cardtool's WHAT on a card folder, its output in *out: false when it fails.
     bool cardtool(const std::string& card, const std::string& what, std::string* out) const {
         const std::string file = dir + "/cardtool.txt";
