@@ -206,7 +206,9 @@ int loadGame(const char* name) {
     return 5;
 }
 
-void checkMemoryDevices() {
+void checkMemoryDevices() { checkMemoryDevices(kSavePayloadSize); }
+
+void checkMemoryDevices(int neededBytes) {
     freeBytes = -1;
     if (gStorageDeviceCount == 0) {
         memoryCardErrorCode = kStorageNoCard;
@@ -220,7 +222,7 @@ void checkMemoryDevices() {
         const int bytes = getStorageDeviceFreeBytes(id);
         if (bytes > freeBytes) freeBytes = bytes;
     }
-    if (freeBytes < kSavePayloadSize) memoryCardErrorCode = kStorageNoSpace;
+    if (freeBytes < neededBytes) memoryCardErrorCode = kStorageNoSpace;
 }
 
 const char* getAreaTitleForSave() {

@@ -53,6 +53,8 @@ void dumpMuMessage(const char* text);
 // Sets memoryCardErrorCode (-2 no card, a card's code, -3 below one save's
 // free space), suspectCardId and freeBytes.
 void checkMemoryDevices();
+// The same with the free space a card must have in place of one save's.
+void checkMemoryDevices(int neededBytes);
 // "AREA 1" to "AREA 10", the area the next unsolved level is in, or
 // "COMPLETE" when every saved score is above 100.
 const char* getAreaTitleForSave();

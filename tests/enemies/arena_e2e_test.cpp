@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kFrames = 1200;
-// The boss charging on the play plane with the hero firing at it.
-constexpr int kFightFrame = 600;
+// The boss charging its belly on the play plane with the hero firing at it.
+constexpr int kFightFrame = 650;
 // The boss dead on its back in its pool.
 constexpr int kDeadFrame = 1190;
 

@@ -2,10 +2,10 @@
 // whose world/01_airlock_port.msn is the beast boss's fight (data/missions/
 // 8_beastboss.txt), driven by recorded input (tests/enemies/beastboss_run.txt).
 // The hero blasts the boss with the Zeus: it flashes white and cries out;
-// it fires its volley at him, whose shots are seen in flight and heard (their
-// tones stand far above a tone no sample of the run has). The frames match
-// their references and two runs are the same, frame for frame and byte for
-// byte.
+// it fires its volley at him, whose shots are seen in flight and heard (in
+// the mission's part of the sound output their tones stand far above a tone
+// no sample of the run has). The frames match their references and two runs
+// are the same, frame for frame and byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kFrames = 500;
 // The boss's hurt flash under a blast; the volley's shots in flight.
-constexpr int kHurtFrame = 335;
+constexpr int kHurtFrame = 333;
 constexpr int kVolleyFrame = 345;
 // The volley's shots (data/sounds.txt, projectile-04 to -08).
 const std::vector<double> kShotHz = {900.0, 950.0, 1000.0, 1050.0, 1100.0};
@@ -46,7 +46,7 @@ TEST_F(BeastBossEndToEnd, BlastsHurtTheBossAndItsVolleyFliesAtTheHero) {
     EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kVolleyFrame)), "beastboss_volley.png", &why))
         << why;
 
-    const std::vector<s16> fight = readWavLeft(dir + "/a.wav");
+    const std::vector<s16> fight = menuprefix::missionSound(dir + "/a.wav");
     ASSERT_FALSE(fight.empty());
     const double shots = loudestTone(fight, kShotHz), none = loudestTone(fight, kNoSampleHz);
     EXPECT_GT(shots, 4.0 * none + 50.0) << "the volley is not heard: " << shots << " against " << none;

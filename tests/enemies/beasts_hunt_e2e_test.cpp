@@ -5,9 +5,9 @@
 // claws the hero: his hurt lines are heard, the HUD's health gauge flashes
 // and ends shorter. He takes the Zeus and blasts the beast in front, turns
 // and blasts the one behind: both die with their death cries and lie still.
-// The frames match their references, the cries are heard in the sound output
-// (and not in the same mission left alone), and two runs are the same, frame
-// for frame and byte for byte.
+// The frames match their references, the cries are heard in the mission's
+// part of the sound output (and not in the same mission left alone), and two
+// runs are the same, frame for frame and byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,7 +84,8 @@ TEST_F(BeastsHuntEndToEnd, ABeastClawsTheHeroAndHisBlastsKillBothWithTheirCries)
         EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", s.frame)), s.reference, &why)) << why;
     }
 
-    const std::vector<s16> hunt = readWavLeft(dir + "/a.wav"), alone = readWavLeft(dir + "/plain.wav");
+    const std::vector<s16> hunt = menuprefix::missionSound(dir + "/a.wav");
+    const std::vector<s16> alone = menuprefix::missionSound(dir + "/plain.wav");
     ASSERT_FALSE(hunt.empty());
     ASSERT_FALSE(alone.empty());
     const double cry = loudestTone(hunt, kDieHz), cryAlone = loudestTone(alone, kDieHz);

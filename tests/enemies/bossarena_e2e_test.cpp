@@ -31,7 +31,7 @@ TEST_F(BossArenaEndToEnd, TheThreeBossesFightTheHeroInTurnTheSameTwice) {
     ASSERT_EQ(r.a.status, 0);
 
     for (const auto& [frame, reference] : {std::pair{250, "bossarena_spider.png"},
-                                           std::pair{420, "bossarena_swarm.png"},
+                                           std::pair{364, "bossarena_swarm.png"},
                                            std::pair{720, "bossarena_piranha.png"}}) {
         SCOPED_TRACE(reference);
         std::vector<unsigned char> rgb;

@@ -83,7 +83,7 @@ TEST_P(CrabsEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
     EXPECT_EQ(a.err.find("No sound files found matching 'ene_cra"), std::string::npos);
     EXPECT_EQ(a.err.find("No sound files found matching 'boss_cra"), std::string::npos);
 
-    for (int f = 1; f <= run.frames; ++f) {
+    for (int f = 1 - menuprefix::kFrames; f <= run.frames; ++f) {
         const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
         ASSERT_FALSE(fa.empty()) << f;
         ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";

@@ -4,8 +4,9 @@
 // tests/enemies/parasites_run.txt) the parasites fly the air routes over the
 // walkway, shoot their needles at the hero under his bounce shield and fall
 // as rag dolls to his gun; in its arena (8_parasiteboss.txt,
-// parasiteboss_run.txt) the parasite boss volleys and spits, collapses under
-// the script's first blow, rises under its effect and dies at the second.
+// parasiteboss_run.txt) the parasite boss collapses under the script's
+// first blow, rises under its effect, volleys and spits at the hero and dies
+// at the second blow.
 // Each mission runs twice and shows and sounds the same, byte for byte.
 #include <gtest/gtest.h>
 

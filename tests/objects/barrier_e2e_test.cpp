@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/game_run.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 
 namespace {
@@ -39,13 +40,19 @@ TEST_F(BarrierEndToEnd, TheBarrierHoldsTheBeastAwayFromTheHeroButNotWhereItHolds
     // The same beast, the barrier holding crabs only.
     makeScratchDisc(dir + "/disc-open", "barrier_open");
     const GameRun open =
-        runHeadlessGame("--disc " + dir + "/disc-open --frames " + std::to_string(kFrames) + " --debug-output --input " +
-                            std::string(QUILLOR_SOURCE_DIR) + "/tests/objects/barrier_run.txt",
+        runHeadlessGame("--disc " + dir + "/disc-open " +
+                            menuprefix::runOptions(kFrames, std::string(QUILLOR_SOURCE_DIR) + "/tests/objects/barrier_run.txt",
+                                                   dir, "open") +
+                            " --debug-output",
                         dir + "/plain/stderr.txt");
     ASSERT_EQ(open.status, 0) << open.err;
-    ASSERT_NE(open.err.find("GAME: starting mission 'barrier_open'\n"), std::string::npos) << open.err;
-    EXPECT_NE(open.err.find("Starting initial fill 'ene_beast-attacksuccess"), std::string::npos) << "no blow";
-    EXPECT_NE(open.err.find("Starting initial fill 'hero-hurt"), std::string::npos) << "the hero was not hurt";
+    // The scratch disc's mission is started from the level list under the
+    // first area's file name; the log names it by its own root name. The
+    // blow and the hurt are looked for in the mission's part of the log.
+    const size_t started = open.err.find("GAME: starting mission 'barrier_open'\n");
+    ASSERT_NE(started, std::string::npos) << open.err;
+    EXPECT_NE(open.err.find("Starting initial fill 'ene_beast-attacksuccess", started), std::string::npos) << "no blow";
+    EXPECT_NE(open.err.find("Starting initial fill 'hero-hurt", started), std::string::npos) << "the hero was not hurt";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -42,7 +43,8 @@ TEST_F(Dressing2EndToEnd, TheHeroPartsTheCurtainAndShootsThroughItBurstingThePip
     EXPECT_NE(a.err.find("TEXTURE: Loading 'cloth.tif'"), std::string::npos);
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
 
-    const std::vector<s16> shot = readWavLeft(dir + "/a.wav"), alone = readWavLeft(dir + "/plain.wav");
+    const std::vector<s16> shot = menuprefix::missionSound(dir + "/a.wav"),
+                            alone = menuprefix::missionSound(dir + "/plain.wav");
     ASSERT_FALSE(shot.empty());
     ASSERT_FALSE(alone.empty());
     const double hissBefore = toneAtFrame(shot, kFrames, 40, kSteamHz, 0.5);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -21,8 +22,9 @@ namespace {
 constexpr int kFrames = 460;
 // The turret firing at the hero after the mine's blast.
 constexpr int kFiringFrame = 200;
-// The turret in pieces, its base standing, the laser turret's beams out.
-constexpr int kDestroyedFrame = 440;
+// The turret in pieces, its base standing, the laser turret's beams out
+// (they flicker: a frame that shows them both).
+constexpr int kDestroyedFrame = 438;
 // The samples (data/sounds.txt): the sentry's start 900 Hz and reload
 // 300 Hz, the mine's beeps 1800 and 2000 Hz, the drone's stun 330 Hz.
 const std::vector<double> kSentryHz = {900.0};
@@ -50,7 +52,7 @@ TEST_F(HazardsEndToEnd, TheMineLeapsTheTurretFiresAndBlowsApartAndTheDronesStrik
         matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kDestroyedFrame)), "hazards_destroyed.png", &why))
         << why;
 
-    const std::vector<s16> heard = readWavLeft(dir + "/a.wav");
+    const std::vector<s16> heard = menuprefix::missionSound(dir + "/a.wav");
     ASSERT_FALSE(heard.empty());
     EXPECT_GT(loudestTone(heard, kSentryHz), 50.0) << "the sentry's fire is not heard";
     EXPECT_GT(loudestTone(heard, kBeepHz), 50.0) << "the mine's beep is not heard";

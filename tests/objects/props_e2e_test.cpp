@@ -54,7 +54,7 @@ TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHear
 
     // Heard: the crate's and the barrel's wood, the pane's glass; neither
     // sounds while nothing is shot.
-    const std::vector<s16> shot = readWavLeft(dir + "/a.wav"), alone = readWavLeft(dir + "/plain.wav");
+    const std::vector<s16> shot = menuprefix::missionSound(dir + "/a.wav"), alone = menuprefix::missionSound(dir + "/plain.wav");
     ASSERT_FALSE(shot.empty());
     ASSERT_FALSE(alone.empty());
     const double wood = loudestTone(shot, kWoodHz), glass = loudestTone(shot, kGlassHz);

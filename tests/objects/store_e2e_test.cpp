@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -65,7 +66,8 @@ TEST_F(StoreEndToEnd, TheAlarmRingsCallsTheBeastsSparksAndBlowsUpAndALeverLights
             << s.reference << "\n" << why;
     }
 
-    const std::vector<s16> played = readWavLeft(dir + "/a.wav"), alone = readWavLeft(dir + "/plain.wav");
+    const std::vector<s16> played = menuprefix::missionSound(dir + "/a.wav"),
+                            alone = menuprefix::missionSound(dir + "/plain.wav");
     ASSERT_FALSE(played.empty());
     ASSERT_FALSE(alone.empty());
     const double whistle = loudestTone(played, kWhistleHz), whistleAlone = loudestTone(alone, kWhistleHz);

@@ -6,8 +6,9 @@
 // in mission time: a frame number as a run counts it when the front end
 // starts the first area at once and the mission plays as soon as it is
 // loaded (the legal notice, then the mission). A run on the way the game
-// really goes presents kFrames more frames first (today the loading screen's
-// picture and its five steps of ten frames), so each test's input goes
+// really goes presents kFrames more frames first (the opening movies, the
+// title and the menu pages on the way to the first area, then the loading
+// screen's picture and its five steps of ten frames), so each test's input goes
 // through writeInput, its --frames through framesOption and its dumped frames
 // through frameFile, and when the way to the mission changes only this file
 // does.
@@ -20,23 +21,33 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stream_fixture.h"
+
 namespace menuprefix {
 
 // The recorded input that leads from the start of the program to the
-// mission, in the run's own frames: none yet, the front end starts the first
-// area right after the legal notice.
+// mission, in the run's own frames: START on the title once the opening
+// movies have played, then A on "New Game", on "Yes", on "Next Mission" and
+// on "Start Mission". The presses are 30 frames apart, longer than the
+// slowest page change (a press made during a change is not taken).
 inline const std::vector<std::string>& inputLines() {
-    static const std::vector<std::string> lines = {};
+    static const std::vector<std::string> lines = {
+        "240-241 pad0 buttons=START", "270-271 pad0 buttons=A", "300-301 pad0 buttons=A",
+        "330-331 pad0 buttons=A",     "360-361 pad0 buttons=A",
+    };
     return lines;
 }
 
 // The frames presented before the mission's first frame of play beyond those
-// of mission time: the loading screen shows its picture (its own frames and
-// a tenth of a second) and then presents ten frames for each of the five
-// steps of a first load. It is the same for every mission a scratch disc
+// of mission time: 271 for the movies and the menu pages (the last press on
+// "Start Mission" comes at 360, where mission time has the loading screen
+// start at 95), then the loading screen's: it shows its picture (its own
+// frames and a tenth of a second) and presents ten frames for each of the
+// five steps of a first load. It is the same for every mission a scratch disc
 // starts: the picture is chosen by the mission file's name, which a scratch
 // disc keeps, and the first load always reports its five steps.
-constexpr int kFrames = 56;
+constexpr int kMenuFrames = 271, kLoadingFrames = 56;
+constexpr int kFrames = kMenuFrames + kLoadingFrames;
 
 // A presented frame lasts two fields (NTSC): the sound output holds about
 // this many samples a frame at 48 kHz.
@@ -44,12 +55,14 @@ constexpr double kSamplesPerFrame = 2.0 * 48000.0 * 1001.0 / 60000.0;
 
 // The samples of the sound output before the mission's first frame beyond
 // those of mission time, measured on the virtual clock (the same for every
-// mission a scratch disc starts): the output runs through the prefix's
-// frames, and the loading's disc reads add a third of a millisecond to their
-// kFrames two-field frames (16 samples over kFrames * kSamplesPerFrame).
+// mission a scratch disc starts): the loading screen's 56 two-field frames and
+// a third of a millisecond of its disc reads (89,705 samples), and the
+// movies' and menus' 271 frames (419,520 samples: the movies present their
+// own frames at their own pace, so these are not two fields each).
 // The mixer sets sounds going on its 5 ms grain (240 samples), so a sound's
 // first sample lies within that grain of where this puts it.
-constexpr long kSamples = 89705;
+constexpr long kMenuSamples = 419520, kLoadingSamples = 89705;
+constexpr long kSamples = kMenuSamples + kLoadingSamples;
 
 // A run's own frame number for a frame of mission time.
 constexpr int runFrame(int missionFrame) { return missionFrame + kFrames; }
@@ -116,6 +129,17 @@ inline std::string runOptions(int missionFrames, const std::string& missionInput
     const std::string path = scratch + "/" + tag + "-prefixed.txt";
     if (!writeInput(missionInput, path)) std::filesystem::remove(path);
     return framesOption(missionFrames) + " --input " + path;
+}
+
+// One channel (0 left, 1 right) of a run's sound output (a WAV at 48 kHz)
+// from the mission's first frame of play on, and the output's rate: the
+// movies and the menus before it are left out, so a tone looked for over the
+// whole mission is not met in them. Empty when the output cannot be read or
+// ends before the mission.
+inline std::vector<s16> missionSound(const std::string& wav, int channel = 0, u32* rate = nullptr) {
+    std::vector<s16> all = readWavChannel(wav, channel, rate);
+    if (long(all.size()) <= kSamples) return {};
+    return std::vector<s16>(all.begin() + kSamples, all.end());
 }
 
 }  // namespace menuprefix

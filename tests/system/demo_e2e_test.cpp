@@ -99,6 +99,23 @@ long onsetOf(const std::vector<s16>& x, double hz, double level, long from = 0) 
     return -1;
 }
 
+// The level of a frequency over `n` samples from `at`, seen through a Hann
+// window: a tone a few tens of hertz away (a note of the menu music, a
+// confirm sound's start and end) adds almost nothing to it, where the short
+// window of onsetOf lets a loud confirm tone seven times higher leak past
+// its threshold.
+double windowedLevel(const std::vector<s16>& x, long at, long n, double hz) {
+    const double w = 2.0 * 3.14159265358979 * hz / kWavRate, c = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (long i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * double(i) / double(n - 1));
+        const double s = x[size_t(at + i)] * hann + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) / double(n));
+}
+
 // A frame shows something when most of its quarter-size pixels are lit
 // and they are not all one colour.
 bool showsAPicture(const std::vector<unsigned char>& q) {
@@ -138,7 +155,7 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
     const GameRun b = second.get();
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
-    // The front end's stand-in starts the demo mission after the notice.
+    // The front end starts the demo mission after the notice and the menus.
     const size_t notice = a.err.find("start-up: displayLicenseMessage\n");
     const size_t mission = a.err.find("GAME: starting mission '01_airlock_port'\n");
     ASSERT_NE(mission, std::string::npos) << a.err;
@@ -175,12 +192,23 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
         kFrames - std::lround((double(left.size()) - double(menuprefix::kSamples)) / kTwoFields);
     EXPECT_GT(firstFrame, 0);
     EXPECT_LT(firstFrame, kFirstMissionFrame);
-    const long windOnset = onsetOf(left, kWindHz, 2000.0);
+    // The onset is looked for from F's audio on; before it, the movies', the
+    // menus' and the loading screen's sounds (the confirm tones at 1047 Hz
+    // among them) are no part of the mission, and the wind is not among them:
+    // in every tenth of a second of the output up to the audio of F + 1 the
+    // wind's tone stays under a twentieth of its level in the mission.
+    const long windOnset = onsetOf(left, kWindHz, 2000.0, menuprefix::kSamples);
     ASSERT_GE(windOnset, 0) << "the wind is not heard";
     const double startAt = double(menuprefix::kSamples) + kTwoFields;  // the audio of frame F + 1
-    EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts";
+    EXPECT_GE(double(windOnset), startAt - kAudioFrame) << "heard before it starts: " << windOnset << " against " << startAt;
     EXPECT_LE(double(windOnset), startAt + kTwoFields + kAudioFrame)
         << "heard " << (windOnset - startAt) / (kTwoFields / 2) << " fields after it starts";
+    const long tenth = kWavRate / 10;
+    ASSERT_GT(long(left.size()), long(startAt) + kWavRate + tenth);
+    const double windLevel = windowedLevel(left, long(startAt) + kWavRate, tenth, kWindHz);
+    for (long at = 0; at + tenth <= long(startAt) - kAudioFrame; at += tenth / 2)
+        EXPECT_LT(windowedLevel(left, at, tenth, kWindHz), windLevel / 20.0)
+            << "the wind is heard before the mission, at sample " << at;
 
     // Every frame from the mission's start on shows the level.
     for (int f = kFirstMissionFrame; f <= kFrames; ++f) {
@@ -197,8 +225,8 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
 
     // The hero's line is heard once he has walked to the post: it starts a
     // walk after the rain (the script waits for him to arrive) and lasts
-    // its 1.5 seconds.
-    const long rainOnset = onsetOf(left, kRainHz, 20000.0);
+    // its 1.5 seconds (looked for in the mission's part of the output).
+    const long rainOnset = onsetOf(left, kRainHz, 20000.0, menuprefix::kSamples);
     ASSERT_GE(rainOnset, 0) << "the rain is not heard";
     const long lineOnset = onsetOf(left, kLineHz, 50000.0, rainOnset);
     ASSERT_GE(lineOnset, 0) << "the hero's line is not heard";

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
@@ -125,7 +126,7 @@ TEST_F(MachinesEndToEnd, TheHeroOpensTheWayThroughDoorsKeypadsLeversAndATrigger)
     // keypad and then the sliding door it opens; the event keypad and then
     // the store door the levers open.
     u32 rate = 0;
-    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    const std::vector<s16> left = menuprefix::missionSound(dir + "/a.wav", 0, &rate);
     EXPECT_EQ(rate, u32(kWavRate));
     const long gate = onsetOf(left, kGateOpenHz, 50000.0);
     ASSERT_GE(gate, 0) << "the gate is not heard";
@@ -182,7 +183,7 @@ TEST_F(MachinesEndToEnd, TheHeroCallsTheCarRidesItUpAndBackRidesTheFerryAndPasse
     expectFrames(kLiftSteps, std::size(kLiftSteps));
 
     u32 rate = 0;
-    const std::vector<s16> left = readWavLeft(dir + "/a.wav", &rate);
+    const std::vector<s16> left = menuprefix::missionSound(dir + "/a.wav", 0, &rate);
     // The keypad's call, at once the car's start and its loop.
     const long call = onsetOf(left, kKeypadHz, 50000.0);
     ASSERT_GE(call, 0) << "the keypad is not heard";
@@ -208,7 +209,7 @@ TEST_F(MachinesEndToEnd, TheHeroCallsTheCarRidesItUpAndBackRidesTheFerryAndPasse
     // ear (5 up, 4 back along z) then lies level in z with the car's
     // position, the corner east of him, so he hears the car straight to his
     // side: all of it in the right channel, none in the left.
-    const std::vector<s16> right = readWavChannel(dir + "/a.wav", 1);
+    const std::vector<s16> right = menuprefix::missionSound(dir + "/a.wav", 1);
     const long early = kWavRate / 10;  // the press is known from the landings to a window or two
     for (double press : {secondPress - 2.0, secondPress, secondPress + 2.0}) {
         const long p = long(press * kWavRate);

@@ -352,7 +352,8 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     EXPECT_EQ(gSit->missionVersion, 10);
     EXPECT_STREQ(gSit->missionName, "01_airlock_port");
     EXPECT_STREQ(gSit->setName, "demo");
-    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "Obj_RedKey", "ObjExit", "flyby", "basin"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "Obj_RedKey", "ObjExit", "flyby", "basin", "hallDrape",
+                                               "storeWaterPipe", "storeSprinkler", "yardSign", "exit"}));
     // The way point the script walks the hero to, on the ground east of the
     // platform.
     CVorakActor* post = gSit->findActorByName("POST");
