@@ -8,6 +8,8 @@
 //            --checker AARRGGBB AARRGGBB CELL
 //            --gradient AARRGGBB AARRGGBB        (left to right)
 //            --rings AARRGGBB AARRGGBB           (soft round spot on a ground)
+//   --inner F: the rings keep the first colour out to F of the radius (0 to
+//   below 1) and fade to the second from there to the rim (a border fade).
 //   --frames N: N frames of the pattern side by side, left to right (a strip
 //   of animation frames); the rings' spot shrinks by a quarter frame by frame.
 //   --rows N: N rows of such frames, top to bottom (an atlas of N x frames
@@ -29,7 +31,7 @@ namespace {
 
 int usage() {
     fprintf(stderr,
-            "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] [--frames N] [--rows N] --size WxH\n"
+            "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] [--frames N] [--rows N] [--inner F] --size WxH\n"
             "       maketex OUT.tif --size WxH\n"
             "       (--solid C | --checker C1 C2 CELL | --gradient C1 C2 | --rings C1 C2)\n"
             "       colours as AARRGGBB hexadecimal\n");
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string outPath = argv[1];
     int code = -1, mips = 0, width = 0, height = 0, cell = 1, frames = 1, rows = 1;
+    double inner = 0.0;
     std::string pattern;
     uint32_t c1 = 0, c2 = 0;
     for (int i = 2; i < argc; ++i) {
@@ -102,6 +105,10 @@ int main(int argc, char** argv) {
         else if (a == "--mips" && need(1)) mips = atoi(argv[++i]);
         else if (a == "--frames" && need(1)) frames = atoi(argv[++i]);
         else if (a == "--rows" && need(1)) rows = atoi(argv[++i]);
+        else if (a == "--inner" && need(1)) {
+            inner = atof(argv[++i]);
+            if (!(inner >= 0.0 && inner < 1.0)) return usage();
+        }
         else if (a == "--size" && need(1)) {
             if (sscanf(argv[++i], "%dx%d", &width, &height) != 2) return usage();
         } else if (a == "--solid" && need(1)) {
@@ -137,6 +144,7 @@ int main(int argc, char** argv) {
             else if (pattern == "rings") {
                 double dx = (x + 0.5) / frameWidth - 0.5, dy = (y + 0.5) / frameHeight - 0.5;
                 double d = std::min(1.0, std::sqrt(dx * dx + dy * dy) * 2.0 * (1.0 + 0.25 * frame));
+                d = std::max(0.0, (d - inner) / (1.0 - inner));
                 c = mix(c1, c2, d);
             }
             img.argb[size_t(line) * width + column] = c;
