@@ -119,8 +119,8 @@ TEST_F(ExplosionTest, AHarmlessExplosionHurtsNobody) {
 
 TEST_F(ExplosionTest, OnlyTwoHundredAndFiftyActorsAreHurt) {
     // The level's own actors that the search around the blast meets (the
-    // dressing of the rooms it reaches) take their places among the 250 but
-    // are not hurt by it.
+    // corridor's steam vent, whose bounds span its sound's reach) take their
+    // places among the 250 but are not hurt by it.
     CVorakActor* near[kExplosionMaxActors];
     const int levelActors = gSet->findActorsInVicinity(kGarden, 10.0f, near, kExplosionMaxActors, nullptr);
     ASSERT_LT(levelActors, 10);
