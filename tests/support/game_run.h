@@ -54,6 +54,19 @@ inline GameRun runHeadlessGame(const std::string& args, const std::string& errFi
     return r;
 }
 
+// Two runs of build/quillor --headless ARGS side by side: the first (with
+// the debug output) dumps its frames into DIR/a and its sound into DIR/a.wav,
+// the second into DIR/b and DIR/b.wav; their standard errors are kept in
+// DIR/a-err.txt and DIR/b-err.txt. The folders DIR/a and DIR/b must exist.
+inline void runTwiceSideBySide(const std::string& args, const std::string& dir, GameRun* a, GameRun* b) {
+    std::future<GameRun> second = std::async(std::launch::async, [&] {
+        return runHeadlessGame(args + " --dump-frames " + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
+    });
+    *a = runHeadlessGame(args + " --debug-output --dump-frames " + dir + "/a --audio-out " + dir + "/a.wav",
+                         dir + "/a-err.txt");
+    *b = second.get();
+}
+
 // DIR/frame-NNNNN.png, as --dump-frames names it.
 inline std::string dumpedFrameName(const std::string& dir, int frame) {
     char name[32];

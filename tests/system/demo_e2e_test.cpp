@@ -275,14 +275,14 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
 
 constexpr int kRunFrames = 900;
 // Frames of the recorded run: the hero in the air over the ledge, the
-// trigger held from 400 to 619 (the machine gun overheats after five
+// trigger held from 400 to 614 (the machine gun overheats after five
 // seconds, about 150 frames, and fires again 12 frames later).
 constexpr int kJetFrame = 262;
 // "Jet Pack" held from 248 to 257.
 constexpr int kJetStartFrame = 248;
 constexpr int kJetEndFrame = 257;
 constexpr int kFireStartFrame = 400;
-constexpr int kFireEndFrame = 619;
+constexpr int kFireEndFrame = 614;
 // The stick runs west from 300 to 319 and east from 660: the hero's
 // footsteps are heard.
 constexpr int kRunWestFrame = 300;

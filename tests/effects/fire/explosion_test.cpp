@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/fire/blast.h"
 #include "effects/fire/fire.h"
 #include "tests/characters/hero_fixture.h"
 #include "tests/effects/fire/fire_fixture.h"
@@ -117,11 +118,18 @@ TEST_F(ExplosionTest, AHarmlessExplosionHurtsNobody) {
 }
 
 TEST_F(ExplosionTest, OnlyTwoHundredAndFiftyActorsAreHurt) {
+    // The level's own actors that the search around the blast meets (the
+    // corridor's steam vent, whose bounds span its sound's reach) take their
+    // places among the 250 but are not hurt by it.
+    CVorakActor* near[kExplosionMaxActors];
+    const int levelActors = gSet->findActorsInVicinity(kGarden, 10.0f, near, kExplosionMaxActors, nullptr);
+    ASSERT_LT(levelActors, 10);
     for (int i = 0; i < 251; ++i) target(kGarden + CVector(float(i % 10) * 0.5f - 2.0f, 0, float(i / 10) * 0.2f - 2.5f));
     blast(kGarden, 0);
     int hurt = 0;
     for (auto& t : owned) hurt += int(t->hits.size());
-    EXPECT_EQ(hurt, 250);
+    EXPECT_EQ(hurt, kExplosionMaxActors - levelActors);
+    EXPECT_EQ(kExplosionMaxActors, 250);
 }
 
 }  // namespace

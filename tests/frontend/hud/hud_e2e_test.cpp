@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 #include <string>
 
 #include "tests/support/game_run.h"
@@ -51,12 +50,8 @@ protected:
 TEST_F(HudEndToEnd, TheHudShowsAPickupTheBossBarUntilTheBossDiesAndTheCountDownInPlay) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/frontend/hud/hud_run.txt";
     const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(args + " --dump-frames " + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
-    });
-    const GameRun a = runHeadlessGame(args + " --debug-output --dump-frames " + dir + "/a --audio-out " + dir + "/a.wav",
-                                      dir + "/a-err.txt");
-    const GameRun b = second.get();
+    GameRun a, b;
+    runTwiceSideBySide(args, dir, &a, &b);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;

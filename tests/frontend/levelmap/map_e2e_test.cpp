@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -100,12 +99,8 @@ int linesStartingWith(const std::string& text, const std::string& prefix) {
 TEST_F(MapEndToEnd, TheLoadingBarTheMiniMapAfterAWalkAndTheMapPageInPlay) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/frontend/levelmap/map_walk_run.txt";
     const std::string args = disc() + menuprefix::runOptions(kFrames, input, dir);
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err.txt");
-    });
-    const GameRun a = runHeadlessGame(args + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a",
-                                      dir + "/a-err.txt");
-    const GameRun b = second.get();
+    GameRun a, b;
+    runTwiceSideBySide(args, dir, &a, &b);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;

@@ -353,6 +353,7 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     EXPECT_STREQ(gSit->missionName, "01_airlock_port");
     EXPECT_STREQ(gSit->setName, "demo");
     EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "Obj_RedKey", "ObjExit", "flyby", "basin", "hallDrape",
+                                               "hallTorchWest", "hallTorchEast", "corridorSteam",
                                                "storeWaterPipe", "storeSprinkler", "yardSign", "exit"}));
     // The way point the script walks the hero to, on the ground east of the
     // platform.
