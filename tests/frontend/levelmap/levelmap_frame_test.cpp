@@ -7,11 +7,9 @@
 // reference. The checks run in a fresh process, as the back end starts once
 // per process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +26,6 @@
 #include "runtime/base/frametime.h"
 #include "runtime/base/screen.h"
 #include "tests/support/fresh_process_suite.h"
-#include "tests/frontend/levelmap/map_disc.h"
 #include "tests/support/gx_frames.h"
 #include "world/scene/vorakset.h"
 
@@ -97,9 +94,7 @@ SSlot build(GxFrames* f) {
 
 [[noreturn]] void drawMapPage() {
     GxFrames f;
-    const std::string disc = "/tmp/levelmap-page-disc-" + std::to_string(getpid());
-    f.check(mapdisc::make(disc), "the scratch disc made", 1);
-    hostOptions().discDir = disc;
+    hostOptions().discDir = std::string(QUILLOR_BINARY_DIR) + "/disc";
     f.check(startGxFrames(&f, "levelmap-page", VI_NTSC), "GX back end started", 1);
     initFonts();
     f.check(gTitleFont != nullptr, "the title font loaded", gTitleFont != nullptr);
@@ -207,7 +202,6 @@ SSlot build(GxFrames* f) {
     gSet->actorList[0] = savedFirst;
     gSet->actorCount = savedCount;
     gHeroList[0] = nullptr;
-    std::filesystem::remove_all(disc);
     finishGxFrames(&f);
 }
 

@@ -1,7 +1,6 @@
 // End to end: build/quillor, headless, through the real front end into the
-// first area on a scratch copy of the demo disc (tests/frontend/levelmap/
-// map_disc.h), with recorded input (tests/frontend/levelmap/map_walk_run.txt,
-// in mission time). The loading screen shows its picture, "Loading..." and
+// first area on the built demo disc, with recorded input
+// (tests/frontend/levelmap/map_walk_run.txt, in mission time). The loading screen shows its picture, "Loading..." and
 // its five-step bar (at two steps and at five, against references, with the
 // "LOADBAR:" lines of the debug output); the HUD's mini-map in the upper
 // right follows the hero on a walk; the map button opens the map page in
@@ -18,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/frontend/levelmap/map_disc.h"
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 
@@ -47,10 +45,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         for (const char* d : {"/a", "/b"}) fs::create_directories(dir + d);
-        ASSERT_TRUE(mapdisc::make(dir + "/disc"));
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string disc() const { return "--disc " + dir + "/disc "; }
+    std::string disc() const { return "--disc " + std::string(QUILLOR_BINARY_DIR) + "/disc "; }
     std::vector<unsigned char> frame(const char* run, int f) const {
         return quarterOfFrame(menuprefix::frameFile(dir + run, f));
     }
