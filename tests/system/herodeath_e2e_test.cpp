@@ -48,12 +48,17 @@ double toneBetween(const std::vector<s16>& x, double from, double to, double hz)
     return toneAmplitude(x, at, n, hz);
 }
 
-// Pixels of a quarter-size frame that are plainly red (the hurt glow; the
-// terrace and the hero's suit have none).
+// Pixels of a quarter-size frame (160 x 120) that are plainly red (the hurt
+// glow; the terrace and the hero's suit have none), the HUD's upper right
+// corner left out: the mini-map's hero marker there is reddish.
 int redPixels(const std::vector<unsigned char>& q) {
+    constexpr size_t kWidth = 160, kCornerX = 110, kCornerY = 40;
     int n = 0;
-    for (size_t i = 0; i + 2 < q.size(); i += 3)
+    for (size_t i = 0; i + 2 < q.size(); i += 3) {
+        const size_t x = (i / 3) % kWidth, y = (i / 3) / kWidth;
+        if (x >= kCornerX && y <= kCornerY) continue;
         n += q[i] > 120 && q[i] > q[i + 1] + 60 && q[i] > q[i + 2] + 60;
+    }
     return n;
 }
 

@@ -5,7 +5,8 @@
 // (the pause holds effects and dialogue, not the music); START resumes and
 // the wind is heard again. The map button
 // opens the map page, whose opening sound (1320 Hz) is heard while the world
-// stands behind it, and the map button again closes it with its closing
+// stands behind it (the page stays still but for its map's picture, where
+// the hero's marker pulses), and the map button again closes it with its closing
 // sound (990 Hz), after which the world moves on. Two runs present the same
 // frames and sound, byte for byte.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +43,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string frame(const char* run, int f) const { return readWholeFile(menuprefix::frameFile(dir + run, f)); }
+    // A presented frame (640 x 480) with the map page's picture, where the
+    // hero's marker pulses, painted black; empty when it cannot be read.
+    std::vector<unsigned char> pageAroundTheMap(int f) const {
+        constexpr unsigned kLeft = 196, kRight = 484, kTop = 56, kBottom = 326;
+        std::vector<unsigned char> rgb;
+        unsigned w = 0, h = 0;
+        if (!readPngRgb(menuprefix::frameFile(dir + "/a", f), &rgb, &w, &h) || w != 640 || h != 480) return {};
+        for (unsigned y = kTop; y < kBottom; ++y)
+            std::fill(rgb.begin() + (y * w + kLeft) * 3, rgb.begin() + (y * w + kRight) * 3, 0);
+        return rgb;
+    }
 };
 
 TEST_F(PauseEndToEnd, StartPausesAndResumesAndTheMapButtonOpensAndClosesTheMap) {
@@ -80,9 +93,9 @@ TEST_F(PauseEndToEnd, StartPausesAndResumesAndTheMapButtonOpensAndClosesTheMap) 
     EXPECT_GT(tone(kMapCloseFrame + 3, kMapCloseHz, 0.3), 1000.0);
     // Closing does not open it again.
     EXPECT_LT(tone(kMapCloseFrame + 3, kMapOpenHz, 0.3), 0.2 * opening);
-    const std::string standing = frame("/a", kMapOpenFrame + 20);
+    const std::vector<unsigned char> standing = pageAroundTheMap(kMapOpenFrame + 20);
     ASSERT_FALSE(standing.empty());
-    EXPECT_TRUE(frame("/a", kMapCloseFrame - 20) == standing);
+    EXPECT_TRUE(pageAroundTheMap(kMapCloseFrame - 20) == standing);
     EXPECT_FALSE(frame("/a", kMapCloseFrame + 60) == frame("/a", kMapCloseFrame + 120));
 
     EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
