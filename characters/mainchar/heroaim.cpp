@@ -1,6 +1,7 @@
 // The hero's aim within the play plane, its aim points, its alliance test
 // and the reticle.
 #include <cmath>
+#include <initializer_list>
 
 #include "characters/mainchar/mainchar.h"
 #include "characters/weapon/gun.h"
@@ -27,10 +28,15 @@ constexpr float kAimSweepRadius = 4.0f;
 textureStruct reticleMainTex = {0, 0, "reticule_main.tif", 0};
 textureStruct reticleInnerTex = {0, 0, "reticule_inner.tif", 0};
 textureStruct reticleOuterTex = {0, 0, "reticule_outer.tif", 0};
+textureStruct reticuleTex = {0, 0, "reticule.tif", 0};  // cached, never drawn
 
 float sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
+
+void CMainCharacter::cacheReticleTextures() {
+    for (textureStruct* t : {&reticuleTex, &reticleInnerTex, &reticleOuterTex, &reticleMainTex}) CMini3D::texture(t, 0);
+}
 
 void CMainCharacter::aimWeapon() {
     if (softBodyState > 0 || !model.model) return;

@@ -12,6 +12,7 @@
 #include "effects/particles/particles.h"
 #include "game/loop/game.h"
 #include "platform/os/clib.h"
+#include "render/facade/mini3d.h"
 #include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
@@ -260,12 +261,14 @@ bool CMainCharacter::setup(char* errorText, CStrList& cacheList) {
 
     setupCigar();
 
+    cacheReticleTextures();
     speedTimer = absorbTimer = bounceTimer = bounceAngle = 0.0f;
     for (uint32_t& fx : bounceFx) fx = 0;
     cacheEffect("bouncehit.fx", nullptr);
     cacheEffect(kBounceFxFilename, nullptr);
     frameDelta = CVector(0, 0, 0);
     rightArmWeight = spineWeight = 1.0f;
+    for (textureStruct& t : smokeRingTex) CMini3D::texture(&t, 0);
 
     for (int i = 1; i <= 4; ++i) {
         char sample[32];

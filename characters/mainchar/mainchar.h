@@ -229,6 +229,8 @@ public:
     void aimWeapon();
     // Draws the reticle; false when nothing was drawn.
     bool renderReticle();
+    // Caches the reticle's four textures (the set-up's); cannot fail.
+    static void cacheReticleTextures();
 
     // --- guns and powerups (heroweapons.cpp) ------------------------------------------------
     bool setupGuns(char* errorText, CStrList& cacheList);

@@ -3,6 +3,7 @@
 #include "frontend/menu/vorakmenu.h"
 
 #include "frontend/credits/credits.h"
+#include "frontend/levelmap/levelmap.h"
 #include "frontend/menu/levellist.h"
 #include "frontend/menu/menugame.h"
 #include "frontend/menu/menumodel.h"
@@ -153,6 +154,7 @@ SFrontEndCalls defaultFrontEndCalls() {
     };
     c.cacheSharedTextures = [] {
         gOverlay->cacheTextures();
+        gLevelMap->cacheTextures();  // with the HUD's
         cacheInGameMenuTextures();
     };
     c.startMenuMusic = [](const char* name) { gSound->startMenuMusic(name); };
