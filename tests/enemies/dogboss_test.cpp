@@ -108,6 +108,39 @@ TEST_F(DogBossTest, ItsDeathBringsInBothGuardiansUnhurtByTheirArrival) {
     }
 }
 
+// The hero's sonic blast reaches every actor within its sphere in turn: once
+// the boss it fells has brought its guardians in, the same blast must not
+// stagger them (a staggered beast dies three seconds later), while the next
+// blast does.
+TEST_F(DogBossTest, TheBlastThatFellsTheBossPassesOverTheGuardiansItBringsIn) {
+    CBeast* first = creature<CBeast>(at(-6));
+    CBeast* second = creature<CBeast>(at(-10));
+    gSit->enableActor(first, false);
+    gSit->enableActor(second, false);
+    CDogBoss* b = creature<CDogBoss>(at(14));
+    b->guardian1 = first;
+    b->guardian2 = second;
+    b->phase = kDogPhaseStanding;
+    b->hitPoints = 100.0f;
+    SDamageInfo blast = shot(kDamageSonic, 10000.0f);
+    blast.attackId = SDamageInfo::getNextAttackId();
+    SDamageInfo onBoss = blast;
+    b->getHurt(onBoss);
+    ASSERT_EQ(b->phase, kDogPhaseDead);
+    for (CBeast* g : {first, second}) {
+        SDamageInfo sweep = blast;
+        g->getHurt(sweep);
+        EXPECT_NE(g->motionState(), kBeastSonic) << "the felling blast staggered a guardian";
+        EXPECT_FLOAT_EQ(g->sonicTimer, 0.0f);
+        EXPECT_FLOAT_EQ(g->hitPoints, 150.0f);
+        SDamageInfo next = shot(kDamageSonic, 10000.0f);
+        next.attackId = SDamageInfo::getNextAttackId();
+        g->getHurt(next);
+        EXPECT_EQ(g->motionState(), kBeastSonic) << "a later blast staggers it";
+        EXPECT_FLOAT_EQ(g->sonicTimer, 3.0f);
+    }
+}
+
 TEST_F(DogBossTest, AfterTheHerosDeathAKillingHitLeavesFive) {
     CDogBoss* b = creature<CDogBoss>(at(14));
     b->phase = kDogPhaseBite;
