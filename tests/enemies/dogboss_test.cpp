@@ -43,6 +43,20 @@ protected:
         b->model.skipToMotion(motion, frame);
         b->model.setDesiredState(-1);
     }
+    // A boss in PHASE with HIT_POINTS whose guardians are two beasts placed
+    // disabled.
+    CDogBoss* bossWithGuardians(int phase, float hitPoints, CBeast** first, CBeast** second) {
+        *first = creature<CBeast>(at(-6));
+        *second = creature<CBeast>(at(-10));
+        gSit->enableActor(*first, false);
+        gSit->enableActor(*second, false);
+        CDogBoss* b = creature<CDogBoss>(at(14));
+        b->guardian1 = *first;
+        b->guardian2 = *second;
+        b->phase = phase;
+        b->hitPoints = hitPoints;
+        return b;
+    }
     static SDamageInfo shot(int type, float amount) {
         SDamageInfo d;
         d.damageType = type;
@@ -87,15 +101,8 @@ TEST_F(DogBossTest, TheHeavyWeaponsTakeFixedAmountsAndOthersTheirOwn) {
 }
 
 TEST_F(DogBossTest, ItsDeathBringsInBothGuardiansUnhurtByTheirArrival) {
-    CBeast* first = creature<CBeast>(at(-6));
-    CBeast* second = creature<CBeast>(at(-10));
-    gSit->enableActor(first, false);
-    gSit->enableActor(second, false);
-    CDogBoss* b = creature<CDogBoss>(at(14));
-    b->guardian1 = first;
-    b->guardian2 = second;
-    b->phase = kDogPhaseCharge;
-    b->hitPoints = 20.0f;
+    CBeast *first, *second;
+    CDogBoss* b = bossWithGuardians(kDogPhaseCharge, 20.0f, &first, &second);
     SDamageInfo d = shot(kDamageBullet, 30.0f);
     b->getHurt(d);
     EXPECT_EQ(b->phase, kDogPhaseDead);
@@ -113,15 +120,8 @@ TEST_F(DogBossTest, ItsDeathBringsInBothGuardiansUnhurtByTheirArrival) {
 // stagger them (a staggered beast dies three seconds later), while the next
 // blast does.
 TEST_F(DogBossTest, TheBlastThatFellsTheBossPassesOverTheGuardiansItBringsIn) {
-    CBeast* first = creature<CBeast>(at(-6));
-    CBeast* second = creature<CBeast>(at(-10));
-    gSit->enableActor(first, false);
-    gSit->enableActor(second, false);
-    CDogBoss* b = creature<CDogBoss>(at(14));
-    b->guardian1 = first;
-    b->guardian2 = second;
-    b->phase = kDogPhaseStanding;
-    b->hitPoints = 100.0f;
+    CBeast *first, *second;
+    CDogBoss* b = bossWithGuardians(kDogPhaseStanding, 100.0f, &first, &second);
     SDamageInfo blast = shot(kDamageSonic, 10000.0f);
     blast.attackId = SDamageInfo::getNextAttackId();
     SDamageInfo onBoss = blast;
