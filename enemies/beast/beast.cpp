@@ -209,34 +209,38 @@ void CBeast::processAI(int state, float dt) {
 }
 
 bool CBeast::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kBeastStand:
-        case kBeastWalk:
-        case kBeastFree:
-            turnRate = kPi * dt;
-            aiThinking = 0;
-            return true;
-        case kBeastLeap:
-        case kBeastClaw: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z < 2.0f) checkForDamage(state, 0);
-            else if (z >= 2.0f && z <= 3.0f) checkForDamage(state, 1);
-            return false;
+    static constexpr SThinkState kStates[] = {
+        {kBeastStand, EThink::Think, kPi},
+        {kBeastWalk, EThink::Think, kPi},
+        {kBeastFree, EThink::Think, kPi},
+        {kBeastLeap, EThink::Own},
+        {kBeastClaw, EThink::Own},
+        {kBeastRecover, EThink::Own},
+        {kBeastHurtWalking, EThink::Busy},
+        {kBeastHurt, EThink::Busy},
+        {kBeastSonic, EThink::Own},
+        {kBeastDyingA, EThink::Own},
+        {kBeastDyingB, EThink::Own},
+        {kBeastDyingC, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kBeastLeap:
+            case kBeastClaw: {
+                const float z = creatureZone(*this);
+                if (z >= 1.0f && z < 2.0f) checkForDamage(s, 0);
+                else if (z >= 2.0f && z <= 3.0f) checkForDamage(s, 1);
+                break;
+            }
+            case kBeastRecover:
+                if (model.model && model.getCurZone() >= 1.0f && holdPosActive) setState(kBeastStand);
+                break;
+            case kBeastSonic: handleSonicDamage(); break;
+            default:  // dying: the beast turns toward where it dies
+                deltaHeading = delta2Orient(dirMat.xformI2B(deathSpot - location.pos())).y;
+                break;
         }
-        case kBeastRecover:
-            if (model.model && model.getCurZone() >= 1.0f && holdPosActive) setState(kBeastStand);
-            return false;
-        case kBeastHurtWalking:
-        case kBeastHurt: return false;
-        case kBeastSonic: handleSonicDamage(); return false;
-        case kBeastDyingA:
-        case kBeastDyingB:
-        case kBeastDyingC:
-            deltaHeading = delta2Orient(dirMat.xformI2B(deathSpot - location.pos())).y;
-            return false;
-        default: aiThinking = 0; return true;
-    }
+    });
 }
 
 bool CBeast::checkForDamage(int state, int which) {

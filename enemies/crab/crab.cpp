@@ -136,37 +136,30 @@ void CCrab::handleRegularSim(float dt, int state) {
 }
 
 void CCrab::processAI(int state, float dt) {
-    aiThinking = 1;
-    bool runs = false;
-    switch (state) {
-        case kCrabStand:
-            turnRate = kPi * 0.5f * dt;
-            runs = true;
-            break;
-        case kCrabBite:
-        case kCrabLeapBite:
-        case kCrabCloseBite: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            break;
+    static constexpr SThinkState kStates[] = {
+        {kCrabStand, EThink::Think, kPi * 0.5f},
+        {kCrabBite, EThink::Own},
+        {kCrabLeapBite, EThink::Own},
+        {kCrabCloseBite, EThink::Own},
+        {kCrabSonic, EThink::Own},
+        {kCrabHurt, EThink::Busy},
+        {kCrabDyingA, EThink::Busy},
+        {kCrabDyingB, EThink::Busy},
+        {kCrabDyingC, EThink::Busy},
+    };
+    const bool thinks = creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        if (s != kCrabSonic) {  // the bites
+            const float z = creatureZone(*this);
+            if (z >= 1.0f && z <= 2.0f) checkForDamage(s, 0);
+        } else if (sonicTimer <= 0.0f) {
+            hitPoints = 0.0f;
+            startDying(kDamageSonic);
         }
-        case kCrabSonic:
-            if (sonicTimer <= 0.0f) {
-                hitPoints = 0.0f;
-                startDying(kDamageSonic);
-            }
-            break;
-        case kCrabHurt:
-        case kCrabDyingA:
-        case kCrabDyingB:
-        case kCrabDyingC: break;
-        default: runs = true; break;
-    }
-    if (!runs) {
+    });
+    if (!thinks) {
         if (!holdPosActive) processControls(state, dt);
         return;
     }
-    aiThinking = 0;
     getDesiredGoal(dt);
     getDesiredDestination(dt);
     buildAIControls(dt);

@@ -187,33 +187,34 @@ void CCrawler::processAI(int state, float dt) {
 }
 
 bool CCrawler::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kCrawlerStand:
-            turnRate = kPi * 0.5f * dt;
-            aiThinking = 0;
-            return true;
-        case kCrawlerWalk: aiThinking = 0; return true;
-        case kCrawlerSwipeA:
-        case kCrawlerSwipeB:
-        case kCrawlerHeadStrike: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
+    static constexpr SThinkState kStates[] = {
+        {kCrawlerStand, EThink::Think, kPi * 0.5f},
+        {kCrawlerSwipeA, EThink::Own},
+        {kCrawlerSwipeB, EThink::Own},
+        {kCrawlerHeadStrike, EThink::Own},
+        {kCrawlerBreath, EThink::Own},
+        {kCrawlerHurtWalking, EThink::Busy},
+        {kCrawlerHurt, EThink::Busy},
+        {kCrawlerDyingA, EThink::Busy},
+        {kCrawlerDyingB, EThink::Busy},
+        {kCrawlerDyingC, EThink::Busy},
+        {kCrawlerSonic, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kCrawlerBreath: handleFireAttack(s); break;
+            case kCrawlerSonic: handleSonicDamage(); break;
+            default: {  // the swipes and the head strike
+                const float z = creatureZone(*this);
+                if (z >= 1.0f && z <= 2.0f) checkForDamage(s, 0);
+                break;
+            }
         }
-        case kCrawlerBreath: handleFireAttack(state); return false;
-        case kCrawlerHurtWalking:
-        case kCrawlerHurt:
-        case kCrawlerDyingA:
-        case kCrawlerDyingB:
-        case kCrawlerDyingC: return false;
-        case kCrawlerSonic: handleSonicDamage(); return false;
-        default: aiThinking = 0; return true;
-    }
+    });
 }
 
 void CCrawler::handleFireAttack(int state) {
-    const float z = model.model ? model.getCurZone() : 0.0f;
+    const float z = creatureZone(*this);
     if (z >= 1.0f && z <= 2.0f) createSpecialEffects();
     if (z >= 1.0f && z <= 3.0f && breathDamageDelay <= 0.0f) checkForDamage(state, 0);
 }

@@ -189,46 +189,46 @@ void CDog::processAI(int state, float dt) {
 }
 
 bool CDog::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kDogStand: turnRate = kPi * dt; break;
-        case kDogRun:
-        case kDogDeadA:
-        case kDogDeadB:
-        case kDogDeadC: break;
-        case kDogSpit:
-        case kDogFlinch:
-        case kDogDyingA:
-        case kDogDyingB:
-        case kDogDyingC: return false;
-        case kDogBite:
-        case kDogBiteB: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z > 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
-        }
-        case kDogLeap: {
-            float k = std::fabs(controls.move) > std::fabs(controls.strafe) ? std::fabs(controls.move)
-                                                                            : std::fabs(controls.strafe);
-            if (k > 1.0f) k = 1.0f;
-            const float speed = kSlowSpeed * (1.0f - k) + kFastSpeed * k;
-            const float step = frameSeconds;
-            moveDelta += unit(CVector(controls.strafe, 0.0f, controls.move)) * (speed * step);
-            evadeTarget.y -= kGameGravity * step;
-            moveDelta += evadeTarget * step;
-            checkForDamage(state, 0);
-            return false;
-        }
-        case kDogSonic:
-            if (sonicTimer <= 0.0f) {
-                hitPoints = 0.0f;
-                startDying(kDamageSonic);
+    // Running, lying dead and any later state think.
+    static constexpr SThinkState kStates[] = {
+        {kDogStand, EThink::Think, kPi},
+        {kDogSpit, EThink::Busy},
+        {kDogFlinch, EThink::Busy},
+        {kDogDyingA, EThink::Busy},
+        {kDogDyingB, EThink::Busy},
+        {kDogDyingC, EThink::Busy},
+        {kDogBite, EThink::Own},
+        {kDogBiteB, EThink::Own},
+        {kDogLeap, EThink::Own},
+        {kDogSonic, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kDogLeap: {
+                float k = std::fabs(controls.move) > std::fabs(controls.strafe) ? std::fabs(controls.move)
+                                                                                : std::fabs(controls.strafe);
+                if (k > 1.0f) k = 1.0f;
+                const float speed = kSlowSpeed * (1.0f - k) + kFastSpeed * k;
+                const float step = frameSeconds;
+                moveDelta += unit(CVector(controls.strafe, 0.0f, controls.move)) * (speed * step);
+                evadeTarget.y -= kGameGravity * step;
+                moveDelta += evadeTarget * step;
+                checkForDamage(s, 0);
+                break;
             }
-            return false;
-        default: break;
-    }
-    aiThinking = 0;
-    return true;
+            case kDogSonic:
+                if (sonicTimer <= 0.0f) {
+                    hitPoints = 0.0f;
+                    startDying(kDamageSonic);
+                }
+                break;
+            default: {  // the bites
+                const float z = creatureZone(*this);
+                if (z > 1.0f && z <= 2.0f) checkForDamage(s, 0);
+                break;
+            }
+        }
+    });
 }
 
 // --- goals and destinations ------------------------------------------------------------

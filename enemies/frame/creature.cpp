@@ -184,6 +184,8 @@ bool creatureChaseOrAttackGoal(CCharacter& c) {
     return false;
 }
 
+float creatureZone(const CCharacter& c) { return c.model.model ? c.model.getCurZone() : 0.0f; }
+
 int creatureDeathDue(CCharacter& c, int state, int firstDying, int lastDead, float burningDeath) {
     const bool burnedOut = c.burnTime >= burningDeath;
     if (burnedOut) c.hitPoints = 0.0f;

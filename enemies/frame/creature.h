@@ -8,6 +8,8 @@
 // presses one (state 1, time 0) and the class's control step reads and
 // clears them in its own order.
 #pragma once
+#include <span>
+
 #include "characters/character/character.h"
 
 class CMaterial;
@@ -139,6 +141,42 @@ bool creatureChaseOrAttackGoal(CCharacter& c);
 // to die, of the fire when burnt (which leaves no blood pool), else plainly.
 // The damage type it dies of, or -1 when no death is due.
 int creatureDeathDue(CCharacter& c, int state, int firstDying, int lastDead, float burningDeath);
+
+// --- when the AI may think ------------------------------------------------------------
+
+// How a creature's AI stands in one of its motion states.
+enum class EThink : unsigned char {
+    Think,  // the AI runs this frame
+    Busy,   // the state plays out and the AI waits
+    Own,    // the species' own step of the state runs and the AI waits
+};
+// A row of a species' table: a motion state, its rule and, for a thinking
+// state, the turn rate it sets in radians a second (0 leaves the turn rate).
+struct SThinkState {
+    int state;
+    EThink rule;
+    float turnPerSecond = 0.0f;
+};
+// The rule of every creature's shouldProcessAI: aiThinking is 1 while a
+// state plays out and 0 while the AI runs. A state in the table takes its
+// row's rule (an Own row runs ownStep(state) first, with aiThinking 1); a
+// state not in it thinks. True when the AI runs this frame.
+template <class Own>
+bool creatureMayThink(CCharacter& c, int state, float dt, std::span<const SThinkState> table, Own ownStep) {
+    c.aiThinking = 1;
+    for (const SThinkState& row : table) {
+        if (row.state != state) continue;
+        if (row.rule == EThink::Own) ownStep(state);
+        if (row.rule != EThink::Think) return false;
+        if (row.turnPerSecond != 0.0f) c.turnRate = row.turnPerSecond * dt;
+        break;
+    }
+    c.aiThinking = 0;
+    return true;
+}
+// The zone of the creature's current motion (zone index plus the fraction
+// through it); 0 without a model.
+float creatureZone(const CCharacter& c);
 
 // --- attacks -------------------------------------------------------------------------------
 

@@ -269,19 +269,22 @@ void CParasite::applyAirMovement(float dt) {
 
 // --- the AI --------------------------------------------------------------------------------
 
-bool CParasite::shouldProcessAI(int state, float) {
-    const float z = model.model ? model.getCurZone() : 0.0f;
-    aiThinking = 1;
-    switch (state) {
-        case kParasiteNeedle:
-        case kParasiteHurt: return false;
-        case kParasiteTailStab:
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(kParasiteTailStab, 0);
-            else if (z > 2.0f) evadePending = 1;
-            return false;
-        case kParasiteSonic: handleSonicDamage(); return false;
-        default: aiThinking = 0; return true;
-    }
+bool CParasite::shouldProcessAI(int state, float dt) {
+    static constexpr SThinkState kStates[] = {
+        {kParasiteNeedle, EThink::Busy},
+        {kParasiteHurt, EThink::Busy},
+        {kParasiteTailStab, EThink::Own},
+        {kParasiteSonic, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        if (s == kParasiteSonic) {
+            handleSonicDamage();
+            return;
+        }
+        const float z = creatureZone(*this);
+        if (z >= 1.0f && z <= 2.0f) checkForDamage(kParasiteTailStab, 0);
+        else if (z > 2.0f) evadePending = 1;
+    });
 }
 
 void CParasite::processAI(int state, float dt) {
