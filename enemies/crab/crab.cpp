@@ -39,9 +39,6 @@ constexpr int kCrabFlinchTimer = 4;
 // A post is reached within 2 across and 3 up or down.
 constexpr float kPostAcross = 2.0f, kPostUp = 3.0f;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-const CVector kUnset(kUnsetPosition, kUnsetPosition, kUnsetPosition);
-
 }  // namespace
 
 CCrab::CCrab() {
@@ -194,7 +191,7 @@ void CCrab::getDesiredGoal(float dt) {
             if (ourPost && !postModeFlag) {
                 goal = atDest(ourPost->location.pos(), kPostAcross, kPostUp) ? kGoalRelaxed : kGoalReturnToPost;
             } else if (getPatrolStatus() && aiTimers[kStandAmbientTimer] < 1.0f) {
-                desiredDestination = kUnset;
+                desiredDestination = creatureUnset();
                 goal = kGoalPatrol;
             }
             break;
@@ -227,10 +224,10 @@ void CCrab::getDesiredDestination(float) {
         case kGoalRelaxed: desiredDestination = own; break;
         case kGoalReturnToPost: desiredDestination = ourPost ? ourPost->location.pos() : own; break;
         case kGoalPatrol:
-            if (isUnset(previous) || atDest(previous, calculateAtDestDist(), 3.0f)) {
+            if (creatureIsUnset(previous) || atDest(previous, calculateAtDestDist(), 3.0f)) {
                 CVector next;
                 getNextPatrolPointPosition(next);
-                desiredDestination = isUnset(next) ? own : next;
+                desiredDestination = creatureIsUnset(next) ? own : next;
             }
             break;
         case kGoalChase:
@@ -248,13 +245,13 @@ void CCrab::getDesiredDestination(float) {
             break;
         case kGoalEvading:
             // Arrived and rested, the crab relaxes where it stands; the destination stays.
-            if (isUnset(previous) ||
+            if (creatureIsUnset(previous) ||
                 (aiTimers[kEvadeTimer] <= 0.0f && atDest(previous, calculateAtDestDist(), height)))
                 goal = kGoalRelaxed;
             break;
         case kGoalFallBack:
             say(kVoiceAmbient);
-            if (isUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
+            if (creatureIsUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
             goal = kGoalEvading;
             break;
         default: break;
@@ -291,7 +288,7 @@ void CCrab::buildAIControls(float) {
     if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
     pathQuery.dest = desiredDestination;
     bool moving = true;
-    if (isUnset(desiredDestination)) {
+    if (creatureIsUnset(desiredDestination)) {
         moving = false;
     } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
         if (pathFind(goal == kGoalFallBack || goal == kGoalEvading, 0.1f) == -1) moving = false;
@@ -408,15 +405,7 @@ int CCrab::getDeadState() {
 
 int CCrab::getAlliance(CCharacter* other) { return creatureAlliance(other); }
 
-void CCrab::say(int voice) {
-    char sound[64];
-    if (voice == 5 || voice == 22) {
-        snprintf(sound, sizeof sound, "ene_crab-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 2) : iRand(3, 4));
-        creatureAttackCry(*this, sound);
-        return;
-    }
-    saySomething(voice, "ene_crab");
-}
+void CCrab::say(int voice) { creatureSay(*this, voice, "ene_crab", 2, 4); }
 
 void CCrab::getFootstepWavName(char* out) { snprintf(out, 32, "%s", "FOOTSTEP-CLAW-MED"); }
 

@@ -49,8 +49,6 @@ constexpr int kSpitHit = 99;
 constexpr int kFlinchTimer = 4;
 const char* const kSpitFxFilename = "dogBullet.fx";
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-
 CVector unit(const CVector& v) {
     const float length = v.length();
     return length > 0.0f ? v * (1.0f / length) : CVector(0, 0, 0);
@@ -281,13 +279,13 @@ void CDog::getDesiredDestination(float) {
             break;
         case kGoalFallBack:
             say(kVoiceAmbient);
-            if (isUnset(previous)) {
+            if (creatureIsUnset(previous)) {
                 if (!tryToEvade() && !onFire) aiTimers[kEvadeTimer] *= 0.5f;
                 goal = kGoalEvading;
             }
             break;
         case kGoalEvading:
-            if (isUnset(previous) ||
+            if (creatureIsUnset(previous) ||
                 (aiTimers[kEvadeTimer] <= 0.0f && atDest(previous, calculateAtDestDist(), height)))
                 goal = kGoalRelaxed;
             break;
@@ -322,7 +320,7 @@ void CDog::buildAIControls(float) {
     if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
     pathQuery.dest = desiredDestination;
     bool failed = false;
-    if (isUnset(desiredDestination)) {
+    if (creatureIsUnset(desiredDestination)) {
         failed = true;
     } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
         if (pathFind(goal == kGoalFallBack || goal == kGoalEvading, 0.1f) == -1) failed = true;

@@ -63,6 +63,13 @@ void creatureControlOwner(CCharacter& c, float dt, int standState, Controls cont
 // when it turns (a turn input beyond 0.1 either way).
 bool creatureWalk(CCharacter& c, float slow, float fast, float dt);
 
+// --- the unset position ------------------------------------------------------------------
+
+// True when the point is the unset marker (x at kUnsetPosition or beyond).
+bool creatureIsUnset(const CVector& point);
+// The unset marker, kUnsetPosition on every axis.
+CVector creatureUnset();
+
 // --- construction, set-up, spawn ----------------------------------------------------------
 
 // The class values every creature's constructor sets: its hit points, model,
@@ -197,6 +204,11 @@ bool creatureHitSphere(CCharacter& c, const CVector& centre, float radius, SDama
 // Starts an attack cry of the creature in its attack voice handle: a cry
 // still playing there is cut first.
 void creatureAttackCry(CCharacter& c, const char* sound);
+// A species' voice: its attack cries, voice 5 "SPEAKER-attacksuccess-a-0N.wav"
+// with N drawn in 1 .. split and voice 22 with N in split + 1 .. last, in its
+// attack voice handle (creatureAttackCry); any other voice the character's
+// own line of SPEAKER (saySomething).
+void creatureSay(CCharacter& c, int voice, const char* speaker, int split, int last);
 // True while the sound of a handle plays (0 never does).
 bool creatureSfxPlays(int handle);
 // A boss's attack cry, without a position, in the other of its two cry

@@ -40,9 +40,6 @@ constexpr float kParasiteHitPoints = 20.0f;
 constexpr float kBurningDeath = 1.5f;
 constexpr int kNeedleTest = 99;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-const CVector kUnset(kUnsetPosition, kUnsetPosition, kUnsetPosition);
-
 bool finite(float v) { return v >= -FLT_MAX && v <= FLT_MAX; }
 bool finite(const CVector& p) { return finite(p.x) && finite(p.y) && finite(p.z); }
 
@@ -310,7 +307,7 @@ void CParasite::processAI(int state, float dt) {
             }
             break;
         case kGoalEvading:
-            if (isUnset(desiredDestination) && !tryToEvade()) desiredDestination = own;
+            if (creatureIsUnset(desiredDestination) && !tryToEvade()) desiredDestination = own;
             break;
         default: break;
     }
@@ -336,7 +333,7 @@ void CParasite::processAI(int state, float dt) {
     if (goal == kGoalAttack && aiVictimInfo.victim && aiVictimInfo.victimStatus == 1) tryToAttack();
     pathQuery.dest = desiredDestination;
     bool moving = true;
-    if (isUnset(desiredDestination)) {
+    if (creatureIsUnset(desiredDestination)) {
         moving = false;
     } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
         if (pathFind(true, 0.1f) == -1) {
@@ -380,7 +377,7 @@ void CParasite::getDesiredGoal(float dt) {
             } else {
                 if (evadePending) {
                     goal = kGoalEvading;
-                    desiredDestination = kUnset;
+                    desiredDestination = creatureUnset();
                 } else {
                     goal = kGoalAttack;
                 }

@@ -32,8 +32,6 @@ constexpr float kSonicSeconds = 3.0f;
 constexpr float kBurningDeath = 3.5f;
 constexpr float kBiteRadius = 3.0f;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-
 }  // namespace
 
 CPiranha::CPiranha() {
@@ -154,7 +152,7 @@ void CPiranha::processAI(int state, float dt) {
             break;
         case kGoalEvading:
             if (bumpedFlag) desiredDestination = lastDestination;
-            else if (isUnset(previous) && !tryToEvade()) desiredDestination = own;
+            else if (creatureIsUnset(previous) && !tryToEvade()) desiredDestination = own;
             break;
         default: break;
     }
@@ -175,7 +173,7 @@ void CPiranha::processAI(int state, float dt) {
         if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
         pathQuery.dest = desiredDestination;
         bool moving = true;
-        if (isUnset(desiredDestination)) {
+        if (creatureIsUnset(desiredDestination)) {
             moving = false;
         } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
             if (pathFind(goal == kGoalEvading, 0.1f) == -1) moving = false;

@@ -285,15 +285,7 @@ int CSpider::getDeadState() {
 
 int CSpider::getAlliance(CCharacter* other) { return creatureAlliance(other); }
 
-void CSpider::say(int voice) {
-    if (voice == 5 || voice == 22) {
-        char sound[64];
-        snprintf(sound, sizeof sound, "ene_spiderdog-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 2) : iRand(3, 4));
-        creatureAttackCry(*this, sound);
-        return;
-    }
-    saySomething(voice, "ene_spiderdog");
-}
+void CSpider::say(int voice) { creatureSay(*this, voice, "ene_spiderdog", 2, 4); }
 
 void CSpider::getFootstepWavName(char* out) { snprintf(out, 32, "%s", "FOOTSTEP-CLAW-MED"); }
 
