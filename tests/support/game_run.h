@@ -202,6 +202,19 @@ protected:
         EXPECT_EQ(r.a.err.find("GTFO"), std::string::npos) << r.a.err;
         return r;
     }
+    // One run of the mission for FRAMES frames of mission time on its own,
+    // with its recorded INPUT (a file of tests/, in mission time): its frames
+    // in NAME/, its sound in NAME.wav and its standard error in
+    // NAME-stderr.txt, OPTIONS added to its command line.
+    GameRun runNamed(const std::string& name, const std::string& input, int frames,
+                     const std::string& options = "") const {
+        return runHeadlessGame("--disc " + dir + "/disc " +
+                                   menuprefix::runOptions(frames, std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input,
+                                                          dir, name) +
+                                   " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name + ".wav" +
+                                   (options.empty() ? "" : " " + options),
+                               dir + "/" + name + "-stderr.txt");
+    }
     // Frame FRAME of mission time of run a (a/) matches REFERENCE, at
     // quarter size (tests/support/png_frame.h).
     void expectFrameMatches(int frame, const char* reference) const {
