@@ -30,6 +30,8 @@ constexpr int kVolleyFrame = 336;
 constexpr int kCeilingFrame = 369;
 constexpr int kHurtFrame = 472;
 constexpr int kDeadFrame = 710;
+// The boss standing, a moment before that swipe.
+constexpr int kStandingFrame = 266;
 // The death cry (data/sounds.txt, boss_beast-die-a-01, 1.2 s) starts with the
 // death, at about frame 671; a second before it the boss is still fighting.
 constexpr int kDeathCryFrame = 675, kBeforeDeathFrame = 620;
@@ -38,6 +40,22 @@ constexpr double kDieHz = 60.0;
 const std::vector<double> kShotHz = {900.0, 950.0, 1000.0, 1050.0, 1100.0};
 // A tone between the run's samples.
 const std::vector<double> kNoSampleHz = {1700.0};
+
+// The pixels of the tail's strip (its pale, yellowish grey over the dark
+// ground and the boss's dark body) in the box behind the boss's hind legs
+// where the tail sweeps, in a full-size dumped frame; -1 when it cannot be read.
+int stripPixels(const std::string& path) {
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return -1;
+    int n = 0;
+    for (unsigned y = 300; y < 380; ++y)
+        for (unsigned x = 300; x < 345; ++x) {
+            const unsigned char* p = &rgb[3 * (y * w + x)];
+            if (p[0] > 120 && p[1] > 120 && p[2] > 90 && p[0] - p[2] > 8) ++n;
+        }
+    return n;
+}
 
 class BeastBossEndToEnd : public ScratchMissionRun {
 protected:
@@ -73,6 +91,10 @@ TEST_F(BeastBossEndToEnd, SwipesFiresLeapsToItsCeilingAndDiesUnderTheHerosGuns) 
         EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", m.frame)), m.reference, &why))
             << m.reference << ": " << why;
     }
+
+    // The strip comes with the swipe: none while the boss stands.
+    EXPECT_GT(stripPixels(menuprefix::frameFile(dir + "/a", kStripFrame)), 20);
+    EXPECT_EQ(stripPixels(menuprefix::frameFile(dir + "/a", kStandingFrame)), 0);
 
     const std::vector<s16> fight = menuprefix::missionSound(dir + "/a.wav");
     ASSERT_FALSE(fight.empty());
