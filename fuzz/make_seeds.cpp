@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -640,17 +641,24 @@ Bytes creatureBlock(int classVersion, CVorakActor& actor) {
     return bytes;
 }
 
+// A creature's blocks as seeds of the creatures' harness: named NAME in the
+// level (on the patrol PATROL when there is one), one seed FILE_vN.txt of
+// class version N for each of VERSIONS, in that order.
+void seedCreature(CCharacter& c, const char* name, const char* file, std::initializer_list<int> versions,
+                  const char* patrol = nullptr) {
+    snprintf(c.name, sizeof c.name, "%s", name);
+    if (patrol) snprintf(c.patrolNamePattern, sizeof c.patrolNamePattern, "%s", patrol);
+    for (int version : versions)
+        seed("creature", std::string(file) + "_v" + std::to_string(version) + ".txt", creatureBlock(version, c));
+}
+
 void creatureSeeds() {
     fuzz::setUp(installSystemHooks);
     CBeast beast;
-    snprintf(beast.name, sizeof beast.name, "beast1");
-    snprintf(beast.patrolNamePattern, sizeof beast.patrolNamePattern, "walk?");
-    seed("creature", "beast_v1.txt", creatureBlock(1, beast));
+    seedCreature(beast, "beast1", "beast", {1}, "walk?");
     CBeastBoss boss;
-    snprintf(boss.name, sizeof boss.name, "mutant");
     boss.ceilingYPos = 18.5f;
-    seed("creature", "beastboss_v2.txt", creatureBlock(2, boss));
-    seed("creature", "beastboss_v1.txt", creatureBlock(1, boss));
+    seedCreature(boss, "mutant", "beastboss", {2, 1});
 }
 
 // The crabs' and crawlers' blocks for the creatures' harness: a crab with
@@ -659,20 +667,14 @@ void creatureSeeds() {
 void crabSeeds() {
     fuzz::setUp(installSystemHooks);
     CCrab crab;
-    snprintf(crab.name, sizeof crab.name, "crab1");
-    seed("creature", "crab_v1.txt", creatureBlock(1, crab));
+    seedCreature(crab, "crab1", "crab", {1});
     CCrabBoss queen;
-    snprintf(queen.name, sizeof queen.name, "queen");
-    seed("creature", "crabboss_v2.txt", creatureBlock(2, queen));
-    seed("creature", "crabboss_v1.txt", creatureBlock(1, queen));
+    seedCreature(queen, "queen", "crabboss", {2, 1});
     CCrawler crawler;
-    snprintf(crawler.name, sizeof crawler.name, "crawler1");
-    seed("creature", "crawler_v1.txt", creatureBlock(1, crawler));
+    seedCreature(crawler, "crawler1", "crawler", {1});
     CCrawlerBoss brute;
-    snprintf(brute.name, sizeof brute.name, "brute");
     for (int i = 0; i < CCrawlerBoss::kRocks; ++i) brute.rockList[i].startPos = CVector(40.0f + 5.0f * float(i), 14.0f, 4.0f);
-    seed("creature", "crawlerboss_v2.txt", creatureBlock(2, brute));
-    seed("creature", "crawlerboss_v1.txt", creatureBlock(1, brute));
+    seedCreature(brute, "brute", "crawlerboss", {2, 1});
 }
 
 // The parasites' blocks for the creatures' harness: a parasite with a patrol
@@ -680,12 +682,9 @@ void crabSeeds() {
 void parasiteSeeds() {
     fuzz::setUp(installSystemHooks);
     CParasite parasite;
-    snprintf(parasite.name, sizeof parasite.name, "parasite1");
-    snprintf(parasite.patrolNamePattern, sizeof parasite.patrolNamePattern, "AIR?");
-    seed("creature", "parasite_v1.txt", creatureBlock(1, parasite));
+    seedCreature(parasite, "parasite1", "parasite", {1}, "AIR?");
     CParasiteBoss boss;
-    snprintf(boss.name, sizeof boss.name, "ParasiteBoss1");
-    seed("creature", "parasiteboss_v1.txt", creatureBlock(1, boss));
+    seedCreature(boss, "ParasiteBoss1", "parasiteboss", {1});
 }
 
 // The dogs' and piranhas' blocks for the creatures' harness: a dog, dog
@@ -694,21 +693,16 @@ void parasiteSeeds() {
 void dogSeeds() {
     fuzz::setUp(installSystemHooks);
     CDog dog;
-    snprintf(dog.name, sizeof dog.name, "dog1");
-    seed("creature", "dog_v1.txt", creatureBlock(1, dog));
+    seedCreature(dog, "dog1", "dog", {1});
     CBeast first, second;
     snprintf(first.name, sizeof first.name, "guard_west");
     snprintf(second.name, sizeof second.name, "guard_east");
     CDogBoss boss;
-    snprintf(boss.name, sizeof boss.name, "hound");
     boss.guardian1 = &first;
     boss.guardian2 = &second;
-    seed("creature", "dogboss_v3.txt", creatureBlock(3, boss));
-    seed("creature", "dogboss_v2.txt", creatureBlock(2, boss));
-    seed("creature", "dogboss_v1.txt", creatureBlock(1, boss));
+    seedCreature(boss, "hound", "dogboss", {3, 2, 1});
     CPiranha piranha;
-    snprintf(piranha.name, sizeof piranha.name, "piranha1");
-    seed("creature", "piranha_v1.txt", creatureBlock(1, piranha));
+    seedCreature(piranha, "piranha1", "piranha", {1});
 }
 
 // The spiders' and swarms' blocks for the creatures' harness: a spider on a
@@ -716,27 +710,20 @@ void dogSeeds() {
 void spiderSeeds() {
     fuzz::setUp(installSystemHooks);
     CSpider spider;
-    snprintf(spider.name, sizeof spider.name, "spider1");
-    snprintf(spider.patrolNamePattern, sizeof spider.patrolNamePattern, "P?");
-    seed("creature", "spider_v1.txt", creatureBlock(1, spider));
+    seedCreature(spider, "spider1", "spider", {1}, "P?");
     CSwarm swarm;
-    snprintf(swarm.name, sizeof swarm.name, "swarm1");
-    seed("creature", "swarm_v2.txt", creatureBlock(2, swarm));
-    seed("creature", "swarm_v1.txt", creatureBlock(1, swarm));
+    seedCreature(swarm, "swarm1", "swarm", {2, 1});
 }
 
 // The spider, swarm and piranha bosses' blocks for the creatures' harness.
 void standingBossSeeds() {
     fuzz::setUp(installSystemHooks);
     CSpiderBoss spider;
-    snprintf(spider.name, sizeof spider.name, "spiderboss");
-    seed("creature", "spiderboss_v1.txt", creatureBlock(1, spider));
+    seedCreature(spider, "spiderboss", "spiderboss", {1});
     CSwarmBoss swarm;
-    snprintf(swarm.name, sizeof swarm.name, "swarmboss");
-    seed("creature", "swarmboss_v1.txt", creatureBlock(1, swarm));
+    seedCreature(swarm, "swarmboss", "swarmboss", {1});
     CPiranhaBoss piranha;
-    snprintf(piranha.name, sizeof piranha.name, "piranhaboss");
-    seed("creature", "piranhaboss_v1.txt", creatureBlock(1, piranha));
+    seedCreature(piranha, "piranhaboss", "piranhaboss", {1});
 }
 
 void placedSeeds() {
@@ -1728,12 +1715,9 @@ void mapInfSeeds() {
 // the roach boss.
 void roachSeeds() {
     CRoach roach;
-    snprintf(roach.name, sizeof roach.name, "roach1");
-    snprintf(roach.patrolNamePattern, sizeof roach.patrolNamePattern, "P?");
-    seed("creature", "roach_v1.txt", creatureBlock(1, roach));
+    seedCreature(roach, "roach1", "roach", {1}, "P?");
     CRoachBoss boss;
-    snprintf(boss.name, sizeof boss.name, "roachboss1");
-    seed("creature", "roachboss_v1.txt", creatureBlock(1, boss));
+    seedCreature(boss, "roachboss1", "roachboss", {1});
 }
 
 int main(int argc, char** argv) {

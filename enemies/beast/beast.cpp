@@ -50,8 +50,6 @@ const SBlowWindow kBlowWindows[] = {
 };
 constexpr float kBlowRadius = 3.0f;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-
 }  // namespace
 
 CBeast::CBeast() {
@@ -190,7 +188,7 @@ void CBeast::processAI(int state, float dt) {
         if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
         pathQuery.dest = desiredDestination;
         bool moving = true;
-        if (isUnset(desiredDestination)) {
+        if (creatureIsUnset(desiredDestination)) {
             moving = false;
         } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
             if (pathFind(goal == kGoalFallBack || goal == kGoalEvading, 0.1f) == -1) moving = false;
@@ -209,34 +207,38 @@ void CBeast::processAI(int state, float dt) {
 }
 
 bool CBeast::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kBeastStand:
-        case kBeastWalk:
-        case kBeastFree:
-            turnRate = kPi * dt;
-            aiThinking = 0;
-            return true;
-        case kBeastLeap:
-        case kBeastClaw: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z < 2.0f) checkForDamage(state, 0);
-            else if (z >= 2.0f && z <= 3.0f) checkForDamage(state, 1);
-            return false;
+    static constexpr SThinkState kStates[] = {
+        {kBeastStand, EThink::Think, kPi},
+        {kBeastWalk, EThink::Think, kPi},
+        {kBeastFree, EThink::Think, kPi},
+        {kBeastLeap, EThink::Own},
+        {kBeastClaw, EThink::Own},
+        {kBeastRecover, EThink::Own},
+        {kBeastHurtWalking, EThink::Busy},
+        {kBeastHurt, EThink::Busy},
+        {kBeastSonic, EThink::Own},
+        {kBeastDyingA, EThink::Own},
+        {kBeastDyingB, EThink::Own},
+        {kBeastDyingC, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kBeastLeap:
+            case kBeastClaw: {
+                const float z = creatureZone(*this);
+                if (z >= 1.0f && z < 2.0f) checkForDamage(s, 0);
+                else if (z >= 2.0f && z <= 3.0f) checkForDamage(s, 1);
+                break;
+            }
+            case kBeastRecover:
+                if (model.model && model.getCurZone() >= 1.0f && holdPosActive) setState(kBeastStand);
+                break;
+            case kBeastSonic: handleSonicDamage(); break;
+            default:  // dying: the beast turns toward where it dies
+                deltaHeading = delta2Orient(dirMat.xformI2B(deathSpot - location.pos())).y;
+                break;
         }
-        case kBeastRecover:
-            if (model.model && model.getCurZone() >= 1.0f && holdPosActive) setState(kBeastStand);
-            return false;
-        case kBeastHurtWalking:
-        case kBeastHurt: return false;
-        case kBeastSonic: handleSonicDamage(); return false;
-        case kBeastDyingA:
-        case kBeastDyingB:
-        case kBeastDyingC:
-            deltaHeading = delta2Orient(dirMat.xformI2B(deathSpot - location.pos())).y;
-            return false;
-        default: aiThinking = 0; return true;
-    }
+    });
 }
 
 bool CBeast::checkForDamage(int state, int which) {
@@ -303,15 +305,15 @@ void CBeast::getDesiredDestination(float) {
         case kGoalRelaxed: desiredDestination = own; break;
         case kGoalReturnToPost: desiredDestination = ourPost ? ourPost->location.pos() : own; break;
         case kGoalPatrol:
-            if (isUnset(previous) || atDest(previous, calculateAtDestDist(), 3.0f)) {
+            if (creatureIsUnset(previous) || atDest(previous, calculateAtDestDist(), 3.0f)) {
                 CVector next;
                 getNextPatrolPointPosition(next);
-                desiredDestination = isUnset(next) ? own : next;
+                desiredDestination = creatureIsUnset(next) ? own : next;
             }
             break;
         case kGoalSearch:
-            desiredDestination = isUnset(v.victimLastSeen) ? own : v.victimLastSeen;
-            if (isUnset(previous)) {
+            desiredDestination = creatureIsUnset(v.victimLastSeen) ? own : v.victimLastSeen;
+            if (creatureIsUnset(previous)) {
                 desiredDestination = own;
                 goal = kGoalRelaxed;
             } else {
@@ -325,7 +327,7 @@ void CBeast::getDesiredDestination(float) {
             break;
         case kGoalSearchArea:
             if (aiTimers[kSearchAreaTimer] > 0.0f) {
-                if (!isUnset(previous) && !atDest(previous, calculateAtDestDist(), 3.0f)) break;
+                if (!creatureIsUnset(previous) && !atDest(previous, calculateAtDestDist(), 3.0f)) break;
                 const CVector toVictim = v.victim ? v.victim->location.pos() - own : CVector(0, 0, 0);
                 if (v.victim && aiTimers[kSearchAreaTimer] <= searchAreaTime * 0.5f && toVictim * toVictim < 900.0f) {
                     desiredDestination = v.victim->location.pos();
@@ -333,7 +335,7 @@ void CBeast::getDesiredDestination(float) {
                 }
                 CVector point;
                 getPathPoint(point, 0, 5.0f, 20.0f, pathQuery.getPathKey());
-                if (!isUnset(point)) {
+                if (!creatureIsUnset(point)) {
                     searchOrigin = own;
                     desiredDestination = point;
                 } else {
@@ -345,7 +347,7 @@ void CBeast::getDesiredDestination(float) {
             } else {
                 resetVictimInfo();
                 goal = kGoalRelaxed;
-                desiredDestination = isUnset(previous) || isUnset(searchOrigin) ? own : searchOrigin;
+                desiredDestination = creatureIsUnset(previous) || creatureIsUnset(searchOrigin) ? own : searchOrigin;
             }
             break;
         case kGoalChase:
@@ -362,7 +364,7 @@ void CBeast::getDesiredDestination(float) {
             }
             break;
         case kGoalEvading:
-            if (isUnset(previous) ||
+            if (creatureIsUnset(previous) ||
                 (aiTimers[kEvadeTimer] <= 0.0f && atDest(previous, calculateAtDestDist(), height))) {
                 desiredDestination = own;
                 goal = kGoalRelaxed;
@@ -370,7 +372,7 @@ void CBeast::getDesiredDestination(float) {
             break;
         case kGoalFallBack:
             say(kVoiceAmbient);
-            if (isUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
+            if (creatureIsUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
             goal = kGoalEvading;
             break;
         default: break;
@@ -512,15 +514,7 @@ int CBeast::getHowImPositioned() {
     }
 }
 
-void CBeast::say(int voice) {
-    char sound[64];
-    if (voice == 5 || voice == 22) {
-        snprintf(sound, sizeof sound, "ene_beast-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 4) : iRand(5, 6));
-        creatureAttackCry(*this, sound);
-        return;
-    }
-    saySomething(voice, "ene_beast");
-}
+void CBeast::say(int voice) { creatureSay(*this, voice, "ene_beast", 4, 6); }
 
 void CBeast::getFootstepWavName(char* out) { snprintf(out, 32, "%s", "FOOTSTEP-CLAW-MED"); }
 

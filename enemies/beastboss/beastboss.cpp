@@ -236,24 +236,23 @@ void CBeastBoss::processAI(int state, float dt) {
     applyButtons();
 }
 
-bool CBeastBoss::shouldProcessAI(int state, float) {
-    aiThinking = 1;
-    switch (state) {
-        case kBossChestVolley:
-        case kBossAirTail:
-        case kBossHeadButt:
-        case kBossHeadBlow:
-        case kBossTailSwipe:
-        case kBossAirHeadButt:
-        case kBossAirVolley: handleAttacks(state); return false;
-        case kBossDying:
-        case kBossDead: return false;
-        default: aiThinking = 0; return true;
-    }
+bool CBeastBoss::shouldProcessAI(int state, float dt) {
+    static constexpr SThinkState kStates[] = {
+        {kBossChestVolley, EThink::Own},
+        {kBossAirTail, EThink::Own},
+        {kBossHeadButt, EThink::Own},
+        {kBossHeadBlow, EThink::Own},
+        {kBossTailSwipe, EThink::Own},
+        {kBossAirHeadButt, EThink::Own},
+        {kBossAirVolley, EThink::Own},
+        {kBossDying, EThink::Busy},
+        {kBossDead, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) { handleAttacks(s); });
 }
 
 void CBeastBoss::handleAttacks(int state) {
-    const float z = model.model ? model.getCurZone() : 0.0f;
+    const float z = creatureZone(*this);
     if (state == kBossChestVolley || state == kBossAirVolley) {
         if (z < 2.0f && aiVictimInfo.victim) rotateToFace(aiVictimInfo.victim->location.pos());
         if (z < 1.0f && chargeDelay <= 0.0f) createSpecialEffects();

@@ -39,9 +39,6 @@ constexpr int kCrabFlinchTimer = 4;
 // A post is reached within 2 across and 3 up or down.
 constexpr float kPostAcross = 2.0f, kPostUp = 3.0f;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-const CVector kUnset(kUnsetPosition, kUnsetPosition, kUnsetPosition);
-
 }  // namespace
 
 CCrab::CCrab() {
@@ -136,37 +133,30 @@ void CCrab::handleRegularSim(float dt, int state) {
 }
 
 void CCrab::processAI(int state, float dt) {
-    aiThinking = 1;
-    bool runs = false;
-    switch (state) {
-        case kCrabStand:
-            turnRate = kPi * 0.5f * dt;
-            runs = true;
-            break;
-        case kCrabBite:
-        case kCrabLeapBite:
-        case kCrabCloseBite: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            break;
+    static constexpr SThinkState kStates[] = {
+        {kCrabStand, EThink::Think, kPi * 0.5f},
+        {kCrabBite, EThink::Own},
+        {kCrabLeapBite, EThink::Own},
+        {kCrabCloseBite, EThink::Own},
+        {kCrabSonic, EThink::Own},
+        {kCrabHurt, EThink::Busy},
+        {kCrabDyingA, EThink::Busy},
+        {kCrabDyingB, EThink::Busy},
+        {kCrabDyingC, EThink::Busy},
+    };
+    const bool thinks = creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        if (s != kCrabSonic) {  // the bites
+            const float z = creatureZone(*this);
+            if (z >= 1.0f && z <= 2.0f) checkForDamage(s, 0);
+        } else if (sonicTimer <= 0.0f) {
+            hitPoints = 0.0f;
+            startDying(kDamageSonic);
         }
-        case kCrabSonic:
-            if (sonicTimer <= 0.0f) {
-                hitPoints = 0.0f;
-                startDying(kDamageSonic);
-            }
-            break;
-        case kCrabHurt:
-        case kCrabDyingA:
-        case kCrabDyingB:
-        case kCrabDyingC: break;
-        default: runs = true; break;
-    }
-    if (!runs) {
+    });
+    if (!thinks) {
         if (!holdPosActive) processControls(state, dt);
         return;
     }
-    aiThinking = 0;
     getDesiredGoal(dt);
     getDesiredDestination(dt);
     buildAIControls(dt);
@@ -201,7 +191,7 @@ void CCrab::getDesiredGoal(float dt) {
             if (ourPost && !postModeFlag) {
                 goal = atDest(ourPost->location.pos(), kPostAcross, kPostUp) ? kGoalRelaxed : kGoalReturnToPost;
             } else if (getPatrolStatus() && aiTimers[kStandAmbientTimer] < 1.0f) {
-                desiredDestination = kUnset;
+                desiredDestination = creatureUnset();
                 goal = kGoalPatrol;
             }
             break;
@@ -234,10 +224,10 @@ void CCrab::getDesiredDestination(float) {
         case kGoalRelaxed: desiredDestination = own; break;
         case kGoalReturnToPost: desiredDestination = ourPost ? ourPost->location.pos() : own; break;
         case kGoalPatrol:
-            if (isUnset(previous) || atDest(previous, calculateAtDestDist(), 3.0f)) {
+            if (creatureIsUnset(previous) || atDest(previous, calculateAtDestDist(), 3.0f)) {
                 CVector next;
                 getNextPatrolPointPosition(next);
-                desiredDestination = isUnset(next) ? own : next;
+                desiredDestination = creatureIsUnset(next) ? own : next;
             }
             break;
         case kGoalChase:
@@ -255,13 +245,13 @@ void CCrab::getDesiredDestination(float) {
             break;
         case kGoalEvading:
             // Arrived and rested, the crab relaxes where it stands; the destination stays.
-            if (isUnset(previous) ||
+            if (creatureIsUnset(previous) ||
                 (aiTimers[kEvadeTimer] <= 0.0f && atDest(previous, calculateAtDestDist(), height)))
                 goal = kGoalRelaxed;
             break;
         case kGoalFallBack:
             say(kVoiceAmbient);
-            if (isUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
+            if (creatureIsUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
             goal = kGoalEvading;
             break;
         default: break;
@@ -298,7 +288,7 @@ void CCrab::buildAIControls(float) {
     if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
     pathQuery.dest = desiredDestination;
     bool moving = true;
-    if (isUnset(desiredDestination)) {
+    if (creatureIsUnset(desiredDestination)) {
         moving = false;
     } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
         if (pathFind(goal == kGoalFallBack || goal == kGoalEvading, 0.1f) == -1) moving = false;
@@ -415,15 +405,7 @@ int CCrab::getDeadState() {
 
 int CCrab::getAlliance(CCharacter* other) { return creatureAlliance(other); }
 
-void CCrab::say(int voice) {
-    char sound[64];
-    if (voice == 5 || voice == 22) {
-        snprintf(sound, sizeof sound, "ene_crab-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 2) : iRand(3, 4));
-        creatureAttackCry(*this, sound);
-        return;
-    }
-    saySomething(voice, "ene_crab");
-}
+void CCrab::say(int voice) { creatureSay(*this, voice, "ene_crab", 2, 4); }
 
 void CCrab::getFootstepWavName(char* out) { snprintf(out, 32, "%s", "FOOTSTEP-CLAW-MED"); }
 

@@ -232,7 +232,7 @@ void CCrabBoss::advanceAnimation(float dt, int) {
 void CCrabBoss::processAI(int state, float dt) {
     aiThinking = 1;
     bool runs = false;
-    const float z = model.model ? model.getCurZone() : 0.0f;
+    const float z = creatureZone(*this);
     if (spitEffect && isEffectActive(spitEffect)) {
         runs = false;
     } else if (state == kQueenStand) {

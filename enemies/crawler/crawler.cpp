@@ -43,8 +43,6 @@ constexpr float kBreathDelay = 0.4f;
 // The AI timer that holds back a second flinch.
 constexpr int kCrawlerFlinchTimer = 4;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-
 }  // namespace
 
 CCrawler::CCrawler() {
@@ -171,7 +169,7 @@ void CCrawler::processAI(int state, float dt) {
         if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
         pathQuery.dest = desiredDestination;
         bool moving = true;
-        if (isUnset(desiredDestination)) {
+        if (creatureIsUnset(desiredDestination)) {
             moving = false;
         } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
             if (pathFind(goal == kGoalFallBack || goal == kGoalEvading, 0.1f) == -1) moving = false;
@@ -187,33 +185,34 @@ void CCrawler::processAI(int state, float dt) {
 }
 
 bool CCrawler::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kCrawlerStand:
-            turnRate = kPi * 0.5f * dt;
-            aiThinking = 0;
-            return true;
-        case kCrawlerWalk: aiThinking = 0; return true;
-        case kCrawlerSwipeA:
-        case kCrawlerSwipeB:
-        case kCrawlerHeadStrike: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
+    static constexpr SThinkState kStates[] = {
+        {kCrawlerStand, EThink::Think, kPi * 0.5f},
+        {kCrawlerSwipeA, EThink::Own},
+        {kCrawlerSwipeB, EThink::Own},
+        {kCrawlerHeadStrike, EThink::Own},
+        {kCrawlerBreath, EThink::Own},
+        {kCrawlerHurtWalking, EThink::Busy},
+        {kCrawlerHurt, EThink::Busy},
+        {kCrawlerDyingA, EThink::Busy},
+        {kCrawlerDyingB, EThink::Busy},
+        {kCrawlerDyingC, EThink::Busy},
+        {kCrawlerSonic, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kCrawlerBreath: handleFireAttack(s); break;
+            case kCrawlerSonic: handleSonicDamage(); break;
+            default: {  // the swipes and the head strike
+                const float z = creatureZone(*this);
+                if (z >= 1.0f && z <= 2.0f) checkForDamage(s, 0);
+                break;
+            }
         }
-        case kCrawlerBreath: handleFireAttack(state); return false;
-        case kCrawlerHurtWalking:
-        case kCrawlerHurt:
-        case kCrawlerDyingA:
-        case kCrawlerDyingB:
-        case kCrawlerDyingC: return false;
-        case kCrawlerSonic: handleSonicDamage(); return false;
-        default: aiThinking = 0; return true;
-    }
+    });
 }
 
 void CCrawler::handleFireAttack(int state) {
-    const float z = model.model ? model.getCurZone() : 0.0f;
+    const float z = creatureZone(*this);
     if (z >= 1.0f && z <= 2.0f) createSpecialEffects();
     if (z >= 1.0f && z <= 3.0f && breathDamageDelay <= 0.0f) checkForDamage(state, 0);
 }
@@ -316,11 +315,11 @@ void CCrawler::getDesiredDestination(float) {
             break;
         case kGoalFallBack:
             say(kVoiceAmbient);
-            if (isUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
+            if (creatureIsUnset(previous) && !tryToEvade()) aiTimers[kEvadeTimer] *= 0.5f;
             goal = kGoalEvading;
             break;
         case kGoalEvading:
-            if (isUnset(previous) ||
+            if (creatureIsUnset(previous) ||
                 (aiTimers[kEvadeTimer] <= 0.0f && atDest(previous, calculateAtDestDist(), height)))
                 goal = kGoalRelaxed;
             break;
@@ -460,15 +459,7 @@ int CCrawler::getHowImPositioned() {
     return state == kCrawlerWalk || state == kCrawlerHurtWalking ? 0 : 2;
 }
 
-void CCrawler::say(int voice) {
-    char sound[64];
-    if (voice == 5 || voice == 22) {
-        snprintf(sound, sizeof sound, "ene_crawler-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 2) : iRand(3, 4));
-        creatureAttackCry(*this, sound);
-        return;
-    }
-    saySomething(voice, "ene_crawler");
-}
+void CCrawler::say(int voice) { creatureSay(*this, voice, "ene_crawler", 2, 4); }
 
 void CCrawler::getFootstepWavName(char* out) { snprintf(out, 32, "%s", "FOOTSTEP-CLAW-BIG"); }
 

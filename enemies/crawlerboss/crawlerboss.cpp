@@ -289,27 +289,28 @@ void CCrawlerBoss::processAI(int state, float dt) {
 }
 
 bool CCrawlerBoss::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kCrawlerBossStand:
-        case kCrawlerBossTurn: aiThinking = 0; return true;
-        case kCrawlerBossSlam: {
-            turnRate = 2.0f * kPi * dt;
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z > 1.0f && z <= 2.0f) checkForDamage(kCrawlerBossSlam, 0);
-            return false;
+    // Standing, turning and any later state think.
+    static constexpr SThinkState kStates[] = {
+        {kCrawlerBossSlam, EThink::Own},
+        {kCrawlerBossThrowA, EThink::Own},
+        {kCrawlerBossThrowB, EThink::Own},
+        {kCrawlerBossThrowC, EThink::Own},
+        {kCrawlerBossThrowHold, EThink::Own},
+        {kCrawlerBossRelease, EThink::Own},
+        {kCrawlerBossWindUp, EThink::Busy},
+        {kCrawlerBossState6, EThink::Busy},
+        {kCrawlerBossDying, EThink::Busy},
+        {kCrawlerBossDead, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this, dt](int s) {
+        if (s != kCrawlerBossSlam) {
+            handleOverheadAttack(s);
+            return;
         }
-        case kCrawlerBossThrowA:
-        case kCrawlerBossThrowB:
-        case kCrawlerBossThrowC:
-        case kCrawlerBossThrowHold:
-        case kCrawlerBossRelease: handleOverheadAttack(state); return false;
-        case kCrawlerBossWindUp:
-        case kCrawlerBossState6:
-        case kCrawlerBossDying:
-        case kCrawlerBossDead: return false;
-        default: aiThinking = 0; return true;
-    }
+        turnRate = 2.0f * kPi * dt;
+        const float z = creatureZone(*this);
+        if (z > 1.0f && z <= 2.0f) checkForDamage(kCrawlerBossSlam, 0);
+    });
 }
 
 void CCrawlerBoss::handleOverheadAttack(int state) {

@@ -49,8 +49,6 @@ constexpr int kSpitHit = 99;
 constexpr int kFlinchTimer = 4;
 const char* const kSpitFxFilename = "dogBullet.fx";
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-
 CVector unit(const CVector& v) {
     const float length = v.length();
     return length > 0.0f ? v * (1.0f / length) : CVector(0, 0, 0);
@@ -189,46 +187,46 @@ void CDog::processAI(int state, float dt) {
 }
 
 bool CDog::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kDogStand: turnRate = kPi * dt; break;
-        case kDogRun:
-        case kDogDeadA:
-        case kDogDeadB:
-        case kDogDeadC: break;
-        case kDogSpit:
-        case kDogFlinch:
-        case kDogDyingA:
-        case kDogDyingB:
-        case kDogDyingC: return false;
-        case kDogBite:
-        case kDogBiteB: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z > 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
-        }
-        case kDogLeap: {
-            float k = std::fabs(controls.move) > std::fabs(controls.strafe) ? std::fabs(controls.move)
-                                                                            : std::fabs(controls.strafe);
-            if (k > 1.0f) k = 1.0f;
-            const float speed = kSlowSpeed * (1.0f - k) + kFastSpeed * k;
-            const float step = frameSeconds;
-            moveDelta += unit(CVector(controls.strafe, 0.0f, controls.move)) * (speed * step);
-            evadeTarget.y -= kGameGravity * step;
-            moveDelta += evadeTarget * step;
-            checkForDamage(state, 0);
-            return false;
-        }
-        case kDogSonic:
-            if (sonicTimer <= 0.0f) {
-                hitPoints = 0.0f;
-                startDying(kDamageSonic);
+    // Running, lying dead and any later state think.
+    static constexpr SThinkState kStates[] = {
+        {kDogStand, EThink::Think, kPi},
+        {kDogSpit, EThink::Busy},
+        {kDogFlinch, EThink::Busy},
+        {kDogDyingA, EThink::Busy},
+        {kDogDyingB, EThink::Busy},
+        {kDogDyingC, EThink::Busy},
+        {kDogBite, EThink::Own},
+        {kDogBiteB, EThink::Own},
+        {kDogLeap, EThink::Own},
+        {kDogSonic, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kDogLeap: {
+                float k = std::fabs(controls.move) > std::fabs(controls.strafe) ? std::fabs(controls.move)
+                                                                                : std::fabs(controls.strafe);
+                if (k > 1.0f) k = 1.0f;
+                const float speed = kSlowSpeed * (1.0f - k) + kFastSpeed * k;
+                const float step = frameSeconds;
+                moveDelta += unit(CVector(controls.strafe, 0.0f, controls.move)) * (speed * step);
+                evadeTarget.y -= kGameGravity * step;
+                moveDelta += evadeTarget * step;
+                checkForDamage(s, 0);
+                break;
             }
-            return false;
-        default: break;
-    }
-    aiThinking = 0;
-    return true;
+            case kDogSonic:
+                if (sonicTimer <= 0.0f) {
+                    hitPoints = 0.0f;
+                    startDying(kDamageSonic);
+                }
+                break;
+            default: {  // the bites
+                const float z = creatureZone(*this);
+                if (z > 1.0f && z <= 2.0f) checkForDamage(s, 0);
+                break;
+            }
+        }
+    });
 }
 
 // --- goals and destinations ------------------------------------------------------------
@@ -281,13 +279,13 @@ void CDog::getDesiredDestination(float) {
             break;
         case kGoalFallBack:
             say(kVoiceAmbient);
-            if (isUnset(previous)) {
+            if (creatureIsUnset(previous)) {
                 if (!tryToEvade() && !onFire) aiTimers[kEvadeTimer] *= 0.5f;
                 goal = kGoalEvading;
             }
             break;
         case kGoalEvading:
-            if (isUnset(previous) ||
+            if (creatureIsUnset(previous) ||
                 (aiTimers[kEvadeTimer] <= 0.0f && atDest(previous, calculateAtDestDist(), height)))
                 goal = kGoalRelaxed;
             break;
@@ -322,7 +320,7 @@ void CDog::buildAIControls(float) {
     if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
     pathQuery.dest = desiredDestination;
     bool failed = false;
-    if (isUnset(desiredDestination)) {
+    if (creatureIsUnset(desiredDestination)) {
         failed = true;
     } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
         if (pathFind(goal == kGoalFallBack || goal == kGoalEvading, 0.1f) == -1) failed = true;

@@ -482,6 +482,10 @@ void CDogBoss::getHurt(SDamageInfo& damage) {
     for (CVorakActor* guardian : {guardian1, guardian2}) {
         if (!guardian) continue;
         gSit->enableActor(guardian, true);
+        // The blow that fells the boss was under way before the guardians
+        // stepped in: a blast that sweeps on over them after the boss (the
+        // sonic cannon's) passes them by, as a blow already taken would.
+        guardian->lastAttackId = damage.attackId;
         // The guardian's arrival is shown and heard; a damaging blast would
         // greet it with a wound.
         CVector at = guardian->location.pos();

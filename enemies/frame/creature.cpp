@@ -184,6 +184,12 @@ bool creatureChaseOrAttackGoal(CCharacter& c) {
     return false;
 }
 
+bool creatureIsUnset(const CVector& point) { return point.x >= kUnsetPosition; }
+
+CVector creatureUnset() { return CVector(kUnsetPosition, kUnsetPosition, kUnsetPosition); }
+
+float creatureZone(const CCharacter& c) { return c.model.model ? c.model.getCurZone() : 0.0f; }
+
 int creatureDeathDue(CCharacter& c, int state, int firstDying, int lastDead, float burningDeath) {
     const bool burnedOut = c.burnTime >= burningDeath;
     if (burnedOut) c.hitPoints = 0.0f;
@@ -224,6 +230,17 @@ bool creatureHitSphere(CCharacter& c, const CVector& centre, float radius, SDama
 void creatureAttackCry(CCharacter& c, const char* sound) {
     if (c.attackVoiceHandle && gSound->isSfxActive(c.attackVoiceHandle)) gSound->killSfx(c.attackVoiceHandle);
     c.attackVoiceHandle = c.startSfx(sound);
+}
+
+void creatureSay(CCharacter& c, int voice, const char* speaker, int split, int last) {
+    if (voice != 5 && voice != 22) {
+        c.saySomething(voice, speaker);
+        return;
+    }
+    const int cry = voice == 5 ? iRand(1, split) : iRand(split + 1, last);
+    char sound[64];
+    snprintf(sound, sizeof sound, "%s-attacksuccess-a-0%d.wav", speaker, cry);
+    creatureAttackCry(c, sound);
 }
 
 bool creatureSfxPlays(int handle) { return handle && gameImports().isSfxActive(handle); }

@@ -8,6 +8,8 @@
 // presses one (state 1, time 0) and the class's control step reads and
 // clears them in its own order.
 #pragma once
+#include <span>
+
 #include "characters/character/character.h"
 
 class CMaterial;
@@ -60,6 +62,13 @@ void creatureControlOwner(CCharacter& c, float dt, int standState, Controls cont
 // creature at slow (no input) to fast (full input) units a second. True
 // when it turns (a turn input beyond 0.1 either way).
 bool creatureWalk(CCharacter& c, float slow, float fast, float dt);
+
+// --- the unset position ------------------------------------------------------------------
+
+// True when the point is the unset marker (x at kUnsetPosition or beyond).
+bool creatureIsUnset(const CVector& point);
+// The unset marker, kUnsetPosition on every axis.
+CVector creatureUnset();
 
 // --- construction, set-up, spawn ----------------------------------------------------------
 
@@ -140,6 +149,42 @@ bool creatureChaseOrAttackGoal(CCharacter& c);
 // The damage type it dies of, or -1 when no death is due.
 int creatureDeathDue(CCharacter& c, int state, int firstDying, int lastDead, float burningDeath);
 
+// --- when the AI may think ------------------------------------------------------------
+
+// How a creature's AI stands in one of its motion states.
+enum class EThink : unsigned char {
+    Think,  // the AI runs this frame
+    Busy,   // the state plays out and the AI waits
+    Own,    // the species' own step of the state runs and the AI waits
+};
+// A row of a species' table: a motion state, its rule and, for a thinking
+// state, the turn rate it sets in radians a second (0 leaves the turn rate).
+struct SThinkState {
+    int state;
+    EThink rule;
+    float turnPerSecond = 0.0f;
+};
+// The rule of every creature's shouldProcessAI: aiThinking is 1 while a
+// state plays out and 0 while the AI runs. A state in the table takes its
+// row's rule (an Own row runs ownStep(state) first, with aiThinking 1); a
+// state not in it thinks. True when the AI runs this frame.
+template <class Own>
+bool creatureMayThink(CCharacter& c, int state, float dt, std::span<const SThinkState> table, Own ownStep) {
+    c.aiThinking = 1;
+    for (const SThinkState& row : table) {
+        if (row.state != state) continue;
+        if (row.rule == EThink::Own) ownStep(state);
+        if (row.rule != EThink::Think) return false;
+        if (row.turnPerSecond != 0.0f) c.turnRate = row.turnPerSecond * dt;
+        break;
+    }
+    c.aiThinking = 0;
+    return true;
+}
+// The zone of the creature's current motion (zone index plus the fraction
+// through it); 0 without a model.
+float creatureZone(const CCharacter& c);
+
 // --- attacks -------------------------------------------------------------------------------
 
 // The line test of an attack: a sphere of radius 0.5 swept from the
@@ -159,6 +204,11 @@ bool creatureHitSphere(CCharacter& c, const CVector& centre, float radius, SDama
 // Starts an attack cry of the creature in its attack voice handle: a cry
 // still playing there is cut first.
 void creatureAttackCry(CCharacter& c, const char* sound);
+// A species' voice: its attack cries, voice 5 "SPEAKER-attacksuccess-a-0N.wav"
+// with N drawn in 1 .. split and voice 22 with N in split + 1 .. last, in its
+// attack voice handle (creatureAttackCry); any other voice the character's
+// own line of SPEAKER (saySomething).
+void creatureSay(CCharacter& c, int voice, const char* speaker, int split, int last);
 // True while the sound of a handle plays (0 never does).
 bool creatureSfxPlays(int handle);
 // A boss's attack cry, without a position, in the other of its two cry

@@ -6,9 +6,9 @@
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
 
-bool huntIsUnset(const CVector& point) { return point.x >= kUnsetPosition; }
+bool huntIsUnset(const CVector& point) { return creatureIsUnset(point); }
 
-CVector huntUnset() { return CVector(kUnsetPosition, kUnsetPosition, kUnsetPosition); }
+CVector huntUnset() { return creatureUnset(); }
 
 bool huntFrameOpen(CCharacter& c, float dt, float turnPerSecond, bool corpseRests) {
     if (!c.shouldWeBeActive(dt)) return false;

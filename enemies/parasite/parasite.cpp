@@ -40,9 +40,6 @@ constexpr float kParasiteHitPoints = 20.0f;
 constexpr float kBurningDeath = 1.5f;
 constexpr int kNeedleTest = 99;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-const CVector kUnset(kUnsetPosition, kUnsetPosition, kUnsetPosition);
-
 bool finite(float v) { return v >= -FLT_MAX && v <= FLT_MAX; }
 bool finite(const CVector& p) { return finite(p.x) && finite(p.y) && finite(p.z); }
 
@@ -269,19 +266,22 @@ void CParasite::applyAirMovement(float dt) {
 
 // --- the AI --------------------------------------------------------------------------------
 
-bool CParasite::shouldProcessAI(int state, float) {
-    const float z = model.model ? model.getCurZone() : 0.0f;
-    aiThinking = 1;
-    switch (state) {
-        case kParasiteNeedle:
-        case kParasiteHurt: return false;
-        case kParasiteTailStab:
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(kParasiteTailStab, 0);
-            else if (z > 2.0f) evadePending = 1;
-            return false;
-        case kParasiteSonic: handleSonicDamage(); return false;
-        default: aiThinking = 0; return true;
-    }
+bool CParasite::shouldProcessAI(int state, float dt) {
+    static constexpr SThinkState kStates[] = {
+        {kParasiteNeedle, EThink::Busy},
+        {kParasiteHurt, EThink::Busy},
+        {kParasiteTailStab, EThink::Own},
+        {kParasiteSonic, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        if (s == kParasiteSonic) {
+            handleSonicDamage();
+            return;
+        }
+        const float z = creatureZone(*this);
+        if (z >= 1.0f && z <= 2.0f) checkForDamage(kParasiteTailStab, 0);
+        else if (z > 2.0f) evadePending = 1;
+    });
 }
 
 void CParasite::processAI(int state, float dt) {
@@ -307,7 +307,7 @@ void CParasite::processAI(int state, float dt) {
             }
             break;
         case kGoalEvading:
-            if (isUnset(desiredDestination) && !tryToEvade()) desiredDestination = own;
+            if (creatureIsUnset(desiredDestination) && !tryToEvade()) desiredDestination = own;
             break;
         default: break;
     }
@@ -333,7 +333,7 @@ void CParasite::processAI(int state, float dt) {
     if (goal == kGoalAttack && aiVictimInfo.victim && aiVictimInfo.victimStatus == 1) tryToAttack();
     pathQuery.dest = desiredDestination;
     bool moving = true;
-    if (isUnset(desiredDestination)) {
+    if (creatureIsUnset(desiredDestination)) {
         moving = false;
     } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
         if (pathFind(true, 0.1f) == -1) {
@@ -377,7 +377,7 @@ void CParasite::getDesiredGoal(float dt) {
             } else {
                 if (evadePending) {
                     goal = kGoalEvading;
-                    desiredDestination = kUnset;
+                    desiredDestination = creatureUnset();
                 } else {
                     goal = kGoalAttack;
                 }

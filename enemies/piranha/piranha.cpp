@@ -32,8 +32,6 @@ constexpr float kSonicSeconds = 3.0f;
 constexpr float kBurningDeath = 3.5f;
 constexpr float kBiteRadius = 3.0f;
 
-bool isUnset(const CVector& p) { return p.x >= kUnsetPosition; }
-
 }  // namespace
 
 CPiranha::CPiranha() {
@@ -154,7 +152,7 @@ void CPiranha::processAI(int state, float dt) {
             break;
         case kGoalEvading:
             if (bumpedFlag) desiredDestination = lastDestination;
-            else if (isUnset(previous) && !tryToEvade()) desiredDestination = own;
+            else if (creatureIsUnset(previous) && !tryToEvade()) desiredDestination = own;
             break;
         default: break;
     }
@@ -175,7 +173,7 @@ void CPiranha::processAI(int state, float dt) {
         if ((goal == kGoalChase || goal == kGoalAttack) && aiVictimInfo.victimStatus == 1) tryToAttack();
         pathQuery.dest = desiredDestination;
         bool moving = true;
-        if (isUnset(desiredDestination)) {
+        if (creatureIsUnset(desiredDestination)) {
             moving = false;
         } else if (!atDest(desiredDestination, calculateAtDestDist(), 3.0f) || isDisplacementSignificant(pathTarget)) {
             if (pathFind(goal == kGoalEvading, 0.1f) == -1) moving = false;
@@ -211,30 +209,33 @@ bool CPiranha::shouldProcessAI(int state, float dt) {
         setOnFireByBone(10.0f * dt);
         alertAllies(30.0f);
     }
-    aiThinking = 1;
-    switch (state) {
-        case kPiranhaStand: turnRate = kPi * dt; break;
-        case kPiranhaWalk: break;
-        case kPiranhaBite: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z > 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
-        }
-        case kPiranhaBiteB: checkForDamage(state, 0); return false;
-        case kPiranhaHurt: return false;
-        case kPiranhaSonic:
-            if (sonicTimer <= 0.0f) {
-                hitPoints = 0.0f;
-                startDying(creaturePlainDeath(*this, kDamageSonic));
+    // Swimming and any later state think.
+    static constexpr SThinkState kStates[] = {
+        {kPiranhaStand, EThink::Think, kPi},
+        {kPiranhaBite, EThink::Own},
+        {kPiranhaBiteB, EThink::Own},
+        {kPiranhaHurt, EThink::Busy},
+        {kPiranhaSonic, EThink::Own},
+        {kPiranhaDyingA, EThink::Busy},
+        {kPiranhaDyingB, EThink::Busy},
+        {kPiranhaDyingC, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kPiranhaBite: {
+                const float z = creatureZone(*this);
+                if (z > 1.0f && z <= 2.0f) checkForDamage(s, 0);
+                break;
             }
-            return false;
-        case kPiranhaDyingA:
-        case kPiranhaDyingB:
-        case kPiranhaDyingC: return false;
-        default: break;
-    }
-    aiThinking = 0;
-    return true;
+            case kPiranhaBiteB: checkForDamage(s, 0); break;
+            default:  // the convulsion
+                if (sonicTimer <= 0.0f) {
+                    hitPoints = 0.0f;
+                    startDying(creaturePlainDeath(*this, kDamageSonic));
+                }
+                break;
+        }
+    });
 }
 
 // --- goals, the bite, evading ------------------------------------------------------------

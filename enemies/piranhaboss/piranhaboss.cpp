@@ -232,17 +232,16 @@ void CPiranhaBoss::setupBuddyList() {
     }
 }
 
-bool CPiranhaBoss::shouldProcessAI(int state, float) {
-    aiThinking = 1;
-    switch (state) {
-        case kPiranhaBossClaw:
-        case kPiranhaBossWindUp:
-        case kPiranhaBossHold: handleSpitAttack(state); return false;
-        case kPiranhaBossFinish:
-        case kPiranhaBossDying:
-        case kPiranhaBossDead: return false;
-        default: aiThinking = 0; return true;
-    }
+bool CPiranhaBoss::shouldProcessAI(int state, float dt) {
+    static constexpr SThinkState kStates[] = {
+        {kPiranhaBossClaw, EThink::Own},
+        {kPiranhaBossWindUp, EThink::Own},
+        {kPiranhaBossHold, EThink::Own},
+        {kPiranhaBossFinish, EThink::Busy},
+        {kPiranhaBossDying, EThink::Busy},
+        {kPiranhaBossDead, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) { handleSpitAttack(s); });
 }
 
 void CPiranhaBoss::handleSpitAttack(int state) {

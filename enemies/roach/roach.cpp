@@ -171,33 +171,33 @@ void CRoach::handleRegularSim(float dt, int state) {
 }
 
 bool CRoach::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kRoachStand:
-            turnRate = kPi * 0.5f * dt;
-            aiThinking = 0;
-            return true;
-        case kRoachBite: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
-        }
-        case kRoachFire: handleFireAttack(state); return false;
-        case kRoachSonic:
-            if (sonicDeathTimer <= 0.0f) {
-                hitPoints = 0.0f;
-                startDying();
+    // Moving, feeding, turning, lying dead and any later state think.
+    static constexpr SThinkState kStates[] = {
+        {kRoachStand, EThink::Think, kPi * 0.5f},
+        {kRoachBite, EThink::Own},
+        {kRoachFire, EThink::Own},
+        {kRoachSonic, EThink::Own},
+        {kRoachFlinch, EThink::Busy},
+        {kRoachDyingA, EThink::Busy},
+        {kRoachDyingB, EThink::Busy},
+        {kRoachDyingC, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        switch (s) {
+            case kRoachBite: {
+                const float z = creatureZone(*this);
+                if (z >= 1.0f && z <= 2.0f) checkForDamage(s, 0);
+                break;
             }
-            return false;
-        case kRoachFlinch:
-        case kRoachDyingA:
-        case kRoachDyingB:
-        case kRoachDyingC: return false;
-        default:
-            // Moving, feeding, turning, lying dead and any later state.
-            aiThinking = 0;
-            return true;
-    }
+            case kRoachFire: handleFireAttack(s); break;
+            default:  // the convulsion
+                if (sonicDeathTimer <= 0.0f) {
+                    hitPoints = 0.0f;
+                    startDying();
+                }
+                break;
+        }
+    });
 }
 
 void CRoach::processAI(int state, float dt) {
@@ -384,7 +384,7 @@ void CRoach::processControls(int state, float dt) {
 }
 
 void CRoach::handleFireAttack(int state) {
-    const float z = model.model ? model.getCurZone() : 0.0f;
+    const float z = creatureZone(*this);
     if (z >= 1.0f && z <= 2.0f) createSpecialEffects();
     if (z >= 1.0f && z <= 3.0f) {
         if (fireBreathArmed && fireDamageTimer <= 0.0f) {

@@ -234,23 +234,20 @@ void CRoachBoss::handleRegularSim(float dt, int state) {
     });
 }
 
-bool CRoachBoss::shouldProcessAI(int state, float) {
-    aiThinking = 1;
-    switch (state) {
-        case kRoachBossState3:
-        case kRoachBossRaise:
-        case kRoachBossShielded:
-        case kRoachBossBellyStart:
-        case kRoachBossBellyCharge: handleChargeUp(state); return false;
-        case kRoachBossHurtShot:
-        case kRoachBossBellyShot:
-        case kRoachBossDying:
-        case kRoachBossDead: return false;
-        default:
-            // Standing, walking, state 4, falling and any later state.
-            aiThinking = 0;
-            return true;
-    }
+bool CRoachBoss::shouldProcessAI(int state, float dt) {
+    // Standing, walking, state 4, falling and any later state think.
+    static constexpr SThinkState kStates[] = {
+        {kRoachBossState3, EThink::Own},
+        {kRoachBossRaise, EThink::Own},
+        {kRoachBossShielded, EThink::Own},
+        {kRoachBossBellyStart, EThink::Own},
+        {kRoachBossBellyCharge, EThink::Own},
+        {kRoachBossHurtShot, EThink::Busy},
+        {kRoachBossBellyShot, EThink::Busy},
+        {kRoachBossDying, EThink::Busy},
+        {kRoachBossDead, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) { handleChargeUp(s); });
 }
 
 void CRoachBoss::handleChargeUp(int state) {

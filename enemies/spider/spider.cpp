@@ -137,34 +137,29 @@ void CSpider::processAI(int state, float dt) {
 }
 
 bool CSpider::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kSpiderIdle:
-            turnRate = kPi * 0.5f * dt;
-            aiThinking = 0;
-            return true;
-        case kSpiderBite:
-        case kSpiderClaw: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z > 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            else if (state == kSpiderClaw && z > 3.0f) checkForDamage(state, 1);
-            return false;
-        }
-        case kSpiderStunned:
+    // Walking, backing up, lying dead and any later state think.
+    static constexpr SThinkState kStates[] = {
+        {kSpiderIdle, EThink::Think, kPi * 0.5f},
+        {kSpiderBite, EThink::Own},
+        {kSpiderClaw, EThink::Own},
+        {kSpiderStunned, EThink::Own},
+        {kSpiderFlinch, EThink::Busy},
+        {kSpiderDyingA, EThink::Busy},
+        {kSpiderDyingB, EThink::Busy},
+        {kSpiderDyingC, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        if (s == kSpiderStunned) {
             if (stunTimer <= 0.0f) {
                 hitPoints = 0.0f;
                 startDying();
             }
-            return false;
-        case kSpiderFlinch:
-        case kSpiderDyingA:
-        case kSpiderDyingB:
-        case kSpiderDyingC: return false;
-        default:
-            // Walking, backing up, lying dead and any later state.
-            aiThinking = 0;
-            return true;
-    }
+            return;
+        }
+        const float z = creatureZone(*this);
+        if (z > 1.0f && z <= 2.0f) checkForDamage(s, 0);
+        else if (s == kSpiderClaw && z > 3.0f) checkForDamage(s, 1);
+    });
 }
 
 bool CSpider::checkForDamage(int state, int which) {
@@ -290,15 +285,7 @@ int CSpider::getDeadState() {
 
 int CSpider::getAlliance(CCharacter* other) { return creatureAlliance(other); }
 
-void CSpider::say(int voice) {
-    if (voice == 5 || voice == 22) {
-        char sound[64];
-        snprintf(sound, sizeof sound, "ene_spiderdog-attacksuccess-a-0%d.wav", voice == 5 ? iRand(1, 2) : iRand(3, 4));
-        creatureAttackCry(*this, sound);
-        return;
-    }
-    saySomething(voice, "ene_spiderdog");
-}
+void CSpider::say(int voice) { creatureSay(*this, voice, "ene_spiderdog", 2, 4); }
 
 void CSpider::getFootstepWavName(char* out) { snprintf(out, 32, "%s", "FOOTSTEP-CLAW-MED"); }
 

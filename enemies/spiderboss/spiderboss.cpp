@@ -214,19 +214,18 @@ void CSpiderBoss::advanceAnimation(float dt, int) {
     });
 }
 
-bool CSpiderBoss::shouldProcessAI(int state, float) {
-    aiThinking = 1;
-    switch (state) {
-        case kSpiderBossSpit:
-            turnRate = 0.0f;
-            handleSpitAttack(state);
-            return false;
-        case kSpiderBossShoot:
-        case kSpiderBossShootGlow:
-        case kSpiderBossDying:
-        case kSpiderBossDead: return false;
-        default: aiThinking = 0; return true;
-    }
+bool CSpiderBoss::shouldProcessAI(int state, float dt) {
+    static constexpr SThinkState kStates[] = {
+        {kSpiderBossSpit, EThink::Own},
+        {kSpiderBossShoot, EThink::Busy},
+        {kSpiderBossShootGlow, EThink::Busy},
+        {kSpiderBossDying, EThink::Busy},
+        {kSpiderBossDead, EThink::Busy},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        turnRate = 0.0f;
+        handleSpitAttack(s);
+    });
 }
 
 void CSpiderBoss::processAI(int state, float dt) {
@@ -316,7 +315,7 @@ void CSpiderBoss::getDesiredGoal(float dt) {
 // --- the spit, the projectile, the damage tests ------------------------------------------
 
 void CSpiderBoss::handleSpitAttack(int state) {
-    const float z = model.model ? model.getCurZone() : 0.0f;
+    const float z = creatureZone(*this);
     if (spitEffectDelay <= 0.0f && z < 1.0f) createSpecialEffects();
     if (z >= 1.0f && z < 2.0f && spitTick <= 0.0f) {
         checkForDamage(state, 0);

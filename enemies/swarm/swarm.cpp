@@ -195,39 +195,32 @@ void CSwarm::handleRegularSim(float dt, int state) {
 }
 
 bool CSwarm::shouldProcessAI(int state, float dt) {
-    aiThinking = 1;
-    switch (state) {
-        case kSwarmIdle:
-            turnRate = 2.0f * kPi * dt;
-            aiThinking = 0;
-            return true;
-        case kSwarmAttack:
-        case kSwarmClose: {
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
-        }
-        case kSwarmLunge: {
-            // The leap keeps the drive it had as it started.
-            moveDelta += driveOf(controls, 12.0f, frameSeconds);
-            bodyVelocity.y -= gGame->gravity * frameSeconds;
-            moveDelta += bodyVelocity * frameSeconds;
-            const float z = model.model ? model.getCurZone() : 0.0f;
-            if (z >= 1.0f && z <= 2.0f) checkForDamage(state, 0);
-            return false;
-        }
-        case kSwarmStunned:
+    static constexpr SThinkState kStates[] = {
+        {kSwarmIdle, EThink::Think, 2.0f * kPi},
+        {kSwarmAttack, EThink::Own},
+        {kSwarmClose, EThink::Own},
+        {kSwarmLunge, EThink::Own},
+        {kSwarmStunned, EThink::Own},
+    };
+    return creatureMayThink(*this, state, dt, kStates, [this](int s) {
+        if (s == kSwarmStunned) {
             if (stunTimer <= 0.0f) {
                 hitPoints = 0.0f;
                 SDamageInfo stun = creaturePlainDeath(*this, kDamageSonic);
                 stun.bloodSpray = 0.0f;
                 snipeMe(stun);
             }
-            return false;
-        default:
-            aiThinking = 0;
-            return true;
-    }
+            return;
+        }
+        if (s == kSwarmLunge) {
+            // The leap keeps the drive it had as it started.
+            moveDelta += driveOf(controls, 12.0f, frameSeconds);
+            bodyVelocity.y -= gGame->gravity * frameSeconds;
+            moveDelta += bodyVelocity * frameSeconds;
+        }
+        const float z = creatureZone(*this);
+        if (z >= 1.0f && z <= 2.0f) checkForDamage(s, 0);
+    });
 }
 
 void CSwarm::processAI(int state, float dt) {

@@ -3,6 +3,7 @@
 
 #include "render/facade/mini3d.h"
 #include "runtime/math/mathutil.h"
+#include "world/level/portalset.h"
 #include "world/water/water.h"
 
 ACTOR_TYPE_DEFINE(CDecal, CVorakActor, 3);
@@ -54,7 +55,7 @@ bool CDecal::setup(char* errorText, CStrList& cacheList) {
 
 bool CDecal::renderTransparent() {
     if (CMini3D::shadowFlag || !vertices) return false;
-    if (floatsOnWater) {
+    if (floatsOnWater && gPortalSet && gPortalSet->waterEnabled) {
         CVector at = location.pos();
         at.y = gWater->getDynamicHeight(&at) + kWaterLift;
         location.setPos(at);

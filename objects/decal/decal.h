@@ -3,7 +3,9 @@
 // behaviour over time: setup builds its four corners once, in world
 // orientation, and the scene's transparent pass draws them blended. A decal
 // whose texture name holds "lilly" (any case) rides the level's water: each
-// time it is drawn it is lifted to the water surface at its position.
+// time it is drawn it is lifted to the water surface at its position. In a
+// level without water it keeps the height it was placed at (a pad on a
+// pool actor's surface).
 #pragma once
 #include "render/facade/vertex.h"
 #include "render/texture/texture.h"

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
@@ -32,24 +31,15 @@ TEST_F(ArenaEndToEnd, TheHeroFightsTheRoachBossThroughItsShieldToItsFallTheSameT
     const SRuns r = runThreeWays("enemies/arena_run.txt", kFrames, "", false);
     ASSERT_EQ(r.a.status, 0);
 
-    for (const auto& [frame, reference] :
-         {std::pair{kFightFrame, "arena_boss_fight.png"}, std::pair{kDeadFrame, "arena_boss_dead.png"}}) {
-        SCOPED_TRACE(reference);
-        std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h));
-        std::string why;
-        EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
-    }
-
+    expectFrameMatches(kFightFrame, "arena_boss_fight.png");
+    expectFrameMatches(kDeadFrame, "arena_boss_dead.png");
     // Its lines, its belly and hurt shots' launches, its steps, its hurt,
     // fall, death and landing, and the hero hurt by its shots.
-    for (const char* sound : {"boss_roach-ambient-a-0", "boss_roach-attacksuccess-a-0", "boss_roach-projectile-start-2",
-                              "boss_roach-projectile-start-1", "footstep-boss-roach-mt-1", "boss_roach-hurt-a-0",
-                              "boss_roach-fall-a-01", "boss_roach-die-a-01", "boss_roach-impact-a-01", "hero-hurt-a-0"})
-        EXPECT_NE(r.a.err.find("Starting initial fill '" + std::string(sound)), std::string::npos) << sound;
-    EXPECT_EQ(r.a.err.find("No sound files found matching 'boss_ro"), std::string::npos);
-    EXPECT_EQ(r.a.err.find("No sound files found matching 'FOOTSTEP-BOSS"), std::string::npos);
+    expectSoundsLoaded(r.a.err,
+                       {"boss_roach-ambient-a-0", "boss_roach-attacksuccess-a-0", "boss_roach-projectile-start-2",
+                        "boss_roach-projectile-start-1", "footstep-boss-roach-mt-1", "boss_roach-hurt-a-0",
+                        "boss_roach-fall-a-01", "boss_roach-die-a-01", "boss_roach-impact-a-01", "hero-hurt-a-0"},
+                       {"boss_ro", "FOOTSTEP-BOSS"});
 
     expectSameRuns(kFrames);
 }

@@ -11,6 +11,7 @@
 #include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "tests/characters/hero_fixture.h"
+#include "tests/enemies/standin_hero.h"
 #include "tests/support/imports_fixture.h"
 #include "tests/support/random_draws.h"
 
@@ -59,5 +60,27 @@ protected:
         c->victimInfo.victimDistance = distance;
         c->victimInfo.victimLastSeen = heroChar->location.pos();
         c->aiVictimInfo = c->victimInfo;
+    }
+};
+
+// The creature world for a boss's tests, whose hero slot (gHeroList[0]) a
+// test may hand to a stand-in: the slot is put back however the test ends.
+class BossWorld : public CreatureWorld {
+protected:
+    CCharacter* savedHero = nullptr;
+    void SetUp() override {
+        CreatureWorld::SetUp();
+        savedHero = gHeroList[0];
+    }
+    void TearDown() override {
+        gHeroList[0] = savedHero;
+        CreatureWorld::TearDown();
+    }
+    // A stand-in (tests/enemies/standin_hero.h) that takes the hero's place
+    // for the boss's queries.
+    CStandInHero* standInAsHero(const CVector& where) {
+        CStandInHero* s = standInHero(owned, where);
+        gHeroList[0] = s;
+        return s;
     }
 };

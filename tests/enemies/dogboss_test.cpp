@@ -43,6 +43,20 @@ protected:
         b->model.skipToMotion(motion, frame);
         b->model.setDesiredState(-1);
     }
+    // A boss in PHASE with HIT_POINTS whose guardians are two beasts placed
+    // disabled.
+    CDogBoss* bossWithGuardians(int phase, float hitPoints, CBeast** first, CBeast** second) {
+        *first = creature<CBeast>(at(-6));
+        *second = creature<CBeast>(at(-10));
+        gSit->enableActor(*first, false);
+        gSit->enableActor(*second, false);
+        CDogBoss* b = creature<CDogBoss>(at(14));
+        b->guardian1 = *first;
+        b->guardian2 = *second;
+        b->phase = phase;
+        b->hitPoints = hitPoints;
+        return b;
+    }
     static SDamageInfo shot(int type, float amount) {
         SDamageInfo d;
         d.damageType = type;
@@ -87,15 +101,8 @@ TEST_F(DogBossTest, TheHeavyWeaponsTakeFixedAmountsAndOthersTheirOwn) {
 }
 
 TEST_F(DogBossTest, ItsDeathBringsInBothGuardiansUnhurtByTheirArrival) {
-    CBeast* first = creature<CBeast>(at(-6));
-    CBeast* second = creature<CBeast>(at(-10));
-    gSit->enableActor(first, false);
-    gSit->enableActor(second, false);
-    CDogBoss* b = creature<CDogBoss>(at(14));
-    b->guardian1 = first;
-    b->guardian2 = second;
-    b->phase = kDogPhaseCharge;
-    b->hitPoints = 20.0f;
+    CBeast *first, *second;
+    CDogBoss* b = bossWithGuardians(kDogPhaseCharge, 20.0f, &first, &second);
     SDamageInfo d = shot(kDamageBullet, 30.0f);
     b->getHurt(d);
     EXPECT_EQ(b->phase, kDogPhaseDead);
@@ -105,6 +112,32 @@ TEST_F(DogBossTest, ItsDeathBringsInBothGuardiansUnhurtByTheirArrival) {
     for (CBeast* g : {first, second}) {
         EXPECT_EQ(g->enableWord, kActorEnabled);
         EXPECT_FLOAT_EQ(g->hitPoints, 150.0f) << "a guardian steps in with its full health";
+    }
+}
+
+// The hero's sonic blast reaches every actor within its sphere in turn: once
+// the boss it fells has brought its guardians in, the same blast must not
+// stagger them (a staggered beast dies three seconds later), while the next
+// blast does.
+TEST_F(DogBossTest, TheBlastThatFellsTheBossPassesOverTheGuardiansItBringsIn) {
+    CBeast *first, *second;
+    CDogBoss* b = bossWithGuardians(kDogPhaseStanding, 100.0f, &first, &second);
+    SDamageInfo blast = shot(kDamageSonic, 10000.0f);
+    blast.attackId = SDamageInfo::getNextAttackId();
+    SDamageInfo onBoss = blast;
+    b->getHurt(onBoss);
+    ASSERT_EQ(b->phase, kDogPhaseDead);
+    for (CBeast* g : {first, second}) {
+        SDamageInfo sweep = blast;
+        g->getHurt(sweep);
+        EXPECT_NE(g->motionState(), kBeastSonic) << "the felling blast staggered a guardian";
+        EXPECT_FLOAT_EQ(g->sonicTimer, 0.0f);
+        EXPECT_FLOAT_EQ(g->hitPoints, 150.0f);
+        SDamageInfo next = shot(kDamageSonic, 10000.0f);
+        next.attackId = SDamageInfo::getNextAttackId();
+        g->getHurt(next);
+        EXPECT_EQ(g->motionState(), kBeastSonic) << "a later blast staggers it";
+        EXPECT_FLOAT_EQ(g->sonicTimer, 3.0f);
     }
 }
 

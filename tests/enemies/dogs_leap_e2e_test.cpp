@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kFrames = 360;
 
-struct SShownFrame {
-    int frame;
-    const char* reference;
-};
-
 class DogsLeapEndToEnd : public ScratchMissionRun {
 protected:
     bool loaded(const std::string& err, const char* sound) const {
@@ -48,15 +43,8 @@ TEST_F(DogsLeapEndToEnd, TheShieldReturnsTheSpitAndTheDogLeapsOntoThePerch) {
 
     // The spit turned back by the shield, flying away from the hero while the
     // dog runs off the step; the dog on the perch beside him.
-    const SShownFrame shown[] = {{122, "dogs_spit_returned.png"}, {150, "dogs_leap_perch.png"}};
-    for (const SShownFrame& s : shown) {
-        SCOPED_TRACE(s.reference);
-        std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", s.frame), &rgb, &w, &h));
-        std::string why;
-        EXPECT_TRUE(matchesReference(quarterSize(rgb), s.reference, &why)) << why;
-    }
+    expectFrameMatches(122, "dogs_spit_returned.png");
+    expectFrameMatches(150, "dogs_leap_perch.png");
 
     expectSameRuns(kFrames);
 }

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/support/game_run.h"
@@ -34,24 +33,15 @@ TEST_F(GardenEndToEnd, TheHeroShootsTheSwarmDownAndKillsTheSpiderTheSameTwice) {
     const SRuns r = runThreeWays("enemies/garden_run.txt", kFrames, "", false);
     ASSERT_EQ(r.a.status, 0);
 
-    for (const auto& [frame, reference] : {std::pair{kSwarmFrame, "garden_swarm_shot.png"},
-                                           std::pair{kDeadFrame, "garden_spider_dead.png"}}) {
-        SCOPED_TRACE(reference);
-        std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h));
-        std::string why;
-        EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
-    }
-
+    expectFrameMatches(kSwarmFrame, "garden_swarm_shot.png");
+    expectFrameMatches(kDeadFrame, "garden_spider_dead.png");
     // The spider's claw cry, hurt and death, the swarm's hurt buzz and death
     // buzz, the hero hurt, the bullets' hits and the sonic blast.
-    for (const char* sound : {"ene_spiderdog-attacksuccess-a-0", "ene_spiderdog-hurt-a-0", "ene_spiderdog-die-a-01",
-                              "ene_swarm-hurt-a-01", "ene_swarm-die-a-01", "hero-hurt-a-0", "bodyhit-bullet",
-                              "weap-sonic-fire-a-01"})
-        EXPECT_NE(r.a.err.find("Starting initial fill '" + std::string(sound)), std::string::npos) << sound;
-    EXPECT_EQ(r.a.err.find("No sound files found matching 'ene_sp"), std::string::npos);
-    EXPECT_EQ(r.a.err.find("No sound files found matching 'ene_sw"), std::string::npos);
+    expectSoundsLoaded(r.a.err,
+                       {"ene_spiderdog-attacksuccess-a-0", "ene_spiderdog-hurt-a-0", "ene_spiderdog-die-a-01",
+                        "ene_swarm-hurt-a-01", "ene_swarm-die-a-01", "hero-hurt-a-0", "bodyhit-bullet",
+                        "weap-sonic-fire-a-01"},
+                       {"ene_sp", "ene_sw"});
 
     expectSameRuns(kFrames);
 }

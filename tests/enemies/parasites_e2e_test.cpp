@@ -11,24 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "tests/support/game_environment.h"
-#include "tests/support/game_run.h"
-#include "tests/support/png_frame.h"
+#include "tests/enemies/fight_run.h"
 
 namespace {
 
-struct SMissionRun {
-    const char* mission;
-    const char* input;
-    int frames;
-    int shownFrame;  // the frame checked against its reference
-    const char* reference;
-    std::vector<const char*> sounds;  // each loaded as it first plays
-};
-
-class ParasitesEndToEnd : public ScratchMissionRun, public testing::WithParamInterface<int> {};
+class ParasitesEndToEnd : public FightRun {};
 
 const SMissionRun kRuns[] = {
     {"8_parasites", "parasites_run.txt", 600, 330, "parasites_ragdoll.png",
@@ -39,24 +27,7 @@ const SMissionRun kRuns[] = {
 };
 
 TEST_P(ParasitesEndToEnd, TheMissionPlaysItsFightTheSameTwice) {
-    const SMissionRun& run = kRuns[GetParam()];
-    SCOPED_TRACE(run.mission);
-    makeScratch("parasites", run.mission);
-    const SRuns runs = runThreeWays(std::string("enemies/") + run.input, run.frames, "", false);
-    const GameRun& a = runs.a;
-
-    std::vector<unsigned char> rgb;
-    unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", run.shownFrame), &rgb, &w, &h));
-    std::string why;
-    EXPECT_TRUE(matchesReference(quarterSize(rgb), run.reference, &why)) << why;
-
-    for (const char* sound : run.sounds)
-        EXPECT_NE(a.err.find("Starting initial fill '" + std::string(sound)), std::string::npos) << sound;
-    EXPECT_EQ(a.err.find("No sound files found matching 'ene_para"), std::string::npos);
-    EXPECT_EQ(a.err.find("No sound files found matching 'boss_para"), std::string::npos);
-
-    expectSameRuns(run.frames);
+    playsItsFightTheSameTwice("parasites", kRuns[GetParam()], {"ene_para", "boss_para"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, ParasitesEndToEnd, testing::Values(0, 1),

@@ -17,17 +17,8 @@ namespace {
 
 int lowDraw() { return 0; }  // fRand(a, b) gives a; randBool(0.5) is true
 
-class PiranhaBossTest : public CreatureWorld {
+class PiranhaBossTest : public BossWorld {
 protected:
-    CCharacter* savedHero = nullptr;
-    void SetUp() override {
-        CreatureWorld::SetUp();
-        savedHero = gHeroList[0];
-    }
-    void TearDown() override {
-        gHeroList[0] = savedHero;
-        CreatureWorld::TearDown();
-    }
     static void playMotion(CPiranhaBoss* b, const char* motion, float frame = 0.0f) {
         b->model.skipToMotion(motion, frame);
         b->model.setDesiredState(-1);

@@ -19,20 +19,17 @@ namespace {
 
 constexpr float kFacingMinusZ = 3.14159265f;
 
-class RoachBossTest : public CreatureWorld {
+class RoachBossTest : public BossWorld {
 protected:
-    CCharacter* savedHero = nullptr;
     void SetUp() override {
-        CreatureWorld::SetUp();
+        BossWorld::SetUp();
         if (HasFatalFailure()) return;
-        savedHero = gHeroList[0];
         gGore->init();
         gGore->reset();
     }
     void TearDown() override {
-        gHeroList[0] = savedHero;
         gGore->reset();
-        CreatureWorld::TearDown();
+        BossWorld::TearDown();
     }
     // A boss on the terrace's ground in front of the play plane, facing away
     // from it (-z) as it paces.

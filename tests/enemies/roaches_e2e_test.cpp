@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
@@ -32,20 +31,12 @@ TEST_F(RoachesEndToEnd, TheHeroBurnsOneFeedingRoachAndShootsTheOtherTheSameTwice
     const SRuns r = runThreeWays("enemies/roaches_run.txt", kFrames, "", false);
     ASSERT_EQ(r.a.status, 0);
 
-    for (const auto& [frame, reference] :
-         {std::pair{kFeedFrame, "roaches_feeding.png"}, std::pair{kDeadFrame, "roaches_dead.png"}}) {
-        SCOPED_TRACE(reference);
-        std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h));
-        std::string why;
-        EXPECT_TRUE(matchesReference(quarterSize(rgb), reference, &why)) << why;
-    }
-
-    for (const char* sound : {"ene_roach-ambient-a-0", "ene_roach-fireattack", "ene_roach-hurt-a-01",
-                              "ene_roach-die-a-01", "bodyhit-bullet", "torch"})
-        EXPECT_NE(r.a.err.find("Starting initial fill '" + std::string(sound)), std::string::npos) << sound;
-    EXPECT_EQ(r.a.err.find("No sound files found matching 'ene_ro"), std::string::npos);
+    expectFrameMatches(kFeedFrame, "roaches_feeding.png");
+    expectFrameMatches(kDeadFrame, "roaches_dead.png");
+    expectSoundsLoaded(r.a.err,
+                       {"ene_roach-ambient-a-0", "ene_roach-fireattack", "ene_roach-hurt-a-01", "ene_roach-die-a-01",
+                        "bodyhit-bullet", "torch"},
+                       {"ene_ro"});
 
     expectSameRuns(kFrames);
 }

@@ -29,27 +29,16 @@ bool playsUnlessKilled(int handle) {
     return handle != 0;
 }
 
-class SpiderBossTest : public CreatureWorld {
+class SpiderBossTest : public BossWorld {
 protected:
-    CCharacter* savedHero = nullptr;
     void SetUp() override {
-        CreatureWorld::SetUp();
+        BossWorld::SetUp();
         if (HasFatalFailure()) return;
-        savedHero = gHeroList[0];
         killedSounds.clear();
         SGameImports record = gameImports();
         record.isSfxActive = playsUnlessKilled;
         record.killSfx = recordKill;
         setGameImports(record);
-    }
-    void TearDown() override {
-        gHeroList[0] = savedHero;
-        CreatureWorld::TearDown();
-    }
-    CStandInHero* standInAsHero(const CVector& where) {
-        CStandInHero* s = standInHero(owned, where);
-        gHeroList[0] = s;
-        return s;
     }
     static SDamageInfo shot(int type, float amount, int weapon = 0) {
         SDamageInfo d;

@@ -30,22 +30,8 @@ public:
     }
 };
 
-class SwarmBossTest : public CreatureWorld {
+class SwarmBossTest : public BossWorld {
 protected:
-    CCharacter* savedHero = nullptr;
-    void SetUp() override {
-        CreatureWorld::SetUp();
-        savedHero = gHeroList[0];
-    }
-    void TearDown() override {
-        gHeroList[0] = savedHero;
-        CreatureWorld::TearDown();
-    }
-    CStandInHero* standInAsHero(const CVector& where) {
-        CStandInHero* s = standInHero(owned, where);
-        gHeroList[0] = s;
-        return s;
-    }
     static void playMotion(CSwarmBoss* b, const char* motion, float frame = 0.0f) {
         b->model.skipToMotion(motion, frame);
         b->model.setDesiredState(-1);

@@ -166,7 +166,8 @@ protected:
     }
     // The mission run at once three ways for FRAMES frames of mission time
     // (tests/support/menu_prefix.h): a with its recorded INPUT (a file of
-    // tests/, in mission time), --debug-output, its frames and sound in a/
+    // tests/, in mission time; none when empty, the menu prefix's presses
+    // alone), --debug-output, its frames and sound in a/
     // and a.wav; b the same without the debug output but with B_OPTIONS, in
     // b/ and b.wav; and, with `plain`, the mission left alone for its sound
     // only (plain.wav). Each run's exit status is expected 0 and none reports
@@ -176,8 +177,8 @@ protected:
     };
     SRuns runThreeWays(const std::string& input, int frames, const std::string& bOptions, bool plain) const {
         const std::string disc = "--disc " + dir + "/disc ";
-        const std::string common =
-            disc + menuprefix::runOptions(frames, std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input, dir, "input");
+        const std::string inputFile = input.empty() ? "" : std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input;
+        const std::string common = disc + menuprefix::runOptions(frames, inputFile, dir, "input");
         std::future<GameRun> second = std::async(std::launch::async, [&] {
             return runHeadlessGame(common + " " + bOptions + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b",
                                    dir + "/b-err/stderr.txt");
@@ -200,6 +201,38 @@ protected:
         EXPECT_EQ(r.plain.status, 0) << r.plain.err;
         EXPECT_EQ(r.a.err.find("GTFO"), std::string::npos) << r.a.err;
         return r;
+    }
+    // One run of the mission for FRAMES frames of mission time on its own,
+    // with its recorded INPUT (a file of tests/, in mission time): its frames
+    // in NAME/, its sound in NAME.wav and its standard error in
+    // NAME-stderr.txt, OPTIONS added to its command line.
+    GameRun runNamed(const std::string& name, const std::string& input, int frames,
+                     const std::string& options = "") const {
+        return runHeadlessGame("--disc " + dir + "/disc " +
+                                   menuprefix::runOptions(frames, std::string(QUILLOR_SOURCE_DIR) + "/tests/" + input,
+                                                          dir, name) +
+                                   " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name + ".wav" +
+                                   (options.empty() ? "" : " " + options),
+                               dir + "/" + name + "-stderr.txt");
+    }
+    // Frame FRAME of mission time of run a (a/) matches REFERENCE, at
+    // quarter size (tests/support/png_frame.h).
+    void expectFrameMatches(int frame, const char* reference) const {
+        SCOPED_TRACE(reference);
+        const std::vector<unsigned char> quarter = quarterOfFrame(menuprefix::frameFile(dir + "/a", frame));
+        ASSERT_FALSE(quarter.empty()) << "frame " << frame << " is missing or not 640 x 480";
+        std::string why;
+        EXPECT_TRUE(matchesReference(quarter, reference, &why)) << why;
+    }
+    // Each of SOUNDS (the start of a sound file's name) was loaded as it first
+    // played, by the standard error ERR of a run with the debug output, and no
+    // sound of the name prefixes UNFOUND was missing from the disc.
+    static void expectSoundsLoaded(const std::string& err, const std::vector<const char*>& sounds,
+                                   const std::vector<const char*>& unfound) {
+        for (const char* sound : sounds)
+            EXPECT_NE(err.find("Starting initial fill '" + std::string(sound)), std::string::npos) << sound;
+        for (const char* prefix : unfound)
+            EXPECT_EQ(err.find("No sound files found matching '" + std::string(prefix)), std::string::npos) << prefix;
     }
     // The two runs dumped into a/ and b/ (the frames of the menu prefix and
     // frames 1 to FRAMES of mission time, but for those in [skipFrom, skipTo)

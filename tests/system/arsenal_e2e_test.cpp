@@ -12,16 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,44 +39,21 @@ constexpr int kRocketBlastFrame = 490;
 constexpr int kRunStart = 180, kRunEnd = 191;
 constexpr long kWavRate = 48000;
 
-class ArsenalEndToEnd : public testing::Test {
+class ArsenalEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
     // A frame of the first run at quarter size.
     std::vector<unsigned char> frameAt(int frame) const { return quarterOfFrame(menuprefix::frameFile(dir + "/a", frame)); }
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-arsenal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* d : {"/disc/world", "/a", "/b", "/b-err", "/plain"}) fs::create_directories(dir + d);
-        // The built disc, but for the mission the game starts: the arsenal's.
-        makeScratchDisc(dir + "/disc", "8_arsenal");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    // The built disc, but for the mission the game starts: the arsenal's.
+    void SetUp() override { makeScratch("arsenal", "8_arsenal"); }
 };
 
 TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSeenAndHeard) {
-    const std::string disc = " --disc " + dir + "/disc";
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/arsenal_run.txt";
-    const std::string frames = " " + menuprefix::runOptions(kFrames, input, dir) + " --dump-frames ";
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(disc + " --audio-out " + dir + "/b.wav" + frames + dir + "/b",
-                               dir + "/b-err/stderr.txt");
-    });
-    // The same mission left alone, for its sound only.
-    std::future<GameRun> quiet = std::async(std::launch::async, [&] {
-        return runHeadlessGame(disc + " --audio-out " + dir + "/plain.wav " + menuprefix::runOptions(kFrames, "", dir, "plain"),
-                       dir + "/plain/stderr.txt");
-    });
-    const GameRun a =
-        runHeadlessGame(disc + " --debug-output --audio-out " + dir + "/a.wav" + frames + dir + "/a",
-                        dir + "/stderr.txt");
-    const GameRun b = second.get();
-    const GameRun plain = quiet.get();
-    ASSERT_EQ(a.status, 0) << a.err;
-    ASSERT_EQ(b.status, 0) << b.err;
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    // The third run is the same mission left alone, for its sound only.
+    const SRuns runs = runThreeWays("system/arsenal_run.txt", kFrames, "", true);
+    const GameRun& a = runs.a;
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(runs.b.status, 0);
+    ASSERT_EQ(runs.plain.status, 0);
     EXPECT_NE(a.err.find("GAME: starting mission '8_arsenal'\n"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("TEXTURE FAIL"), std::string::npos) << a.err;

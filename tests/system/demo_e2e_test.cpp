@@ -44,6 +44,9 @@ constexpr int kFirstMissionFrame = 170;
 // About seven seconds into the mission: the hero's camera has settled and
 // the subtitle has gone.
 constexpr int kHeroCameraFrame = 300;
+// The flight's start, low over the courtyard: the basin below with the
+// lilly pads lying on its water.
+constexpr int kCameraBasinFrame = 343;
 // About three seconds into the script's flight along the path "flyby".
 constexpr int kCameraPathFrame = 420;
 // Twenty seconds into the mission the rain sets in and the script walks the
@@ -218,6 +221,9 @@ TEST_F(DemoEndToEnd, TheDemoMissionShowsThroughTheHerosCameraAndTheCameraPathThe
     }
     std::string why;
     EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kHeroCameraFrame)), "demo_hero_camera.png", &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kCameraBasinFrame)), "demo_camera_basin.png", &why))
         << why;
     why.clear();
     EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kCameraPathFrame)), "demo_camera_path.png", &why))

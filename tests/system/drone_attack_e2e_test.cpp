@@ -9,16 +9,12 @@
 // for byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,34 +43,18 @@ const SToneCase kTones[] = {
     {"the drones' death", 110.0, 366},
 };
 
-class DroneAttackEndToEnd : public testing::Test {
+class DroneAttackEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
     std::vector<unsigned char> frameAt(int frame) const { return quarterOfFrame(menuprefix::frameFile(dir + "/a", frame)); }
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-drones-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* d : {"/disc/world", "/a", "/b", "/b-err"}) fs::create_directories(dir + d);
-        makeScratchDisc(dir + "/disc", "drone_attack");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { makeScratch("drones", "drone_attack"); }
 };
 
 TEST_F(DroneAttackEndToEnd, TheDronesAttackTheBeastAndDieWithTheHero) {
-    const std::string disc = " --disc " + dir + "/disc";
-    const std::string frames = " " + menuprefix::runOptions(kFrames, "", dir) + " --dump-frames ";
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(disc + " --audio-out " + dir + "/b.wav" + frames + dir + "/b",
-                               dir + "/b-err/stderr.txt");
-    });
-    const GameRun a =
-        runHeadlessGame(disc + " --debug-output --audio-out " + dir + "/a.wav" + frames + dir + "/a",
-                        dir + "/stderr.txt");
-    const GameRun b = second.get();
-    ASSERT_EQ(a.status, 0) << a.err;
-    ASSERT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
+    // No recorded input past the menus: the hero stands still.
+    const SRuns runs = runThreeWays("", kFrames, "", false);
+    const GameRun& a = runs.a;
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(runs.b.status, 0);
     EXPECT_NE(a.err.find("GAME: starting mission 'drone_attack'\n"), std::string::npos) << a.err;
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'drone_attack.scb' OK"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("TEXTURE FAIL"), std::string::npos) << a.err;

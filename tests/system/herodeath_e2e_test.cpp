@@ -11,9 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +19,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,32 +58,17 @@ int redPixels(const std::vector<unsigned char>& q) {
     return n;
 }
 
-class HeroDeathEndToEnd : public testing::Test {
+class HeroDeathEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-herodeath-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* d : {"/a", "/b", "/b-err", "/disc/world"}) fs::create_directories(dir + d);
-        // The built disc's files through links, the hero's death mission as
-        // the one the game starts.
-        makeScratchDisc(dir + "/disc", "herodeath");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    // The built disc's files through links, the hero's death mission as the
+    // one the game starts.
+    void SetUp() override { makeScratch("herodeath", "herodeath"); }
 };
 
 TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/herodeath_input.txt";
-    const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err/stderr.txt");
-    });
-    const GameRun a =
-        runHeadlessGame(args + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", dir + "/stderr.txt");
-    const GameRun b = second.get();
+    const SRuns runs = runThreeWays("system/herodeath_input.txt", kFrames, "", false);
+    const GameRun &a = runs.a, &b = runs.b;
     ASSERT_EQ(a.status, 0) << a.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
     ASSERT_NE(a.err.find("GAME: starting mission 'herodeath'\n"), std::string::npos) << a.err;
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'herodeath.scb' OK\n"), std::string::npos);
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
@@ -133,12 +114,8 @@ TEST_F(HeroDeathEndToEnd, TheScriptHurtsThenKillsTheHeroAndTheGameIsOver) {
 
     // Twice the same run.
     ASSERT_EQ(b.status, 0) << b.err;
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    // Mission time only: the menu prefix's frames are not compared.
+    expectSameRuns(kFrames, 1 - menuprefix::kFrames, 1);
 }
 
 }  // namespace

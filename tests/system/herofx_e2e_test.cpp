@@ -10,15 +10,11 @@
 // byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,30 +50,15 @@ SGlowCount glowPixels(const std::string& path) {
     return n;
 }
 
-class HeroEffectsEndToEnd : public testing::Test {
+class HeroEffectsEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-herofx-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* d : {"/a", "/b", "/b-err"}) fs::create_directories(dir + d);
-        makeScratchDisc(dir + "/disc", "herofx");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { makeScratch("herofx", "herofx"); }
 };
 
 TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesTheBounceShieldCirclesTheHeroAndHisCigarSmokes) {
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/herofx_input.txt";
-    const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir);
-    std::future<GameRun> second = std::async(std::launch::async, [&] {
-        return runHeadlessGame(args + " --audio-out " + dir + "/b.wav --dump-frames " + dir + "/b", dir + "/b-err/stderr.txt");
-    });
-    const GameRun a =
-        runHeadlessGame(args + " --debug-output --audio-out " + dir + "/a.wav --dump-frames " + dir + "/a", dir + "/stderr.txt");
-    const GameRun b = second.get();
+    const SRuns runs = runThreeWays("system/herofx_input.txt", kFrames, "", false);
+    const GameRun &a = runs.a, &b = runs.b;
     ASSERT_EQ(a.status, 0) << a.err;
-    EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;
     ASSERT_NE(a.err.find("GAME: starting mission 'herofx'\n"), std::string::npos) << a.err;
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'herofx.scb' OK\n"), std::string::npos);
     EXPECT_EQ(a.err.find("Error loading"), std::string::npos) << "an effect is missing from the disc";
@@ -95,25 +76,14 @@ TEST_F(HeroEffectsEndToEnd, ABeastBurnsOnItsBonesTheBounceShieldCirclesTheHeroAn
     EXPECT_EQ(fire.shield, 0) << "the shield is not yet taken";
     EXPECT_EQ(shield.fire, 0) << "the bone fires last seven seconds";
     EXPECT_GT(shield.shield, 300) << "the shield's glows";
-    std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kFireFrame)), "herofx_bone_fire.png", &why))
-        << why;
-    why.clear();
-    EXPECT_TRUE(
-        matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kShieldFrame)), "herofx_bounce_shield.png", &why))
-        << why;
-    why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kSmokeFrame)), "herofx_cigar_smoke.png", &why))
-        << why;
+    expectFrameMatches(kFireFrame, "herofx_bone_fire.png");
+    expectFrameMatches(kShieldFrame, "herofx_bounce_shield.png");
+    expectFrameMatches(kSmokeFrame, "herofx_cigar_smoke.png");
 
     // Twice the same run.
     ASSERT_EQ(b.status, 0) << b.err;
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readWholeFile(menuprefix::frameFile(dir + "/a", f)), fb = readWholeFile(menuprefix::frameFile(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    // Mission time only: the menu prefix's frames are not compared.
+    expectSameRuns(kFrames, 1 - menuprefix::kFrames, 1);
 }
 
 }  // namespace

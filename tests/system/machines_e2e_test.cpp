@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -81,15 +80,9 @@ protected:
     void runTwice(const std::string& mission, const char* input, int frameCount = kFrames) {
         frames = frameCount;
         makeScratchDisc(dir + "/disc", mission);
-        const std::string args =
-            "--disc " + dir + "/disc " +
-            menuprefix::runOptions(frames, std::string(QUILLOR_SOURCE_DIR) + "/tests/system/" + input, dir) +
-            " --dump-frames ";
-        std::future<GameRun> second = std::async(std::launch::async, [&] {
-            return runHeadlessGame(args + dir + "/b --audio-out " + dir + "/b.wav", dir + "/b-err.txt");
-        });
-        a = runHeadlessGame("--debug-output " + args + dir + "/a --audio-out " + dir + "/a.wav", dir + "/a-err.txt");
-        b = second.get();
+        runTwiceSideBySide("--disc " + dir + "/disc " +
+                               menuprefix::runOptions(frames, std::string(QUILLOR_SOURCE_DIR) + "/tests/system/" + input, dir),
+                           dir, &a, &b);
         ASSERT_EQ(a.status, 0) << a.err;
         ASSERT_EQ(b.status, 0) << b.err;
         EXPECT_EQ(a.err.find("GTFO"), std::string::npos) << a.err;

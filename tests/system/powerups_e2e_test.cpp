@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +26,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,40 +47,19 @@ constexpr double kKeyHz = 988.0;
 constexpr double kShotgunHz = 200.0;
 using e2e::kWavRate;
 using e2e::quarterFrame;
-using e2e::readFile;
 using e2e::toneAmplitude;
 
-class PowerupsEndToEnd : public testing::Test {
+class PowerupsEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-powerups-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        // The built disc, but for the mission the game starts: the powerups'.
-        makeScratchDisc(dir + "/disc", "powerups");
-        for (const char* d : {"/a", "/b", "/b-err"}) fs::create_directories(dir + d);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& out, const std::string& errDir, std::string* err, const char* extra = "") {
-        const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/powerups_run.txt";
-        const std::string tag = fs::path(out).filename().string();
-        const GameRun r = runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kFrames, input, dir, tag) +
-                                              " --audio-out " + out + ".wav --dump-frames " + out + extra,
-                                          errDir + "/stderr.txt");
-        *err = r.err;
-        return r.status;
-    }
+    // The built disc, but for the mission the game starts: the powerups'.
+    void SetUp() override { makeScratch("powerups", "powerups"); }
 };
 
 TEST_F(PowerupsEndToEnd, HurtByABeastTheHeroTakesHealthAndTheKeyPassesTheDoorAndShootsTheCanisterOpen) {
-    std::string errB;
-    std::future<int> second = std::async(std::launch::async, [&] { return run(dir + "/b", dir + "/b-err", &errB); });
-    std::string errA;
-    ASSERT_EQ(run(dir + "/a", dir, &errA, " --debug-output"), 0) << errA;
-    ASSERT_EQ(second.get(), 0) << errB;
-    EXPECT_EQ(errA.find("GTFO"), std::string::npos) << errA;
+    const SRuns runs = runThreeWays("system/powerups_run.txt", kFrames, "", false);
+    ASSERT_EQ(runs.a.status, 0);
+    ASSERT_EQ(runs.b.status, 0);
+    const std::string& errA = runs.a.err;
     EXPECT_EQ(errA.find("not found in the sample table"), std::string::npos) << errA;
     // The beast's blows land (their cries are loaded as they first play),
     // and the icons the powerups draw were cached with the level.
@@ -116,12 +92,8 @@ TEST_F(PowerupsEndToEnd, HurtByABeastTheHeroTakesHealthAndTheKeyPassesTheDoorAnd
     const double shotgunAfter = toneAmplitude(left, at(kShotgunFrame + 2), window, kShotgunHz);
     EXPECT_GT(shotgunAfter, 4.0 * shotgunBefore + 50.0) << shotgunBefore << " then " << shotgunAfter;
 
-    for (int f = 1; f <= kFrames; ++f) {
-        const std::string fa = readFile(menuprefix::frameFile(dir + "/a", f)), fb = readFile(menuprefix::frameFile(dir + "/b", f));
-        ASSERT_FALSE(fa.empty()) << f;
-        ASSERT_TRUE(fa == fb) << "frame " << f << " differs between the runs";
-    }
-    EXPECT_TRUE(readFile(dir + "/a.wav") == readFile(dir + "/b.wav")) << "the sound differs between the runs";
+    // Mission time only: the menu prefix's frames are not compared.
+    expectSameRuns(kFrames, 1 - menuprefix::kFrames, 1);
 }
 
 }  // namespace

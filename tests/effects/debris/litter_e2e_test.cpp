@@ -7,14 +7,11 @@
 // frames and the same sound, byte for byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,24 +19,10 @@ constexpr int kRunFrames = 300;
 constexpr int kFiringFrame = 230;  // a second into the trigger: shells on the lawn
 constexpr int kTurnedFrame = 298;  // turned about: the rubbish behind the hero
 
-class LitterEndToEnd : public testing::Test {
+class LitterEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-litter-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        makeScratchDisc(dir + "/disc", "litter");
-        for (const char* run : {"/a", "/b"}) fs::create_directories(dir + run);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    GameRun run(const std::string& name) {
-        const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/effects/debris/litter_run.txt";
-        return runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kRunFrames, input, dir, name) +
-                                   " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name + ".wav",
-                               dir + "/" + name + "-stderr.txt");
-    }
+    void SetUp() override { makeScratch("litter", "litter"); }
+    GameRun run(const std::string& name) { return runNamed(name, "effects/debris/litter_run.txt", kRunFrames); }
     bool matches(int frame, const char* reference) {
         std::vector<unsigned char> rgb;
         unsigned w = 0, h = 0;
@@ -59,10 +42,8 @@ TEST_F(LitterEndToEnd, ShellsTumbleOntoTheLawnAndRubbishBlowsTheSameTwice) {
     EXPECT_EQ(a.err.find("GTFO"), std::string::npos);
     EXPECT_TRUE(matches(kFiringFrame, "litter_shells.png"));
     EXPECT_TRUE(matches(kTurnedFrame, "litter_rubbish.png"));
-    for (int f = 1; f <= kRunFrames; ++f)
-        ASSERT_TRUE(readWholeFile(menuprefix::frameFile(dir + "/a", f)) == readWholeFile(menuprefix::frameFile(dir + "/b", f)))
-            << "frame " << f;
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    // Mission time only: the menu prefix's frames are not compared.
+    expectSameRuns(kRunFrames, 1 - menuprefix::kFrames, 1);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,8 +19,6 @@
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int kRunFrames = 240;
@@ -30,26 +27,11 @@ constexpr int kRunFrames = 240;
 constexpr int kBlastFrame = 186;
 constexpr long kWavRate = 48000;
 
-class FireBlastEndToEnd : public testing::Test {
+class FireBlastEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-fire-blast-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        // The built disc, file for file, with the fire's mission as the demo.
-        makeScratchDisc(dir + "/disc", "fire_blast");
-        for (const char* run : {"/a", "/b"}) fs::create_directories(dir + run);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& name) {
-        const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/effects/fire/fire_blast_run.txt";
-        return runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kRunFrames, input, dir, name) +
-                                   " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name + ".wav",
-                               dir + "/" + name + "-stderr.txt")
-            .status;
-    }
+    // The built disc, file for file, with the fire's mission as the demo.
+    void SetUp() override { makeScratch("fire-blast", "fire_blast"); }
+    int run(const std::string& name) { return runNamed(name, "effects/fire/fire_blast_run.txt", kRunFrames).status; }
 };
 
 TEST_F(FireBlastEndToEnd, TheExplosionShowsGlowsShakesAndIsHeardTheSameTwice) {
@@ -57,11 +39,7 @@ TEST_F(FireBlastEndToEnd, TheExplosionShowsGlowsShakesAndIsHeardTheSameTwice) {
     ASSERT_EQ(run("b"), 0) << readWholeFile(dir + "/b-stderr.txt");
     EXPECT_EQ(readWholeFile(dir + "/a-stderr.txt").find("GTFO"), std::string::npos);
 
-    std::vector<unsigned char> rgb;
-    unsigned w = 0, h = 0;
-    ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", kBlastFrame), &rgb, &w, &h));
-    std::string why;
-    EXPECT_TRUE(matchesReference(quarterSize(rgb), "fire_blast_explosion.png", &why)) << why;
+    expectFrameMatches(kBlastFrame, "fire_blast_explosion.png");
 
     // The explosion is heard: the output is far louder in the half second
     // after it than in the half second before.
@@ -77,9 +55,8 @@ TEST_F(FireBlastEndToEnd, TheExplosionShowsGlowsShakesAndIsHeardTheSameTwice) {
     };
     EXPECT_GT(loudness(kBlastFrame - 2, kBlastFrame + 13), 2.0 * loudness(kBlastFrame - 22, kBlastFrame - 7));
 
-    for (int f = 1; f <= kRunFrames; ++f)
-        ASSERT_TRUE(readWholeFile(menuprefix::frameFile(dir + "/a", f)) == readWholeFile(menuprefix::frameFile(dir + "/b", f))) << "frame " << f;
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    // Mission time only: the menu prefix's frames are not compared.
+    expectSameRuns(kRunFrames, 1 - menuprefix::kFrames, 1);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/stream_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,25 +26,11 @@ constexpr int kRunFrames = 330;
 constexpr int kFlightFrame = 236;
 constexpr int kRestFrame = 330;
 
-class GoreBurstEndToEnd : public testing::Test {
+class GoreBurstEndToEnd : public ScratchMissionRun {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/quillor-gore-burst-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        makeScratchDisc(dir + "/disc", "gore_burst");
-        for (const char* run : {"/a", "/b"}) fs::create_directories(dir + run);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
+    void SetUp() override { makeScratch("gore-burst", "gore_burst"); }
     int run(const std::string& name) {
-        const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/effects/gore/gore_burst_run.txt";
-        return runHeadlessGame("--disc " + dir + "/disc " + menuprefix::runOptions(kRunFrames, input, dir, name) +
-                                   " --dump-frames " + dir + "/" + name + " --audio-out " + dir + "/" + name +
-                                   ".wav --debug-output",
-                               dir + "/" + name + "-stderr.txt")
-            .status;
+        return runNamed(name, "effects/gore/gore_burst_run.txt", kRunFrames, "--debug-output").status;
     }
 };
 
@@ -76,17 +59,8 @@ TEST_F(GoreBurstEndToEnd, TheBurstHerosPiecesFlyThudAndBleedTheSameTwice) {
     EXPECT_EQ(log.find("BODYPART WARNING"), std::string::npos);
     EXPECT_NE(log.find("'bodypart-mt'"), std::string::npos) << "no thud on the walkway's metal";
 
-    struct Shot {
-        int frame;
-        const char* reference;
-    } const shots[] = {{kFlightFrame, "gore_burst_pieces.png"}, {kRestFrame, "gore_burst_rest.png"}};
-    for (const Shot& s : shots) {
-        std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(readPngRgb(menuprefix::frameFile(dir + "/a", s.frame), &rgb, &w, &h)) << s.frame;
-        std::string why;
-        EXPECT_TRUE(matchesReference(quarterSize(rgb), s.reference, &why)) << s.reference << "\n" << why;
-    }
+    expectFrameMatches(kFlightFrame, "gore_burst_pieces.png");
+    expectFrameMatches(kRestFrame, "gore_burst_rest.png");
 
     // The burst and the pieces' thuds are heard: the sound after the burst
     // is far louder than before the hurt.
@@ -103,10 +77,8 @@ TEST_F(GoreBurstEndToEnd, TheBurstHerosPiecesFlyThudAndBleedTheSameTwice) {
     };
     EXPECT_GT(loudness(kFlightFrame - 20, kRunFrames), 2.0 * loudness(110, 150));
 
-    for (int f = 1; f <= kRunFrames; ++f)
-        ASSERT_TRUE(readWholeFile(menuprefix::frameFile(dir + "/a", f)) == readWholeFile(menuprefix::frameFile(dir + "/b", f)))
-            << "frame " << f;
-    EXPECT_TRUE(readWholeFile(dir + "/a.wav") == readWholeFile(dir + "/b.wav")) << "the sound differs between the runs";
+    // Mission time only: the menu prefix's frames are not compared.
+    expectSameRuns(kRunFrames, 1 - menuprefix::kFrames, 1);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // runs present the same frames and sound, byte for byte.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
@@ -26,46 +26,21 @@ constexpr int kRollFrame = 715;
 // After A: the credits screen has ended and the front end's frames follow.
 constexpr int kAfterRollFrame = 780;
 
-class CreditsEndToEnd : public ScratchMissionRun {
-protected:
-    // Two runs of the mission for that many frames with its recorded input
-    // (a file in mission time; none when empty): the first with the debug output. Each is
-    // expected to exit 0 without a fatal report.
-    void runTwice(const std::string& input, int frames, GameRun* a, GameRun* b) {
-        const std::string args = "--disc " + dir + "/disc " + menuprefix::runOptions(frames, input, dir);
-        std::future<GameRun> second = std::async(std::launch::async, [&] {
-            return runHeadlessGame(args + " --dump-frames " + dir + "/b --audio-out " + dir + "/b.wav",
-                                   dir + "/b-err/stderr.txt");
-        });
-        *a = runHeadlessGame(args + " --debug-output --dump-frames " + dir + "/a --audio-out " + dir + "/a.wav",
-                             dir + "/stderr.txt");
-        *b = second.get();
-        EXPECT_EQ(a->status, 0) << a->err;
-        EXPECT_EQ(b->status, 0) << b->err;
-        EXPECT_EQ(a->err.find("GTFO"), std::string::npos) << a->err;
-    }
-    void expectFrame(int frame, const char* reference) {
-        std::string why;
-        EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", frame)), reference, &why)) << why;
-    }
-};
+class CreditsEndToEnd : public ScratchMissionRun {};
 
 TEST_F(CreditsEndToEnd, TheScriptsSpecialCreditsRiseOverTheGame) {
     makeScratch("credits-special", "credits_special");
-    GameRun a, b;
-    runTwice("", kFrames, &a, &b);
+    const GameRun a = runThreeWays("", kFrames, "", false).a;
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'credits_special.scb' OK\n"), std::string::npos) << a.err;
-    expectFrame(kSpecialFrame, "credits_special.png");
+    expectFrameMatches(kSpecialFrame, "credits_special.png");
     EXPECT_EQ(differenceBetweenRuns(dir + "/a", dir + "/b", kFrames, dir + "/a.wav", dir + "/b.wav"), "");
 }
 
 TEST_F(CreditsEndToEnd, AQueuedCreditsMovieRollsTheCreditsScreenUntilAIsHeld) {
     makeScratch("credits-roll", "credits_roll");
-    const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/frontend/credits/credits_roll_input.txt";
-    GameRun a, b;
-    runTwice(input, kRollFrames, &a, &b);
+    const GameRun a = runThreeWays("frontend/credits/credits_roll_input.txt", kRollFrames, "", false).a;
     EXPECT_NE(a.err.find("GAME: video queued 'video\\credits'\n"), std::string::npos) << a.err;
-    expectFrame(kRollFrame, "credits_screen.png");
+    expectFrameMatches(kRollFrame, "credits_screen.png");
     const std::vector<unsigned char> during = quarterOfFrame(menuprefix::frameFile(dir + "/a", kRollFrame));
     const std::vector<unsigned char> after = quarterOfFrame(menuprefix::frameFile(dir + "/a", kAfterRollFrame));
     EXPECT_NE(during, after) << "the credits screen ended when A was held";

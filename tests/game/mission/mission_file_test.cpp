@@ -4,6 +4,7 @@
 // mission, and the demo disc's mission.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -354,7 +355,9 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     EXPECT_STREQ(gSit->setName, "demo");
     EXPECT_EQ(names(), (std::vector<std::string>{"hero", "post", "Obj_RedKey", "ObjExit", "flyby", "basin", "hallDrape",
                                                "hallTorchWest", "hallTorchEast", "corridorSteam",
-                                               "storeWaterPipe", "storeSprinkler", "yardSign", "exit"}));
+                                               "storeWaterPipe", "storeSprinkler", "storeSkull", "storeRoachWest",
+                                               "storeRoachSouth", "yardSign", "basinPadWest", "basinPadMiddle",
+                                               "basinPadEast", "exit"}));
     // The way point the script walks the hero to, on the ground east of the
     // platform.
     CVorakActor* post = gSit->findActorByName("POST");
@@ -383,6 +386,37 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     CVorakActor* basin = gSit->findActorByName("basin");
     ASSERT_NE(basin, nullptr);
     EXPECT_STREQ(basin->getClassName(), "CWaterActor");
+    // The store's roaches stand within feeding reach of its skull, all three
+    // on the store's floor (x -8 to 8, z -46 to -30 on the demo level), a
+    // room no doorway joins to the terrace where the hero plays.
+    const auto onStoreFloor = [](const CVorakActor* a) {
+        return std::fabs(a->location.x) < 8.0f && a->location.z > -46.0f && a->location.z < -30.0f;
+    };
+    CVorakActor* skull = gSit->findActorByName("storeSkull");
+    ASSERT_NE(skull, nullptr);
+    EXPECT_STREQ(skull->getClassName(), "CItem");
+    EXPECT_TRUE(onStoreFloor(skull));
+    for (const char* name : {"storeRoachWest", "storeRoachSouth"}) {
+        SCOPED_TRACE(name);
+        CVorakActor* roach = gSit->findActorByName(name);
+        ASSERT_NE(roach, nullptr);
+        EXPECT_STREQ(roach->getClassName(), "CRoach");
+        EXPECT_TRUE(onStoreFloor(roach));
+        EXPECT_LT((roach->location.pos() - skull->location.pos()).length(), 25.0f);
+    }
+    // The lilly pads lie on the basin's water, inside its 12 x 8 rim and at
+    // the top of its box (its y, then 0.1 and its 0.2 of depth), where the
+    // scene puts a pool's water: the level has no water of its own for them
+    // to ride.
+    for (const char* name : {"basinPadWest", "basinPadMiddle", "basinPadEast"}) {
+        SCOPED_TRACE(name);
+        CVorakActor* pad = gSit->findActorByName(name);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_STREQ(pad->getClassName(), "CDecal");
+        EXPECT_LT(std::fabs(pad->location.x - basin->location.x), 6.0f);
+        EXPECT_LT(std::fabs(pad->location.z - basin->location.z), 4.0f);
+        EXPECT_NEAR(pad->location.y, basin->location.y + 0.3f, 1e-4f);
+    }
     // The first area's mission holds the texture heap to 2 MiB.
     EXPECT_EQ(gGCTextureHeapSize, 2 * 1024 * 1024);
 }

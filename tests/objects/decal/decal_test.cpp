@@ -18,6 +18,7 @@
 #include "tests/objects/objects_fixture.h"
 #include "tests/objects/written_block.h"
 #include "tests/support/mini3d_fixture.h"
+#include "world/level/portalset.h"
 #include "world/water/water.h"
 
 namespace {
@@ -175,22 +176,34 @@ TEST_F(DecalTest, ADecalOutOfSightOrWhileShadowsRenderDrawsAndChangesNothing) {
     }
 }
 
-TEST_F(DecalTest, ALillyPadRidesTheWaterAndAnyOtherDecalKeepsItsHeight) {
-    const float savedHeight = gWater->height;
+TEST_F(DecalTest, ALillyPadRidesTheLevelsWaterAndAnyOtherDecalOrALevelWithoutWaterKeepsItsHeight) {
+    struct SWaterState {
+        float height = gWater->height;
+        int enabled = gPortalSet->waterEnabled;
+        ~SWaterState() {
+            gWater->height = height;
+            gPortalSet->waterEnabled = enabled;
+        }
+    } saved;
     gWater->height = 1.5f;  // no grid: the calm height
     struct Case {
         const char* texture;
-        bool floats;
-    } cases[] = {{"lilly1.tif", true}, {"BIGLiLLY.TIF", true}, {"sign.tif", false}, {"lily.tif", false}};
+        int levelWater;
+        bool floats, rides;
+    } cases[] = {{"lilly1.tif", 1, true, true}, {"BIGLiLLY.TIF", 1, true, true}, {"sign.tif", 1, false, false},
+                 {"lily.tif", 1, false, false},
+                 // The level has no water: the surface left from any other
+                 // level is not the pad's.
+                 {"lilly1.tif", 0, true, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.texture);
+        SCOPED_TRACE(std::string(c.texture) + (c.levelWater ? " over the level's water" : " in a level without water"));
+        gPortalSet->waterEnabled = c.levelWater;
         CDecal d;
         setUpDecal(d, CVector(0, -3, 0), 0.0f, c.texture);
         EXPECT_EQ(d.floatsOnWater != 0, c.floats);
         EXPECT_TRUE(d.renderTransparent());
-        EXPECT_NEAR(d.location.pos().y, c.floats ? 1.5f + CDecal::kWaterLift : -3.0f, 1e-5f);
+        EXPECT_NEAR(d.location.pos().y, c.rides ? 1.5f + CDecal::kWaterLift : -3.0f, 1e-5f);
     }
-    gWater->height = savedHeight;
 }
 
 TEST_F(DecalTest, EveryArchiveVersionReadsItsOwnKeysAndOpacityStaysAtMostOne) {
