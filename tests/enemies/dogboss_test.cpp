@@ -22,23 +22,8 @@ constexpr float kFacingMinusZ = 3.14159265f;
 
 int lowDraw() { return 0; }  // fRand(a, b) gives a, iRand(a, b) a
 
-class DogBossTest : public CreatureWorld {
+class DogBossTest : public BossWorld {
 protected:
-    CCharacter* savedHero = nullptr;
-    void SetUp() override {
-        CreatureWorld::SetUp();
-        savedHero = gHeroList[0];
-    }
-    void TearDown() override {
-        gHeroList[0] = savedHero;
-        CreatureWorld::TearDown();
-    }
-    // A stand-in that takes the hero's place for the boss's queries.
-    CStandInHero* standInAsHero(const CVector& where) {
-        CStandInHero* s = standInHero(owned, where);
-        gHeroList[0] = s;
-        return s;
-    }
     static void playMotion(CDogBoss* b, const char* motion, float frame = 0.0f) {
         b->model.skipToMotion(motion, frame);
         b->model.setDesiredState(-1);
