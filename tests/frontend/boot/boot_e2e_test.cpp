@@ -15,7 +15,7 @@
 //   the movies only once it is passed ("Continue without saving", "Format").
 // - A reset while "Saving." is up exits with 10 after the save is written.
 // - The first area's exit at the walkway's end chains, through the tally, to
-//   the second area.
+//   the second area, whose exit chains through its own to the arena.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -221,17 +221,21 @@ TEST_F(BootEndToEnd, AResetWhileSavingExitsWithTenAfterTheSaveWhichTheNextBootLo
     EXPECT_EQ(countOf(load.err, "GAME: starting mission '02_science_port'"), 1) << load.err;
 }
 
-TEST_F(BootEndToEnd, TheFirstAreasExitAtTheWalkwaysEndLeadsThroughTheTallyToTheSecondArea) {
+TEST_F(BootEndToEnd, EachAreasExitLeadsThroughItsTallyToTheNextTheSecondAreasToTheArena) {
     makeDisc("");
-    const GameRun r = run("area1_run.txt", 1620, dir + "/card", "--debug-output", "area1");
+    const GameRun r = run("area1_run.txt", 2420, dir + "/card", "--debug-output", "area1");
     ASSERT_EQ(r.status, 0) << r.err;
     const size_t first = r.err.find("GAME: starting mission '");
     ASSERT_NE(first, std::string::npos) << r.err;
-    // The first area, then (chained from its exit) the second.
+    // The first area, then (chained from its exit) the second, then (chained
+    // from the second's) the arena.
     const size_t second = r.err.find("GAME: starting mission '02_science_port'");
     ASSERT_NE(second, std::string::npos) << r.err;
     EXPECT_LT(first, second);
-    EXPECT_EQ(countOf(r.err, "GAME: starting mission '"), 2) << r.err;
+    const size_t arena = r.err.find("GAME: starting mission '8_arena'");
+    ASSERT_NE(arena, std::string::npos) << r.err;
+    EXPECT_LT(second, arena);
+    EXPECT_EQ(countOf(r.err, "GAME: starting mission '"), 3) << r.err;
 }
 
 }  // namespace
