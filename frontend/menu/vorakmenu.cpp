@@ -3,7 +3,6 @@
 #include "frontend/menu/vorakmenu.h"
 
 #include "frontend/credits/credits.h"
-#include "frontend/levelmap/levelmap.h"
 #include "frontend/menu/levellist.h"
 #include "frontend/menu/menugame.h"
 #include "frontend/menu/menumodel.h"
@@ -153,8 +152,7 @@ SFrontEndCalls defaultFrontEndCalls() {
         CMini3D::texture(&t, 0);
     };
     c.cacheSharedTextures = [] {
-        gOverlay->cacheTextures();
-        gLevelMap->cacheTextures();  // with the HUD's
+        cacheHudTextures();
         cacheInGameMenuTextures();
     };
     c.startMenuMusic = [](const char* name) { gSound->startMenuMusic(name); };

@@ -91,6 +91,11 @@ void COverlay::init() {
 
 void COverlay::resetObjectives() { barCount = 0; }
 
+void cacheHudTextures() {
+    gOverlay->cacheTextures();
+    gLevelMap->cacheTextures();
+}
+
 void COverlay::cacheTextures() {
     gFadeToWhiteTimer = 0.0f;
     gFadeToWhite = 0;

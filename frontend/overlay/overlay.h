@@ -91,6 +91,11 @@ extern float gFadeToWhiteTimer;
 extern COverlay theOverlay;
 extern COverlay* gOverlay;  // &theOverlay
 
+// The HUD's textures and the level map's (the mini-map is drawn in the HUD),
+// cached together wherever a level's or the front end's textures are
+// cached. Cannot fail (a missing file is the texture system's own warning).
+void cacheHudTextures();
+
 // The HUD's textures (mode 13), loaded on first use or by cacheTextures.
 extern textureStruct HUDWeaponButtons, HUDHealth, HUDHealthBars, HUDStatic, infinityTex, heatMeter, powerupAlpha,
     powerupMask, msgIconTrain, msgIconExclaim, msgIconMap, HUDWpnFrame, HUDWpnLvlOn, HUDWpnLvlOff;

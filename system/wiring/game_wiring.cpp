@@ -160,11 +160,7 @@ void overlayInit() { gOverlay->init(); }
 void overlayProcess(float dt) { gOverlay->process(dt); }
 void overlayPaint(int mode) { gOverlay->paint(mode); }
 void overlayCountDown(float seconds) { gOverlay->cueCountDownTimer(seconds); }
-// The map's textures are cached with the HUD's.
-void overlayCacheTextures() {
-    gOverlay->cacheTextures();
-    gLevelMap->cacheTextures();
-}
+void overlayCacheTextures() { cacheHudTextures(); }
 void forgetHealthBar(CVorakActor* a) { gOverlay->forgetCharacter(character(a)); }
 void characterHurtEvent(CVorakActor* a, float damage) { gOverlay->characterHurtEvent(character(a), damage); }
 void levelIndicatorStart(int stages, const char* mission) { gLevelIndicator->start(stages, mission); }
