@@ -5,9 +5,12 @@
 #include <cmath>
 #include <memory>
 
+#include "characters/character/character.h"
+#include "objects/breakable/breakable.h"
 #include "objects/door/door.h"
 #include "objects/waypoint/waypoint.h"
 #include "render/model/mesh.h"
+#include "tests/characters/ai/testcharacter.h"
 #include "tests/effects/debris/debris_fixture.h"
 #include "world/collision/collisioninfo.h"
 
@@ -27,8 +30,10 @@ bool touchingCollision(CCollisionInfo& q) {
 
 class GrenadeTest : public DebrisTest {
 protected:
+    CCharacter* savedHero = nullptr;
     void SetUp() override {
         DebrisTest::SetUp();
+        savedHero = gHeroList[0];
         touched = nullptr;
         SWorldImports w = worldImports();
         w.levelCollision = touchingCollision;
@@ -36,6 +41,7 @@ protected:
     }
     void TearDown() override {
         touched = nullptr;
+        gHeroList[0] = savedHero;
         DebrisTest::TearDown();
     }
     static void throwOne(const CVector& at, float fuse = 3.0f) {
@@ -64,20 +70,29 @@ TEST_F(GrenadeTest, AFuseOfThreeExplodesAfterThreeSecondsFourUnitsUpSparingTheHe
     EXPECT_EQ(debrisPools().grenadeList[0].life, 0.0f);
 }
 
-TEST_F(GrenadeTest, TouchingADoorSetsItOffAtOnce) {
+TEST_F(GrenadeTest, TouchingABreakableADoorOrACreatureSetsItOffAtOnceButNotTheHeroOrAnythingElse) {
+    auto hero = std::make_unique<CTestCharacter>();
+    gHeroList[0] = hero.get();
     auto door = std::make_unique<CDoor>();
-    touched = door.get();
-    throwOne(CVector(0, 0, 5), 30.0f);
-    frame();
-    EXPECT_EQ(explosions(), 1);
-}
-
-TEST_F(GrenadeTest, TouchingAnythingElseLeavesTheFuseBurning) {
+    auto crate = std::make_unique<CBreakable>();
+    auto creature = std::make_unique<CTestCharacter>();
     CWayPoint other;
-    touched = &other;
-    throwOne(CVector(0, 0, 5), 30.0f);
-    frame();
-    EXPECT_EQ(explosions(), 0);
+    const struct {
+        const char* what;
+        CVorakActor* actor;
+        int explosions;
+    } cases[] = {
+        {"breakable", crate.get(), 1}, {"door", door.get(), 1}, {"creature", creature.get(), 1},
+        {"hero", hero.get(), 0},       {"way point", &other, 0},
+    };
+    for (const auto& c : cases) {
+        level.calls.clear();
+        gFire->reset();
+        touched = c.actor;
+        throwOne(CVector(0, 0, 5), 30.0f);
+        frame();
+        EXPECT_EQ(explosions(), c.explosions) << c.what;
+    }
 }
 
 TEST_F(GrenadeTest, TheListHoldsThisFramesGrenadesInSlotOrderAnExplodedOneToo) {
