@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "effects/cone/coneoflight.h"
+#include "characters/character/character.h"
 #include "effects/cone/targetfx.h"
+#include "tests/characters/ai/testcharacter.h"
 #include "tests/effects/debris/debris_fixture.h"
 #include "tests/effects/fire/fire_fixture.h"
 
@@ -84,7 +86,20 @@ TEST_F(ConeTest, ACollapsedConeDrawsWithoutFailing) {
     }
 }
 
-using TargetFxTest = debristest::DebrisTest;
+// The marker's tests keep the hero's slot, which one of them fills.
+class TargetFxTest : public debristest::DebrisTest {
+protected:
+    CCharacter* savedHero = nullptr;
+    void SetUp() override {
+        debristest::DebrisTest::SetUp();
+        savedHero = gHeroList[0];
+    }
+    void TearDown() override {
+        gTargetFx->target = nullptr;
+        gHeroList[0] = savedHero;
+        debristest::DebrisTest::TearDown();
+    }
+};
 
 // First of its suite: the marker's material is the file's own and stays
 // cached once a test caches it.
@@ -123,6 +138,23 @@ TEST_F(TargetFxTest, RedCornersAroundTheTargetsBox) {
     EXPECT_FLOAT_EQ(d.vertices[2].y, 2.0f);
     EXPECT_FLOAT_EQ(d.vertices[0].z, 0.0f);  // the box's middle plane
     gTargetFx->target = nullptr;
+}
+
+TEST_F(TargetFxTest, NoMarkerOnTheCharacterTheHeroHolds) {
+    recordDrawing();
+    auto hero = std::make_unique<CTestCharacter>();
+    auto held = std::make_unique<CTestCharacter>();
+    held->boundingBox.min = CVector(-1, 0, -1);
+    held->boundingBox.max = CVector(1, 2, 1);
+    gHeroList[0] = hero.get();
+    gTargetFx->cache();
+    gTargetFx->target = held.get();
+    hero->heldCharacter = held.get();
+    gTargetFx->render();
+    EXPECT_TRUE(drawn().empty());
+    hero->heldCharacter = nullptr;  // let go: marked again
+    gTargetFx->render();
+    EXPECT_EQ(drawn().size(), 1u);
 }
 
 }  // namespace

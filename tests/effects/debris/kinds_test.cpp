@@ -5,9 +5,12 @@
 #include <cmath>
 #include <memory>
 
+#include "characters/character/character.h"
+#include "objects/breakable/breakable.h"
 #include "objects/door/door.h"
 #include "objects/waypoint/waypoint.h"
 #include "render/model/mesh.h"
+#include "tests/characters/ai/testcharacter.h"
 #include "tests/effects/debris/debris_fixture.h"
 #include "world/collision/collisioninfo.h"
 
@@ -27,8 +30,10 @@ bool touchingCollision(CCollisionInfo& q) {
 
 class GrenadeTest : public DebrisTest {
 protected:
+    CCharacter* savedHero = nullptr;
     void SetUp() override {
         DebrisTest::SetUp();
+        savedHero = gHeroList[0];
         touched = nullptr;
         SWorldImports w = worldImports();
         w.levelCollision = touchingCollision;
@@ -36,6 +41,7 @@ protected:
     }
     void TearDown() override {
         touched = nullptr;
+        gHeroList[0] = savedHero;
         DebrisTest::TearDown();
     }
     static void throwOne(const CVector& at, float fuse = 3.0f) {
@@ -64,20 +70,29 @@ TEST_F(GrenadeTest, AFuseOfThreeExplodesAfterThreeSecondsFourUnitsUpSparingTheHe
     EXPECT_EQ(debrisPools().grenadeList[0].life, 0.0f);
 }
 
-TEST_F(GrenadeTest, TouchingADoorSetsItOffAtOnce) {
+TEST_F(GrenadeTest, TouchingABreakableADoorOrACreatureSetsItOffAtOnceButNotTheHeroOrAnythingElse) {
+    auto hero = std::make_unique<CTestCharacter>();
+    gHeroList[0] = hero.get();
     auto door = std::make_unique<CDoor>();
-    touched = door.get();
-    throwOne(CVector(0, 0, 5), 30.0f);
-    frame();
-    EXPECT_EQ(explosions(), 1);
-}
-
-TEST_F(GrenadeTest, TouchingAnythingElseLeavesTheFuseBurning) {
+    auto crate = std::make_unique<CBreakable>();
+    auto creature = std::make_unique<CTestCharacter>();
     CWayPoint other;
-    touched = &other;
-    throwOne(CVector(0, 0, 5), 30.0f);
-    frame();
-    EXPECT_EQ(explosions(), 0);
+    const struct {
+        const char* what;
+        CVorakActor* actor;
+        int explosions;
+    } cases[] = {
+        {"breakable", crate.get(), 1}, {"door", door.get(), 1}, {"creature", creature.get(), 1},
+        {"hero", hero.get(), 0},       {"way point", &other, 0},
+    };
+    for (const auto& c : cases) {
+        level.calls.clear();
+        gFire->reset();
+        touched = c.actor;
+        throwOne(CVector(0, 0, 5), 30.0f);
+        frame();
+        EXPECT_EQ(explosions(), c.explosions) << c.what;
+    }
 }
 
 TEST_F(GrenadeTest, TheListHoldsThisFramesGrenadesInSlotOrderAnExplodedOneToo) {
@@ -145,7 +160,18 @@ TEST_F(ShellTest, NoShellThirtyOrMoreFromTheLastView) {
     }
 }
 
-using ChunkTest = DebrisTest;
+class ChunkTest : public DebrisTest {
+protected:
+    CMesh cube;  // two units on a side about its origin
+    // A chunk of the cube thrown from the origin at VELOCITY.
+    CChunk& throwCube(CVector velocity) {
+        cube.boundingBox.min = CVector(-1, -1, -1);
+        cube.boundingBox.max = CVector(1, 1, 1);
+        CVector at(0, 0, 0), o(0, 0, 0);
+        launchChunk(&at, &o, &cube, nullptr, &velocity, 1.0f, 0, 0, 0);
+        return debrisPools().chunkList[0];
+    }
+};
 
 TEST_F(ChunkTest, AChunkFadesOverItsLastTwoOfFourSecondsThenLeavesThePool) {
     CMesh mesh;
@@ -175,12 +201,7 @@ TEST_F(ChunkTest, AChunkFadesOverItsLastTwoOfFourSecondsThenLeavesThePool) {
 }
 
 TEST_F(ChunkTest, ABounceInPlaceSettlesAStillChunkAndHalvesItsSpeed) {
-    CMesh mesh;
-    mesh.boundingBox.min = CVector(-1, -1, -1);
-    mesh.boundingBox.max = CVector(1, 1, 1);
-    CVector at(0, 0, 0), o(0, 0, 0), v(0, 8, 0);
-    launchChunk(&at, &o, &mesh, nullptr, &v, 1.0f, 0, 0, 0);
-    CChunk& c = debrisPools().chunkList[0];
+    CChunk& c = throwCube(CVector(0, 8, 0));
     c.fadeTime = 0.0f;
     CVector n(0, 1, 0);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(c.hit(&n), 0);
@@ -188,6 +209,22 @@ TEST_F(ChunkTest, ABounceInPlaceSettlesAStillChunkAndHalvesItsSpeed) {
     c.hit(&n);
     EXPECT_EQ(c.moving, 0);  // 0.7 s: more than 0.666 s
     EXPECT_NEAR(c.velocity.y, 8.0f / 128.0f, 1e-5f);
+}
+
+// The fading pass takes a chunk from a fade time of exactly 2 s, at full
+// opacity, and draws it at the share of the 2 s left; the opaque pass keeps
+// it before and after (a fade time of -1 is a chunk that never fades).
+TEST_F(ChunkTest, TheFadingPassTakesAChunkFromTwoSecondsLeftAtFullOpacity) {
+    CChunk& c = throwCube(CVector(0, 0, 0));
+    const struct {
+        float fadeTime, opacity;  // -1: the fading pass leaves the opacity alone
+    } cases[] = {{2.01f, -1.0f}, {2.0f, 1.0f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {-1.0f, -1.0f}};
+    for (const auto& k : cases) {
+        c.fadeTime = k.fadeTime;
+        CMini3D::opacity = 0.25f;
+        renderFadingKinds();
+        EXPECT_FLOAT_EQ(CMini3D::opacity, k.opacity < 0.0f ? 0.25f : k.opacity) << k.fadeTime;
+    }
 }
 
 }  // namespace
