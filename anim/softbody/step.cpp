@@ -344,11 +344,15 @@ CVector CSoftBsimList::process(float frameDt, CDeformableModelInstance* instance
         }
     }
 
-    // 3. The animation must not have moved a simulated bone's origin.
+    // 3. The animation must not have moved a simulated bone's origin. A
+    // simulated root at the top of the skeleton is held at its anchor (the
+    // origin it had when the body was set up, unless its owner has moved
+    // the anchor since), so that the drawn body stays on the simulated one.
     const CDeformableModel* model = instance->getModelPtr();
     for (int i = 0; i < boneCount; ++i) {
         const int bone = bones[i].boneIndex;
-        const CVector& def = model->getDefaultBoneOrg(bone);
+        const CVector& def =
+            bone == rootBone && bones[i].skelParent < 0 ? rootAnchor : model->getDefaultBoneOrg(bone);
         if (instance->getBoneOrgInParentBoneSpace(bone) != def) instance->setBoneOrgInParentBoneSpace(bone, def);
     }
 

@@ -391,6 +391,10 @@ public:
     virtual SSoftBsimValuesList* getSoftBodyValuesList(ESoftBodyState state);
     virtual void setAnimationForSoftBodySimStart(ESoftBodyState) {}
     virtual void setAnimationForSoftBodySimEnd(ESoftBodyState) {}
+    // Whether the position follows the rag doll's lowest point (the hero:
+    // it lies on the floor, not a pelvis height below it) rather than the
+    // simulated root's drift alone.
+    virtual bool positionFollowsSoftBodyBottom() const { return false; }
     virtual CVector getWorldSpaceForSoftBodyHand(int hand);
     virtual CVector getWorldSpaceForHarpoonEndPos() { return CVector(0, 0, 0); }
     virtual void setHandOfGodWorldPos(const CVector&) {}

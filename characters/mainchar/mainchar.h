@@ -200,6 +200,7 @@ public:
     void setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) override;
     void setAnimationForSoftBodySimStart(ESoftBodyState state) override;
     void setAnimationForSoftBodySimEnd(ESoftBodyState state) override;
+    bool positionFollowsSoftBodyBottom() const override { return true; }
     void extinguishFire() override;
     // 0 alive, 1 dying, 2 dead (or disabled).
     int getDeadState() override;

@@ -2,6 +2,7 @@
 // a state (the rag doll started from the animation over two frames), the
 // push of a hit by damage type, being grabbed and released, and the step of
 // each state until the body comes to rest or gets up again.
+#include <cmath>
 #include <cstdio>
 
 #include "anim/skeletal/skeleton.h"
@@ -63,6 +64,27 @@ void advanceWithFootsteps(CCharacter& c, float step) {
 void moveBy(CCharacter& c, const CVector& displacement) {
     const CVector p = c.location.pos() + displacement;
     c.setPos(&p, nullptr);
+}
+
+// The simulated root's anchor raised or lowered to the root's height above
+// the body's lowest point (the bottom of its lowest sphere), so that the
+// step's drift brings the position down to that point while the body stays
+// where it lies: a body on the floor has its position on the floor.
+void anchorAboveLowestPoint(CSoftBsimList& b) {
+    if (b.rootBone < 0 || b.boneCount <= 0 || b.spheres.count() <= 0) return;
+    float lowest = b.spheres.spheres[0].point->pos.y - b.spheres.spheres[0].bone->contactRadius;
+    for (int i = 1; i < b.spheres.count(); ++i) {
+        const CSBSCollision& s = b.spheres.spheres[i];
+        lowest = std::fmin(lowest, s.point->pos.y - s.bone->contactRadius);
+    }
+    b.rootAnchor.y = b.bones[0].joint.pos.y - lowest;
+}
+
+// One step of the body; its drift moves the character.
+void stepBody(CCharacter& c, float dt, const CMatrix* orientation) {
+    if (c.positionFollowsSoftBodyBottom()) anchorAboveLowestPoint(*c.softBody);
+    const CVector pos = c.location.pos();
+    moveBy(c, c.softBody->process(dt, &c.model, &pos, orientation, nullptr, &c));
 }
 
 }  // namespace
@@ -142,7 +164,7 @@ void CCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& damage) {
     if (setup && before != 6)
         setupSoftBodyPose(frameSeconds, state, damage.attackVectorB);
     else if (damage.attackVectorB.length() != 0.0f)
-        softBody->initPose(&model, dirMat, damage.attackVectorB);
+        moveBy(*this, softBody->initPose(&model, dirMat, damage.attackVectorB));  // the body stays where it lay
     const bool deadNow = softBodyState == 3;
     switch (damage.damageType) {
         case kDamageBullet:
@@ -226,13 +248,12 @@ void CCharacter::processNewSoftBody(float) {
 
 void CCharacter::processSoftBody(float dt) {
     if (!softBody) return;
-    const CVector pos = location.pos();
     switch (requestedSoftBodyState) {
         case 3: {
             dirMat.identity();
             aiThinking = 1;
             softBody->floorHeight = getFloorHeight();
-            moveBy(*this, softBody->process(dt, &model, &pos, &dirMat, nullptr, this));
+            stepBody(*this, dt, &dirMat);
             if (softBody->atRest) {
                 hitPoints = 0.0f;
                 if (!poolMe) {
@@ -249,7 +270,7 @@ void CCharacter::processSoftBody(float dt) {
         case 2:
             softBody->floorHeight = getFloorHeight();
             softBody->setSpringPos(&model);
-            moveBy(*this, softBody->process(dt, &model, &pos, &dirMat, nullptr, this));
+            stepBody(*this, dt, &dirMat);
             if (softBody->atRest) requestedSoftBodyState = kSoftBodyInitial;
             break;
         case 1:
@@ -261,13 +282,13 @@ void CCharacter::processSoftBody(float dt) {
                 advanceWithFootsteps(*this, dt * speed);
                 softBody->setSpringPos(&model);
             }
-            moveBy(*this, softBody->process(dt, &model, &pos, &dirMat, nullptr, this));
+            stepBody(*this, dt, &dirMat);
             say(30);
             alertAllies(30.0f);
             break;
         case 5:
             dirMat.identity();
-            moveBy(*this, softBody->process(dt, &model, &pos, &dirMat, nullptr, this));
+            stepBody(*this, dt, &dirMat);
             if (softBody->atRest) {
                 setAnimationForSoftBodySimEnd(ESoftBodyState(5));
                 requestedSoftBodyState = softBodyState = kSoftBodyInitial;

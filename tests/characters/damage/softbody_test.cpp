@@ -151,6 +151,74 @@ TEST_F(SoftBodyStates, ABulletImpulseIsShortenedInTheDamageRecord) {
     EXPECT_EQ(sprayed.attackVectorA, CVector(0, 0, 0.2f));
 }
 
+// Every point's velocity, the ends and the simulated joints in bone order.
+std::vector<CVector> pointVelocities(const CSoftBsimList& b) {
+    std::vector<CVector> v;
+    for (int i = 0; i < b.boneCount; ++i) {
+        v.push_back(b.bones[i].end.vel);
+        if (b.bones[i].jointKind == 1) v.push_back(b.bones[i].joint.vel);
+    }
+    return v;
+}
+
+// The bullet that kills pushes the body along the shot (one point, the
+// nearest, gains speed along it); the next bullet on the dead body pushes it
+// outward from the hit (every point, away from the hit point).
+TEST_F(SoftBodyStates, TheKillingBulletPushesAlongTheShotTheNextOutward) {
+    auto shot = [](const CVector& impulse) {
+        SDamageInfo d;
+        d.damageType = kDamageBullet;
+        d.hitPoint = CVector(0, 3, 0);
+        d.attackVectorA = impulse;
+        return d;
+    };
+    // The killing shot on a reeling body: the dead state is set up afresh
+    // (the body still), then pushed.
+    CRagDoll* pushed = doll();
+    SDamageInfo reel = shot(CVector(0, 0, 0));
+    pushed->setupSoftBodyHurt(kSoftBodyHurt, reel);
+    ASSERT_EQ(pushed->softBodyState, kSoftBodyHurt);
+    const std::vector<CVector> reeling = pointVelocities(*pushed->softBody);
+    SDamageInfo kill = shot(CVector(0.4f, 0, 0));
+    pushed->setupSoftBodyHurt(kSoftBodyDead, kill);
+    ASSERT_EQ(pushed->softBodyState, kSoftBodyDead);
+    const std::vector<CVector> killed = pointVelocities(*pushed->softBody);
+    ASSERT_EQ(killed.size(), reeling.size());
+    int changed = 0;
+    for (size_t i = 0; i < killed.size(); ++i) {
+        const CVector v = killed[i] - reeling[i];
+        if (v.length() < 1e-4f) continue;
+        ++changed;
+        EXPECT_GT(v.x, 0.05f);
+        EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(v.z, 0.0f, 1e-4f);
+    }
+    EXPECT_EQ(changed, 1) << "one point takes the shot";
+
+    // The next shot on the dead body: outward from the hit point.
+    const CSoftBsimList& body = *pushed->softBody;
+    const CVector hitWorld = pushed->dirMat.xformB2I(CVector(0, 3, 0));
+    const std::vector<CVector> before = pointVelocities(body);
+    SDamageInfo next = shot(CVector(0.4f, 0, 0));
+    pushed->setupSoftBodyHurt(kSoftBodyDead, next);
+    const std::vector<CVector> after = pointVelocities(body);
+    changed = 0;
+    size_t k = 0;
+    for (int i = 0; i < body.boneCount; ++i) {
+        const SSoftBsim& bone = body.bones[i];
+        const SLoc* points[2] = {&bone.end, bone.jointKind == 1 ? &bone.joint : nullptr};
+        for (const SLoc* l : points) {
+            if (!l) continue;
+            const CVector dv = after[k] - before[k];
+            ++k;
+            if (dv.length() < 0.01f) continue;
+            ++changed;
+            EXPECT_GT(dv * (l->pos - hitWorld), 0.0f) << "bone " << i << " pushed away from the hit";
+        }
+    }
+    EXPECT_GT(changed, 3) << "the whole body takes the blast";
+}
+
 TEST_F(SoftBodyStates, ADeadBodyAtRestPoolsOnlyWhenItWasNotDying) {
     for (int dying = 0; dying < 2; ++dying) {
         SCOPED_TRACE(dying ? "dying" : "not dying");

@@ -183,6 +183,18 @@ TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
         for (int f = 0; f < 600 && hero->softBodyState != kSoftBodyDeadAtRest; ++f) {
             hero->processSoftBody(1.0f / 60.0f);
             ASSERT_TRUE(std::isfinite(hero->location.x) && std::isfinite(hero->location.y)) << f;
+            if (f == 40) {
+                // Shot again while it falls: its pose starts over from where
+                // the body is, whatever height its root is held at.
+                const CSoftBsimList& b = *hero->softBody;
+                const CVector pelvis = hero->location.pos() + b.bones[0].joint.pos;
+                SDamageInfo again = hit(kDamageGeneric, 10);
+                again.attackVectorB = CVector(0, 0, 1);
+                hero->setupSoftBodyHurt(kSoftBodyDead, again);
+                ASSERT_EQ(hero->softBodyState, kSoftBodyDead);
+                EXPECT_LT((hero->location.pos() + b.bones[0].joint.pos - pelvis).length(), 1e-3f);
+                EXPECT_LT((hero->getWorldSpaceForSoftBodyHand(0) - pelvis).length(), 1e-3f);
+            }
         }
         EXPECT_EQ(hero->softBodyState, kSoftBodyDeadAtRest);
         EXPECT_EQ(hero->hitPoints, 0.0f);
@@ -193,6 +205,12 @@ TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
             EXPECT_GT(s.point->pos.y + hero->location.y, floor + s.bone->contactRadius - 0.1f)
                 << s.bone->values->name;
         }
+        // The hero lies on that ground: its position is at the body's lowest
+        // point (not a pelvis height below the floor), and the drawn pelvis
+        // is the simulated one.
+        EXPECT_NEAR(hero->location.y, floor, 0.05f);
+        const CVector pelvis = hero->location.pos() + body.bones[0].joint.pos;
+        EXPECT_LT((hero->getWorldSpaceForSoftBodyHand(0) - pelvis).length(), 1e-3f);
     }
 }
 
