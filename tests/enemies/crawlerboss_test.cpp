@@ -1,17 +1,20 @@
 // The crawler boss: the rock's speed by health and its flight time, one
 // throw per wind-up, the weak spot at its hip, the slams facing the four
-// points in turn, the rubble that only placed rocks drop, its archive and
-// its model drawn at twice its size.
+// points in turn, the rubble that only placed rocks drop, its archive (and
+// the two bosses' blocks as the mission writer writes them) and its model
+// drawn at twice its size.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "enemies/crabboss/crabboss.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/frame/creature.h"
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
 #include "tests/enemies/creature_fixture.h"
+#include "tools/game/missiontext.h"
 
 namespace {
 
@@ -212,4 +215,48 @@ TEST_F(CrawlerBossTest, ItsModelIsPosedAtTwiceItsSize) {
     EXPECT_NEAR(root.origin.y, 2.0f * 1.2f, 1e-4f);
     EXPECT_FLOAT_EQ(b->radius, 2.0f);
     EXPECT_FLOAT_EQ(b->height, 4.5f);
+}
+
+TEST_F(CrawlerBossTest, TheMissionWriterWritesBothBossesBlocksWithTheRocksAndTheMotionState) {
+    const char* text =
+        "mission arena\nset demo\n"
+        "actor CCrawlerBoss \"brute\"\n"
+        "  location 59 3.5 4\n"
+        "  property \"rockList[0].startPos\" 40,14,4\n"
+        "  property \"rockList[1].startPos\" 45,14,4\n"
+        "  property \"rockList[2].startPos\" 50,14,4\n"
+        "actor CCrabBoss \"queen\"\n"
+        "  location 70 3.5 4\n";
+    SMissionText d;
+    std::string error;
+    ASSERT_TRUE(parseMissionText(text, "arena.txt", &d, &error)) << error;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeMission(d, out, &error)) << error;
+    const std::string written(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater()));
+    // Each actor's block, from its opening line to its closing one.
+    auto block = [&](const std::string& actor) {
+        const size_t from = written.find("{ " + actor), to = written.find("} " + actor);
+        EXPECT_NE(from, std::string::npos) << actor;
+        EXPECT_NE(to, std::string::npos) << actor;
+        if (from == std::string::npos || to == std::string::npos) return std::string();
+        return written.substr(from, written.find('\n', to) + 1 - from);
+    };
+    const std::string queen = block("CCrabBoss \"queen\"");
+    EXPECT_NE(queen.find("// motion state"), std::string::npos) << queen;
+    const std::string brute = block("CCrawlerBoss \"brute\"");
+    for (const char* line : {"40,14,4    // rockList[0].startPos", "45,14,4    // rockList[1].startPos",
+                             "50,14,4    // rockList[2].startPos"})
+        EXPECT_NE(brute.find(line), std::string::npos) << line;
+
+    // Read back, the rocks stand placed where the mission put them.
+    CCrawlerBoss read;
+    CInStreamMemory in(brute.data(), int(brute.size()));
+    read.load(in);
+    EXPECT_STREQ(read.name, "brute");
+    for (int i = 0; i < CCrawlerBoss::kRocks; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.rockList[i].placed, 1);
+        EXPECT_FLOAT_EQ(read.rockList[i].startPos.x, 40.0f + 5.0f * float(i));
+        EXPECT_FLOAT_EQ(read.rockList[i].startPos.y, 14.0f);
+    }
 }
