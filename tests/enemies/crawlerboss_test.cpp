@@ -1,6 +1,7 @@
 // The crawler boss: the rock's speed by health and its flight time, one
 // throw per wind-up, the weak spot at its hip, the slams facing the four
-// points in turn, the rubble that only placed rocks drop, its archive (and
+// points in turn, the trails of its slam and wind-up, the rubble that only
+// placed rocks drop, its archive (and
 // the two bosses' blocks as the mission writer writes them) and its model
 // drawn at twice its size.
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@ namespace {
 class CrawlerBossTest : public CreatureWorld {
 protected:
     CCrawlerBoss* boss(const CVector& where) { return creature<CCrawlerBoss>(where, 1.5707963f); }
+    static void playMotion(CCharacter* c, const char* motion) {
+        c->model.skipToMotion(motion, 0.0f);
+        c->model.setDesiredState(-1);
+    }
     // A rock wound up at the hand, the hero its victim.
     void windUp(CCrawlerBoss* b) {
         seeHero(b, hero, (hero->location.pos() - b->location.pos()).length());
@@ -259,4 +264,34 @@ TEST_F(CrawlerBossTest, TheMissionWriterWritesBothBossesBlocksWithTheRocksAndThe
         EXPECT_FLOAT_EQ(read.rockList[i].startPos.x, 40.0f + 5.0f * float(i));
         EXPECT_FLOAT_EQ(read.rockList[i].startPos.y, 14.0f);
     }
+}
+
+TEST_F(CrawlerBossTest, TheSlamTrailsTheLegsAndTheWindUpTheArmEachClearedOnceItEnds) {
+    CCrawlerBoss* b = boss(at(-20));
+    playMotion(b, "slam");
+    for (int f = 0; f < 5; ++f) b->processBlurStrips(kFrame);
+    for (const CMotionBlurStrip* leg : {&b->legBlurRight, &b->legBlurLeft}) {
+        EXPECT_EQ(leg->count, 10) << "an edge a frame";
+        // The newest edge's near end faded one frame at 800 a second, the oldest four more.
+        EXPECT_NEAR(leg->verts[8].alpha, 0.5f * 255.0f - 800.0f * kFrame, 1e-3f);
+        EXPECT_EQ(leg->verts[9].alpha, 0.0f);
+        EXPECT_LT(leg->verts[0].alpha, leg->verts[8].alpha);
+    }
+    EXPECT_EQ(b->armBlur.count, 0);
+
+    // The wind-up feeds the arm's trail; the legs' trails are reset with their colour and fade.
+    playMotion(b, "windup");
+    b->processBlurStrips(kFrame);
+    EXPECT_EQ(b->legBlurRight.count, 0);
+    EXPECT_EQ(b->legBlurLeft.count, 0);
+    EXPECT_EQ(b->legBlurRight.colour, 0x00E1C58Eu);
+    EXPECT_FLOAT_EQ(b->legBlurRight.fadeRate, 800.0f);
+    EXPECT_EQ(b->armBlur.count, 2);
+    EXPECT_NEAR(b->armBlur.verts[0].alpha, 0.5f * 255.0f - 500.0f * kFrame, 1e-3f);
+
+    playMotion(b, "standdefault");
+    b->processBlurStrips(kFrame);
+    EXPECT_EQ(b->armBlur.count, 0);
+    EXPECT_EQ(b->armBlur.colour, 0x00833235u);
+    EXPECT_FLOAT_EQ(b->armBlur.fadeRate, 500.0f);
 }
