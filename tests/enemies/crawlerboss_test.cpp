@@ -9,13 +9,12 @@
 #include <cmath>
 #include <string>
 
-#include "enemies/crabboss/crabboss.h"
 #include "enemies/crawlerboss/crawlerboss.h"
 #include "enemies/frame/creature.h"
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
 #include "tests/enemies/creature_fixture.h"
-#include "tools/game/missiontext.h"
+#include "tests/objects/written_block.h"
 
 namespace {
 
@@ -223,32 +222,16 @@ TEST_F(CrawlerBossTest, ItsModelIsPosedAtTwiceItsSize) {
 }
 
 TEST_F(CrawlerBossTest, TheMissionWriterWritesBothBossesBlocksWithTheRocksAndTheMotionState) {
-    const char* text =
+    const std::string queen = objtest::writtenActorBlock(
+        "mission arena\nset demo\nactor CCrabBoss \"queen\"\n  location 70 3.5 4\n");
+    EXPECT_NE(queen.find("// motion state"), std::string::npos) << queen;
+    const std::string brute = objtest::writtenActorBlock(
         "mission arena\nset demo\n"
         "actor CCrawlerBoss \"brute\"\n"
         "  location 59 3.5 4\n"
         "  property \"rockList[0].startPos\" 40,14,4\n"
         "  property \"rockList[1].startPos\" 45,14,4\n"
-        "  property \"rockList[2].startPos\" 50,14,4\n"
-        "actor CCrabBoss \"queen\"\n"
-        "  location 70 3.5 4\n";
-    SMissionText d;
-    std::string error;
-    ASSERT_TRUE(parseMissionText(text, "arena.txt", &d, &error)) << error;
-    COutStreamMemory out;
-    ASSERT_TRUE(writeMission(d, out, &error)) << error;
-    const std::string written(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater()));
-    // Each actor's block, from its opening line to its closing one.
-    auto block = [&](const std::string& actor) {
-        const size_t from = written.find("{ " + actor), to = written.find("} " + actor);
-        EXPECT_NE(from, std::string::npos) << actor;
-        EXPECT_NE(to, std::string::npos) << actor;
-        if (from == std::string::npos || to == std::string::npos) return std::string();
-        return written.substr(from, written.find('\n', to) + 1 - from);
-    };
-    const std::string queen = block("CCrabBoss \"queen\"");
-    EXPECT_NE(queen.find("// motion state"), std::string::npos) << queen;
-    const std::string brute = block("CCrawlerBoss \"brute\"");
+        "  property \"rockList[2].startPos\" 50,14,4\n");
     for (const char* line : {"40,14,4    // rockList[0].startPos", "45,14,4    // rockList[1].startPos",
                              "50,14,4    // rockList[2].startPos"})
         EXPECT_NE(brute.find(line), std::string::npos) << line;
