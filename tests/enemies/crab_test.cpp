@@ -207,13 +207,23 @@ TEST_F(CrabTest, ARelaxedCrabOffItsPostReturnsAndTurnsBackToItsHeading) {
 }
 
 TEST_F(CrabTest, APatrollingCrabDropsThePatrolTheFrameItFindsItsVictim) {
-    CCrab* c = creature<CCrab>(at(10));
-    snprintf(c->patrolNamePattern, sizeof c->patrolNamePattern, "leg");
-    c->goal = kGoalPatrol;
-    c->desiredDestination = c->location.pos() + CVector(30, 0, 0);
-    seeHero(c, hero, 10.0f);
-    c->getDesiredGoal(0.0f);
-    EXPECT_EQ(c->goal, kGoalAttack);
+    // A victim in sight (status 1) is attacked; one behind the walkway's
+    // east wall, beyond the bite's reach, is known but unseen (status 2) and chased.
+    struct SCase {
+        float offset;
+        int status, goal;
+    };
+    for (const SCase& k : {SCase{10.0f, 1, kGoalAttack}, SCase{21.0f, 2, kGoalChase}}) {
+        SCOPED_TRACE(k.offset);
+        CCrab* c = creature<CCrab>(at(k.offset));
+        snprintf(c->patrolNamePattern, sizeof c->patrolNamePattern, "leg");
+        c->goal = kGoalPatrol;
+        c->desiredDestination = c->location.pos() + CVector(30, 0, 0);
+        c->getDesiredGoal(0.0f);
+        EXPECT_EQ(c->victimInfo.victimStatus, k.status);
+        EXPECT_EQ(c->goal, k.goal);
+    }
+    CCrab* c;
 
     // Without a victim a rested patrol starts the next leg only once its pause is below 1.
     c = creature<CCrab>(at(20));

@@ -1,12 +1,15 @@
 // The crab boss: its armour and weak spot, the stun at every stage mark and
 // at every sonic hit, the spit's share of the blows below three quarters of
-// its health, the acid pool, the dead hero's mercy, death and its cries.
+// its health, the acid pool, the dead hero's mercy, death and its cries,
+// and its motion state archived from version 2 on.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "enemies/crabboss/crabboss.h"
 #include "enemies/frame/creature.h"
+#include "runtime/files/stream.h"
 #include "tests/enemies/creature_fixture.h"
 #include "tests/enemies/standin_hero.h"
 
@@ -233,4 +236,27 @@ TEST_F(CrabBossTest, TheBlowsCriesTakeTheTwoHandlesInTurn) {
     ASSERT_EQ(killed.size(), 2u);
     EXPECT_EQ(killed[0], 22);
     EXPECT_EQ(killed[1], 11);
+}
+
+TEST_F(CrabBossTest, ItsMotionStateIsArchivedFromVersionTwoOn) {
+    struct SVersionGuard {
+        int saved = CCrabBoss::fileVersion;
+        ~SVersionGuard() { CCrabBoss::fileVersion = saved; }
+    } guard;
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        CCrabBoss::fileVersion = version;
+        CCrabBoss written;
+        snprintf(written.name, sizeof written.name, "queen");
+        COutStreamMemory out;
+        written.save(out);
+        const std::string text(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getHighWater()));
+        EXPECT_EQ(text.find("motion state") != std::string::npos, version >= 2);
+        EXPECT_NE(text.find("modelName"), std::string::npos);
+        CCrabBoss read;
+        CInStreamMemory in(out.getBuffer(), int(out.getHighWater()));
+        read.load(in);
+        EXPECT_STREQ(read.name, "queen");
+        EXPECT_STREQ(read.model.getModelName(), "boss_queen.dfm");
+    }
 }

@@ -1,7 +1,9 @@
 // The crawler boss: the rock's speed by health and its flight time, one
 // throw per wind-up, the weak spot at its hip, the slams facing the four
-// points in turn, the rubble that only placed rocks drop, its archive and
-// its model drawn at twice its size.
+// points in turn, the trails of its slam and wind-up, the rubble that only
+// placed rocks drop, its archive (and
+// the two bosses' blocks as the mission writer writes them) and its model
+// drawn at twice its size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,12 +14,17 @@
 #include "runtime/files/stream.h"
 #include "runtime/math/mathutil.h"
 #include "tests/enemies/creature_fixture.h"
+#include "tests/objects/written_block.h"
 
 namespace {
 
 class CrawlerBossTest : public CreatureWorld {
 protected:
     CCrawlerBoss* boss(const CVector& where) { return creature<CCrawlerBoss>(where, 1.5707963f); }
+    static void playMotion(CCharacter* c, const char* motion) {
+        c->model.skipToMotion(motion, 0.0f);
+        c->model.setDesiredState(-1);
+    }
     // A rock wound up at the hand, the hero its victim.
     void windUp(CCrawlerBoss* b) {
         seeHero(b, hero, (hero->location.pos() - b->location.pos()).length());
@@ -212,4 +219,62 @@ TEST_F(CrawlerBossTest, ItsModelIsPosedAtTwiceItsSize) {
     EXPECT_NEAR(root.origin.y, 2.0f * 1.2f, 1e-4f);
     EXPECT_FLOAT_EQ(b->radius, 2.0f);
     EXPECT_FLOAT_EQ(b->height, 4.5f);
+}
+
+TEST_F(CrawlerBossTest, TheMissionWriterWritesBothBossesBlocksWithTheRocksAndTheMotionState) {
+    const std::string queen = objtest::writtenActorBlock(
+        "mission arena\nset demo\nactor CCrabBoss \"queen\"\n  location 70 3.5 4\n");
+    EXPECT_NE(queen.find("// motion state"), std::string::npos) << queen;
+    const std::string brute = objtest::writtenActorBlock(
+        "mission arena\nset demo\n"
+        "actor CCrawlerBoss \"brute\"\n"
+        "  location 59 3.5 4\n"
+        "  property \"rockList[0].startPos\" 40,14,4\n"
+        "  property \"rockList[1].startPos\" 45,14,4\n"
+        "  property \"rockList[2].startPos\" 50,14,4\n");
+    for (const char* line : {"40,14,4    // rockList[0].startPos", "45,14,4    // rockList[1].startPos",
+                             "50,14,4    // rockList[2].startPos"})
+        EXPECT_NE(brute.find(line), std::string::npos) << line;
+
+    // Read back, the rocks stand placed where the mission put them.
+    CCrawlerBoss read;
+    CInStreamMemory in(brute.data(), int(brute.size()));
+    read.load(in);
+    EXPECT_STREQ(read.name, "brute");
+    for (int i = 0; i < CCrawlerBoss::kRocks; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.rockList[i].placed, 1);
+        EXPECT_FLOAT_EQ(read.rockList[i].startPos.x, 40.0f + 5.0f * float(i));
+        EXPECT_FLOAT_EQ(read.rockList[i].startPos.y, 14.0f);
+    }
+}
+
+TEST_F(CrawlerBossTest, TheSlamTrailsTheLegsAndTheWindUpTheArmEachClearedOnceItEnds) {
+    CCrawlerBoss* b = boss(at(-20));
+    playMotion(b, "slam");
+    for (int f = 0; f < 5; ++f) b->processBlurStrips(kFrame);
+    for (const CMotionBlurStrip* leg : {&b->legBlurRight, &b->legBlurLeft}) {
+        EXPECT_EQ(leg->count, 10) << "an edge a frame";
+        // The newest edge's near end faded one frame at 800 a second, the oldest four more.
+        EXPECT_NEAR(leg->verts[8].alpha, 0.5f * 255.0f - 800.0f * kFrame, 1e-3f);
+        EXPECT_EQ(leg->verts[9].alpha, 0.0f);
+        EXPECT_LT(leg->verts[0].alpha, leg->verts[8].alpha);
+    }
+    EXPECT_EQ(b->armBlur.count, 0);
+
+    // The wind-up feeds the arm's trail; the legs' trails are reset with their colour and fade.
+    playMotion(b, "windup");
+    b->processBlurStrips(kFrame);
+    EXPECT_EQ(b->legBlurRight.count, 0);
+    EXPECT_EQ(b->legBlurLeft.count, 0);
+    EXPECT_EQ(b->legBlurRight.colour, 0x00E1C58Eu);
+    EXPECT_FLOAT_EQ(b->legBlurRight.fadeRate, 800.0f);
+    EXPECT_EQ(b->armBlur.count, 2);
+    EXPECT_NEAR(b->armBlur.verts[0].alpha, 0.5f * 255.0f - 500.0f * kFrame, 1e-3f);
+
+    playMotion(b, "standdefault");
+    b->processBlurStrips(kFrame);
+    EXPECT_EQ(b->armBlur.count, 0);
+    EXPECT_EQ(b->armBlur.colour, 0x00833235u);
+    EXPECT_FLOAT_EQ(b->armBlur.fadeRate, 500.0f);
 }
