@@ -87,9 +87,11 @@ TEST_F(FireCacheTest, TheFilesAreAskedForInTheCachingOrderBetweenTheBrackets) {
         CScopedDiskDiagnostics record;
         text = fxtest::debugTextOf([] { gFire->cacheTextures(); });
     }
+    // The bullet's model ("bullet.smf") is not among them: the demo
+    // mission's sentry turret in the hall holds it as its shell from its
+    // set-up on, so the caching finds it loaded.
     const std::vector<std::string> want = {
         "CFire::cacheTextures() {",
-        "models\\bullet.smb",
         "models\\bullettrail.smb",
         "models\\pansc_missle.smb",
         "data\\rocketTrail.fx",

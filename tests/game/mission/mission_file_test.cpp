@@ -12,6 +12,7 @@
 #include "characters/mainchar/mainchar.h"
 #include "game/events/eventlist.h"
 #include "game/views/camerapath.h"
+#include "objects/trigger/trigger.h"
 #include "render/texture/gxtexstore.h"
 #include "runtime/files/strlist.h"
 #include "tests/game/mission/mission_fixture.h"
@@ -357,7 +358,9 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
                                                "hallTorchWest", "hallTorchEast", "corridorSteam",
                                                "storeWaterPipe", "storeSprinkler", "storeSkull", "storeRoachWest",
                                                "storeRoachSouth", "yardSign", "basinPadWest", "basinPadMiddle",
-                                               "basinPadEast", "exit"}));
+                                               "basinPadEast", "exit", "hallLift", "hallWake", "hallMineNear",
+                                               "hallMineFar", "hallSentry", "hallLaserTurret", "hallPath1",
+                                               "hallPath2", "hallPath3", "hallLightningDrone", "hallLaserDrone"}));
     // The way point the script walks the hero to, on the ground east of the
     // platform.
     CVorakActor* post = gSit->findActorByName("POST");
@@ -417,6 +420,28 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
         EXPECT_LT(std::fabs(pad->location.z - basin->location.z), 4.0f);
         EXPECT_NEAR(pad->location.y, basin->location.y + 0.3f, 1e-4f);
     }
+    // The hall's hazards past the lift load asleep, all of the group that
+    // the trigger just past the car wakes once, so that nothing of theirs
+    // runs or sounds while the hero plays on the terrace.
+    CVorakActor* wake = gSit->findActorByName("hallWake");
+    ASSERT_NE(wake, nullptr);
+    ASSERT_STREQ(wake->getClassName(), "CTrigger");
+    EXPECT_STREQ(static_cast<CTrigger*>(wake)->onName, "createActorGroup(hallHazard)");
+    EXPECT_EQ(static_cast<CTrigger*>(wake)->triggerType, kTriggerOnce);
+    EXPECT_EQ(wake->enableWord, kActorEnabled);
+    for (const char* name : {"hallMineNear", "hallMineFar", "hallSentry", "hallLaserTurret", "hallLightningDrone",
+                             "hallLaserDrone"}) {
+        SCOPED_TRACE(name);
+        CVorakActor* hazard = gSit->findActorByName(name);
+        ASSERT_NE(hazard, nullptr);
+        EXPECT_EQ(hazard->enableWord, kActorDisabled);
+        EXPECT_EQ(std::string(hazard->group, strnlen(hazard->group, sizeof hazard->group)), "hallHazard");
+        EXPECT_GT(hazard->location.x, wake->location.x);
+    }
+    CVorakActor* lift = gSit->findActorByName("hallLift");
+    ASSERT_NE(lift, nullptr);
+    EXPECT_STREQ(lift->getClassName(), "CElevator");
+    EXPECT_LT(lift->location.x, wake->location.x);
     // The first area's mission holds the texture heap to 2 MiB.
     EXPECT_EQ(gGCTextureHeapSize, 2 * 1024 * 1024);
 }
