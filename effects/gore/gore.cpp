@@ -61,11 +61,14 @@ const bool splatFacesBuilt = [] {
     return true;
 }();
 
-// The gore's ray against the level: rooms and breakable pieces, no actors.
+// The gore's rays: rooms and breakable pieces, no actors. The splats' short
+// rays against the level take the first surface they meet; the pool's ray
+// through the scene takes the nearest, so that a pool lies on the top of a
+// platform and not on the ground under it.
 bool goreRay(const CVector& from, const CVector& to, CCollisionInfo& q, bool throughScene) {
     q.ignoreAllActors();
     q.purpose = kGoreRayPurpose;
-    q.stopAtFirstHit = true;
+    q.stopAtFirstHit = !throughScene;
     q.setupRay(from, to);
     return throughScene ? worldImports().sceneCollision(q) : worldImports().levelCollision(q);
 }

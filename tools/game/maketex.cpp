@@ -14,11 +14,17 @@
 //   of animation frames); the rings' spot shrinks by a quarter frame by frame.
 //   --rows N: N rows of such frames, top to bottom (an atlas of N x frames
 //   cells, numbered along each row in turn).
+//   --cells FIRST LAST C1 C2 F: the cells FIRST to LAST are rings of C1 and
+//   C2 of their own, kept at C1 out to F of the radius, and their spot
+//   shrinks from full size at FIRST (an atlas whose cells are different
+//   marks: the gore's footprint and bullet holes among its splats); given
+//   again for further cells, a later group wins where they overlap.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/host/host.h"
 #include "platform/os/os.h"
@@ -31,7 +37,8 @@ namespace {
 
 int usage() {
     fprintf(stderr,
-            "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] [--frames N] [--rows N] [--inner F] --size WxH\n"
+            "usage: maketex OUT.tex --code 11|17|18|19 [--mips N] [--frames N] [--rows N] [--inner F]\n"
+            "       [--cells FIRST LAST C1 C2 F] --size WxH\n"
             "       maketex OUT.tif --size WxH\n"
             "       (--solid C | --checker C1 C2 CELL | --gradient C1 C2 | --rings C1 C2)\n"
             "       colours as AARRGGBB hexadecimal\n");
@@ -53,6 +60,16 @@ uint32_t mix(uint32_t a, uint32_t b, double t) {
         out |= uint32_t(std::lround(ca + (cb - ca) * t)) << (8 * k);
     }
     return out;
+}
+
+// Texel (x, y) of a cell of the rings: a spot of `a` fading to `b` at its
+// rim, shrunk by a quarter for each step, kept at `a` out to `inner` of the
+// radius.
+uint32_t ringsAt(int x, int y, int w, int h, int step, double inner, uint32_t a, uint32_t b) {
+    const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
+    double d = std::min(1.0, std::sqrt(dx * dx + dy * dy) * 2.0 * (1.0 + 0.25 * step));
+    d = std::max(0.0, (d - inner) / (1.0 - inner));
+    return mix(a, b, d);
 }
 
 // The image as a 32-bit TIFF file, written by the image code the game reads
@@ -98,6 +115,13 @@ int main(int argc, char** argv) {
     double inner = 0.0;
     std::string pattern;
     uint32_t c1 = 0, c2 = 0;
+    // The cells of their own (--cells).
+    struct SCellGroup {
+        int first = 0, last = 0;
+        uint32_t c1 = 0, c2 = 0;
+        double inner = 0.0;
+    };
+    std::vector<SCellGroup> groups;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](int n) { return i + n < argc; };
@@ -108,6 +132,15 @@ int main(int argc, char** argv) {
         else if (a == "--inner" && need(1)) {
             inner = atof(argv[++i]);
             if (!(inner >= 0.0 && inner < 1.0)) return usage();
+        }
+        else if (a == "--cells" && need(5)) {
+            SCellGroup g;
+            g.first = atoi(argv[++i]);
+            g.last = atoi(argv[++i]);
+            if (!colour(argv[++i], &g.c1) || !colour(argv[++i], &g.c2)) return usage();
+            g.inner = atof(argv[++i]);
+            if (g.first < 0 || g.last < g.first || !(g.inner >= 0.0 && g.inner < 1.0)) return usage();
+            groups.push_back(g);
         }
         else if (a == "--size" && need(1)) {
             if (sscanf(argv[++i], "%dx%d", &width, &height) != 2) return usage();
@@ -129,6 +162,8 @@ int main(int argc, char** argv) {
     const bool tiff = outPath.size() > 4 && outPath.compare(outPath.size() - 4, 4, ".tif") == 0;
     if ((code < 0 && !tiff) || pattern.empty() || width <= 0 || height <= 0 || width > 1024 || height > 1024) return usage();
     if (frames < 1 || width % frames != 0 || rows < 1 || height % rows != 0) return usage();
+    for (const SCellGroup& g : groups)
+        if (g.last >= frames * rows) return usage();
     const int frameWidth = width / frames, frameHeight = height / rows;
     texwriter::Image img;
     img.width = width;
@@ -138,15 +173,15 @@ int main(int argc, char** argv) {
         for (int column = 0; column < width; ++column) {
             const int x = column % frameWidth, y = line % frameHeight;
             const int frame = (line / frameHeight) * frames + column / frameWidth;
+            const SCellGroup* group = nullptr;
+            for (const SCellGroup& g : groups)
+                if (frame >= g.first && frame <= g.last) group = &g;
             uint32_t c = c1;
-            if (pattern == "checker") c = ((x / cell + y / cell) & 1) ? c2 : c1;
+            if (group)
+                c = ringsAt(x, y, frameWidth, frameHeight, frame - group->first, group->inner, group->c1, group->c2);
+            else if (pattern == "checker") c = ((x / cell + y / cell) & 1) ? c2 : c1;
             else if (pattern == "gradient") c = mix(c1, c2, frameWidth > 1 ? double(x) / (frameWidth - 1) : 0.0);
-            else if (pattern == "rings") {
-                double dx = (x + 0.5) / frameWidth - 0.5, dy = (y + 0.5) / frameHeight - 0.5;
-                double d = std::min(1.0, std::sqrt(dx * dx + dy * dy) * 2.0 * (1.0 + 0.25 * frame));
-                d = std::max(0.0, (d - inner) / (1.0 - inner));
-                c = mix(c1, c2, d);
-            }
+            else if (pattern == "rings") c = ringsAt(x, y, frameWidth, frameHeight, frame, inner, c1, c2);
             img.argb[size_t(line) * width + column] = c;
         }
     std::vector<uint8_t> bytes;

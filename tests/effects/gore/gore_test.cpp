@@ -49,6 +49,7 @@ bool planeRays(CCollisionInfo& q) {
         if (s.breaker >= 0) q.hitPart = s.part;
         else q.hitRoomPart = s.part;
         hit = true;
+        if (q.stopAtFirstHit) break;  // as the level does: the first plane met, not the nearest
     }
     return hit;
 }
@@ -215,6 +216,21 @@ TEST_F(GoreTest, PoolsGrowToFullSizeAndReadBackTheirBlood) {
     for (int f = 0; f < 20; ++f) gore.process();
     EXPECT_NEAR(cornerDistance(0), 3.0047f, 1e-3f);
     EXPECT_FLOAT_EQ(gore.poolTimer[0], 16.1f);
+}
+
+TEST_F(GoreTest, APoolLiesOnTheNearestFloorUnderItsPoint) {
+    // A platform 2 above the floor, met after the floor in the level's
+    // order: the pool of a creature dying on it lies on its top.
+    level.push_back({CVector(0, 2, 0), CVector(0, 1, 0), 5, 5, 1, -1, 7});
+    CVector onPlatform(1, 2.4f, 0), beside(20, 2.4f, 0);
+    gore.createBloodPool(&onPlatform, kBloodGreen);
+    gore.createBloodPool(&beside, kBloodGreen);
+    ASSERT_EQ(gore.poolVertexCount, 8);
+    EXPECT_FLOAT_EQ(gore.poolPos[0].y, 2.0f);
+    EXPECT_FLOAT_EQ(gore.poolVertexList[0].y, 2.1f);
+    EXPECT_EQ(gore.poolHit[0].part, 7);
+    EXPECT_FLOAT_EQ(gore.poolPos[1].y, 0.0f);  // off the platform: the floor
+    EXPECT_EQ(gore.poolHit[1].part, 2);
 }
 
 TEST_F(GoreTest, DeletedAndResetPoolsAreDead) {
