@@ -1,13 +1,18 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
-// whose world/01_airlock_port.msn is the props' mission (data/missions/props.txt),
-// driven by recorded input (tests/objects/props_run.txt). The hero holds the
-// machine gun's trigger: his shots break the crate in front of him, then
-// burst the barrel behind it, then shatter the glass pane beyond the
-// platform. The frames of the break and the shatter match their references,
-// the wood's and the glass's shatter sounds are heard in the sound output
-// (and not in the same mission left alone), and two runs are the same,
-// byte for byte in their sound and in every frame but those of the flying
-// shards.
+// whose world/01_airlock_port.msn is the props' mission (data/missions/props.txt,
+// with its script data/scripts/props.txt), driven by recorded input
+// (tests/objects/props_run.txt). The hero holds the machine gun's trigger:
+// his shots break the crate in front of him, then burst the barrel behind
+// it, then shatter the glass pane beyond the platform, and then light the
+// fuse of the barrel on the ledge, which flies off the ledge tumbling and
+// bursts where it lands. His script puts the skull lying behind him into his
+// left hand and, two seconds on, has him drop it, so that it falls to the
+// platform at his feet; two seconds later the mirror at the back of the
+// walkway takes a shot and shatters. The frames of each step match their
+// references; the wood's and the glass's shatter sounds and the fused
+// barrel's blast are heard in the sound output (and not in the same mission
+// left alone), the glass again once the mirror shatters; and two runs are the same, byte for byte in every frame and in
+// their sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,47 +25,134 @@
 
 namespace {
 
-constexpr int kFrames = 320;
-// The crate on top has broken (its base stands), the barrel still stands
-// and the pane is whole.
-constexpr int kCrateBrokenFrame = 214;
-// The barrel is gone and the pane's shards are flying.
-constexpr int kPaneShatteredFrame = 232;
-// The shatter samples (data/sounds.txt): wood at 200 and 230 Hz, glass at
-// 2400 and 2600 Hz; the gun's own sounds lie between 300 and 1400 Hz.
+constexpr int kFrames = 460;
+// A frame of the run and the reference it matches.
+struct SStep {
+    int frame;
+    const char* reference;
+};
+const SStep kSteps[] = {
+    // The crate on top has broken (its base stands), the barrel still
+    // stands and the pane is whole; the skull lies on the platform behind
+    // the hero, before the mirror; the fused barrel stands on the ledge.
+    {214, "props_crate_broken.png"},
+    // The barrel is gone and the pane's shards are flying.
+    {232, "props_pane_shattered.png"},
+    // The fused barrel, lit by a shot, flies tumbling off the ledge with its
+    // trail.
+    {236, "props_barrel_launched.png"},
+    // It has landed on the ground beyond the ledge and burst.
+    {250, "props_barrel_burst.png"},
+    // The skull is in the hero's left hand; the floor where it lay is bare.
+    {320, "props_skull_carried.png"},
+    // Dropped, it has fallen to the platform at his feet; the mirror stands.
+    {380, "props_skull_dropped.png"},
+    // The mirror has taken its shot: its shards are falling.
+    {400, "props_mirror_shattering.png"},
+    // They have landed; a few stay in its frame.
+    {440, "props_mirror_shattered.png"},
+};
+// The samples (data/sounds.txt): the shatters of wood at 200 and 230 Hz and
+// of glass at 2400 and 2600 Hz, the blasts at 60 and 70 Hz; the gun's own
+// sounds lie between 300 and 1400 Hz.
 const std::vector<double> kWoodHz = {200.0, 230.0};
 const std::vector<double> kGlassHz = {2400.0, 2600.0};
+const std::vector<double> kBlastHz = {60.0, 70.0};
+// The mirror shatters after this frame of the sound output, every other
+// shatter and blast comes before it.
+constexpr int kMirrorFrom = 350;
+// The part of a run's mission sound before or after a frame: the sound's
+// frames are counted back from its end, the run's last frame (the mission's
+// first frames are presented before its sound starts).
+long sampleOfFrame(const std::vector<s16>& x, int frame) {
+    const long at = long(x.size()) - long((kFrames - frame) * menuprefix::kSamplesPerFrame);
+    return std::clamp(at, 0L, long(x.size()));
+}
+std::vector<s16> before(const std::vector<s16>& x, int frame) {
+    return std::vector<s16>(x.begin(), x.begin() + sampleOfFrame(x, frame));
+}
+std::vector<s16> after(const std::vector<s16>& x, int frame) {
+    return std::vector<s16>(x.begin() + sampleOfFrame(x, frame), x.end());
+}
+
+// Where the skull shows in the full-size frame: the floor where it lies
+// behind the hero, his left hand, the platform at his feet.
+struct SRect {
+    unsigned x0, x1, y0, y1;
+};
+constexpr SRect kSkullFloor = {70, 115, 315, 340}, kSkullHand = {150, 172, 272, 298}, kSkullFeet = {140, 175, 312, 336};
 
 class PropsEndToEnd : public ScratchMissionRun {
 protected:
     void SetUp() override { makeScratch("props", "props"); }
+    // The skull's lit plaster pixels inside a rectangle of a run's frame
+    // (-1 when the frame cannot be read).
+    int skullPixels(int frame, const SRect& r) const {
+        std::vector<unsigned char> rgb;
+        unsigned w = 0, h = 0;
+        if (!readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h) || w != 640 || h != 480) return -1;
+        int n = 0;
+        for (unsigned y = r.y0; y < r.y1; ++y)
+            for (unsigned x = r.x0; x < r.x1; ++x) {
+                const int red = rgb[3 * (y * w + x)], green = rgb[3 * (y * w + x) + 1], blue = rgb[3 * (y * w + x) + 2];
+                if (red > 140 && green > 120 && red - blue > 12 && red - blue < 50) ++n;
+            }
+        return n;
+    }
 };
 
-TEST_F(PropsEndToEnd, ShotsBreakTheCrateAndTheBarrelAndShatterThePaneSeenAndHeard) {
+TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterTheHeroCarriesAndDropsTheSkullAndTheMirrorShattersSeenAndHeard) {
     const SRuns runs = runThreeWays("objects/props_run.txt", kFrames, "", true);
     if (HasFailure()) return;
     const GameRun& a = runs.a;
     EXPECT_NE(a.err.find("GAME: starting mission 'props'\n"), std::string::npos) << a.err;
+    EXPECT_NE(a.err.find("SCRIPT: Loaded 'props.scb' OK\n"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("Error checking script"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
+    EXPECT_EQ(a.err.find("is not ground typed"), std::string::npos) << a.err;
 
-    std::string why;
-    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kCrateBrokenFrame)), "props_crate_broken.png",
-                                 &why))
-        << why;
-    why.clear();
-    EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", kPaneShatteredFrame)),
-                                 "props_pane_shattered.png", &why))
-        << why;
+    for (const SStep& step : kSteps) {
+        std::string why;
+        EXPECT_TRUE(matchesReference(quarterOfFrame(menuprefix::frameFile(dir + "/a", step.frame)), step.reference, &why))
+            << step.frame << ": " << why;
+    }
 
-    // Heard: the crate's and the barrel's wood, the pane's glass; neither
-    // sounds while nothing is shot.
+    // The skull lies on the floor, is held in the hand with the floor bare,
+    // then lies at the hero's feet with his hand empty.
+    EXPECT_GT(skullPixels(214, kSkullFloor), 200);
+    EXPECT_EQ(skullPixels(320, kSkullFloor), 0);
+    EXPECT_GT(skullPixels(320, kSkullHand), 10);
+    EXPECT_EQ(skullPixels(380, kSkullFloor), 0);
+    EXPECT_EQ(skullPixels(380, kSkullHand), 0);
+    EXPECT_GT(skullPixels(380, kSkullFeet), 30);
+
+    // Heard: the crate's and the barrels' wood, the fused barrel's blast and
+    // the pane's glass while the hero shoots, none of them in the mission left
+    // alone; the mirror's glass later, in both runs, since the script breaks
+    // it whatever the hero does.
     const std::vector<s16> shot = menuprefix::missionSound(dir + "/a.wav"), alone = menuprefix::missionSound(dir + "/plain.wav");
     ASSERT_FALSE(shot.empty());
     ASSERT_FALSE(alone.empty());
-    const double wood = loudestTone(shot, kWoodHz), glass = loudestTone(shot, kGlassHz);
-    const double woodAlone = loudestTone(alone, kWoodHz), glassAlone = loudestTone(alone, kGlassHz);
-    EXPECT_GT(wood, 4.0 * woodAlone + 50.0) << "the wood's shatter is not heard: " << wood << " against " << woodAlone;
-    EXPECT_GT(glass, 4.0 * glassAlone + 50.0) << "the glass's shatter is not heard: " << glass << " against " << glassAlone;
+    const std::vector<s16> shotEarly = before(shot, kMirrorFrom), aloneEarly = before(alone, kMirrorFrom);
+    const std::vector<s16> shotLate = after(shot, kMirrorFrom), aloneLate = after(alone, kMirrorFrom);
+    ASSERT_FALSE(aloneEarly.empty());
+    ASSERT_FALSE(aloneLate.empty());
+    struct SHeard {
+        const char* what;
+        const std::vector<double>& hz;
+        const std::vector<s16>& in;
+        const std::vector<s16>& against;
+    } heard[] = {
+        {"the wood's shatter", kWoodHz, shotEarly, aloneEarly},
+        {"the pane's shatter", kGlassHz, shotEarly, aloneEarly},
+        {"the fused barrel's blast", kBlastHz, shotEarly, aloneEarly},
+        {"the mirror's shatter", kGlassHz, aloneLate, aloneEarly},
+        {"the mirror's shatter after the shots", kGlassHz, shotLate, aloneEarly},
+    };
+    for (const SHeard& h : heard) {
+        const double loud = loudestTone(h.in, h.hz), quiet = loudestTone(h.against, h.hz);
+        EXPECT_GT(loud, 4.0 * quiet + 50.0) << h.what << " is not heard: " << loud << " against " << quiet;
+    }
 
     expectSameRuns(kFrames);
 }
