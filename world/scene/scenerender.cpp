@@ -96,6 +96,9 @@ void CVorakSet::renderScene() {
         }
         if (drew) computeVisAndRenderList(*this);
         mark.addTo(renderStats[kStatMirrors]);
+        // A mirror view ends by clearing the window, which wipes the sky
+        // drawn above: it is drawn again behind the main view.
+        if (drew) imports.renderSky();
     }
 
     imports.levelRender(0, false);

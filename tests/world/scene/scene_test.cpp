@@ -234,13 +234,14 @@ TEST_F(SceneTest, ThePlainSceneRunsItsPassesInOrderAndAMirrorThatDrewRecomputesV
     EXPECT_EQ(log, expected);
     EXPECT_EQ(glowCount, 0);
 
-    // A glass pane that draws its mirror view: visibility runs twice.
+    // A glass pane that draws its mirror view: visibility runs twice, and
+    // the sky the mirror's closing clear wiped is drawn again.
     LevelGlass glass;
     renderListFake = {&glass};
     log.clear();
     gSet->renderScene();
     const std::vector<std::string> mirrored = {"applyFog", "computeVis", "getActorRenderList", "sky", "mirror",
-                                               "computeVis", "getActorRenderList", "level"};
+                                               "computeVis", "getActorRenderList", "sky", "level"};
     ASSERT_GE(log.size(), mirrored.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + mirrored.size()), mirrored);
     renderListFake.clear();
