@@ -298,7 +298,7 @@ void creatureBloodPool(CCharacter& c, const CVector& at) {
     gGore->createBloodPool(&point, c.bloodType);
 }
 
-bool creatureRender(CCharacter& c) {
+bool creatureRender(CCharacter& c, void (*debugShapes)(CCharacter&)) {
     c.instance();
     const bool visible = gSet->isBoxVisible(c.boundingBox);
     if (visible) {
@@ -306,6 +306,11 @@ bool creatureRender(CCharacter& c) {
         if (!shadowPass) c.updateLastFrameNumberVisible();
         c.renderModelInstance(nullptr);
         if (motionDebugFlag && !shadowPass && c.model.model) {
+            if (debugShapes) {
+                c.instanceRestore();
+                debugShapes(c);
+                c.instance();
+            }
             c.model.debug(&c);
             c.debugAimPoints();
         }

@@ -127,11 +127,13 @@ public:
     int risingState();
 
     int motionState() const;
+    // The button table of a pad, a recorded input or the AI: the first held
+    // of 0 (the volley), 6 (the spit) and 7 (the bite) is taken, the later
+    // ones stay held; none held, it stands.
+    void applyButtons();
 
 private:
     void setState(int state);
-    // The button table: 0 the volley, 6 the spit, 7 the bite.
-    void applyButtons();
     void startDying();
     int row = -1;  // the name's row, found at the first need
 };

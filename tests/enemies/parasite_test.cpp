@@ -2,19 +2,29 @@
 // shield's reversal and the turned needle striking another creature, the
 // sonic stagger, the burning death and its one kill bonus, the knock-back in
 // the air, the victim kept beyond the guard distance, flight only while
-// hovering, and the rag doll that takes a hit after it settled.
+// hovering, the rag doll that takes a hit after it settled, the attack's
+// reach and the evade point past the hero, the next attack after a needle
+// that struck, and the rag doll's spheres in the motion debug view.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "anim/motion/motionctrl.h"
+#include "anim/softbody/softbody.h"
 #include "enemies/frame/creature.h"
 #include "enemies/parasite/parasite.h"
 #include "game/imports/gameimports.h"
+#include "render/facade/mini3d.h"
+#include "runtime/imports/runtimeimports.h"
 #include "tests/enemies/creature_fixture.h"
+#include "world/imports/worldimports.h"
+#include "world/scene/vorakset.h"
 
 namespace {
 
-int lowDraw() { return 0; }  // every draw at the bottom of its range
+int lowDraw() { return 0; }       // every draw at the bottom of its range
+int highDraw() { return 32767; }  // and at the top
 
 int bonuses = 0;
 int lastBonus = -1;
@@ -258,4 +268,156 @@ TEST_F(ParasiteTest, TheSettledRagDollWakesUnderAnotherHit) {
     p->getHurt(again);
     EXPECT_EQ(p->softBodyState, kSoftBodyDead) << "the hit wakes the rag doll";
     EXPECT_EQ(bonuses, 1);
+}
+
+TEST_F(ParasiteTest, ItFiresOnlyWithinEighteenUnitsAndThenFliesPastTheHero) {
+    place(45.0f, 2.0f);  // on the walkway's platform
+    struct SCase {
+        float distance;
+        bool fires;
+    };
+    const SCase cases[] = {{17.5f, true}, {18.5f, false}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.distance);
+        CParasite* p = creature<CParasite>(at(k.distance, 3.0f), -1.5707963f);  // east of him, facing him
+        p->goal = kGoalAttack;
+        p->needleCooldown = 0.0f;
+        seeHero(p, hero, k.distance);
+        EXPECT_EQ(p->tryToAttack(), k.fires);
+        EXPECT_EQ(takeButton(p->controls, 0), k.fires);
+    }
+    // After the needle the next goal choice with him in sight sends it to
+    // the mirror of its x through his, at his z; closer than 6 it goes 10
+    // past him. The height drawn is the highest, clear of the platform.
+    useRandomDraws(highDraw);
+    const struct {
+        float dx;
+        float evadeX;
+    } evades[] = {{8.0f, 37.0f}, {-3.0f, 55.0f}};
+    for (const auto& k : evades) {
+        SCOPED_TRACE(k.dx);
+        CParasite* p = creature<CParasite>(at(k.dx, 3.0f, -2.0f), k.dx > 0.0f ? -1.5707963f : 1.5707963f);
+        p->goal = kGoalAttack;
+        p->evadePending = 1;
+        seeHero(p, hero, std::fabs(k.dx));
+        p->getDesiredGoal(kFrame);
+        ASSERT_EQ(p->goal, kGoalEvading);
+        EXPECT_TRUE(creatureIsUnset(p->desiredDestination));
+        ASSERT_TRUE(p->tryToEvade());
+        EXPECT_FALSE(p->evadePending);
+        EXPECT_FLOAT_EQ(p->desiredDestination.x, k.evadeX);
+        EXPECT_FLOAT_EQ(p->desiredDestination.z, hero->location.z);
+        EXPECT_NEAR(p->desiredDestination.y, p->location.y + 10.0f, 1e-3f) << "nothing above it";
+    }
+}
+
+TEST_F(ParasiteTest, ANeedleThatStrikesEndsItsFlightAndTheNextAttackWaitsOnlyForTheCooldown) {
+    place(45.0f, 2.0f);
+    CParasite* p = creature<CParasite>(at(10.0f, 3.0f), -1.5707963f);
+    seeHero(p, hero, 10.0f);
+    p->attackVector = hero->boundsCentre;
+    p->fireProjectile();
+    ASSERT_TRUE(p->needleActive);
+    p->needlePosition = hero->boundsCentre;
+    EXPECT_TRUE(p->checkForDamage(kParasiteHover, 99));
+    EXPECT_FALSE(p->needleActive);
+    EXPECT_FLOAT_EQ(p->needleLife, 0.0f);
+    EXPECT_FALSE(p->tryToAttack()) << "the cooldown runs";
+    p->needleCooldown = 0.0f;
+    EXPECT_TRUE(p->tryToAttack());
+}
+
+namespace {
+
+// What the debug view draws: each shape's largest reach from its centre, its
+// centre in the world and its colour.
+struct SDrawnShape {
+    float reach;
+    CVector centre;
+    u32 colour;
+};
+std::vector<SDrawnShape> drawnShapes;
+
+void recordShape(const CVector* positions, int count, unsigned short*, int) {
+    SDrawnShape s{0.0f, CVector(CMini3D::vx, CMini3D::vy, CMini3D::vz) - CMini3D::getViewVector(),
+                  CMini3D::constantColorARGB};
+    for (int i = 0; i < count; ++i) s.reach = std::fmax(s.reach, positions[i].length());
+    drawnShapes.push_back(s);
+}
+
+// The motion debug view over a parasite: the camera 10 in front of it, the
+// meshes and the debug shapes recorded, every sphere taken as in view;
+// everything it changes is put back.
+class CScopedDebugView {
+public:
+    explicit CScopedDebugView(const CVector& at)
+        : flag(motionDebugFlag), shadow(gSet->shadowRenderMode), fog(CMini3D::fogMax),
+          eye(CMini3D::getViewPosition()), look(CMini3D::getViewOrientation()) {
+        CMini3D::fogMax = 1000.0f;
+        CMini3D::setViewPosition(at - CVector(0, 0, 10));
+        CMini3D::setViewOrientation(CVector(0, 0, 0));
+        SWorldImports w = worldImports();
+        w.drawMesh = [](CMesh*) {};
+        setWorldImports(w);
+        SRuntimeImports r = runtimeImports();
+        r.drawSolidTriangles = recordShape;
+        r.sphereVisible = [](float*, float) { return true; };
+        setRuntimeImports(r);
+        drawnShapes.clear();
+    }
+    ~CScopedDebugView() {
+        motionDebugFlag = flag;
+        gSet->shadowRenderMode = shadow;
+        CMini3D::fogMax = fog;
+        CMini3D::setViewPosition(eye);
+        CMini3D::setViewOrientation(look);
+        drawnShapes.clear();
+    }
+    CScopedDebugView(const CScopedDebugView&) = delete;
+    CScopedDebugView& operator=(const CScopedDebugView&) = delete;
+
+private:
+    ScopedImports<SWorldImports, worldImports, setWorldImports> worldRecord;
+    ScopedRuntimeImports runtimeRecord;
+    int flag, shadow;
+    float fog;
+    CVector eye, look;
+};
+
+}  // namespace
+
+TEST_F(ParasiteTest, TheMotionDebugViewDrawsTheRagDollsSpheresInBlue) {
+    CParasite* p = parasite(45.0f);
+    SDamageInfo kill = hit(kDamageBullet, 30.0f, CVector(0, 0, 1));
+    p->getHurt(kill);
+    for (int f = 0; f < 5; ++f) p->process(kFrame);
+    ASSERT_EQ(p->softBodyState, kSoftBodyDead);
+    const CSBSCollisionList& spheres = p->softBody->spheres;
+    ASSERT_GT(spheres.count(), 0);
+    CScopedDebugView view(p->location.pos());
+    const u32 colour = CMini3D::constantColorARGB;
+    struct SCase {
+        int flag, shadowPass;
+        bool drawn;
+    };
+    for (const SCase& k : {SCase{0, 0, false}, SCase{1, 1, false}, SCase{1, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "flag " << k.flag << ", shadow pass " << k.shadowPass);
+        drawnShapes.clear();
+        motionDebugFlag = k.flag;
+        gSet->shadowRenderMode = k.shadowPass;
+        EXPECT_TRUE(p->render());
+        EXPECT_EQ(CMini3D::constantColorARGB, colour) << "the colour is put back";
+        if (!k.drawn) {
+            EXPECT_TRUE(drawnShapes.empty());
+            continue;
+        }
+        ASSERT_EQ(int(drawnShapes.size()), spheres.count());
+        for (int i = 0; i < spheres.count(); ++i) {
+            const SDrawnShape& s = drawnShapes[size_t(i)];
+            const CVector want = p->location.pos() + spheres.spheres[i].point->pos;
+            EXPECT_EQ(s.colour, 0xFF0000FFu);
+            EXPECT_NEAR(s.reach, spheres.spheres[i].bone->contactRadius, 1e-4f);
+            EXPECT_NEAR((s.centre - want).length(), 0.0f, 1e-3f) << "sphere " << i;
+        }
+    }
 }

@@ -2,16 +2,19 @@
 // death by its placed name (and the first row for any other name), the
 // persistent event of its name, the limits of a hit while it collapses and
 // rises, the dead hero's mercy, the acid's power by the hero's depth, the
-// pool that hurts only a hero on the ground, and the volley whose second
-// projectile never hurts.
+// pool that hurts only a hero on the ground, the volley whose second
+// projectile never hurts, the bite and the button table that input drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "enemies/frame/creature.h"
 #include "enemies/parasiteboss/parasiteboss.h"
 #include "game/events/eventlist.h"
+#include "platform/host/host.h"
 #include "tests/enemies/creature_fixture.h"
 #include "tests/enemies/standin_hero.h"
 
@@ -235,4 +238,50 @@ TEST_F(ParasiteBossTest, TheBiteHurtsWhatIsBeforeItsMouthInTheBiteAlone) {
         }
     }
     gHeroList[0] = realHero;
+}
+
+// The table that a pad or recorded input drives the boss through (and its
+// AI): the first held of the buttons 0, 6 and 7 picks the volley, the spit
+// or the bite, and the later ones stay held; none held, it stands.
+TEST_F(ParasiteBossTest, TheButtonTableChoosesTheVolleyTheSpitOrTheBite) {
+    struct SCase {
+        std::vector<int> held;
+        int state;
+        std::vector<int> kept;
+    };
+    const SCase cases[] = {
+        {{0}, kPBossVolley, {}},     {{6}, kPBossSpit, {}},   {{7}, kPBossBite, {}},
+        {{6, 7}, kPBossSpit, {7}},   {{0, 6, 7}, kPBossVolley, {6, 7}}, {{}, kPBossStand, {}},
+    };
+    CParasiteBoss* b = boss("ParasiteBoss1");
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.held.size() << " held, state " << k.state);
+        b->controls.reset();
+        b->controls.move = 1.0f;
+        for (int button : k.held) pressButton(b->controls, button);
+        b->applyButtons();
+        EXPECT_EQ(b->model.desiredState, k.state);
+        EXPECT_EQ(b->controls.move, 0.0f) << "it never walks";
+        for (int button : {0, 6, 7}) {
+            const bool kept = std::find(k.kept.begin(), k.kept.end(), button) != k.kept.end();
+            EXPECT_EQ(takeButton(b->controls, button), kept) << "button " << button;
+        }
+    }
+}
+
+TEST_F(ParasiteBossTest, AnotherNameIsWarnedOfOnceAndTakesTheFirstRow) {
+    struct SDebugOutput {
+        bool saved = hostOptions().debugOutput;
+        SDebugOutput() { hostOptions().debugOutput = true; }
+        ~SDebugOutput() { hostOptions().debugOutput = saved; }
+    } output;
+    CParasiteBoss* b = boss("Boss");
+    testing::internal::CaptureStderr();
+    const int first = b->nameRow(), again = b->nameRow();
+    const std::string seen = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(seen, "CParasiteBoss Boss: not one of ParasiteBoss0..2, dying as ParasiteBoss0\n");
+    EXPECT_EQ(b->dyingState(), kPBossDyingA);
+    EXPECT_EQ(b->risingState(), kPBossRiseA);
 }

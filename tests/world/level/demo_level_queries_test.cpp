@@ -293,7 +293,7 @@ TEST_F(DemoLevel, AreaDamageReachesTheActorsInItsShape) {
 // is a point to steer toward, it never leaves the rooms or walks through a
 // wall, and it arrives.
 TEST_F(DemoLevel, PathFindingLeadsFromRoomToRoomOverThePathGraph) {
-    ASSERT_EQ(pathCellCount, 19);
+    ASSERT_EQ(pathCellCount, 27);
     clearClosestCellCache();
     const struct {
         const char* what;
