@@ -106,27 +106,42 @@ void convertPending() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, efbFbo);
     f32 gammaExp = c.gamma == GX_GM_1_7 ? 1.0f / 1.7f : c.gamma == GX_GM_2_2 ? 1.0f / 2.2f : 1.0f;
     u8 gammaLut[256];
-    for (int i = 0; i < 256; ++i) gammaLut[i] = u8(std::lround(255.0 * std::pow(i / 255.0, double(gammaExp))));
+    bool identity = true;
+    for (int i = 0; i < 256; ++i) {
+        gammaLut[i] = u8(std::lround(255.0 * std::pow(i / 255.0, double(gammaExp))));
+        identity = identity && gammaLut[i] == i;
+    }
     u8* out = static_cast<u8*>(c.dest);
     const int w = c.w, h = c.h;
+    const bool unfiltered = c.wUp == 0 && c.wDown == 0 && c.wMid == 64;
     for (u32 oy = 0; oy < c.outH; ++oy) {
         int y = std::min<int>(h - 1, int(f32(oy) / c.yScale));
         int ya = std::max(0, y - 1), yb = std::min(h - 1, y + 1);
         const u8* up = &src[size_t(ya) * w * 4];
         const u8* mid = &src[size_t(y) * w * 4];
         const u8* down = &src[size_t(yb) * w * 4];
-        if (c.wUp == 0 && c.wDown == 0 && c.wMid == 64) {
-            for (int i = 0; i < w * 4; ++i) row[size_t(i)] = gammaLut[mid[i]];
-        } else {
-            for (int i = 0; i < w * 4; ++i)
-                row[size_t(i)] = gammaLut[clampByte((c.wUp * up[i] + c.wMid * mid[i] + c.wDown * down[i] + 32) >> 6)];
+        // The line the conversion reads: the middle one as it is when
+        // neither the filter nor the gamma changes it.
+        const u8* line = mid;
+        if (!unfiltered) {
+            u8* r = row.data();
+            for (int i = 0; i < w * 4; ++i) {
+                const int v = (c.wUp * up[i] + c.wMid * mid[i] + c.wDown * down[i] + 32) >> 6;
+                r[i] = u8(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+            line = r;
+        }
+        if (!identity) {
+            u8* r = row.data();
+            for (int i = 0; i < w * 4; ++i) r[i] = gammaLut[line[i]];
+            line = r;
         }
         u8* o = out + size_t(oy) * c.outW * 2;
         // Y = 0.299 R + 0.587 G + 0.114 B of each texel; Cb and Cr of the
         // pair's mean, full range, in integers.
         for (u32 x = 0; x < c.outW; x += 2) {
-            const u8* a = &row[size_t(x) * 4];
-            const u8* b = &row[size_t(x + 1) * 4];
+            const u8* a = &line[size_t(x) * 4];
+            const u8* b = &line[size_t(x + 1) * 4];
             const int sr = a[0] + b[0], sg = a[1] + b[1], sb = a[2] + b[2];
             o[x * 2 + 0] = roundRatio(299 * a[0] + 587 * a[1] + 114 * a[2], 1000,
                                       [&] { return 0.299 * a[0] + 0.587 * a[1] + 0.114 * a[2]; });

@@ -408,4 +408,13 @@ bool differs(const T& a, const T& b) {
 
 inline u8 clampByte(int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// std::lround of V (halves away from zero) for |V| < 2^31, without the call:
+// the truncation and the fractional part are both exact in doubles, so the
+// result is the same in every case.
+inline int roundHalfAway(double v) {
+    const int t = int(v);
+    const double f = v - double(t);
+    return v >= 0 ? t + (f >= 0.5 ? 1 : 0) : t - (f <= -0.5 ? 1 : 0);
+}
+
 }  // namespace gxi
