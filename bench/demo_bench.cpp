@@ -6,9 +6,9 @@
 // simulation step alone; the whole frame while the hero runs to and fro on
 // the terrace firing its machine gun; the fill-rate floor of the frame's
 // sky on this machine: a bare-GL program drawing the sky's four full-screen
-// blended layers; then 40 creatures beside the hero choosing victims,
-// scanning 512 candidates and turning their heads in a frame, and their
-// sight tests beside the level's plain line-of-sight query; and 40 beasts
+// blended layers, and the game's own sky beside it; then 40 creatures
+// beside the hero choosing victims, scanning 512 candidates and turning
+// their heads in a frame, and their sight tests beside the level's plain line-of-sight query; and 40 beasts
 // within their guard distance of the hero, each running its whole frame.
 //
 // The first run brings the program up as the entry does (disc, screen,
@@ -45,8 +45,10 @@
 #include "game/mission/mission.h"
 #include "game/views/gameview.h"
 #include "platform/dvd/dvd.h"
+#include "platform/gx/gx.h"
 #include "platform/host/host.h"
 #include "platform/host/input_script.h"
+#include "render/facade/mini3d.h"
 #include "render/gx/gx_backend.h"
 #include "system/entry.h"
 #include "system/hooks.h"
@@ -226,6 +228,23 @@ void BM_BareGlSkyLayers(benchmark::State& state) {
     saved.restore();
 }
 BENCHMARK(BM_BareGlSkyLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's own star sky beside that floor: the sky as a frame of the
+// mission draws it (its four full-screen layers, the planet and the moons)
+// over the whole frame, finished each time, in wall time.
+void BM_DemoMissionSky(benchmark::State& state) {
+    startDemoMission();
+    auto sky = [] {
+        CMini3D::beginScene();
+        gGame->renderSky();
+        CMini3D::endScene();
+        GXDrawDone();
+    };
+    sky();
+    for (auto _ : state) sky();
+    reportBudget(state);
+}
+BENCHMARK(BM_DemoMissionSky)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pad holds the trigger and the stick runs east and west by turns of a
 // second, from the next presented frame on.
