@@ -167,6 +167,12 @@ public:
     void processKeys();
     // An empty per-frame hook.
     void processCheatCodes();
+    // The main view's vision-mode sound: one non-positional loop while a
+    // mode with a sound is on (aura and zoom vision "auraVision.wav", slow
+    // motion "slowMo.wav", blood rage "bloodrage-loop.wav"); back in any
+    // other mode the loop that played is killed and "normal_activate.wav"
+    // plays once.
+    void processVisionSounds();
     // True in the credits mission.
     bool inCreditsMission();
 

@@ -33,12 +33,26 @@ const char* const kCreditsMission = "11_credits";
 float gameOverTimer = 0.0f;
 CHUDTimer destructTimer(90.0f, 0.0f, -1.0f, kTimerHold);
 int hCreditsSnd = 0;
+int auraSfx = 0, slowMoSfx = 0;
 
 namespace {
 constexpr int kKeyPadEnter = 284, kKeyMap = 50;
 constexpr int kPageControllerGone = 21, kPagePause = 22, kPageGameOver = 27, kPageExtendedKeys = 30,
               kPageMap = 52, kPageAfterCredits = 54, kPageMissionComplete = 65;
 const char* const kCreditsMusic = "quillor-credits.wav @ 4.0";
+const char* const kAuraLoop = "auraVision.wav", *const kSlowMoLoop = "slowMo.wav",
+                  *const kBloodRageLoop = "bloodrage-loop.wav", *const kNormalVision = "normal_activate.wav";
+
+// The mode whose loop slowMoSfx plays (slow motion or blood rage).
+int slowMoMode = 0;
+
+// Kills the loop of HANDLE (0: none) and clears it; true when one played.
+bool killLoop(int& handle) {
+    if (handle == 0) return false;
+    gameServices()->killSfx(handle);
+    handle = 0;
+    return true;
+}
 
 // The overlay's average frame rate since it was switched on.
 int overlayFrames = 0;
@@ -59,6 +73,32 @@ bool takeLatchedPress(int port, int button) {
 bool CGame::inCreditsMission() { return stricmp(gSit->missionName, kCreditsMission) == 0; }
 
 void CGame::processCheatCodes() {}
+
+void CGame::processVisionSounds() {
+    CGameServices* s = gameServices();
+    switch (gMainView->visionMode) {
+    case kVisionAura:
+    case kVisionZoom:
+        killLoop(slowMoSfx);
+        if (auraSfx == 0) auraSfx = s->startSfx(kAuraLoop);
+        break;
+    case kVisionSlowMo:
+    case kVisionBloodRage:
+        // One loop slot serves both: a change between them swaps the loop.
+        if (slowMoSfx != 0 && slowMoMode != gMainView->visionMode) killLoop(slowMoSfx);
+        killLoop(auraSfx);
+        if (slowMoSfx == 0) {
+            slowMoSfx = s->startSfx(gMainView->visionMode == kVisionSlowMo ? kSlowMoLoop : kBloodRageLoop);
+            slowMoMode = gMainView->visionMode;
+        }
+        break;
+    default: {
+        const bool auraKilled = killLoop(auraSfx);
+        const bool slowMoKilled = killLoop(slowMoSfx);
+        if (auraKilled || slowMoKilled) s->startSfx(kNormalVision);
+    }
+    }
+}
 
 void CGame::processKeys() {
     if (pageOpen() || controlType != 1) return;
@@ -87,6 +127,7 @@ void CGame::gameLoop() {
     resetTimeFactor();
     s->processLevelUnlock(gSit->missionName);
     videoCount = 0;
+    auraSfx = slowMoSfx = 0;
     gMainView->reset(gameImports().hero(0));
     gInsetView->reset(nullptr);
     insetShown = 0;
@@ -203,6 +244,7 @@ void CGame::simulate() {
     processCheatCodes();
     s->processActors();
     for (int i = 0; i < gGameViewCount; ++i) s->processView(gGameViewList[i], frameSeconds);
+    processVisionSounds();
     s->processMission();
     s->overlayProcess(frameSeconds);
     advanceMessageTimer();

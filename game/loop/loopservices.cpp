@@ -164,6 +164,7 @@ void CGameServices::endBossDynamicMusic() { gSound->endBossDynamicMusic(); }
 void CGameServices::setAmbientSound(int missionIndex) { gSound->setAmbientSound(CSound::getAmbMusicStr(missionIndex)); }
 int CGameServices::startSfx(const char* sound) { return gSound->startSfx(nullptr, sound); }
 bool CGameServices::isSfxActive(int handle) { return gSound->isSfxActive(handle); }
+void CGameServices::killSfx(int handle) { gSound->killSfx(handle); }
 void CGameServices::setNextSfxChannel(int channel) { ::setNextSfxChannel(channel); }
 void CGameServices::setSfxChannelFreq(int channel, float freq) { ::setSfxChannelFreq(channel, freq); }
 void CGameServices::setSfxChannelVol(int channel, float vol) { ::setSfxChannelVol(channel, vol); }

@@ -128,6 +128,7 @@ public:
     virtual void setAmbientSound(int missionIndex);  // CSound::setAmbientSound(getAmbMusicStr(index))
     virtual int startSfx(const char* sound);  // CSound::startSfx, no owner; the handle
     virtual bool isSfxActive(int handle);     // CSound::isSfxActive
+    virtual void killSfx(int handle);         // CSound::killSfx
     virtual void setNextSfxChannel(int channel);
     virtual void setSfxChannelFreq(int channel, float freq);
     virtual void setSfxChannelVol(int channel, float vol);

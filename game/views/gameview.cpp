@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/controls/controlrecord.h"
 #include "game/imports/gameimports.h"
 #include "game/loop/game.h"
 #include "game/views/camerapath.h"
@@ -103,11 +104,20 @@ void CGameView::processView(float dt) {
     }
     if (cinematicMode != kCinematicNone) {
         viewMode = 0;
-    } else if (viewMode != requestedViewMode) {
+        return;
+    }
+    if (viewMode != requestedViewMode) {
         previousViewMode = viewMode;
         transitionKind = viewModeTransition(requestedViewMode != 0 ? requestedViewMode : viewMode);
         viewMode = requestedViewMode;
     }
+    SControls* controls = character ? gameImports().controls(character) : nullptr;
+    if (!controls) return;
+    SGameButton& toggle = controls->buttons[kLogicalElevatorUp];
+    if (toggle.state != SGameButton::kHeld) return;
+    toggle.state = SGameButton::kUp;
+    toggle.heldTime = 0.0f;
+    visionMode = visionMode == kVisionAura ? kVisionNormal : kVisionAura;
 }
 
 void CGameView::setCinematCamFollow(CVorakActor* target, float maxTransitionDistance, float time,

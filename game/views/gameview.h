@@ -49,6 +49,16 @@ enum ETransitionKind : int {
     kTransitionTimed = 3,
 };
 
+// CGameView::visionMode: the scene draws each mode its own way; any other
+// value draws the plain scene.
+enum EVisionMode : int {
+    kVisionNormal = 0,
+    kVisionAura = 2,       // creatures glow by their health, objectives are marked
+    kVisionZoom = 3,
+    kVisionSlowMo = 4,
+    kVisionBloodRage = 6,
+};
+
 // The lens every cut and transition starts with.
 constexpr float kDefaultFocalLength = 24.0f;
 
@@ -57,7 +67,7 @@ public:
     // The character the view belongs to; computeView sets it to the first
     // hero every frame.
     CVorakActor* character;
-    int visionMode;  // 0 normal
+    int visionMode;  // EVisionMode; 0 normal
     int viewMode;    // 0
     int previousViewMode, requestedViewMode;
     int cinematicMode;   // ECinematicMode
@@ -111,6 +121,10 @@ public:
     bool isIdle() const;
     // Advances the camera path time by dt x pathRate in path mode, clamped
     // to the path; runs the view-mode switch (held at 0 in cinematic modes).
+    // Outside cinematic modes a press of "Elevator up" on the followed
+    // character's controls that nothing took this frame (a lift takes it
+    // while the character rides one) switches aura vision on, or off again
+    // when it is on; the press is used up.
     void processView(float dt);
     // This frame's position, orient, focalLength and visPosition (dt is the
     // scaled frame time). Without a target or hero the camera stays as it

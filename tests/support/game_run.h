@@ -134,6 +134,22 @@ inline double toneAtFrame(const std::vector<s16>& left, int frames, int frame, d
     return toneAmplitude(left, at, n, hz, rate);
 }
 
+// The loudest that any tone of HZ in the sound SHOT of a run of `frames`
+// frames of mission time rises above the same tone in ALONE (the same
+// mission left alone) over frames [from, to) of mission time, each tone
+// measured over a tenth of a second from the frame on.
+inline double toneAddedOver(const std::vector<s16>& shot, const std::vector<s16>& alone, int frames,
+                            const std::vector<double>& hz, int from, int to) {
+    const int runFrames = menuprefix::runFrame(frames);
+    double most = 0.0;
+    for (int f = from; f < to; ++f) {
+        const int at = menuprefix::runFrame(f);
+        for (double h : hz)
+            most = std::max(most, toneAtFrame(shot, runFrames, at, h, 0.1) - toneAtFrame(alone, runFrames, at, h, 0.1));
+    }
+    return most;
+}
+
 // Empty when two runs of `frames` frames of mission time dumped the same
 // frames into dirA and dirB (the menu prefix's frames too) and the same sound
 // into wavA and wavB, byte for byte; else the first difference (a frame by

@@ -73,10 +73,7 @@ TEST_F(GrenadesEndToEnd, GrenadesBounceTrailAndExplodeOnContactOrFuseChunksFlyAn
         return toneAtFrame(x, runFrames, menuprefix::runFrame(frame), hz, 0.1);
     };
     auto added = [&](const std::vector<double>& hz, int from, int to) {
-        double most = 0.0;
-        for (int f = from; f < to; ++f)
-            for (double h : hz) most = std::max(most, tone(shot, f, h) - tone(alone, f, h));
-        return most;
+        return toneAddedOver(shot, alone, kFrames, hz, from, to);
     };
     auto lone = [&](const std::vector<double>& hz, int from, int to) {
         double most = 0.0;

@@ -166,6 +166,7 @@ public:
         return 7;
     }
     bool isSfxActive(int) override { return false; }
+    void killSfx(int h) override { REC("killSfx " + std::to_string(h)); }
     void setNextSfxChannel(int) override { REC("setNextSfxChannel"); }
     void setSfxChannelFreq(int ch, float f) override {
         char b[64];
@@ -241,6 +242,8 @@ protected:
         ourGame.rebuildViewList();
     }
     void TearDown() override {
+        gMainView->visionMode = kVisionNormal;
+        ourGame.processVisionSounds();  // no vision loop left for the next test
         setGameServices(nullptr);
         gCurrentMenu = 0;
         gKey->clear();
@@ -399,6 +402,38 @@ TEST_F(GameLoop, SlowMotionSetsTheEffectsChannelFrequencyWithinItsClamp) {
         ourGame.simulate();
         EXPECT_EQ(rec.log[2], c.entry);
     }
+}
+
+TEST_F(GameLoop, EachVisionModeKeepsItsLoopAndTheReturnToNormalChimesOnce) {
+    const struct {
+        int mode;
+        std::vector<std::string> sounds;  // what the step starts and kills
+    } steps[] = {
+        {kVisionNormal, {}},
+        {kVisionAura, {"startSfx auraVision.wav"}},
+        {kVisionAura, {}},
+        {kVisionZoom, {}},  // the same loop
+        {kVisionSlowMo, {"killSfx 7", "startSfx slowMo.wav"}},
+        {kVisionSlowMo, {}},
+        {kVisionBloodRage, {"killSfx 7", "startSfx bloodrage-loop.wav"}},
+        {kVisionAura, {"killSfx 7", "startSfx auraVision.wav"}},
+        {kVisionNormal, {"killSfx 7", "startSfx normal_activate.wav"}},
+        {kVisionNormal, {}},
+        {5, {}},  // no sound of its own, and no loop to end
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mode);
+        rec.log.clear();
+        gMainView->visionMode = step.mode;
+        ourGame.processVisionSounds();
+        EXPECT_EQ(rec.log, step.sounds);
+    }
+    // The frame runs the step after the views have processed.
+    gMainView->visionMode = kVisionAura;
+    rec.log.clear();
+    ourGame.simulate();
+    const std::vector<std::string> frame = slice(rec.log, "processView", "processMission");
+    EXPECT_EQ(frame, (std::vector<std::string>{"processView", "startSfx auraVision.wav", "processMission"}));
 }
 
 // The counters the overlay's second page shows: counter k holds k + 1.

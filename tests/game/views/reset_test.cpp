@@ -1,6 +1,8 @@
 // Resetting a view: back to the hero camera with a cut, the orbit values
 // kept, the character told its view, and a destroyed character's view
-// reset to nobody; the view-mode switch of processView.
+// reset to nobody; the view-mode switch of processView and its aura-vision
+// toggle.
+#include "game/controls/controlrecord.h"
 #include "game/views/gameview.h"
 #include "tests/game/views/view_fixture.h"
 
@@ -69,6 +71,53 @@ TEST_F(GameViewTest, TheViewModeSwitchesOutsideCinematicModesOnly) {
     view.processView(0.1f);
     EXPECT_EQ(view.viewMode, 0);
     EXPECT_EQ(view.requestedViewMode, 2);
+}
+
+// "Elevator up" pressed in a frame: the pad reading starts a hold of it on
+// the hero's record.
+void pressElevatorUp(ViewHero* hero) { hero->controls.buttons[kLogicalElevatorUp].process(true, false, 0.0f); }
+
+TEST_F(GameViewTest, ElevatorUpThatNothingTookTogglesAuraVisionOncePerPress) {
+    view.reset(hero);
+    ASSERT_EQ(gameImports().controls(hero), &hero->controls);
+    SGameButton& up = hero->controls.buttons[kLogicalElevatorUp];
+    pressElevatorUp(hero);
+    view.processView(0.1f);
+    EXPECT_EQ(view.visionMode, kVisionAura);
+    EXPECT_EQ(up.state, SGameButton::kUp) << "the press is used up";
+    // Held on: no new press, the mode stays.
+    up.process(true, true, 0.1f);
+    view.processView(0.1f);
+    EXPECT_EQ(view.visionMode, kVisionAura);
+    // The next press turns it off again; one from another mode turns aura on.
+    up.process(false, false, 0.1f);
+    pressElevatorUp(hero);
+    view.processView(0.1f);
+    EXPECT_EQ(view.visionMode, kVisionNormal);
+    view.visionMode = kVisionSlowMo;
+    pressElevatorUp(hero);
+    view.processView(0.1f);
+    EXPECT_EQ(view.visionMode, kVisionAura);
+    // A press a lift took (it leaves the button up), a released one, and one
+    // during a cinematic mode change nothing; the cinematic one is kept.
+    view.visionMode = kVisionNormal;
+    up.state = SGameButton::kUp;
+    view.processView(0.1f);
+    up.state = SGameButton::kReleased;
+    view.processView(0.1f);
+    EXPECT_EQ(view.visionMode, kVisionNormal);
+    ViewProp target;
+    place(&target, CVector(0, 0, 10));
+    view.setCinematCamFollow(&target, 0, 0, 0, 0);
+    pressElevatorUp(hero);
+    view.processView(0.1f);
+    EXPECT_EQ(view.visionMode, kVisionNormal);
+    EXPECT_EQ(up.state, SGameButton::kHeld);
+    // A view that follows nobody has no controls to read.
+    CGameView inset;
+    inset.reset(nullptr);
+    inset.processView(0.1f);
+    EXPECT_EQ(inset.visionMode, kVisionNormal);
 }
 
 }  // namespace
