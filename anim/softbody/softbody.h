@@ -439,6 +439,12 @@ public:
     // Sets the previous character position only.
     void initPoseOld(CDeformableModelInstance* instance, const CMatrix& orientation, const CVector& position);
 
+    // The owner has moved the body by delta between steps (its position
+    // set, the body with it): the body's world memory (the last position and
+    // each sphere's last tested and good centres) moves along, so that the
+    // next step's collision does not take the move for motion of its own.
+    void carry(const CVector& delta);
+
     // One frame; returns the drift of the simulated root that the caller
     // adds to its position. orientation may be null; the vehicle has no
     // effect; the character is left out of its own level queries.

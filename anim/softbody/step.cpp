@@ -323,6 +323,16 @@ void CSoftBsimList::wPosBdelta(const CVector& position) {
     bodyVelocity = v;
 }
 
+void CSoftBsimList::carry(const CVector& delta) {
+    prevPosition += delta;
+    for (int i = 0; i < spheres.count(); ++i) {
+        CSBSCollision& s = spheres.spheres[i];
+        s.prevCentre += delta;
+        s.goodCentre += delta;
+        s.goodAnchor += delta;
+    }
+}
+
 CVector CSoftBsimList::process(float frameDt, CDeformableModelInstance* instance, const CVector* positionIn,
                                const CMatrix* orientation, const CVehicle* vehicle, CVorakActor* character) {
     (void)vehicle;

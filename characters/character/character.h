@@ -359,8 +359,13 @@ public:
     float getFloorHeight() override;
     void notifySetGeometryChanged(const CVector& point, float radius) override;
     void restingOnActorNotify(SRestingOnActorNotify& notice) override;
+    // The model (and, in the motion debug view outside the shadow pass, the
+    // rag doll's spheres, the motion's debug text and the aim points) when
+    // its box is in view; true when it was.
     bool render() override;
-    bool renderTransparent() override { return false; }
+    // The model's transparent pass; the destination marker of the game's
+    // debug character. Whether the character was drawn this frame.
+    bool renderTransparent() override;
     bool renderPostHDR() override { return true; }
     bool shouldWeGoTransparent() override { return false; }
     void getFootstepWavName(char*) override {}
@@ -564,8 +569,18 @@ public:
     // The per-frame gore step: the bone fires follow their bones, the
     // burning sound, burning cleared. Returns 0.
     int processGoreParts(float dt);
-    // The model, then the aura in aura vision while alive.
+    // The model, the collision debug view while the game's switch is on,
+    // then the aura in aura vision while alive.
     void renderModelInstance(CMaterial* material);
+    // Every collision sphere of the rag doll as a blue (0xFF0000FF) debug
+    // sphere of its radius at its world position; nothing without a rag doll.
+    void renderRagDollSpheres() const;
+    // The capsule's end spheres (green, blue while collision is off) and the
+    // last collision step's contact triangles and their normals; nothing in
+    // the shadow pass.
+    void debugCollision();
+    // The solid marker at desiredDestination, coloured by the goal.
+    void renderDestinationMarker() const;
     // One aura puff when the shared timer runs out (it runs down once per call).
     void createAura();
     void initializePartInfo();

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "anim/motion/motionctrl.h"
 #include "anim/skeletal/skeleton.h"
+#include "anim/softbody/softbody.h"
 #include "characters/character/character.h"
 #include "effects/bodypart/bodypart.h"
 #include "effects/fire/fire.h"
@@ -16,6 +18,8 @@
 #include "game/loop/game.h"
 #include "game/mission/mission.h"
 #include "game/views/gameview.h"
+#include "render/facade/mini3d.h"
+#include "runtime/debug/edtools.h"
 #include "runtime/base/frametime.h"
 #include "runtime/math/mathutil.h"
 #include "sound/engine/soundengine.h"
@@ -310,6 +314,12 @@ bool CCharacter::collideWithMe(CCollisionInfo& q) {
 
 void CCharacter::renderModelInstance(CMaterial* material) {
     if (model.model) model.render(-1, material);
+    if (gGame->showCollision && !gSet->getShadowRenderMode()) {
+        // The shapes are placed in world space, outside the model's placement.
+        instanceRestore();
+        debugCollision();
+        instance();
+    }
     if (gRenderView && gRenderView->visionMode == 2 && getDeadState() == 0) createAura();
 }
 
@@ -317,11 +327,114 @@ bool CCharacter::render() {
     instance();
     const bool visible = gSet->isBoxVisible(boundingBox);
     if (visible) {
-        if (!gSet->getShadowRenderMode()) updateLastFrameNumberVisible();
+        const bool shadowPass = gSet->getShadowRenderMode() != 0;
+        if (!shadowPass) updateLastFrameNumberVisible();
         renderModelInstance(nullptr);
+        if (motionDebugFlag && !shadowPass && model.model) {
+            instanceRestore();
+            renderRagDollSpheres();
+            instance();
+            model.debug(this);
+            debugAimPoints();
+        }
     }
     instanceRestore();
     return visible;
+}
+
+bool CCharacter::renderTransparent() {
+    instance();
+    if (gSet->isBoxVisible(boundingBox)) renderModelInstance(nullptr);
+    instanceRestore();
+    if (gGame->debugActor == this) renderDestinationMarker();
+    return wasVisible();
+}
+
+namespace {
+
+// Draws at a point relative to the origin set (the character's position).
+template <typename Draw>
+void drawAt(const CVector& at, Draw draw) {
+    CMini3D::instance(CVector(0, 0, 0), at);
+    draw();
+    CMini3D::instanceRestore();
+}
+
+u32 markerColour(int goal) {
+    switch (goal) {
+        case kGoalSearch: return 0x78C805F0u;
+        case kGoalRelaxed: return 0x78143714u;
+        case kGoalPatrol: return 0x781437C8u;
+        case kGoalSearchArea: return 0x786405F0u;
+        case kGoalChase: return 0x78FF0505u;
+        case kGoalEvading: return 0x7814FF19u;
+        case kGoalUnEvading: return 0x7828377Du;
+        case kGoalPickupWeapon: return 0x78143737u;
+        case kGoalFindWeapon: return 0x7814379Bu;
+        default: return 0x78000502u;
+    }
+}
+
+}  // namespace
+
+void CCharacter::renderRagDollSpheres() const {
+    if (!softBody) return;
+    const CSBSCollisionList& list = softBody->spheres;
+    const int count = list.count() < list.capacity ? list.count() : list.capacity;
+    const u32 saved = CMini3D::constantColorARGB;
+    CMini3D::setARGB(0xFF0000FFu);
+    CMini3D::setOrigin(location.pos());
+    for (int i = 0; i < count; ++i) {
+        const CSBSCollision& s = list.spheres[i];
+        if (!s.point || !s.bone) continue;
+        // The points lie relative to the character, in world axes.
+        drawAt(s.point->pos, [&] { gEd->drawSphere(s.bone->contactRadius, 0); });
+    }
+    CMini3D::setARGB(saved);
+}
+
+void CCharacter::debugCollision() {
+    if (gSet->getShadowRenderMode()) return;
+    const u32 saved = CMini3D::constantColorARGB;
+    CMini3D::enableBlend();
+    CMini3D::selectWhiteTexture(0);
+    CMini3D::setCullMode(2);
+    CMini3D::setPolyType(0x40);
+    CMini3D::setARGB(collisionOff ? 0x100000FFu : 0x4000FF00u);
+    CMini3D::setOrigin(location.pos());
+    CVector bottom, top;
+    float radius = 0.0f;
+    getCapsule(&bottom, &top, &radius);
+    const CVector ends[2] = {bottom, top};
+    for (const CVector& end : ends) drawAt(end - location.pos(), [&] { gEd->drawSphere(radius, 0); });
+    const int contacts = contactCount < kMaxContacts ? (contactCount > 0 ? contactCount : 0) : kMaxContacts;
+    for (int i = 0; i < contacts; ++i) {
+        const CVector lift = contactNormals[i] * 0.1f - location.pos();
+        const CVector* t = contactTriangles + 3 * i;
+        drawAt(CVector(0, 0, 0), [&] {
+            gEd->drawTriangleSolid(t[0] + lift, t[1] + lift, t[2] + lift);
+            const CVector centre = (t[0] + t[1] + t[2]) * (1.0f / 3.0f) + lift;
+            gEd->drawLine(centre, centre + contactNormals[i]);
+        });
+    }
+    CMini3D::setPolyType(0x40);
+    CMini3D::setOpacity(1.0f);
+    CMini3D::setPolyType(0xC0);
+    CMini3D::setCullMode(0);
+    CMini3D::disableBlend();
+    CMini3D::setARGB(saved);
+}
+
+void CCharacter::renderDestinationMarker() const {
+    const u32 saved = CMini3D::constantColorARGB;
+    CMini3D::enableBlend();
+    CMini3D::selectWhiteTexture(0);
+    CMini3D::setARGB(markerColour(goal));
+    CMini3D::setOrigin(location.pos());
+    drawAt(desiredDestination - location.pos(),
+           [] { gEd->drawBoxSolid(CVector(-0.125f, 0.0f, -0.125f), CVector(0.125f, 8.0f, 0.125f)); });
+    CMini3D::disableBlend();
+    CMini3D::setARGB(saved);
 }
 
 void CCharacter::createAura() {

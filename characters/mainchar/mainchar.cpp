@@ -361,7 +361,13 @@ void CMainCharacter::process(float dt) {
 
     CVector onPlane = location.pos();
     onPlane.z = kPlayPlaneZ;
-    if (onPlane != location.pos()) setPos(&onPlane, nullptr);
+    if (onPlane != location.pos()) {
+        // A rag doll is carried back onto the plane with the hero: its next
+        // step must not see the hold as a slide, which its floor friction
+        // would turn into motion of its own (and the body would never rest).
+        if (softBody && softBodyState > 0) softBody->carry(onPlane - location.pos());
+        setPos(&onPlane, nullptr);
+    }
     moveDelta = CVector(0, 0, 0);
     model.displacement = CVector(0, 0, 0);
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "anim/motion/motionctrl.h"
 #include "anim/skeletal/skeleton.h"
 #include "enemies/frame/bossrule.h"
 #include "game/imports/gameimports.h"
@@ -298,26 +297,7 @@ void creatureBloodPool(CCharacter& c, const CVector& at) {
     gGore->createBloodPool(&point, c.bloodType);
 }
 
-bool creatureRender(CCharacter& c, void (*debugShapes)(CCharacter&)) {
-    c.instance();
-    const bool visible = gSet->isBoxVisible(c.boundingBox);
-    if (visible) {
-        const bool shadowPass = gSet->getShadowRenderMode() != 0;
-        if (!shadowPass) c.updateLastFrameNumberVisible();
-        c.renderModelInstance(nullptr);
-        if (motionDebugFlag && !shadowPass && c.model.model) {
-            if (debugShapes) {
-                c.instanceRestore();
-                debugShapes(c);
-                c.instance();
-            }
-            c.model.debug(&c);
-            c.debugAimPoints();
-        }
-    }
-    c.instanceRestore();
-    return visible;
-}
+bool creatureRender(CCharacter& c) { return c.CCharacter::render(); }
 
 bool creatureDrawnThisFrame(const CCharacter& c) { return c.getLastFrameNumberVisible() == u32(gFrameNumber); }
 

@@ -247,12 +247,11 @@ void creatureBloodPool(CCharacter& c, const CVector& at);
 
 // --- drawing ----------------------------------------------------------------------------
 
-// The frame's render: the actor's transform; when its box is visible the
-// frame is marked as seen (not in the shadow pass) and the model drawn, with
-// the motion's debug text while motionDebugFlag is set. True when visible.
-// debugShapes, when given, draws the creature's own debug shapes before
-// that text, outside the actor's transform (the origin at its position).
-bool creatureRender(CCharacter& c, void (*debugShapes)(CCharacter&) = nullptr);
+// The frame's render, the base character's: the actor's transform; when its
+// box is visible the frame is marked as seen (not in the shadow pass) and the
+// model drawn, with the rag doll's spheres and the motion's debug text while
+// motionDebugFlag is set. True when visible.
+bool creatureRender(CCharacter& c);
 // True when the creature was drawn in this frame.
 bool creatureDrawnThisFrame(const CCharacter& c);
 // The model drawn a second time with an overlay material at an opacity,

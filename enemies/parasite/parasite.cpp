@@ -18,7 +18,6 @@
 #include "render/facade/mini3d.h"
 #include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
-#include "runtime/debug/edtools.h"
 #include "runtime/math/hudtimer.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/math/matrix.h"
@@ -673,27 +672,8 @@ void CParasite::say(int voice) {
 }
 
 bool CParasite::render() {
-    const bool visible =
-        creatureRender(*this, [](CCharacter& c) { static_cast<const CParasite&>(c).renderRagDollSpheres(); });
+    const bool visible = creatureRender(*this);
     return visible || needleActive;
-}
-
-void CParasite::renderRagDollSpheres() const {
-    if (!softBody) return;
-    const CSBSCollisionList& list = softBody->spheres;
-    const int count = list.count() < list.capacity ? list.count() : list.capacity;
-    const unsigned int saved = CMini3D::constantColorARGB;
-    CMini3D::setARGB(0xFF0000FFu);
-    CMini3D::setOrigin(location.pos());
-    for (int i = 0; i < count; ++i) {
-        const CSBSCollision& s = list.spheres[i];
-        if (!s.point || !s.bone) continue;
-        // The points lie relative to the parasite, in world axes.
-        CMini3D::instance(CVector(0, 0, 0), s.point->pos);
-        gEd->drawSphere(s.bone->contactRadius, 0);
-        CMini3D::instanceRestore();
-    }
-    CMini3D::setARGB(saved);
 }
 
 bool CParasite::renderTransparent() {

@@ -74,9 +74,6 @@ public:
     // motion debug flag is on (not in the shadow pass) the rag doll's
     // spheres are drawn with the motion's debug text.
     bool render() override;
-    // Every collision sphere of the rag doll as a blue (0xFF0000FF) debug
-    // sphere of its radius at its world position; nothing without a rag doll.
-    void renderRagDollSpheres() const;
     // The burnt overlay while on fire (opacity burnTime / 10); returns false.
     bool renderTransparent() override;
     // The needle in flight; true while one is.

@@ -226,6 +226,21 @@ void CEditorTools::drawSphere(float radius, int segments) {
     if (triangles) drawTriangles(vertices, triangles);
 }
 
+void CEditorTools::drawTriangleSolid(const CVector& a, const CVector& b, const CVector& c) {
+    positions[0] = a;
+    positions[1] = b;
+    positions[2] = c;
+    int triangles = 0;
+    triangle(triangles, 0, 1, 2);
+    drawTriangles(3, triangles);
+}
+
+void CEditorTools::drawLine(const CVector& a, const CVector& b) {
+    positions[0] = a;
+    positions[1] = b;
+    runtimeImports().drawSolidLines(positions, 2);
+}
+
 void CEditorTools::drawBoxSolid(const CVector& min, const CVector& max) {
     static const unsigned short kBoxTriangles[12][3] = {
         {0, 4, 2}, {4, 6, 2}, {1, 3, 5}, {3, 7, 5}, {0, 1, 4}, {1, 5, 4},

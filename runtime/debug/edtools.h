@@ -40,6 +40,10 @@ public:
     // sphere's size on screen; the count is clamped to 8..32.
     void drawSphere(float radius, int segments);
     void drawBoxSolid(const CVector& min, const CVector& max);
+    // One solid triangle (both faces unless the cull mode hides one) and one
+    // line, in the current instance space, white texture, constant colour.
+    void drawTriangleSolid(const CVector& a, const CVector& b, const CVector& c);
+    void drawLine(const CVector& a, const CVector& b);
     void drawAnX3D(const CVector& where, int size);
     void drawMouse();
 

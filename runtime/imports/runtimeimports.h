@@ -102,6 +102,10 @@ struct SRuntimeImports {
     // three indices a triangle. Nothing by default.
     void (*drawSolidTriangles)(const CVector* positions, int positionCount, unsigned short* indices,
                                int triangleCount) = [](const CVector*, int, unsigned short*, int) {};
+    // Draws lines in the current instance space with the white texture in
+    // the renderer's constant colour, one a pair of positions (at most
+    // 2048 positions). Nothing by default.
+    void (*drawSolidLines)(const CVector* positions, int positionCount) = [](const CVector*, int) {};
 
     // --- rumble (runtime/input/rumble.cpp) ---------------------------------
     // The pad port that plays the game, negative when none (-1 by default).

@@ -71,7 +71,7 @@ float screenHeightAtOrigin(float length) { return CMini3D::getPixelHeight(length
 
 // The positions become pre-lit vertices in the renderer's scratch buffer: the
 // constant colour, the white texture's centre.
-void drawSolidTriangles(const CVector* positions, int positionCount, unsigned short* indices, int triangleCount) {
+SD3DLVertex* preLit(const CVector* positions, int positionCount) {
     SD3DLVertex* v = static_cast<SD3DLVertex*>(CMini3D::tempVertexBuffer);
     for (int i = 0; i < positionCount; ++i) {
         v[i].x = positions[i].x;
@@ -83,7 +83,16 @@ void drawSolidTriangles(const CVector* positions, int positionCount, unsigned sh
         v[i].v = 0.5f;
     }
     CMini3D::selectWhiteTexture(0);
-    CMini3D::polyList(v, positionCount, indices, triangleCount);
+    return v;
+}
+
+void drawSolidTriangles(const CVector* positions, int positionCount, unsigned short* indices, int triangleCount) {
+    CMini3D::polyList(preLit(positions, positionCount), positionCount, indices, triangleCount);
+}
+
+// The same vertices, joined in pairs.
+void drawSolidLines(const CVector* positions, int positionCount) {
+    CMini3D::lineList(preLit(positions, positionCount), positionCount, false);
 }
 
 int gameControllerPort() { return gGame->controllerPort[0]; }
@@ -112,6 +121,7 @@ void wireRuntime() {
     imports.sphereVisible = CMini3D::checkSphereVis;
     imports.screenHeightAtOrigin = screenHeightAtOrigin;
     imports.drawSolidTriangles = drawSolidTriangles;
+    imports.drawSolidLines = drawSolidLines;
     imports.gameControllerPort = gameControllerPort;
     setRuntimeImports(imports);
 }

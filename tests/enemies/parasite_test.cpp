@@ -18,6 +18,7 @@
 #include "render/facade/mini3d.h"
 #include "runtime/imports/runtimeimports.h"
 #include "tests/enemies/creature_fixture.h"
+#include "tests/support/debug_view.h"
 #include "world/imports/worldimports.h"
 #include "world/scene/vorakset.h"
 
@@ -327,65 +328,6 @@ TEST_F(ParasiteTest, ANeedleThatStrikesEndsItsFlightAndTheNextAttackWaitsOnlyFor
     EXPECT_TRUE(p->tryToAttack());
 }
 
-namespace {
-
-// What the debug view draws: each shape's largest reach from its centre, its
-// centre in the world and its colour.
-struct SDrawnShape {
-    float reach;
-    CVector centre;
-    u32 colour;
-};
-std::vector<SDrawnShape> drawnShapes;
-
-void recordShape(const CVector* positions, int count, unsigned short*, int) {
-    SDrawnShape s{0.0f, CVector(CMini3D::vx, CMini3D::vy, CMini3D::vz) - CMini3D::getViewVector(),
-                  CMini3D::constantColorARGB};
-    for (int i = 0; i < count; ++i) s.reach = std::fmax(s.reach, positions[i].length());
-    drawnShapes.push_back(s);
-}
-
-// The motion debug view over a parasite: the camera 10 in front of it, the
-// meshes and the debug shapes recorded, every sphere taken as in view;
-// everything it changes is put back.
-class CScopedDebugView {
-public:
-    explicit CScopedDebugView(const CVector& at)
-        : flag(motionDebugFlag), shadow(gSet->shadowRenderMode), fog(CMini3D::fogMax),
-          eye(CMini3D::getViewPosition()), look(CMini3D::getViewOrientation()) {
-        CMini3D::fogMax = 1000.0f;
-        CMini3D::setViewPosition(at - CVector(0, 0, 10));
-        CMini3D::setViewOrientation(CVector(0, 0, 0));
-        SWorldImports w = worldImports();
-        w.drawMesh = [](CMesh*) {};
-        setWorldImports(w);
-        SRuntimeImports r = runtimeImports();
-        r.drawSolidTriangles = recordShape;
-        r.sphereVisible = [](float*, float) { return true; };
-        setRuntimeImports(r);
-        drawnShapes.clear();
-    }
-    ~CScopedDebugView() {
-        motionDebugFlag = flag;
-        gSet->shadowRenderMode = shadow;
-        CMini3D::fogMax = fog;
-        CMini3D::setViewPosition(eye);
-        CMini3D::setViewOrientation(look);
-        drawnShapes.clear();
-    }
-    CScopedDebugView(const CScopedDebugView&) = delete;
-    CScopedDebugView& operator=(const CScopedDebugView&) = delete;
-
-private:
-    ScopedImports<SWorldImports, worldImports, setWorldImports> worldRecord;
-    ScopedRuntimeImports runtimeRecord;
-    int flag, shadow;
-    float fog;
-    CVector eye, look;
-};
-
-}  // namespace
-
 TEST_F(ParasiteTest, TheMotionDebugViewDrawsTheRagDollsSpheresInBlue) {
     CParasite* p = parasite(45.0f);
     SDamageInfo kill = hit(kDamageBullet, 30.0f, CVector(0, 0, 1));
@@ -402,18 +344,18 @@ TEST_F(ParasiteTest, TheMotionDebugViewDrawsTheRagDollsSpheresInBlue) {
     };
     for (const SCase& k : {SCase{0, 0, false}, SCase{1, 1, false}, SCase{1, 0, true}}) {
         SCOPED_TRACE(testing::Message() << "flag " << k.flag << ", shadow pass " << k.shadowPass);
-        drawnShapes.clear();
+        drawnShapes().clear();
         motionDebugFlag = k.flag;
         gSet->shadowRenderMode = k.shadowPass;
         EXPECT_TRUE(p->render());
         EXPECT_EQ(CMini3D::constantColorARGB, colour) << "the colour is put back";
         if (!k.drawn) {
-            EXPECT_TRUE(drawnShapes.empty());
+            EXPECT_TRUE(drawnShapes().empty());
             continue;
         }
-        ASSERT_EQ(int(drawnShapes.size()), spheres.count());
+        ASSERT_EQ(int(drawnShapes().size()), spheres.count());
         for (int i = 0; i < spheres.count(); ++i) {
-            const SDrawnShape& s = drawnShapes[size_t(i)];
+            const SDrawnShape& s = drawnShapes()[size_t(i)];
             const CVector want = p->location.pos() + spheres.spheres[i].point->pos;
             EXPECT_EQ(s.colour, 0xFF0000FFu);
             EXPECT_NEAR(s.reach, spheres.spheres[i].bone->contactRadius, 1e-4f);

@@ -13,6 +13,7 @@
 #include "effects/particles/particles.h"
 #include "game/views/gameview.h"
 #include "tests/characters/ai/testcharacter.h"
+#include "tests/support/debug_view.h"
 #include "tests/support/imports_fixture.h"
 #include "world/collision/collisioninfo.h"
 #include "world/imports/worldimports.h"
@@ -352,3 +353,122 @@ TEST_F(CharacterDamage, TwoCharactersInAuraVisionShareOneTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's collision-debug switch and debug character, put back however
+// the test ends.
+struct SScopedDebugSwitches {
+    int showCollision = gGame->showCollision;
+    CVorakActor* debugActor = gGame->debugActor;
+    ~SScopedDebugSwitches() {
+        gGame->showCollision = showCollision;
+        gGame->debugActor = debugActor;
+    }
+};
+
+// The smallest box around a shape's corners.
+void bounds(const SDrawnShape& s, CVector* lo, CVector* hi) {
+    *lo = *hi = s.corners.at(0);
+    for (const CVector& c : s.corners) {
+        lo->x = std::fmin(lo->x, c.x), lo->y = std::fmin(lo->y, c.y), lo->z = std::fmin(lo->z, c.z);
+        hi->x = std::fmax(hi->x, c.x), hi->y = std::fmax(hi->y, c.y), hi->z = std::fmax(hi->z, c.z);
+    }
+}
+
+}  // namespace
+
+// The collision debug view: the capsule's two end spheres in translucent
+// green (faint blue with collision off), each contact triangle of the last
+// step lifted 0.1 along its normal and the normal as a line from its
+// centre; nothing in the shadow pass or with the switch off.
+TEST_F(CharacterDamage, TheCollisionDebugViewDrawsTheCapsuleEndsAndTheContacts) {
+    CTestCharacter* c = character(at(6.0f));
+    SScopedDebugSwitches switches;
+    CScopedDebugView view(c->location.pos());
+    const CVector t[3] = {c->location.pos() + CVector(-1, 0, -1), c->location.pos() + CVector(2, 0, -1),
+                          c->location.pos() + CVector(-1, 0, 2)};
+    const CVector n(0, 1, 0);
+    c->contactCount = 1;
+    for (int i = 0; i < 3; ++i) c->contactTriangles[i] = t[i];
+    c->contactNormals[0] = n;
+    CVector bottom, top;
+    float radius = 0.0f;
+    c->getCapsule(&bottom, &top, &radius);
+    ASSERT_GT(radius, 0.0f);
+    const u32 colour = CMini3D::constantColorARGB;
+    struct SCase {
+        const char* what;
+        int showCollision, shadowPass, collisionOff;
+        u32 colour;  // 0: nothing drawn
+    };
+    const SCase cases[] = {{"the switch off", 0, 0, 0, 0},
+                           {"the shadow pass", 1, 1, 0, 0},
+                           {"collision on", 1, 0, 0, 0x4000FF00u},
+                           {"collision off", 1, 0, 1, 0x100000FFu}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        drawnShapes().clear();
+        gGame->showCollision = k.showCollision;
+        gSet->shadowRenderMode = k.shadowPass;
+        c->collisionOff = k.collisionOff;
+        EXPECT_TRUE(c->render());
+        EXPECT_EQ(CMini3D::constantColorARGB, colour) << "the colour is put back";
+        if (!k.colour) {
+            EXPECT_TRUE(drawnShapes().empty());
+            continue;
+        }
+        ASSERT_EQ(drawnShapes().size(), 4u) << "two spheres, a triangle and its normal";
+        const std::vector<SDrawnShape>& d = drawnShapes();
+        for (const SDrawnShape& s : d) EXPECT_EQ(s.colour, k.colour);
+        const CVector ends[2] = {bottom, top};
+        for (int e = 0; e < 2; ++e) {
+            EXPECT_FALSE(d[size_t(e)].line);
+            EXPECT_NEAR(d[size_t(e)].reach, radius, 1e-4f);
+            EXPECT_LT((d[size_t(e)].centre - ends[e]).length(), 1e-3f) << "end " << e;
+        }
+        ASSERT_EQ(d[2].corners.size(), 3u);
+        EXPECT_FALSE(d[2].line);
+        for (int i = 0; i < 3; ++i) EXPECT_LT((d[2].corners[size_t(i)] - (t[i] + n * 0.1f)).length(), 1e-3f) << i;
+        ASSERT_EQ(d[3].corners.size(), 2u);
+        EXPECT_TRUE(d[3].line);
+        const CVector centre = (t[0] + t[1] + t[2]) * (1.0f / 3.0f) + n * 0.1f;
+        EXPECT_LT((d[3].corners[0] - centre).length(), 1e-3f);
+        EXPECT_LT((d[3].corners[1] - (centre + n)).length(), 1e-3f);
+    }
+}
+
+// The debug character's destination marker: a thin solid box 8 high on its
+// destination in the transparent pass, coloured by its goal; other
+// characters draw none.
+TEST_F(CharacterDamage, TheDebugCharacterMarksItsDestinationInItsGoalsColour) {
+    CTestCharacter* c = character(at(6.0f));
+    CTestCharacter* other = character(at(9.0f));
+    SScopedDebugSwitches switches;
+    CScopedDebugView view(c->location.pos());
+    const CVector destination = c->location.pos() + CVector(3, 0, 1);
+    c->setDesiredDestination(destination);
+    gGame->debugActor = c;
+    other->renderTransparent();
+    EXPECT_TRUE(drawnShapes().empty()) << "not the debug character";
+    const struct {
+        int goal;
+        u32 colour;
+    } cases[] = {{kGoalSearch, 0x78C805F0u},   {kGoalRelaxed, 0x78143714u},      {kGoalPatrol, 0x781437C8u},
+                 {kGoalSearchArea, 0x786405F0u}, {kGoalChase, 0x78FF0505u},      {kGoalEvading, 0x7814FF19u},
+                 {kGoalUnEvading, 0x7828377Du},  {kGoalPickupWeapon, 0x78143737u}, {kGoalFindWeapon, 0x7814379Bu},
+                 {kGoalAttack, 0x78000502u}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.goal);
+        drawnShapes().clear();
+        c->goal = EGoal(k.goal);
+        c->renderTransparent();
+        ASSERT_EQ(drawnShapes().size(), 1u);
+        const SDrawnShape& box = drawnShapes()[0];
+        EXPECT_EQ(box.colour, k.colour);
+        CVector lo, hi;
+        bounds(box, &lo, &hi);
+        EXPECT_LT((lo - (destination + CVector(-0.125f, 0, -0.125f))).length(), 1e-3f);
+        EXPECT_LT((hi - (destination + CVector(0.125f, 8, 0.125f))).length(), 1e-3f);
+    }
+}

@@ -156,7 +156,8 @@ TEST_F(HeroHurt, DyingEntersTheDeadStateWithOneDeathCry) {
 }
 
 // The demo disc's "hero.sbs": the hero shot dead on the walkway falls as a
-// rag doll and comes to rest on it; shot dead with the terrace's wall a
+// rag doll and comes to rest on it within a few seconds of its own frames
+// (which hold it on the play plane); shot dead with the terrace's wall a
 // step behind it, the rag doll is spun.
 TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
     struct Case {
@@ -180,10 +181,12 @@ TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
         ASSERT_EQ(hero->softBodyState, kSoftBodyDead);
         EXPECT_EQ(hero->spinCount, k.spins);
         const float floor = hero->getFloorHeight();
-        for (int f = 0; f < 600 && hero->softBodyState != kSoftBodyDeadAtRest; ++f) {
-            hero->processSoftBody(1.0f / 60.0f);
+        int f = 0;
+        for (; f < 150 && hero->softBodyState != kSoftBodyDeadAtRest; ++f) {
+            hero->process(kFrame);
             ASSERT_TRUE(std::isfinite(hero->location.x) && std::isfinite(hero->location.y)) << f;
-            if (f == 40) {
+            ASSERT_EQ(hero->location.z, kPlayPlaneZ) << f;
+            if (f == 20) {
                 // Shot again while it falls: its pose starts over from where
                 // the body is, whatever height its root is held at.
                 const CSoftBsimList& b = *hero->softBody;
@@ -196,8 +199,9 @@ TEST_F(HeroHurt, ShotDeadTheHeroFallsAsARagDollAndRestsOnTheWalkway) {
                 EXPECT_LT((hero->getWorldSpaceForSoftBodyHand(0) - pelvis).length(), 1e-3f);
             }
         }
-        EXPECT_EQ(hero->softBodyState, kSoftBodyDeadAtRest);
+        EXPECT_EQ(hero->softBodyState, kSoftBodyDeadAtRest) << "still moving after " << f << " frames";
         EXPECT_EQ(hero->hitPoints, 0.0f);
+        EXPECT_EQ(hero->poolMe, 1) << "at rest, the body pools its blood";
         // Every collision sphere lies above the ground it fell on.
         const CSoftBsimList& body = *hero->softBody;
         for (int i = 0; i < body.spheres.count(); ++i) {
@@ -376,3 +380,4 @@ TEST_F(HeroHurt, BossAndFallModes) {
 }
 
 }  // namespace
+
