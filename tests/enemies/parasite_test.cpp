@@ -3,8 +3,9 @@
 // sonic stagger, the burning death and its one kill bonus, the knock-back in
 // the air, the victim kept beyond the guard distance, flight only while
 // hovering, the rag doll that takes a hit after it settled, the attack's
-// reach and the evade point past the hero, the next attack after a needle
-// that struck, and the rag doll's spheres in the motion debug view.
+// reach and the evade point past the hero, the flight check's nearest
+// contact and the evade's heights clear of the floor, the next attack after
+// a needle that struck, and the rag doll's spheres in the motion debug view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -309,6 +310,37 @@ TEST_F(ParasiteTest, ItFiresOnlyWithinEighteenUnitsAndThenFliesPastTheHero) {
         EXPECT_FLOAT_EQ(p->desiredDestination.z, hero->location.z);
         EXPECT_NEAR(p->desiredDestination.y, p->location.y + 10.0f, 1e-3f) << "nothing above it";
     }
+}
+
+// A fifth of the way up a range of heights: a low point, which lay inside the
+// walkway's platform while the evade's range began under the floor it met.
+int lowFifthDraw() { return 6553; }
+
+TEST_F(ParasiteTest, TheFlightCheckMeetsThePlatformsTopAndTheEvadeStaysAboveIt) {
+    place(45.0f, 2.0f);  // on the walkway's platform, whose top is at y 2
+    CParasite* p = creature<CParasite>(at(5.0f, 4.0f), -1.5707963f);
+    const CVector own = p->location.pos();
+    // Straight down: the nearest contact is the platform's top under it, not
+    // the ground beneath the platform.
+    CVector h(0, 0, 0);
+    EXPECT_FALSE(okToFlyHere(p, own, own - CVector(0, 10.0f, 0), p->radius + 0.5f, h));
+    EXPECT_NEAR(h.y, 2.0f, 1e-3f);
+    EXPECT_NEAR(h.x, own.x, 1e-3f);
+    // The evade after an attack: its heights run from its radius and a margin
+    // above the platform's top to 10 above it, so a low draw is a point
+    // clear of the platform, and the flight there is granted.
+    useRandomDraws(lowFifthDraw);
+    p->goal = kGoalAttack;
+    p->evadePending = 1;
+    seeHero(p, hero, 5.0f);
+    p->getDesiredGoal(kFrame);
+    ASSERT_EQ(p->goal, kGoalEvading);
+    ASSERT_TRUE(p->tryToEvade());
+    const CVector& e = p->desiredDestination;
+    EXPECT_FLOAT_EQ(e.x, 35.0f) << "closer than 6 to him: 10 past him";
+    const float lowest = 2.0f + p->radius + 0.2f, highest = own.y + 10.0f;
+    EXPECT_NEAR(e.y, lowest + (highest - lowest) * 0.2f, 0.01f);
+    EXPECT_GT(e.y - (p->radius + 0.5f), 2.0f) << "clear of the platform";
 }
 
 TEST_F(ParasiteTest, ANeedleThatStrikesEndsItsFlightAndTheNextAttackWaitsOnlyForTheCooldown) {
