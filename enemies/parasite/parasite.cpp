@@ -628,10 +628,7 @@ void CParasite::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& damage) {
     if (!setupSoftBodyState(state, setup) || !softBody) return;
     CVector point = dirMat.xformB2I(damage.hitPoint);
     if (damage.attackVectorA.length() == 0.0f) damage.attackVectorA = damage.push;
-    if (setup && before != kSoftBodyDeadAtRest)
-        setupSoftBodyPose(frameSeconds, state, damage.attackVectorB);
-    else if (damage.attackVectorB.length() != 0.0f)
-        softBody->initPose(&model, dirMat, damage.attackVectorB);
+    startSoftBodyHurtPose(before, setup, state, damage.attackVectorB);
     const CVector& impulse = damage.attackVectorA;
     switch (damage.damageType) {
         case kDamageBullet: {

@@ -2,12 +2,14 @@
 // shield's reversal and the turned needle striking another creature, the
 // sonic stagger, the burning death and its one kill bonus, the knock-back in
 // the air, the victim kept beyond the guard distance, flight only while
-// hovering, the rag doll that takes a hit after it settled, the attack's
-// reach and the evade point past the hero, the flight check's nearest
-// contact and the evade's heights clear of the floor, the next attack after
-// a needle that struck, and the rag doll's spheres in the motion debug view.
+// hovering, the rag doll that rests on the floor with its position and
+// takes a hit after it settled, the attack's reach and the evade point past
+// the hero, the flight check's nearest contact and the evade's heights clear
+// of the floor, the next attack after a needle that struck, and the rag
+// doll's spheres in the motion debug view.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -269,6 +271,39 @@ TEST_F(ParasiteTest, TheSettledRagDollWakesUnderAnotherHit) {
     p->getHurt(again);
     EXPECT_EQ(p->softBodyState, kSoftBodyDead) << "the hit wakes the rag doll";
     EXPECT_EQ(bonuses, 1);
+}
+
+// Shot dead above the walkway's platform (its top at y 2), it falls onto
+// the platform, and its position lies there too, at the body's lowest
+// point, not its root's height under the floor; a second shot while it
+// falls starts its pose again where the body is.
+TEST_F(ParasiteTest, ShotDeadItsRagDollAndItsPositionRestOnThePlatform) {
+    CParasite* p = parasite(40.0f, 6.0f);
+    SDamageInfo kill = hit(kDamageBullet, 30.0f, CVector(0, 0, 1));
+    p->getHurt(kill);
+    ASSERT_EQ(p->softBodyState, kSoftBodyDead);
+    const CSoftBsimList& body = *p->softBody;
+    for (int f = 0; f < 600 && !p->poolMe; ++f) {
+        p->process(kFrame);
+        ASSERT_TRUE(std::isfinite(p->location.x) && std::isfinite(p->location.y)) << f;
+        if (f == 8) {
+            const CVector root = p->location.pos() + body.bones[0].joint.pos;
+            SDamageInfo again = hit(kDamageBullet, 5.0f, CVector(1, 0, 0));
+            again.attackVectorB = CVector(0, 0, 1);
+            p->getHurt(again);
+            ASSERT_EQ(p->softBodyState, kSoftBodyDead);
+            EXPECT_LT((p->location.pos() + body.bones[0].joint.pos - root).length(), 1e-3f);
+        }
+    }
+    ASSERT_TRUE(p->poolMe) << "the corpse came to rest";
+    EXPECT_EQ(p->softBodyState, kSoftBodyDeadAtRest);
+    float lowest = FLT_MAX;
+    for (int i = 0; i < body.spheres.count(); ++i) {
+        const CSBSCollision& s = body.spheres.spheres[i];
+        lowest = std::fmin(lowest, p->location.y + s.point->pos.y - s.bone->contactRadius);
+    }
+    EXPECT_NEAR(lowest, 2.0f, 0.1f) << "the body lies on the platform";
+    EXPECT_NEAR(p->location.y, lowest, 0.05f) << "and so does its position";
 }
 
 TEST_F(ParasiteTest, ItFiresOnlyWithinEighteenUnitsAndThenFliesPastTheHero) {
