@@ -592,6 +592,12 @@ public:
     bool setupSoftBodyState(ESoftBodyState state, bool setup);
     // Starts the rag doll from the animation's last two frames moving at velocity.
     void setupSoftBodyPose(float dt, ESoftBodyState state, CVector& velocity);
+    // The pose for a hurt that entered state from `before` (setup: from a
+    // reset rag doll): from the animation, unless the body lay dead at rest;
+    // otherwise, for a velocity that is not zero, started again from the
+    // root's default origin, the position taking up how far the root stood
+    // from it so that the body stays where it lay.
+    void startSoftBodyHurtPose(ESoftBodyState before, bool setup, ESoftBodyState state, CVector& velocity);
     // False for a grabber that is no character, a character already held or
     // one in a rag-doll state; otherwise held and in the grabbed state.
     bool setPersonGrabbingMe(CVorakActor* grabber) override;

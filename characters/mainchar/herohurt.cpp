@@ -138,15 +138,7 @@ void CMainCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& info) 
     const bool setup = requestedSoftBodyState <= 0;
     if (!setupSoftBodyState(state, setup) || !softBody) return;
     CVector point = dirMat.xformB2I(info.hitPoint);
-    if (setup && before != kSoftBodyDeadAtRest)
-        setupSoftBodyPose(frameSeconds, state, info.attackVectorB);
-    else if (info.attackVectorB.length() != 0.0f) {
-        // The pose starts again from the root's default origin: the position
-        // takes up how far the root stood from it, so the body stays where it
-        // lay (a dead body's root is held lower, above its lowest point).
-        const CVector moved = location.pos() + softBody->initPose(&model, dirMat, info.attackVectorB);
-        setPos(&moved, nullptr);
-    }
+    startSoftBodyHurtPose(before, setup, state, info.attackVectorB);
     const CVector& impulse = info.attackVectorA;
     if (info.damageType == kDamageBullet && info.weaponType == 14) {
         if (before == kSoftBodyDead) softBody->projectile(point, impulse);

@@ -155,16 +155,21 @@ void CCharacter::setupSoftBodyPose(float dt, ESoftBodyState state, CVector& velo
     softBody->process(dt, &model, &pos, &dirMat, nullptr, this);
 }
 
+void CCharacter::startSoftBodyHurtPose(ESoftBodyState before, bool setup, ESoftBodyState state, CVector& velocity) {
+    if (!softBody) return;
+    if (setup && before != kSoftBodyDeadAtRest)
+        setupSoftBodyPose(frameSeconds, state, velocity);
+    else if (velocity.length() != 0.0f)
+        moveBy(*this, softBody->initPose(&model, dirMat, velocity));  // a dead body's root is held above its lowest point
+}
+
 void CCharacter::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& damage) {
     const ESoftBodyState before = softBodyState;
     const bool setup = requestedSoftBodyState <= 0;
     if (!setupSoftBodyState(state, setup)) return;
     const CVector point = dirMat.xformB2I(damage.hitPoint);
     if (damage.attackVectorA.length() == 0.0f) damage.attackVectorA = damage.push;
-    if (setup && before != 6)
-        setupSoftBodyPose(frameSeconds, state, damage.attackVectorB);
-    else if (damage.attackVectorB.length() != 0.0f)
-        moveBy(*this, softBody->initPose(&model, dirMat, damage.attackVectorB));  // the body stays where it lay
+    startSoftBodyHurtPose(before, setup, state, damage.attackVectorB);
     const bool deadNow = softBodyState == 3;
     switch (damage.damageType) {
         case kDamageBullet:

@@ -48,12 +48,17 @@ CVector unit(const CVector& v) {
     return l > 0.0f ? v * (1.0f / l) : CVector(0, 0, 0);
 }
 
-// A moving sphere that meets level geometry and doors alone.
+// A moving sphere that meets level geometry and doors alone. A caller that
+// asks for the hit point gets the nearest contact: a query that stops at the
+// first contact it meets may report the ground under a platform rather than
+// the platform's top, and the evade's height bounds and its stop short of a
+// wall are measured from that point. Without a point, the first contact
+// answers.
 bool sweepHits(const CVector& from, const CVector& to, float radius, CVector* hitPoint) {
     CCollisionInfo q;
     q.setupMovingSphere(from, radius, to - from);
     q.ignoreActorType("!CDoor");
-    q.stopAtFirstHit = true;
+    q.stopAtFirstHit = hitPoint == nullptr;
     if (!gSet->collisionDetection(q)) return false;
     if (hitPoint) *hitPoint = q.hitPoint;
     return true;
@@ -388,7 +393,11 @@ void CParasite::getDesiredGoal(float dt) {
             }
             break;
         case kGoalEvading:
-            if (atDest(desiredDestination, calculateAtDestDist(), 3.0f)) goal = kGoalAttack;
+            if (atDest(desiredDestination, calculateAtDestDist(), 3.0f)) {
+                const CVector at = location.pos();
+                debugPrintf("%s has evaded to (%.2f, %.2f, %.2f)\n", name, double(at.x), double(at.y), double(at.z));
+                goal = kGoalAttack;
+            }
             break;
         default: break;
     }
@@ -415,32 +424,34 @@ bool CParasite::tryToEvade() {
     const CVector own = location.pos();
     const CVector up = dirMat.xformB2I(CVector(0, 10.0f, 0));
     CVector h;
-    const float lower = okToFlyHere(this, own, own - up, r, h) ? -10.0f : -(own.y - h.y + radius + 0.2f);
+    // The height drawn keeps the radius and a margin clear of a floor met
+    // below and of a ceiling met above.
+    const float lower = okToFlyHere(this, own, own - up, r, h) ? -10.0f : -(own.y - h.y - radius - 0.2f);
     const float upper = okToFlyHere(this, own, own + up, r, h) ? 10.0f : (h.y - own.y) - radius - 0.2f;
     const CCharacter* hero = gHeroList[0];
     const CVector heroAt = hero ? hero->location.pos() : own;
     float d = heroAt.x - own.x;
     const float sign = d < 0.0f ? -1.0f : 1.0f;
     if (std::fabs(d) < 6.0f) d = 10.0f * sign;
+    const auto evadeTo = [&](const CVector& to) {
+        desiredDestination = to;
+        debugPrintf("%s evades from (%.2f, %.2f, %.2f) past the hero at x %.2f to (%.2f, %.2f, %.2f)\n", name,
+                    double(own.x), double(own.y), double(own.z), double(heroAt.x), double(to.x), double(to.y),
+                    double(to.z));
+        return true;
+    };
     CVector e(heroAt.x + d, own.y + fRand(lower, upper), heroAt.z);
     h = CVector(FLT_MAX * 2.0f, 0, 0);
-    if (okToFlyHere(this, own, e, r, h)) {
-        desiredDestination = e;
-        return true;
-    }
+    if (okToFlyHere(this, own, e, r, h)) return evadeTo(e);
     if (finite(h)) {
         CVector back = e;
         back.x = h.x - sign * (radius + 0.2f);
-        if (okToFlyHere(this, own, back, r, h)) {
-            desiredDestination = back;
-            return true;
-        }
+        if (okToFlyHere(this, own, back, r, h)) return evadeTo(back);
     }
     e.x = own.x;
-    if (okToFlyHere(this, own, e, r, h)) {
-        desiredDestination = e;
-        return true;
-    }
+    if (okToFlyHere(this, own, e, r, h)) return evadeTo(e);
+    debugPrintf("%s finds no way past the hero at x %.2f and stays at (%.2f, %.2f, %.2f)\n", name, double(heroAt.x),
+                double(own.x), double(own.y), double(own.z));
     return false;
 }
 
@@ -616,10 +627,7 @@ void CParasite::setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& damage) {
     if (!setupSoftBodyState(state, setup) || !softBody) return;
     CVector point = dirMat.xformB2I(damage.hitPoint);
     if (damage.attackVectorA.length() == 0.0f) damage.attackVectorA = damage.push;
-    if (setup && before != kSoftBodyDeadAtRest)
-        setupSoftBodyPose(frameSeconds, state, damage.attackVectorB);
-    else if (damage.attackVectorB.length() != 0.0f)
-        softBody->initPose(&model, dirMat, damage.attackVectorB);
+    startSoftBodyHurtPose(before, setup, state, damage.attackVectorB);
     const CVector& impulse = damage.attackVectorA;
     switch (damage.damageType) {
         case kDamageBullet: {

@@ -85,6 +85,8 @@ public:
     void setupSoftBodyHurt(ESoftBodyState state, SDamageInfo& damage) override;
     void setAnimationForSoftBodySimStart(ESoftBodyState state) override;
     void setAnimationForSoftBodySimEnd(ESoftBodyState state) override;
+    // A rag doll's position lies at its lowest point, on the floor it fell on.
+    bool positionFollowsSoftBodyBottom() const override { return true; }
     // 2 disabled or at rest; 0 alive, and while its rag doll is not yet dead;
     // 1 while the rag doll falls (and once more after the ground check).
     int getDeadState() override;

@@ -2,11 +2,14 @@
 // shield's reversal and the turned needle striking another creature, the
 // sonic stagger, the burning death and its one kill bonus, the knock-back in
 // the air, the victim kept beyond the guard distance, flight only while
-// hovering, the rag doll that takes a hit after it settled, the attack's
-// reach and the evade point past the hero, the next attack after a needle
-// that struck, and the rag doll's spheres in the motion debug view.
+// hovering, the rag doll that rests on the floor with its position and
+// takes a hit after it settled, the attack's reach and the evade point past
+// the hero, the flight check's nearest contact and the evade's heights clear
+// of the floor, the next attack after a needle that struck, and the rag
+// doll's spheres in the motion debug view.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -271,6 +274,39 @@ TEST_F(ParasiteTest, TheSettledRagDollWakesUnderAnotherHit) {
     EXPECT_EQ(bonuses, 1);
 }
 
+// Shot dead above the walkway's platform (its top at y 2), it falls onto
+// the platform, and its position lies there too, at the body's lowest
+// point, not its root's height under the floor; a second shot while it
+// falls starts its pose again where the body is.
+TEST_F(ParasiteTest, ShotDeadItsRagDollAndItsPositionRestOnThePlatform) {
+    CParasite* p = parasite(40.0f, 6.0f);
+    SDamageInfo kill = hit(kDamageBullet, 30.0f, CVector(0, 0, 1));
+    p->getHurt(kill);
+    ASSERT_EQ(p->softBodyState, kSoftBodyDead);
+    const CSoftBsimList& body = *p->softBody;
+    for (int f = 0; f < 600 && !p->poolMe; ++f) {
+        p->process(kFrame);
+        ASSERT_TRUE(std::isfinite(p->location.x) && std::isfinite(p->location.y)) << f;
+        if (f == 8) {
+            const CVector root = p->location.pos() + body.bones[0].joint.pos;
+            SDamageInfo again = hit(kDamageBullet, 5.0f, CVector(1, 0, 0));
+            again.attackVectorB = CVector(0, 0, 1);
+            p->getHurt(again);
+            ASSERT_EQ(p->softBodyState, kSoftBodyDead);
+            EXPECT_LT((p->location.pos() + body.bones[0].joint.pos - root).length(), 1e-3f);
+        }
+    }
+    ASSERT_TRUE(p->poolMe) << "the corpse came to rest";
+    EXPECT_EQ(p->softBodyState, kSoftBodyDeadAtRest);
+    float lowest = FLT_MAX;
+    for (int i = 0; i < body.spheres.count(); ++i) {
+        const CSBSCollision& s = body.spheres.spheres[i];
+        lowest = std::fmin(lowest, p->location.y + s.point->pos.y - s.bone->contactRadius);
+    }
+    EXPECT_NEAR(lowest, 2.0f, 0.1f) << "the body lies on the platform";
+    EXPECT_NEAR(p->location.y, lowest, 0.05f) << "and so does its position";
+}
+
 TEST_F(ParasiteTest, ItFiresOnlyWithinEighteenUnitsAndThenFliesPastTheHero) {
     place(45.0f, 2.0f);  // on the walkway's platform
     struct SCase {
@@ -310,6 +346,37 @@ TEST_F(ParasiteTest, ItFiresOnlyWithinEighteenUnitsAndThenFliesPastTheHero) {
         EXPECT_FLOAT_EQ(p->desiredDestination.z, hero->location.z);
         EXPECT_NEAR(p->desiredDestination.y, p->location.y + 10.0f, 1e-3f) << "nothing above it";
     }
+}
+
+// A fifth of the way up a range of heights: a low point, which lay inside the
+// walkway's platform while the evade's range began under the floor it met.
+int lowFifthDraw() { return 6553; }
+
+TEST_F(ParasiteTest, TheFlightCheckMeetsThePlatformsTopAndTheEvadeStaysAboveIt) {
+    place(45.0f, 2.0f);  // on the walkway's platform, whose top is at y 2
+    CParasite* p = creature<CParasite>(at(5.0f, 4.0f), -1.5707963f);
+    const CVector own = p->location.pos();
+    // Straight down: the nearest contact is the platform's top under it, not
+    // the ground beneath the platform.
+    CVector h(0, 0, 0);
+    EXPECT_FALSE(okToFlyHere(p, own, own - CVector(0, 10.0f, 0), p->radius + 0.5f, h));
+    EXPECT_NEAR(h.y, 2.0f, 1e-3f);
+    EXPECT_NEAR(h.x, own.x, 1e-3f);
+    // The evade after an attack: its heights run from its radius and a margin
+    // above the platform's top to 10 above it, so a low draw is a point
+    // clear of the platform, and the flight there is granted.
+    useRandomDraws(lowFifthDraw);
+    p->goal = kGoalAttack;
+    p->evadePending = 1;
+    seeHero(p, hero, 5.0f);
+    p->getDesiredGoal(kFrame);
+    ASSERT_EQ(p->goal, kGoalEvading);
+    ASSERT_TRUE(p->tryToEvade());
+    const CVector& e = p->desiredDestination;
+    EXPECT_FLOAT_EQ(e.x, 35.0f) << "closer than 6 to him: 10 past him";
+    const float lowest = 2.0f + p->radius + 0.2f, highest = own.y + 10.0f;
+    EXPECT_NEAR(e.y, lowest + (highest - lowest) * 0.2f, 0.01f);
+    EXPECT_GT(e.y - (p->radius + 0.5f), 2.0f) << "clear of the platform";
 }
 
 TEST_F(ParasiteTest, ANeedleThatStrikesEndsItsFlightAndTheNextAttackWaitsOnlyForTheCooldown) {
