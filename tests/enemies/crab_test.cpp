@@ -1,9 +1,12 @@
 // The crab: the bite chosen by distance and height, its bites' windows, the
 // long flight of a burning crab, the flinch, guarding its post (the return,
-// the turn back to its heading) and dropping a patrol for a victim.
+// the turn back to its heading), its patrol round on the demo level's terrace
+// and dropping a patrol for a victim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "enemies/crab/crab.h"
 #include "enemies/frame/creature.h"
@@ -253,4 +256,58 @@ TEST_F(CrabTest, TheSonicStaggerEndsInDeath) {
     for (int i = 0; i < 15; ++i) c->process(kFrame);
     EXPECT_EQ(c->hitPoints, 0.0f);
     EXPECT_EQ(c->motionState(), kCrabDyingA);
+}
+
+// The demo level's terrace names two of its path cells CRAB1 and CRAB2, on
+// the ground south of the walkway's ledge and its east wall. A crab with the pattern
+// "CRAB?" and no victim (as the crabs' mission's script sets it) walks from
+// one to the other, pausing at each: Relaxed on arrival for its pause of 3
+// to 6 seconds, the next leg starting once less than 1 of it is left.
+TEST_F(CrabTest, APatrollingCrabWalksTheTerracesRoundAndPausesAtEachPoint) {
+    const CVector points[] = {CVector(64, 0, -3), CVector(76, 0, -3)};
+    CCrab* c = creature<CCrab>(CVector(68, 0.5f, -3));
+    snprintf(c->patrolNamePattern, sizeof c->patrolNamePattern, "CRAB?");
+    c->buildPatrolList(c->pathQuery.getPathKey());
+    ASSERT_EQ(c->patrolPoints[0], points[0]);
+    ASSERT_EQ(c->patrolPoints[1], points[1]);
+    c->scriptSetVictim(kScriptNoVictim);
+
+    struct SStop {
+        int point;         // the patrol point it arrived at
+        float off;         // how far from it
+        int arrived, left;  // frames
+        float drift;       // how far it moved while it paused
+    };
+    std::vector<SStop> stops;
+    int goal = c->goal;
+    CVector pausedAt;
+    for (int f = 0; f < 40 * 30 && stops.size() < 4; ++f) {
+        c->process(kFrame);
+        if (goal != kGoalRelaxed && c->goal == kGoalRelaxed && f > 0) {
+            const CVector p = c->location.pos();
+            const float d0 = (p - points[0]).length(), d1 = (p - points[1]).length();
+            stops.push_back({d0 < d1 ? 0 : 1, std::min(d0, d1), f, -1, 0.0f});
+            pausedAt = p;
+        } else if (goal == kGoalRelaxed && c->goal == kGoalPatrol && !stops.empty()) {
+            stops.back().left = f;
+        }
+        if (c->goal == kGoalRelaxed && !stops.empty() && stops.back().left < 0)
+            stops.back().drift = std::max(stops.back().drift, (c->location.pos() - pausedAt).length());
+        goal = c->goal;
+    }
+    ASSERT_GE(stops.size(), 3u) << "it walks at least three legs in 40 seconds";
+    EXPECT_EQ(c->victimInfo.victim, nullptr);
+    EXPECT_EQ(c->hitPoints, 100.0f);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SStop& s = stops[i];
+        // Nearest first (CRAB1, 4 to the west), then back and forth.
+        EXPECT_EQ(s.point, int(i % 2));
+        EXPECT_LT(s.off, 3.0f);
+        ASSERT_GE(s.left, 0) << "the pause ends";
+        const float pause = float(s.left - s.arrived) * kFrame;
+        EXPECT_GE(pause, 2.0f - kFrame);
+        EXPECT_LE(pause, 5.0f + kFrame);
+        EXPECT_LT(s.drift, 0.1f) << "it stands while it pauses";
+    }
 }

@@ -3,7 +3,9 @@
 // driven by recorded input: on the walkway (data/missions/8_crabs.txt,
 // tests/enemies/crabs_run.txt) the crawler's swipe lands and, the hero
 // stepped back beside the crab at its post, the crawler breathes fire at
-// him; the crab bites, and the hero kills both with the sonic cannon; in
+// him; the crab bites, and the hero kills both with the sonic cannon (a
+// second crab walks its patrol round south of the ledge, out of the
+// camera's view and of the blasts' reach); in
 // its arena (8_crabboss.txt, crabboss_run.txt) the crab boss strikes with
 // its claws, is stunned through its weak spot and, below three quarters of
 // its health, spits acid that sizzles where it lands; in its own

@@ -293,7 +293,7 @@ TEST_F(DemoLevel, AreaDamageReachesTheActorsInItsShape) {
 // is a point to steer toward, it never leaves the rooms or walks through a
 // wall, and it arrives.
 TEST_F(DemoLevel, PathFindingLeadsFromRoomToRoomOverThePathGraph) {
-    ASSERT_EQ(pathCellCount, 27);
+    ASSERT_EQ(pathCellCount, 29);
     clearClosestCellCache();
     const struct {
         const char* what;
@@ -461,6 +461,28 @@ TEST_F(DemoLevel, TheWalkTestAndTheRoomAnswersAreTheLevels) {
     EXPECT_EQ(patrol[0], CVector(-12, 0, 25));
     EXPECT_EQ(patrol[1], CVector(14, 0, 30));
     EXPECT_EQ(patrol[2], CVector(44, 0, 20));
+}
+
+// The terrace's two named floor cells, the ends of a crab's patrol round,
+// stand south of the ledge and the east wall: a walker goes straight from
+// one to the other, but none on the walkway's platform or the ground on
+// either side of it reaches them (the ledge's top does), so the routes of
+// the walkers there never change for them.
+TEST_F(DemoLevel, TheTerracesPatrolCellsStandOutOfTheWalkwaysReach) {
+    const int west = set().findPathPointByName("CRAB1"), east = set().findPathPointByName("CRAB2");
+    ASSERT_GE(west, 0);
+    ASSERT_GE(east, 0);
+    CPathfindingQuery q;
+    const CVector a = pathCellList[west].pos, b = pathCellList[east].pos;
+    EXPECT_TRUE(q.canIWalkBetweenTheseTwoPoints(a, b));
+    EXPECT_TRUE(q.canIWalkBetweenTheseTwoPoints(b, a));
+    for (const CVector& p : {CVector(33, 0, 4), CVector(38, 2, 4), CVector(44, 2, 4), CVector(50, 1.9f, 4),
+                             CVector(53, 0, 4), CVector(55, 0, 4)})
+        for (const CVector& cell : {a, b}) {
+            SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ") and cell x " << cell.x);
+            EXPECT_FALSE(q.canIWalkBetweenTheseTwoPoints(cell, p));
+            EXPECT_FALSE(q.canIWalkBetweenTheseTwoPoints(p, cell));
+        }
 }
 
 }  // namespace

@@ -498,7 +498,7 @@ TEST_F(RoundTrip, TheDemoLevelReadsBackAsWritten) {
     EXPECT_EQ(set().lightCount, 5);
     EXPECT_EQ(set().breakerCount, 1);
     EXPECT_EQ(set().hardwareBrushCount, 1);
-    EXPECT_EQ(pathCellCount, 27);
+    EXPECT_EQ(pathCellCount, 29);
 }
 
 // The disc's file loads through the portal set's own file path and reads
