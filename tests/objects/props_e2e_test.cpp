@@ -8,7 +8,8 @@
 // bursts where it lands. His script puts the skull lying behind him into his
 // left hand and, two seconds on, has him drop it, so that it falls to the
 // platform at his feet; two seconds later the mirror at the back of the
-// walkway takes a shot and shatters. The frames of each step match their
+// walkway takes a shot and shatters. Until then the mirror shows its
+// reflection: a barrel standing out of the camera's sight shows in it. The frames of each step match their
 // references; the wood's and the glass's shatter sounds and the fused
 // barrel's blast are heard in the sound output (and not in the same mission
 // left alone), the glass again once the mirror shatters; and two runs are the same, byte for byte in every frame and in
@@ -45,7 +46,8 @@ const SStep kSteps[] = {
     {250, "props_barrel_burst.png"},
     // The skull is in the hero's left hand; the floor where it lay is bare.
     {320, "props_skull_carried.png"},
-    // Dropped, it has fallen to the platform at his feet; the mirror stands.
+    // Dropped, it has fallen to the platform at his feet; the mirror stands
+    // and shows the terrace behind the camera.
     {380, "props_skull_dropped.png"},
     // The mirror has taken its shot: its shards are falling.
     {400, "props_mirror_shattering.png"},
@@ -81,16 +83,24 @@ struct SRect {
     unsigned x0, x1, y0, y1;
 };
 constexpr SRect kSkullFloor = {70, 115, 315, 340}, kSkullHand = {150, 172, 272, 298}, kSkullFeet = {140, 175, 312, 336};
+// In the mirror: the barrel behind the camera, and the reflected terrace
+// above it and to its left.
+constexpr SRect kMirroredBarrel = {98, 110, 290, 304}, kMirrorAbove = {98, 110, 258, 274}, kMirrorLeft = {80, 92, 290, 304};
 
 class PropsEndToEnd : public ScratchMissionRun {
 protected:
     void SetUp() override { makeScratch("props", "props"); }
+    // A full-size frame of run a; false when it cannot be read.
+    bool readFrame(int frame, std::vector<unsigned char>* rgb) const {
+        unsigned w = 0, h = 0;
+        return readPngRgb(menuprefix::frameFile(dir + "/a", frame), rgb, &w, &h) && w == 640 && h == 480;
+    }
     // The skull's lit plaster pixels inside a rectangle of a run's frame
     // (-1 when the frame cannot be read).
     int skullPixels(int frame, const SRect& r) const {
         std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        if (!readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h) || w != 640 || h != 480) return -1;
+        const unsigned w = 640;
+        if (!readFrame(frame, &rgb)) return -1;
         int n = 0;
         for (unsigned y = r.y0; y < r.y1; ++y)
             for (unsigned x = r.x0; x < r.x1; ++x) {
@@ -98,6 +108,18 @@ protected:
                 if (red > 140 && green > 120 && red - blue > 12 && red - blue < 50) ++n;
             }
         return n;
+    }
+    // The mean of the red, green and blue values inside a rectangle of a
+    // run's frame (-1 when the frame cannot be read).
+    double meanLevel(int frame, const SRect& r) const {
+        std::vector<unsigned char> rgb;
+        const unsigned w = 640;
+        if (!readFrame(frame, &rgb)) return -1;
+        double sum = 0;
+        for (unsigned y = r.y0; y < r.y1; ++y)
+            for (unsigned x = r.x0; x < r.x1; ++x)
+                for (int c = 0; c < 3; ++c) sum += rgb[3 * (y * w + x) + c];
+        return sum / (3.0 * (r.x1 - r.x0) * (r.y1 - r.y0));
     }
 };
 
@@ -125,6 +147,12 @@ TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterTheHeroCarriesAndDropsTheSkullAn
     EXPECT_EQ(skullPixels(380, kSkullFloor), 0);
     EXPECT_EQ(skullPixels(380, kSkullHand), 0);
     EXPECT_GT(skullPixels(380, kSkullFeet), 30);
+
+    // The mirror shows what stands before it: the dark barrel out of the
+    // camera's sight, darker than the reflected terrace around it.
+    const double barrel = meanLevel(380, kMirroredBarrel);
+    EXPECT_LT(barrel + 5.0, meanLevel(380, kMirrorAbove)) << barrel;
+    EXPECT_LT(barrel + 5.0, meanLevel(380, kMirrorLeft)) << barrel;
 
     // Heard: the crate's and the barrels' wood, the fused barrel's blast and
     // the pane's glass while the hero shoots, none of them in the mission left
