@@ -9,6 +9,8 @@
 
 #include "effects/fire/fire.h"
 #include "render/facade/mini3d.h"
+#include "render/gx/gx_backend.h"
+#include "runtime/base/screen.h"
 #include "runtime/math/mathutil.h"
 #include "runtime/files/strlist.h"
 #include "world/collision/collisioninfo.h"
@@ -30,8 +32,27 @@ constexpr int kGroundGlass = 12;
 constexpr int kPolyMirror = 0x40;
 constexpr int kPolyNormal = 0xC0;
 constexpr int kPolyLightMapped = 0x4C0;
+// The render texture the mirror pass keeps a mirror's reflected view in.
+constexpr int kReflectionSlot = 2;
 constexpr float kDrawDistance = 50.0f;
 constexpr float kSpecDepth = 100.0f;
+
+// The view's rotation with the viewer brought to the origin, as a whole
+// 4 x 4 matrix in the renderer's row order (a point's coordinates times the
+// rows, the translation in the last row), as the projected lights build
+// theirs.
+void worldToView(float* m) {
+    CMatrix view;
+    view.genMatrix(CMini3D::getViewOrientation());
+    const CVector eye = CMini3D::getViewPosition();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) m[r * 4 + c] = view.m[r][c];
+        m[r * 4 + 3] = 0.0f;
+    }
+    for (int c = 0; c < 3; ++c) m[12 + c] = -(eye.x * view.m[0][c] + eye.y * view.m[1][c] + eye.z * view.m[2][c]);
+    m[15] = 1.0f;
+}
+
 constexpr float kPi = 3.14159265f;
 constexpr float kNoFloor = -999.9f;
 
@@ -281,6 +302,7 @@ void CGlass::shatter(CVector*) {
 }
 
 bool CGlass::renderTransparent() {
+    if (gSet->inMirrorView == this) return false;  // a mirror is not in its own reflection
     if (!shattered) {
         for (int i = 0; i < gGrenadeCount && i < kMaxGrenades; ++i) {
             const CVector local = dirMat.xformI2B(gGrenadePos[i] - location.pos());
@@ -363,6 +385,20 @@ bool CGlass::renderMe() {
     CMini3D::setOpacity(opacity);
     CMini3D::enableBlend();
     CMini3D::setTextureClamp(3, 3);
+    if (mirrorFlag && gSet->mirrorCopied == this && !gSet->inMirrorView && !gSet->getShadowRenderMode()) {
+        // The reflected view, kept by the mirror pass, under the glass.
+        float worldToTexture[16];
+        worldToScreenCopy(worldToTexture, backBufferCopyFill());
+        CMini3D::setWorldToLightMatrix(worldToTexture, 1.0f, 1024.0f);
+        CMini3D::selectRenderTexture(kReflectionSlot, 0);
+        CMini3D::disableBlend();
+        CMini3D::setOpacity(1.0f);
+        CMini3D::setPolyType(kPolyLightMapped);
+        CMini3D::polyList(quad, 8, indices + 6, 2);
+        CMini3D::texture(&glassTexture, 0);
+        CMini3D::setOpacity(opacity);
+        CMini3D::enableBlend();
+    }
     if (mirrorFlag) CMini3D::setPolyType(kPolyMirror);
     CMini3D::polyList(quad, 8, indices, 4);
     CMini3D::setPolyType(kPolyNormal);
@@ -407,20 +443,27 @@ void specMap(SVertex* vertices, int count, unsigned short* indices, int triangle
     // 4 x 4 matrix in the renderer's row order (a point's coordinates times
     // the rows, the translation in the last row), as the projected lights
     // build theirs.
-    CMatrix view;
-    view.genMatrix(CMini3D::getViewOrientation());
-    const CVector eye = CMini3D::getViewPosition();
     float worldToTexture[16];
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) worldToTexture[r * 4 + c] = view.m[r][c];
-        worldToTexture[r * 4 + 3] = 0.0f;
-    }
-    for (int c = 0; c < 3; ++c)
-        worldToTexture[12 + c] = -(eye.x * view.m[0][c] + eye.y * view.m[1][c] + eye.z * view.m[2][c]);
-    worldToTexture[15] = 1.0f;
+    worldToView(worldToTexture);
     CMini3D::setWorldToLightMatrix(worldToTexture, 1.0f, 1024.0f);
     CMini3D::setPolyType(kPolyLightMapped);
     CMini3D::polyList(vertices, count, indices, triangles);
     CMini3D::setPolyType(kPolyNormal);
     CMini3D::setOpacity(1.0f);
+}
+
+// The projection gives s = (x / z + 1) / 2 and t = (1 - y / z) / 2 of what
+// this matrix makes of a point, so x and y take the view's screen mapping
+// (centre, size and aspect) and z stays the depth.
+void worldToScreenCopy(float* m, float fill) {
+    worldToView(m);
+    const float ax = 2.0f * CMini3D::screenSizeX * CMini3D::aspectMod1 / float(PIXX);
+    const float bx = 2.0f * CMini3D::screenCenterX / float(PIXX) - 1.0f;
+    const float ay = -2.0f * fill * CMini3D::screenSizeY * CMini3D::aspectMod2 / float(PIXY);
+    const float by = 1.0f - 2.0f * fill * CMini3D::screenCenterY / float(PIXY);
+    for (int r = 0; r < 4; ++r) {
+        const float x = m[r * 4], y = m[r * 4 + 1], z = m[r * 4 + 2];
+        m[r * 4] = ax * x + bx * z;
+        m[r * 4 + 1] = ay * y + by * z;
+    }
 }

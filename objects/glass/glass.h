@@ -94,3 +94,8 @@ private:
 
 // The fake specular pass of the triangles under the current origin.
 void specMap(SVertex* vertices, int count, unsigned short* indices, int triangles);
+// The world-to-texture matrix (the renderer's row order) of the projected
+// texture coordinates that put a point where the current view shows it in
+// a copy of the whole screen filling the texture across and the fraction
+// `fill` of it down: a mirror reads its reflected view so.
+void worldToScreenCopy(float* worldToTexture, float fill);

@@ -5,10 +5,12 @@
 // his shots break the crate in front of him, then burst the barrel behind
 // it, then shatter the glass pane beyond the platform, and then light the
 // fuse of the barrel on the ledge, which flies off the ledge tumbling and
-// bursts where it lands. His script puts the skull lying behind him into his
+// bursts where it lands; its blast pushes the heavy crate at the ledge's end
+// off it, to the ground at its foot. His script puts the skull lying behind him into his
 // left hand and, two seconds on, has him drop it, so that it falls to the
 // platform at his feet; two seconds later the mirror at the back of the
-// walkway takes a shot and shatters. The frames of each step match their
+// walkway takes a shot and shatters. Until then the mirror shows its
+// reflection: a barrel standing out of the camera's sight shows in it. The frames of each step match their
 // references; the wood's and the glass's shatter sounds and the fused
 // barrel's blast are heard in the sound output (and not in the same mission
 // left alone), the glass again once the mirror shatters; and two runs are the same, byte for byte in every frame and in
@@ -43,9 +45,13 @@ const SStep kSteps[] = {
     {236, "props_barrel_launched.png"},
     // It has landed on the ground beyond the ledge and burst.
     {250, "props_barrel_burst.png"},
+    // Its blast has pushed the crate off the ledge: it lies at the ledge's
+    // foot.
+    {300, "props_crate_off_ledge.png"},
     // The skull is in the hero's left hand; the floor where it lay is bare.
     {320, "props_skull_carried.png"},
-    // Dropped, it has fallen to the platform at his feet; the mirror stands.
+    // Dropped, it has fallen to the platform at his feet; the mirror stands
+    // and shows the terrace behind the camera.
     {380, "props_skull_dropped.png"},
     // The mirror has taken its shot: its shards are falling.
     {400, "props_mirror_shattering.png"},
@@ -81,27 +87,61 @@ struct SRect {
     unsigned x0, x1, y0, y1;
 };
 constexpr SRect kSkullFloor = {70, 115, 315, 340}, kSkullHand = {150, 172, 272, 298}, kSkullFeet = {140, 175, 312, 336};
+// In the mirror: the barrel behind the camera, and the reflected terrace
+// above it and to its left.
+// The crate at the ledge's east end: on its top, and on the ground at its
+// foot.
+constexpr SRect kLedgeTop = {410, 452, 278, 314}, kLedgeFoot = {455, 495, 318, 350};
+constexpr SRect kMirroredBarrel = {98, 110, 290, 304}, kMirrorAbove = {98, 110, 258, 274}, kMirrorLeft = {80, 92, 290, 304};
 
 class PropsEndToEnd : public ScratchMissionRun {
 protected:
     void SetUp() override { makeScratch("props", "props"); }
-    // The skull's lit plaster pixels inside a rectangle of a run's frame
-    // (-1 when the frame cannot be read).
-    int skullPixels(int frame, const SRect& r) const {
-        std::vector<unsigned char> rgb;
+    // A full-size frame of run a; false when it cannot be read.
+    bool readFrame(int frame, std::vector<unsigned char>* rgb) const {
         unsigned w = 0, h = 0;
-        if (!readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h) || w != 640 || h != 480) return -1;
+        return readPngRgb(menuprefix::frameFile(dir + "/a", frame), rgb, &w, &h) && w == 640 && h == 480;
+    }
+    // The pixels inside a rectangle of a run's frame whose red, green and
+    // blue pass `keep` (-1 when the frame cannot be read).
+    template <class F>
+    int countPixels(int frame, const SRect& r, F keep) const {
+        std::vector<unsigned char> rgb;
+        const unsigned w = 640;
+        if (!readFrame(frame, &rgb)) return -1;
         int n = 0;
         for (unsigned y = r.y0; y < r.y1; ++y)
             for (unsigned x = r.x0; x < r.x1; ++x) {
-                const int red = rgb[3 * (y * w + x)], green = rgb[3 * (y * w + x) + 1], blue = rgb[3 * (y * w + x) + 2];
-                if (red > 140 && green > 120 && red - blue > 12 && red - blue < 50) ++n;
+                const unsigned char* p = &rgb[3 * (y * w + x)];
+                n += keep(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
             }
         return n;
     }
+    // The skull's lit plaster pixels.
+    int skullPixels(int frame, const SRect& r) const {
+        return countPixels(frame, r, [](int red, int green, int blue) {
+            return red > 140 && green > 120 && red - blue > 12 && red - blue < 50;
+        });
+    }
+    // The crate's lit wood pixels.
+    int cratePixels(int frame, const SRect& r) const {
+        return countPixels(frame, r, [](int red, int green, int blue) { return red > 110 && red - blue > 45 && red > green; });
+    }
+    // The mean of the red, green and blue values inside a rectangle of a
+    // run's frame (-1 when the frame cannot be read).
+    double meanLevel(int frame, const SRect& r) const {
+        std::vector<unsigned char> rgb;
+        const unsigned w = 640;
+        if (!readFrame(frame, &rgb)) return -1;
+        double sum = 0;
+        for (unsigned y = r.y0; y < r.y1; ++y)
+            for (unsigned x = r.x0; x < r.x1; ++x)
+                for (int c = 0; c < 3; ++c) sum += rgb[3 * (y * w + x) + c];
+        return sum / (3.0 * (r.x1 - r.x0) * (r.y1 - r.y0));
+    }
 };
 
-TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterTheHeroCarriesAndDropsTheSkullAndTheMirrorShattersSeenAndHeard) {
+TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterABlastPushesACrateOffTheLedgeTheHeroCarriesAndDropsTheSkullAndTheMirrorReflectsAndShattersSeenAndHeard) {
     const SRuns runs = runThreeWays("objects/props_run.txt", kFrames, "", true);
     if (HasFailure()) return;
     const GameRun& a = runs.a;
@@ -125,6 +165,19 @@ TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterTheHeroCarriesAndDropsTheSkullAn
     EXPECT_EQ(skullPixels(380, kSkullFloor), 0);
     EXPECT_EQ(skullPixels(380, kSkullHand), 0);
     EXPECT_GT(skullPixels(380, kSkullFeet), 30);
+
+    // The crate stands on the ledge as the fused barrel flies, and after the
+    // blast lies at the ledge's foot, the ledge bare.
+    EXPECT_GT(cratePixels(240, kLedgeTop), 30);
+    EXPECT_EQ(cratePixels(240, kLedgeFoot), 0);
+    EXPECT_EQ(cratePixels(300, kLedgeTop), 0);
+    EXPECT_GT(cratePixels(300, kLedgeFoot), 100);
+
+    // The mirror shows what stands before it: the dark barrel out of the
+    // camera's sight, darker than the reflected terrace around it.
+    const double barrel = meanLevel(380, kMirroredBarrel);
+    EXPECT_LT(barrel + 5.0, meanLevel(380, kMirrorAbove)) << barrel;
+    EXPECT_LT(barrel + 5.0, meanLevel(380, kMirrorLeft)) << barrel;
 
     // Heard: the crate's and the barrels' wood, the fused barrel's blast and
     // the pane's glass while the hero shoots, none of them in the mission left

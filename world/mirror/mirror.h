@@ -2,8 +2,10 @@
 // that draw the level from a second point of view or into a texture.
 //
 // A mirror pane draws its room as seen from the camera reflected in the
-// pane, before the level geometry, and leaves the window black at far depth
-// so that the level then draws over everything but the pane itself. A main
+// pane, before the level geometry, with the near plane moved up to the pane
+// so that nothing behind it stands in the way. That view is kept in render
+// texture 2, where the pane reads it, and the window is left black at far
+// depth for the main view. A main
 // character casts a shadow map: it is drawn grey on white from a light into
 // the 128 x 128 render texture 0, which is then projected from that light
 // over the level and multiplies it. The frame drawn so far can be copied

@@ -16,6 +16,9 @@ constexpr float kReflectedVisWeight = 0.4999f;
 constexpr int kCullFront = 1;
 constexpr int kCullBack = 0;
 constexpr int kClearColourAndDepth = 10;
+// The render texture the reflected view is kept in: the half-size copy of
+// the whole frame.
+constexpr int kReflectionSlot = 2;
 
 CVector unitOrZero(const CVector& v) {
     const float len = v.length();
@@ -29,6 +32,20 @@ CXForm translation(const CVector& t) {
     x.m[1][3] = t.y;
     x.m[2][3] = t.z;
     return x;
+}
+
+// The depth of the pane's nearest bounding-box corner along the scene
+// camera's view axis, at least the usual near plane.
+float paneDepth(CVorakActor* glass) {
+    const CVector forward(CVorakSet::camOrient.m[0][2], CVorakSet::camOrient.m[1][2], CVorakSet::camOrient.m[2][2]);
+    const CBoundingBox3D& b = glass->boundingBox;
+    float nearest = 1e30f;
+    for (int i = 0; i < 8; ++i) {
+        const CVector local((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z);
+        const float d = (glass->getPos() + glass->dirMat.xformB2I(local) - CVorakSet::camPos) * forward;
+        if (d < nearest) nearest = d;
+    }
+    return nearest > CMini3D::nearClip ? nearest : CMini3D::nearClip;
 }
 
 }  // namespace
@@ -81,7 +98,11 @@ bool CVorakSet::renderMirrorView(CVorakActor* glass) {
     camVisPos = savedPos * kCameraVisWeight + camPos * kReflectedVisWeight;
 
     // The reflection turns every triangle over, so front faces are culled.
+    // What lies behind the pane would stand between the reflected camera and
+    // the pane: the near plane is moved up to the pane's nearest corner.
     setCameraView();
+    CMini3D::setNearFarClippingPlane(paneDepth(glass), CMini3D::farClip);
+    CMini3D::setWindow(camPosX, camPosY, camPosX + camSizeX, camPosY + camSizeY);
     CMini3D::setCullMode(kCullFront);
     const SWorldImports& passes = worldImports();
     passes.computeVis(&camVisPos);
@@ -103,6 +124,13 @@ bool CVorakSet::renderMirrorView(CVorakActor* glass) {
     passes.levelRenderSelfIlluminated();
     for (int i = 0; i < mainCount; ++i) renderList[i] = mainList[i];
     renderCount = mainCount;
+
+    // The clear below wipes the reflection from the window: it is kept in a
+    // render texture first, which the pane then shows (CGlass).
+    CMini3D::endScene();
+    CMini3D::copyBackBufferToRenderTexture(kReflectionSlot);
+    CMini3D::beginScene();
+    mirrorCopied = glass;
 
     camVisPos = savedVisPos;
     camPos = savedPos;

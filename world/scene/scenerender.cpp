@@ -43,6 +43,7 @@ void computeVisAndRenderList(CVorakSet& set) {
 
 void CVorakSet::render() {
     const SWorldImports& imports = worldImports();
+    mirrorCopied = nullptr;  // each view draws its own mirrors
     switch (imports.renderViewVisionMode()) {
     case 2: imports.renderAuraVision(); break;
     case 3: imports.renderZoomVision(); break;

@@ -100,6 +100,10 @@ public:
     int processCount;
     CVorakActor* processList[kMaxSceneActors];
     CVorakActor* inMirrorView;  // the mirror whose view is drawn; null otherwise
+    // The mirror whose reflected view render texture 2 holds, copied there
+    // before the view's closing clear wiped it from the window, so that the
+    // pane can show it; null until a mirror view of this frame drew.
+    CVorakActor* mirrorCopied = nullptr;
     int shadowRenderMode;       // non-zero: meshes draw bare geometry
     int shadowMapCount;         // shadow-map debug tiles of this frame
 

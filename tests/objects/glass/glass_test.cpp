@@ -248,3 +248,45 @@ TEST_F(GlassTest, TheSpecularMapBringsTheViewerToTheOriginThroughTheViewsRotatio
     const float* m = CMini3D::getObjectToLightMatrix();
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-5f) << i;
 }
+
+TEST_F(GlassTest, TheReflectionsCoordinatesFindEachPointWhereTheViewShowsItInTheScreensCopy) {
+    struct SViewKept {
+        CVector position = CMini3D::getViewPosition(), orientation = CMini3D::getViewOrientation();
+        float x1, y1, x2, y2;
+        SViewKept() { CMini3D::getWindow(&x1, &y1, &x2, &y2); }
+        ~SViewKept() {
+            CMini3D::setWindow(x1, y1, x2, y2);
+            CMini3D::setViewPosition(position);
+            CMini3D::setViewOrientation(orientation);
+        }
+    } kept;
+    // The whole screen, and the right half of a screen split in two, each
+    // with its own lens; the copy fills the texture down to 0.875.
+    const struct {
+        float x1, y1, x2, y2, focal;
+    } views[] = {{0, 0, 640, 480, 18.0f}, {320, 0, 640, 480, 30.0f}};
+    const CVector points[] = {CVector(1, 2, 12), CVector(-3, 0.5f, 8), CVector(2, -1, 20)};
+    const float fill = 0.875f;
+    for (const auto& v : views) {
+        CMini3D::setWindow(v.x1, v.y1, v.x2, v.y2);
+        CMini3D::setFocalLength(v.focal);
+        CMini3D::setViewPosition(CVector(0.5f, 1, -2));
+        CMini3D::setViewOrientation(CVector(0.1f, 0.2f, 0.0f));
+        CMini3D::setOrigin(vzero);
+        float m[16];
+        worldToScreenCopy(m, fill);
+        for (const CVector& p : points) {
+            STVertex on;
+            const float at[3] = {p.x, p.y, p.z};
+            CMini3D::rotatePoint(at, &on);
+            ASSERT_EQ(on.outcode & 16, 0);
+            float q[3];
+            for (int c = 0; c < 3; ++c) q[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
+            // The projection of the projected lights: s = (x / z + 1) / 2,
+            // t = (1 - y / z) / 2.
+            const float s = 0.5f * q[0] / q[2] + 0.5f, t = -0.5f * q[1] / q[2] + 0.5f;
+            EXPECT_NEAR(s * 640.0f, on.sx, 1e-3f) << v.x1 << " " << p.x;
+            EXPECT_NEAR(t * 480.0f / fill, on.sy, 1e-3f) << v.x1 << " " << p.x;
+        }
+    }
+}

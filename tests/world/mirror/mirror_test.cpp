@@ -41,6 +41,7 @@ struct SMirrorSight {
     CMatrix camOrient;
     int cullMode;
     CVorakActor* inMirrorView;
+    float nearClip;
 };
 std::vector<SMirrorSight> sights;
 std::vector<std::string>* noteLog = nullptr;
@@ -88,8 +89,10 @@ int fSelectTarget(int slot, int) {
     textureCalls.push_back("select " + std::to_string(slot));
     return 1;
 }
+size_t clearsAtCopy = 0;
 int fCopyBack(int slot) {
     textureCalls.push_back("copy " + std::to_string(slot));
+    clearsAtCopy = fake().clears.size();
     return 1;
 }
 
@@ -137,7 +140,7 @@ protected:
         SWorldImports h = sceneCallsAtDefaults();
         h.computeVis = [](const CVector* v) {
             sights.push_back({*v, CVorakSet::camPos, CVorakSet::camVisPos, CMini3D::getViewPosition(),
-                               CVorakSet::camOrient, CMini3D::cullMode, gSet->inMirrorView});
+                               CVorakSet::camOrient, CMini3D::cullMode, gSet->inMirrorView, CMini3D::nearClip});
             noteLog->push_back("computeVis");
         };
         h.levelRender = [](int, bool) { noteLog->push_back("level"); };
@@ -267,7 +270,7 @@ TEST_F(MirrorTest, APaneTheCameraIsNotInFrontOfOrCannotSeeDrawsNothing) {
     }
 }
 
-TEST_F(MirrorTest, AMirrorDrawsThePanesRoomThenLeavesTheWindowBlackAtFarDepthWithBackFacesCulled) {
+TEST_F(MirrorTest, AMirrorDrawsThePanesRoomFromThePaneOnKeepsItInATextureThenLeavesTheWindowBlackAtFarDepthWithBackFacesCulled) {
     const float pi = 3.14159265f;
     LevelGlass glass;
     placePane(glass, CVector(0, 4, 9.5f), CVector(0, pi, 0));  // on the hall's north wall, facing south
@@ -281,14 +284,29 @@ TEST_F(MirrorTest, AMirrorDrawsThePanesRoomThenLeavesTheWindowBlackAtFarDepthWit
     add(glass);
     camera(CVector(0, 4, -5), CVector(0, 0, 0));
     fake().clears.clear();
+    gSet->mirrorCopied = nullptr;
     ASSERT_TRUE(gSet->renderMirrorView(&glass));
     // The pane's room only, whatever the main view's render list held.
     EXPECT_EQ(log, (std::vector<std::string>{"computeVis", "level", "render hall", "selfIlluminated"}));
+    // The reflected camera stands at z 24 looking south: its near plane is
+    // the pane's nearest face, at z 9.55, so the wall behind the pane is not
+    // drawn over the reflection; the main view's plane is back after.
+    ASSERT_EQ(sights.size(), 1u);
+    EXPECT_NEAR(sights[0].nearClip, 24.0f - 9.55f, 1e-3f);
+    EXPECT_FLOAT_EQ(CMini3D::nearClip, 0.25f);
+    // The reflection is kept in render texture 2 for the pane before the
+    // window is cleared.
+    EXPECT_EQ(textureCalls, (std::vector<std::string>{"copy 2"}));
+    EXPECT_EQ(gSet->mirrorCopied, &glass);
     ASSERT_FALSE(fake().clears.empty());
+    EXPECT_LT(clearsAtCopy, fake().clears.size());
     EXPECT_EQ(fake().clears.back().first, 10) << "colour and depth";
     EXPECT_EQ(fake().clears.back().second, 0u) << "black";
     EXPECT_EQ(CMini3D::cullMode, 0);
     EXPECT_EQ(CMini3D::blendFlag, 0);
+    // The next view starts without a kept reflection.
+    gSet->render();
+    EXPECT_EQ(gSet->mirrorCopied, nullptr);
     glass.removeFromBsp();
 }
 
