@@ -33,13 +33,6 @@ constexpr SRegion kUnderBody{100, 280, 260, 345};
 class HeroPoolEndToEnd : public ScratchMissionRun {
 protected:
     void SetUp() override { makeScratch("hero-pool", "heropool"); }
-    std::vector<unsigned char> frame(int missionFrame) const {
-        std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        if (!readPngRgb(menuprefix::frameFile(dir + "/a", missionFrame), &rgb, &w, &h) || w != 640 || h != 480)
-            return {};
-        return rgb;
-    }
 };
 
 // Pixels of the region tinted dark red over the grey platform: the pool of
@@ -59,7 +52,8 @@ TEST_F(HeroPoolEndToEnd, TheHerosRagDollRestsInAPoolThatGrows) {
     ASSERT_NE(r.a.err.find("GAME: starting mission 'heropool'\n"), std::string::npos) << r.a.err;
     EXPECT_NE(r.a.err.find("SCRIPT: Loaded 'heropool.scb' OK\n"), std::string::npos);
 
-    const std::vector<unsigned char> alive = frame(kAliveFrame), young = frame(kYoungFrame), grown = frame(kGrownFrame);
+    const std::vector<unsigned char> alive = fullFrame(kAliveFrame), young = fullFrame(kYoungFrame),
+                                     grown = fullFrame(kGrownFrame);
     ASSERT_FALSE(alive.empty() || young.empty() || grown.empty());
     // No blood on the platform while the hero lives; a young pool under the
     // resting body, and then one that has spread.
