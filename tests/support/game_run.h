@@ -231,6 +231,14 @@ protected:
                                    (options.empty() ? "" : " " + options),
                                dir + "/" + name + "-stderr.txt");
     }
+    // The pixels (RGB, 640 x 480) of frame FRAME of mission time of run a
+    // (a/); empty when it is missing or of another size.
+    std::vector<unsigned char> fullFrame(int frame) const {
+        std::vector<unsigned char> rgb;
+        unsigned w = 0, h = 0;
+        if (!readPngRgb(menuprefix::frameFile(dir + "/a", frame), &rgb, &w, &h) || w != 640 || h != 480) return {};
+        return rgb;
+    }
     // Frame FRAME of mission time of run a (a/) matches REFERENCE, at
     // quarter size (tests/support/png_frame.h).
     void expectFrameMatches(int frame, const char* reference) const {

@@ -37,13 +37,6 @@ constexpr SRegion kBackWall{300, 140, 540, 300}, kPlatformTop{40, 318, 200, 345}
 class GoreMarksEndToEnd : public ScratchMissionRun {
 protected:
     void SetUp() override { makeScratch("gore-marks", "gore_marks"); }
-    std::vector<unsigned char> frame(int missionFrame) const {
-        std::vector<unsigned char> rgb;
-        unsigned w = 0, h = 0;
-        if (!readPngRgb(menuprefix::frameFile(dir + "/a", missionFrame), &rgb, &w, &h) || w != 640 || h != 480)
-            return {};
-        return rgb;
-    }
 };
 
 // Pixels of the region whose green stands clear of their red and blue: the
@@ -77,7 +70,8 @@ TEST_F(GoreMarksEndToEnd, TheRoachsBloodMarksWallsAndGroundItsPoolGrowsAndTheHer
     const SRuns r = runThreeWays("effects/gore/gore_marks_run.txt", kRunFrames, "", false);
     expectSoundsLoaded(r.a.err, {"bodyhit-bullet", "ene_roach-hurt-a-01", "ene_roach-die-a-01"}, {"bodyhit-bullet"});
 
-    const std::vector<unsigned char> before = frame(160), shot = frame(kShotFrame), prints = frame(kPrintsFrame);
+    const std::vector<unsigned char> before = fullFrame(160), shot = fullFrame(kShotFrame),
+                                     prints = fullFrame(kPrintsFrame);
     ASSERT_FALSE(before.empty() || shot.empty() || prints.empty());
     // The hurt's blood: nothing green on the wall behind before the shots,
     // its splats there after them.
