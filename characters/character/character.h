@@ -49,7 +49,11 @@ class CDoor;
 class CBodyPart;
 class CSoftBsimList;
 struct SSoftBsimValuesList;
-struct SInfestInfo;
+// An offer to infest a character; no caller makes one yet, and a character
+// that cannot be infested refuses it by clearing the accepted flag.
+struct SInfestInfo {
+    bool accepted = false;
+};
 struct SCombatInfo;
 class CLevitable;
 enum EAttackDirection : int;
@@ -441,7 +445,7 @@ public:
     // The posture: 2 standing; 3 airborne (nothing rests on it then).
     virtual int getHowImPositioned() { return 2; }
     virtual bool beingFedOn() { return false; }
-    virtual void infestMe(SInfestInfo& info);
+    virtual void infestMe(SInfestInfo& info) { info.accepted = false; }
     virtual int howShouldIBeTaunted();
     virtual void chooseVictim(float dt);
     virtual void say(int voice);
