@@ -65,21 +65,27 @@ inline std::vector<unsigned char> quarterSize(const std::vector<unsigned char>& 
 
 // Compares a quarter-size picture with tests/reference/NAME: it matches when
 // the mean difference is under 1.5 and at most 20 values lie more than 24
-// away. Each check adds an "ok:" or "FAILED:" line to why; a missing
-// reference is written to /tmp/candidate-NAME for review and fails.
+// away. Each check adds an "ok:" or "FAILED:" line to why; a picture that
+// does not match, or has no reference, is written to /tmp/candidate-NAME for
+// review.
 inline bool matchesReference(const std::vector<unsigned char>& got, const char* name, std::string* why) {
     const std::string path = std::string(QUILLOR_SOURCE_DIR) + "/tests/reference/" + name;
-    std::vector<unsigned char> want;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &want, &w, &h) || w != 160 || h != 120 || got.size() != want.size()) {
+    const auto writeCandidate = [&] {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         image.width = 160;
         image.height = 120;
         image.format = PNG_FORMAT_RGB;
         const std::string candidate = "/tmp/candidate-" + std::string(name);
+        if (got.size() != size_t(160 * 120 * 3)) return;
         png_image_write_to_file(&image, candidate.c_str(), 0, got.data(), 0, nullptr);
-        *why += "no reference " + path + "; candidate written to " + candidate + "\n";
+        *why += "candidate written to " + candidate + "\n";
+    };
+    std::vector<unsigned char> want;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &want, &w, &h) || w != 160 || h != 120 || got.size() != want.size()) {
+        *why += "no reference " + path + "\n";
+        writeCandidate();
         return false;
     }
     long total = 0;
@@ -96,5 +102,7 @@ inline bool matchesReference(const std::vector<unsigned char>& got, const char* 
     snprintf(line, sizeof line, "%s: values more than 24 away from the reference (%d)\n", far <= 20 ? "ok" : "FAILED",
              far);
     *why += line;
-    return mean < 1.5 && far <= 20;
+    const bool matches = mean < 1.5 && far <= 20;
+    if (!matches) writeCandidate();
+    return matches;
 }
