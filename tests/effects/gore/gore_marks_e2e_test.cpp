@@ -20,9 +20,11 @@
 namespace {
 
 constexpr int kRunFrames = 470;
-// The shots end at 330; by 335 the roach lies in its young pool among the
-// splats and the holes; by 470 the hero has run through the pool and back.
-constexpr int kShotFrame = 335, kPrintsFrame = 470;
+// The roach cries its death at about 260 and lies still by 285, where its
+// pool starts; by 300 it lies in its young pool among the splats and the
+// first holes (the shots go on to 330); by 470 the hero has run through the
+// pool and back.
+constexpr int kShotFrame = 300, kPrintsFrame = 470;
 
 // Regions of the full 640 x 480 frame, with the camera where it stands over
 // the hero on the platform: the terrace's wall behind the walkway, the
