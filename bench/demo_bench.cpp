@@ -6,7 +6,8 @@
 // simulation step alone; the whole frame while the hero runs to and fro on
 // the terrace firing its machine gun; the fill-rate floor of the frame's
 // sky on this machine: a bare-GL program drawing the sky's four full-screen
-// blended layers, and the game's own sky beside it; then 40 creatures
+// blended layers, and the game's own sky beside it; the glow's floor (its
+// passes' pixels drawn by a bare-GL program after the plain frame); then 40 creatures
 // beside the hero choosing victims, scanning 512 candidates and turning
 // their heads in a frame, and their sight tests beside the level's plain line-of-sight query; and 40 beasts
 // within their guard distance of the hero, each running its whole frame.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/baregl.h"
+#include "bench/bareglow.h"
 #include "bench/inturn.h"
 #include "characters/character/character.h"
 #include "effects/particles/particles.h"
@@ -245,6 +247,37 @@ void BM_DemoMissionSky(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_DemoMissionSky)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glow's floor on this machine (bench/bareglow.h): the frame without the
+// glow followed by a bare-GL program drawing the glow's pixels, in turn with
+// that frame alone; through_copies 1 draws them as the stand-in does, with a
+// copy after each pass. The ratio is the lowest the glow ratio above can go.
+void BM_BareGlGlowPassesAfterTheFrame(benchmark::State& state) {
+    startDemoMission();
+    const unsigned char glow = gHDR->enableHDR;
+    gHDR->enableHDR = 0;
+    static BareGlow bare;
+    static bool throughCopies;
+    throughCopies = state.range(0) != 0;
+    bare.makeKeepingState();
+    measureInTurn(
+        state, "frame+floor ms",
+        [] {
+            const auto start = std::chrono::steady_clock::now();
+            frame();
+            bare.drawKeepingState(throughCopies);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        },
+        "frame ms", [] { return wallSeconds(frame); }, true);
+    bare.destroyKeepingState();
+    gHDR->enableHDR = glow;
+    reportBudget(state);
+}
+BENCHMARK(BM_BareGlGlowPassesAfterTheFrame)
+    ->ArgName("through_copies")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // The pad holds the trigger and the stick runs east and west by turns of a
 // second, from the next presented frame on.

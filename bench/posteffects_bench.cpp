@@ -4,7 +4,9 @@
 // turn, so that both see the same machine load. The iteration time is the
 // frame with the glow, in wall time; the counters give both frame times and
 // their ratio. It runs with the texture copies drawn by GL and, as the peer,
-// with them read back and converted on the processor.
+// with them read back and converted on the processor. Beside it, the glow's
+// floor: the frame without the glow followed by a bare-GL program drawing
+// the glow's pixels (bench/bareglow.h), in turn with that frame alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <climits>
 #include <string>
 
+#include "bench/bareglow.h"
 #include "bench/inturn.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
@@ -89,6 +92,38 @@ BENCHMARK(BM_HDRPassOverDemoFrame)
     ->ArgName("gpu_copies")
     ->Arg(1)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
+
+// range(0) 0: each pass into a texture of its own; 1: as the stand-in draws
+// them, with a copy after each pass.
+void BM_BareGlGlowPassesAfterTheHDRFrame(benchmark::State& state) {
+    if (!setUp()) {
+        state.SkipWithError("the GX back end or the demo disc is missing");
+        return;
+    }
+    static BareGlow bare;
+    static bool throughCopies;
+    throughCopies = state.range(0) != 0;
+    for (int i = 0; i < 5; ++i) frameSeconds(false);
+    bare.makeKeepingState();
+    measureInTurn(
+        state, "frame+floor ms",
+        [] {
+            const auto start = std::chrono::steady_clock::now();
+            frameSeconds(false);
+            bare.drawKeepingState(throughCopies);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        },
+        "frame ms", [] { return frameSeconds(false); }, true);
+    bare.destroyKeepingState();
+    gHDR->enableHDR = 1;
+}
+BENCHMARK(BM_BareGlGlowPassesAfterTheHDRFrame)
+    ->ArgName("through_copies")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(2.0);
