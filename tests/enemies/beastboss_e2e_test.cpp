@@ -2,10 +2,10 @@
 // whose world/01_airlock_port.msn is the beast boss's fight (data/missions/
 // 8_beastboss.txt), driven by recorded input (tests/enemies/beastboss_run.txt).
 // The hero blasts the boss with the Zeus while it swipes its tail (the
-// tail's strip is seen) and fires its volley from the chest (its shots in
-// flight over him); he jets up and it leaps to its ceiling and fires its
+// tail's strip is seen); he jets up and it leaps to its ceiling and fires its
 // volley from the air; then he nails it down: it flashes under each nail,
-// cries out and dies, and lies dead. Its cries and its volley are heard (in
+// fires its volley from the chest (its shots in flight over him), cries out
+// and dies, and lies dead. Its cries and its volley are heard (in
 // the mission's part of the sound output their tones stand far above a tone
 // no sample of the run has; the death cry's tone comes with the death, not
 // before). The frames match their references and two runs, the second in an
@@ -22,19 +22,19 @@
 namespace {
 
 constexpr int kFrames = 720;
-// The tail swipe's strip; the chest volley's shots over the hero; the boss
-// at its ceiling with the air volley's shot leaving its tail; its hurt flash
-// under a nail; the boss lying dead.
-constexpr int kStripFrame = 280;
-constexpr int kVolleyFrame = 336;
-constexpr int kCeilingFrame = 369;
-constexpr int kHurtFrame = 472;
+// The tail swipe's strip; the boss at its ceiling with the air volley's shot
+// leaving its tail; its hurt flash under a nail; the chest volley's shots over
+// the hero; the boss lying dead.
+constexpr int kStripFrame = 300;
+constexpr int kCeilingFrame = 385;
+constexpr int kHurtFrame = 488;
+constexpr int kVolleyFrame = 649;
 constexpr int kDeadFrame = 710;
 // The boss standing, a moment before that swipe.
-constexpr int kStandingFrame = 266;
+constexpr int kStandingFrame = 286;
 // The death cry (data/sounds.txt, boss_beast-die-a-01, 1.2 s) starts with the
-// death, at about frame 671; a second before it the boss is still fighting.
-constexpr int kDeathCryFrame = 675, kBeforeDeathFrame = 620;
+// death, at about frame 655; a second before it the boss is still fighting.
+constexpr int kDeathCryFrame = 659, kBeforeDeathFrame = 620;
 constexpr double kDieHz = 60.0;
 // The volley's shots (data/sounds.txt, projectile-04 to -08).
 const std::vector<double> kShotHz = {900.0, 950.0, 1000.0, 1050.0, 1100.0};
