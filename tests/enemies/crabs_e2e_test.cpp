@@ -48,19 +48,21 @@ struct SHeard {
 const SHeard kHeard[] = {
     // The breath's cry ("ene_crawler-attacksuccess-a-03") as the flames start.
     {0, "the fire breath's cry", 124, 112, {480.0}, 0.2},
-    // The slam's first impact ("boss_crab_clawimpact-a-01" to "-05") as the
-    // dust rises where the rubble drops from.
-    {2, "the slam's impact", 339, 327, {80.0, 90.0, 100.0, 110.0, 120.0}, 0.2},
+    // The slam's impact ("boss_crab_clawimpact-a-01" to "-05") as the dust
+    // rises where the rubble drops from, against the quiet before the rock
+    // the boss throws just before the slam: the throw's cry (its ambient
+    // line, 90 to 100 Hz) fills the second between.
+    {2, "the slam's impact", 226, 190, {80.0, 90.0, 100.0, 110.0, 120.0}, 0.2},
 };
 
 // Further frames of a run against their references: the crawler boss's
-// second slam with its rubble falling over the walkway under the dust.
+// first slam with its rubble falling over the walkway under the dust.
 struct SShown {
     int run;
     int frame;
     const char* reference;
 };
-const SShown kShown[] = {{2, 351, "crawlerboss_slam_rubble.png"}};
+const SShown kShown[] = {{2, 236, "crawlerboss_slam_rubble.png"}};
 
 double loudestAt(const std::vector<s16>& heard, int frames, int frame, const std::vector<double>& hz, double seconds) {
     double best = 0.0;

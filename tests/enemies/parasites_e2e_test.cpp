@@ -27,7 +27,7 @@ namespace {
 class ParasitesEndToEnd : public FightRun {};
 
 const SMissionRun kRuns[] = {
-    {"8_parasites", "parasites_run.txt", 600, 236, "parasites_ragdoll.png",
+    {"8_parasites", "parasites_run.txt", 600, 232, "parasites_ragdoll.png",
      {"ene_parasite-needle-attack-0", "ene_parasite-hurt-a-01", "ene_parasite-die-a-01", "powerup_bounce",
       "bodyhit-bullet"}},
     {"8_parasiteboss", "parasiteboss_run.txt", 600, 290, "parasiteboss_risen.png",
