@@ -342,6 +342,7 @@ void hostMarkOsInitialised() {
 }
 
 bool hostGameHeapAllowed() { return osInitialised && tMainThread && tScopeDepth == 0; }
+bool hostOnMainThread() { return osInitialised && tMainThread; }
 
 // --- debug output ----------------------------------------------------------
 

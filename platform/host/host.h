@@ -54,6 +54,8 @@ struct HostScope {
 // True when operator new may take from the game heap: OSInit has run, this
 // is the main thread and no host scope is open.
 bool hostGameHeapAllowed();
+// True on the thread that ran OSInit (false everywhere before it).
+bool hostOnMainThread();
 
 // Debug output (--debug-output); otherwise discarded.
 bool hostDebugOutputEnabled();

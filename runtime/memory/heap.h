@@ -33,7 +33,9 @@
 // hostGameHeapAllowed() holds (after OSInit, on the main thread, outside the
 // stand-in's calls into host libraries); otherwise it takes from the C
 // library. operator delete frees by address: inside the heap's region through
-// ourFree, anything else through free(). Failure returns null (no
+// ourFree, anything else through free(); a block of the heap deleted on
+// another thread (the heap has no lock) waits, and the main thread's next
+// operator new or delete frees it. Failure returns null (no
 // exceptions); a zero-byte request gets a one-byte block, as the language
 // requires distinct pointers.
 #pragma once

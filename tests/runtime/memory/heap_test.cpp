@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/dvd/dvd.h"
@@ -466,6 +467,47 @@ TEST_F(GameHeapTest, OperatorNewTakesFromTheCLibraryInAHostScope) {
         EXPECT_FALSE(heapContains(&gOurHeap, inScope));
     }
     delete[] inScope;  // freed by address, outside the scope
+}
+
+// Objects the main thread made and other threads delete (as a thread's own
+// state is, when it ends) while the main thread goes on allocating: each
+// waits for the main thread, which frees it at its next new or delete, and
+// the heap stays whole.
+TEST_F(GameHeapTest, BlocksDeletedOnOtherThreadsAreFreedByTheMainThread) {
+    constexpr int kThreads = 4, kEach = 500;
+    std::vector<std::vector<int*>> made(kThreads);
+    for (auto& list : made)
+        for (int i = 0; i < kEach; ++i) list.push_back(new int[4 + i % 13]);
+    std::vector<std::thread> deleters;
+    {
+        HostScope scope;  // the threads' own state from the C library
+        for (auto& list : made)
+            deleters.emplace_back([&list] {
+                for (int* p : list) delete[] p;
+            });
+    }
+    for (int i = 0; i < 20000; ++i) delete[] new char[1 + i % 200];
+    for (std::thread& t : deleters) t.join();
+    delete[] new char[1];
+    EXPECT_EQ(heapProblem(gOurHeap), "");
+
+    // One block handed back stays allocated until the main thread's next
+    // delete frees it.
+    int* kept = new int[6];
+    const u32 blocks = gOurHeap.allocationCount;
+    std::thread other;
+    {
+        HostScope scope;
+        other = std::thread([kept] { delete[] kept; });
+    }
+    other.join();
+    const u32 afterOther = gOurHeap.allocationCount;
+    delete[] new char[1];
+    const u32 afterMain = gOurHeap.allocationCount;
+    EXPECT_EQ(afterOther, blocks) << "still allocated after the other thread's delete";
+    EXPECT_EQ(afterMain, blocks - 1) << "freed by the main thread's next delete";
+    EXPECT_EQ(heapProblem(gOurHeap), "");
+    EXPECT_EQ(heapIndexProblem(&gOurHeap), nullptr);
 }
 
 TEST_F(GameHeapTest, FailedNewIsANullThatCallersCanTest) {
