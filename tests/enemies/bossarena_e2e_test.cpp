@@ -79,13 +79,21 @@ TEST_F(BossArenaEndToEnd, TheHeroBeatsTheThreeBossesInTurnTheSameTwice) {
     // second after each death and not in the second before it.
     const std::vector<s16> heard = menuprefix::missionSound(dir + "/a.wav");
     ASSERT_FALSE(heard.empty());
-    for (const auto& [death, tones] : {std::pair{kSpiderDies, std::vector<double>{65.0}},
-                                       std::pair{kSwarmDies, std::vector<double>{55.0}},
-                                       std::pair{kPiranhaDies, std::vector<double>{60.0, 58.0}}}) {
+    // The piranha boss falls to a rocket, whose blast (60 or 70 Hz) sounds
+    // in the second before its death and can share its death line's 60 Hz:
+    // its quiet second is the one before the rocket flies.
+    struct SDeath {
+        int frame;
+        std::vector<double> tones;
+        int quietFrom;  // frames before the death
+    };
+    for (const SDeath& d : {SDeath{kSpiderDies, {65.0}, 35}, SDeath{kSwarmDies, {55.0}, 35},
+                            SDeath{kPiranhaDies, {60.0, 58.0}, 65}}) {
+        const int death = d.frame;
         SCOPED_TRACE(death);
         double before = 0.0, after = 0.0;
-        for (double hz : tones) {
-            before = std::max(before, toneAtFrame(heard, kFrames, death - 35, hz, 1.0));
+        for (double hz : d.tones) {
+            before = std::max(before, toneAtFrame(heard, kFrames, death - d.quietFrom, hz, 1.0));
             after = std::max(after, toneAtFrame(heard, kFrames, death + 2, hz, 1.0));
         }
         EXPECT_GT(after, 10.0 * before + 1000.0) << after << " against " << before;

@@ -6,7 +6,9 @@
 // it, then shatter the glass pane beyond the platform, and then light the
 // fuse of the barrel on the ledge, which flies off the ledge tumbling and
 // bursts where it lands; its blast pushes the heavy crate at the ledge's end
-// off it, to the ground at its foot. His script puts the skull lying behind him into his
+// off it, to the ground at its foot. A box-actor crate dropped from above
+// the terrace's walls lands on the ledge's west edge and tumbles off it to
+// the ground. His script puts the skull lying behind him into his
 // left hand and, two seconds on, has him drop it, so that it falls to the
 // platform at his feet; two seconds later the mirror at the back of the
 // walkway takes a shot and shatters. Until then the mirror shows its
@@ -34,6 +36,9 @@ struct SStep {
     const char* reference;
 };
 const SStep kSteps[] = {
+    // The box-actor crate, dropped from above the terrace's walls, has
+    // landed on the ledge's west edge and tumbles over it.
+    {180, "props_boxcrate_tumbling.png"},
     // The crate on top has broken (its base stands), the barrel still
     // stands and the pane is whole; the skull lies on the platform behind
     // the hero, before the mirror; the fused barrel stands on the ledge.

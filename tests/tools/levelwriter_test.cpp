@@ -805,15 +805,21 @@ TEST(LevelWriter, BspLeadsEveryPointOfARoomsBoxToThatRoomAndOtherPointsNowhere) 
     std::vector<uint8_t> bytes;
     ReadLevel L;
     ASSERT_NO_FATAL_FAILURE(compileAndRead(kBspLevel, &bytes, &L));
-    // Room boxes by hand; the empty room has none and is in no leaf.
+    // Room boxes by hand; the empty room has none and is in no leaf. The
+    // yard is open to the sky: its region reaches up to the sky's height.
     std::vector<RoomBox> boxes = {
-        {{-20, -1, -20}, {20, 31, 20}}, {{-2, 0, -2}, {2, 3, 2}},       {{-40, 0, -10}, {-20, 8, 10}},
+        {{-20, -1, -20}, {20, level::kSkyHeight, 20}}, {{-2, 0, -2}, {2, 3, 2}}, {{-40, 0, -10}, {-20, 8, 10}},
         {{-60, 0, -10}, {-40, 8, 10}},  {{-70, 8, 10}, {-60, 12, 14}}, {{90, 0, 90}, {110, 50, 110}},
     };
     checkBsp(L, boxes);
     for (const ReadNode& n : L.nodes) EXPECT_NE(n.room, 6);
     // The kiosk inside the yard: its region lists the kiosk, then the yard.
     EXPECT_EQ(roomsAt(L, 0, 1, 0), (std::vector<int>{1, 0}));
+    // Above the yard's highest geometry a point is still in the yard; above
+    // the halls and the tower, indoors, it is in no room.
+    EXPECT_EQ(roomsAt(L, 0, 500, 0), (std::vector<int>{0}));
+    EXPECT_TRUE(roomsAt(L, -30, 9, 0).empty());
+    EXPECT_TRUE(roomsAt(L, 100, 51, 100).empty());
 }
 
 TEST(LevelWriter, ALevelWithoutGeometryHasNoBsp) {
@@ -1051,7 +1057,11 @@ TEST(LevelWriter, TheDemoLevelCompilesIntoTheDiscsFile) {
     for (size_t r = 0; r < L.rooms.size(); ++r)
         boxes.push_back({{layout.roomMin[r].x, layout.roomMin[r].y, layout.roomMin[r].z},
                          {layout.roomMax[r].x, layout.roomMax[r].y, layout.roomMax[r].z}});
-    checkBsp(L, boxes);
+    // The tree's regions of the rooms open to the sky reach up to it.
+    std::vector<RoomBox> regions = boxes;
+    for (size_t r = 0; r < L.rooms.size(); ++r)
+        if (L.rooms[r].outdoors) regions[r].max[1] = level::kSkyHeight;
+    checkBsp(L, regions);
 
     // Indoor rooms are closed by collision triangles facing inwards.
     for (size_t r = 0; r < L.rooms.size(); ++r) {

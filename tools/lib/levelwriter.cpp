@@ -636,12 +636,17 @@ bool writeLevel(const Level& level, std::vector<uint8_t>* out, std::string* erro
         if (o.box.empty()) return fail(error, b.line, what + " has no piece with geometry");
     }
 
-    // BSP over the rooms that have geometry.
+    // BSP over the rooms that have geometry. An outdoor room is open to the
+    // sky, so its region reaches up to kSkyHeight: a thing above its walls
+    // (the hero on his jets, a box falling in) is still in it, processed and
+    // drawn. Its own box stays its geometry's.
     std::vector<Box> boxes;
     std::vector<int> solidRooms;
     for (size_t r = 0; r < roomCount; ++r) {
         boxes.push_back(rooms[r].box);
-        if (!rooms[r].box.empty()) solidRooms.push_back(int(r));
+        if (rooms[r].box.empty()) continue;
+        solidRooms.push_back(int(r));
+        if (level.rooms[r].outdoors) boxes.back().max.y = std::max(boxes.back().max.y, kSkyHeight);
     }
     CBspBuilder bsp(boxes);
     int32_t bspRoot = -1;

@@ -49,6 +49,8 @@ constexpr int32_t kPartFlagsBatched = 0x40000 | 0x8000 | 0x2000 | kPartFlagBrush
 constexpr uint32_t kCellFloor = 0x040, kCellAir = 0x008, kCellType1 = 0x002, kCellType2 = 0x004,
                    kCellType4 = 0x200, kCellType5 = 0x400;
 constexpr int kBreakerVersion = 6;
+// The height an outdoor room's region in the BSP reaches, open to the sky.
+constexpr float kSkyHeight = 4096.0f;
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;

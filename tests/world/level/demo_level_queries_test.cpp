@@ -33,7 +33,7 @@ using leveltest::place;
 
 CPortalSet& set() { return *gPortalSet; }
 
-enum { kHall = 0, kCorridor = 1, kStore = 2, kCourtyard = 3, kGarden = 4 };
+enum { kHall = 0, kCorridor = 1, kStore = 2, kCourtyard = 3, kGarden = 4, kTerrace = 5 };
 
 class DemoLevel : public leveltest::LevelTest {
 protected:
@@ -82,7 +82,13 @@ TEST_F(DemoLevel, EveryPointLiesInItsRoomAndPointsOutsideInNone) {
         {CVector(51, 5, 25), -1},
         {CVector(-21, 5, 25), -1},
         {CVector(0, 5, -47), -1},
-        {CVector(0, 17, 25), -1},
+        // Above the walls of the rooms open to the sky, they hold; above
+        // the hall's ceiling and the store's, nothing does.
+        {CVector(0, 17, 25), kCourtyard},
+        {CVector(35, 400, 25), kGarden},
+        {CVector(58, 18, 4), kTerrace},
+        {CVector(0, 17, -38), -1},
+        {CVector(0, 5000, 25), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.p.x << ", " << c.p.y << ", " << c.p.z << ")");
@@ -234,6 +240,20 @@ struct Probes {
         return out;
     }
 };
+
+// A thing above the terrace's 16-high walls (the hero on his jets, a box
+// dropped from above them) is filed in the terrace, so it is processed and
+// drawn; one above the hall's ceiling is in no room.
+TEST_F(DemoLevel, AnActorAboveTheWallsOfARoomOpenToTheSkyIsInThatRoom) {
+    LevelProbe high, roof;
+    place(high, CVector(58, 20, 4), 1, "high");
+    place(roof, CVector(0, 12, 0), 1, "roof");
+    EXPECT_EQ(high.roomCount, 1);
+    EXPECT_EQ(high.rooms[0], kTerrace);
+    EXPECT_EQ(high.centreRoom, kTerrace);
+    EXPECT_EQ(roof.roomCount, 0);
+    EXPECT_EQ(roof.centreRoom, -1);
+}
 
 TEST_F(DemoLevel, AreaDamageReachesTheActorsInItsShape) {
     Probes probes;
