@@ -1196,7 +1196,8 @@ void pathGraphSeeds() {
 // Level files: two rooms and a doorway; a square of nine rooms with lights
 // and doorways; two rooms with everything else the file can hold (an outdoor
 // pair, a light, a breaker with a collision part, a hardware brush and an
-// instance of it, chained leaves, path cells); and a level of nothing.
+// instance of it, chained leaves, path cells); two rooms asking for 400
+// pieces of rubbish, more than the game keeps; and a level of nothing.
 void bstSeeds() {
     seed("bst", "two_rooms.bst", bst::write(bst::twoRooms()));
     seed("bst", "grid3.bst", bst::write(bst::gridLevel(3)));
@@ -1235,6 +1236,9 @@ void bstSeeds() {
     full.bsp = {bst::plane({1, 0, 0}, 0, 1, 2), bst::leaf(1, 2), bst::leaf(0)};
     full.pathCellCount = 3;
     seed("bst", "everything.bst", bst::write(full));
+    bst::Level littered = bst::twoRooms();
+    littered.header.rubbishCount = 400;
+    seed("bst", "rubbish400.bst", bst::write(littered));
     bst::Level empty;
     empty.materials.clear();
     seed("bst", "empty.bst", bst::write(empty));

@@ -197,7 +197,8 @@ void renderFadingKinds();
 void renderSteamJets();
 // The live debris sorted by their sort group (stable), then flushed.
 void renderDebris();
-// Loads the 29 debris textures (none for type 28). Cannot fail.
+// Loads the 29 debris texture entries in type order, each through the fire's
+// calls (cacheTexture); type 28's, with no name, loads nothing. Cannot fail.
 void cacheDebrisTextures();
 // Chunks lying on a room part that was hidden fly off again.
 void relaunchHiddenChunks();

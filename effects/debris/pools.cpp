@@ -4,6 +4,7 @@
 
 #include "effects/debris/debris.h"
 #include "effects/fire/fire.h"
+#include "effects/fire/firecalls.h"
 #include "render/facade/mini3d.h"
 #include "runtime/base/frametime.h"
 #include "world/level/portalset.h"
@@ -153,8 +154,7 @@ void renderDebris() {
 }
 
 void cacheDebrisTextures() {
-    for (textureStruct& t : debrisTexture)
-        if (t.name[0]) CMini3D::texture(&t, 0);
+    for (textureStruct& t : debrisTexture) fireCalls().cacheTexture(&t);
 }
 
 void relaunchHiddenChunks() {

@@ -8,7 +8,6 @@
 
 #include "effects/debris/debris.h"
 #include "effects/fire/firecalls.h"
-#include "effects/particles/particles.h"
 #include "game/events/eventlist.h"
 #include "render/facade/mini3d.h"
 #include "render/facade/vertex.h"
@@ -16,8 +15,6 @@
 #include "runtime/base/frametime.h"
 #include "runtime/base/gtfo.h"
 #include "runtime/math/mathutil.h"
-#include "sound/engine/soundengine.h"
-#include "sound/manager/sound.h"
 
 CFire ourFire;
 CFire* gFire = &ourFire;
@@ -126,40 +123,33 @@ void CFire::renderTransparent() {
 }
 
 void CFire::cacheTextures() {
+    const SFireCalls& calls = fireCalls();
     debugPrint("CFire::cacheTextures() {\n");
-    CBullet::bulletModel.setModelName("bullet.smf");
-    CBullet::bulletModel.cache();
-    CBullet::bulletTime.setModelName("bullettrail.smf");
-    CBullet::bulletTime.cache();
-    CBullet::rocketModel.setModelName("pansc_missle.smf");
-    CBullet::rocketModel.cache();
-    gSound->cacheSample("bullet-by?.wav");
-    cacheEffect("rocketTrail.fx");
-    CGrenade::grenadeModel.setModelName("grenade.smf");
-    CGrenade::grenadeModel.cache();
+    calls.cacheModel(CBullet::bulletModel, "bullet.smf");
+    calls.cacheModel(CBullet::bulletTime, "bullettrail.smf");
+    calls.cacheModel(CBullet::rocketModel, "pansc_missle.smf");
+    calls.cacheSample("bullet-by?.wav");
+    calls.cacheEffect("rocketTrail.fx");
+    calls.cacheModel(CGrenade::grenadeModel, "grenade.smf");
     cacheDebrisTextures();
-    machineGunMuzz.setModelName("muzzleflashdbl.smf");
-    machineGunMuzz.cache();
-    chainGunMuzz.setModelName("muzzleflashchain.smf");
-    chainGunMuzz.cache();
-    shotGunMuzz.setModelName("muzzleflash_sg.smf");
-    shotGunMuzz.cache();
-    nailGunMuzz.setModelName("muzzleflash_nailgun.smf");
-    nailGunMuzz.cache();
+    calls.cacheModel(machineGunMuzz, "muzzleflashdbl.smf");
+    calls.cacheModel(chainGunMuzz, "muzzleflashchain.smf");
+    calls.cacheModel(shotGunMuzz, "muzzleflash_sg.smf");
+    calls.cacheModel(nailGunMuzz, "muzzleflash_nailgun.smf");
     for (int i = 0; i < kExplosionEffectCaches; ++i) {
-        cacheEffect(kExplosionFxFilename);
-        cacheEffect(kFlamingDebrisFxFilename);
+        calls.cacheEffect(kExplosionFxFilename);
+        calls.cacheEffect(kFlamingDebrisFxFilename);
     }
-    CMini3D::texture(&craterTexture[0], 0);
-    CMini3D::texture(&craterTexture[1], 0);
-    CMini3D::texture(&lightningTex, 0);
+    calls.cacheTexture(&craterTexture[0]);
+    calls.cacheTexture(&craterTexture[1]);
+    calls.cacheTexture(&lightningTex);
     debugPrint("} CFire::cacheTextures()\n");
     char name[] = "RIC-MT0A.wav";
     for (char c = 'A'; c <= 'I'; ++c) {
         name[7] = c;
-        touchSample(name, kTouchCache);
+        calls.touchSample(name);
     }
-    touchSample("GREND-BOUNCE-CT-1.WAV", kTouchCache);
+    calls.touchSample("GREND-BOUNCE-CT-1.WAV");
 }
 
 void CFire::roomPartsChanged() { relaunchHiddenChunks(); }

@@ -4,6 +4,9 @@
 #include "effects/fire/fire.h"
 #include "effects/particles/particles.h"
 #include "game/views/gameview.h"
+#include "render/facade/mini3d.h"
+#include "render/model/modelinstance.h"
+#include "render/texture/texture.h"
 #include "sound/engine/soundengine.h"
 #include "sound/manager/sound.h"
 #include "world/scene/vorakset.h"
@@ -32,6 +35,14 @@ SFireCalls realFireCalls() {
                         unsigned colour) {
         gFire->createDebris(at, velocity, static_cast<EDebrisType>(type), size, trail, life, colour, 1.0f, 0);
     };
+    c.cacheModel = [](CModelInstance& model, const char* name) {
+        model.setModelName(name);
+        model.cache();
+    };
+    c.cacheSample = [](const char* pattern) { gSound->cacheSample(pattern); };
+    c.cacheEffect = [](const char* name) { ::cacheEffect(name); };
+    c.cacheTexture = [](textureStruct* texture) { CMini3D::texture(texture, 0); };
+    c.touchSample = [](const char* name) { ::touchSample(name, kTouchCache); };
     return c;
 }
 

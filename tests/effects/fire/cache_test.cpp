@@ -1,5 +1,7 @@
-// The fire's caching on the demo disc: what it loads, between its two lines
-// of the debug output, and the order in which it asks the disc for them.
+// The fire's caching: every request it makes, in order, through a recording
+// stand-in for its calls; and on the demo disc what it loads, between its
+// two lines of the debug output, and the order in which it asks the disc
+// for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +10,15 @@
 #include <vector>
 
 #include "effects/fire/fire.h"
+#include "effects/fire/firecalls.h"
 #include "effects/particles/particles.h"
 #include "render/texture/texture.h"
 #include "runtime/files/stream.h"
+#include "render/model/modelinstance.h"
+#include "runtime/base/gtfo.h"
 #include "tests/characters/hero_fixture.h"
 #include "tests/effects/particles/effects_fixture.h"
+#include "tests/support/imports_fixture.h"
 
 namespace {
 
@@ -34,6 +40,62 @@ TEST_F(FireCacheTest, TheModelsEffectsAndSamplesAreCachedBetweenTheBrackets) {
         killEffect(h);
     }
     EXPECT_EQ(text.find("not found in the sample table"), std::string::npos) << text;
+}
+
+// Every request of the caching written as a line of the debug output, so
+// that the list keeps its place between the fire's own two lines; nothing
+// is loaded.
+SFireCalls recordingCacheCalls() {
+    SFireCalls c = fireCalls();
+    c.cacheModel = [](CModelInstance&, const char* name) { debugPrintf("asked model %s\n", name); };
+    c.cacheSample = [](const char* pattern) { debugPrintf("asked sample %s\n", pattern); };
+    c.cacheEffect = [](const char* name) { debugPrintf("asked effect %s\n", name); };
+    c.cacheTexture = [](textureStruct* t) { debugPrintf("asked texture %s\n", t->name); };
+    c.touchSample = [](const char* name) { debugPrintf("asked touch %s\n", name); };
+    return c;
+}
+
+// The requests and the two bracket lines of a caching's debug output, in
+// order, each as it was written.
+std::vector<std::string> requestsIn(const std::string& text) {
+    std::vector<std::string> seen;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("asked ", 0) == 0) seen.push_back(line.substr(6));
+        else if (line == "CFire::cacheTextures() {" || line == "} CFire::cacheTextures()") seen.push_back(line);
+    return seen;
+}
+
+TEST(FireCacheRequests, EveryRequestComesInItsOrderWithTheTwoEffectsTenTimesEach) {
+    ScopedImports<SFireCalls, fireCalls, setFireCalls> calls;
+    setFireCalls(recordingCacheCalls());
+    const std::vector<std::string> seen = requestsIn(fxtest::debugTextOf([] { gFire->cacheTextures(); }));
+
+    std::vector<std::string> want = {"CFire::cacheTextures() {", "model bullet.smf",      "model bullettrail.smf",
+                                     "model pansc_missle.smf",   "sample bullet-by?.wav", "effect rocketTrail.fx",
+                                     "model grenade.smf"};
+    // The debris textures by type, 28's without a name.
+    for (const char* t : {"flak256.TIF",     "WOODSTRIP1.TIF",  "rockstrip1.tif",  "feathstrip1.tif", "METALSTRIP1.TIF",
+                          "GLASSSTRIP1.TIF", "BRICKSTRIP1.TIF", "gutstrip1.tif",   "flameball.tif",   "flameball2.tif",
+                          "explosion4.tif",  "DUSTSTRIP1.TIF",  "DUSTSTRIP1.TIF",  "sparky.TIF",      "flameball2.tif",
+                          "DUSTSTRIP1.TIF",  "DUSTSTRIP1.TIF",  "duststrip1.TIF",  "eyefx.TIF",       "DUSTSTRIP1.TIF",
+                          "flamestrip3.tif", "stmpfstrip1.tif", "flak4256.TIF",    "flak4256.TIF",    "fireball.tif",
+                          "splash.TIF",      "flamestrip3.TIF", "flamestrip3.TIF", ""})
+        want.push_back(std::string("texture ") + t);
+    for (const char* m :
+         {"muzzleflashdbl.smf", "muzzleflashchain.smf", "muzzleflash_sg.smf", "muzzleflash_nailgun.smf"})
+        want.push_back(std::string("model ") + m);
+    for (int i = 0; i < 10; ++i) {
+        want.push_back("effect explosion.fx");
+        want.push_back("effect debris.fx");
+    }
+    for (const char* t : {"BLAST1.TIF", "BLASTCRACK.TIF", "LBOLT2.TIF"}) want.push_back(std::string("texture ") + t);
+    want.push_back("} CFire::cacheTextures()");
+    for (char c = 'A'; c <= 'I'; ++c) want.push_back(std::string("touch RIC-MT0") + c + ".wav");
+    want.push_back("touch GREND-BOUNCE-CT-1.WAV");
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "effect explosion.fx"), 10);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "effect debris.fx"), 10);
 }
 
 // The files among `named` that the caching asks the disc for, in order, as

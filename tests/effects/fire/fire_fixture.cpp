@@ -72,7 +72,8 @@ bool fakeCollision(CCollisionInfo& q) {
 }
 
 SFireCalls recordingCalls() {
-    SFireCalls c;
+    // The caching's requests stay the real ones.
+    SFireCalls c = realFireCalls();
     c.startSfx = [](void*, const char* sfx, const CVector* at) {
         SCall call{"sfx", sfx, at ? *at : CVector(0, 0, 0)};
         fake->calls.push_back(call);

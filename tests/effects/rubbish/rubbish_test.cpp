@@ -1,10 +1,20 @@
-// The ambient rubbish: its count and clamp, the scatter, the wrap about the
-// view with its drop onto the floor, and the fade with depth.
+// The ambient rubbish: its count and clamp, the count a level file stores
+// reaching it as the game loads and starts the level, the scatter, the wrap
+// about the view with its drop onto the floor, and the fade with depth.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "effects/rubbish/rubbish.h"
 #include "render/facade/mini3d.h"
 #include "tests/effects/debris/debris_fixture.h"
+#include "tests/support/debug_text.h"
+#include "tests/support/files_fixture.h"
+#include "tests/world/level/level_fixture.h"
+#include "tools/lib/levelwriter.h"
+#include "world/scene/vorakset.h"
 
 namespace {
 
@@ -29,6 +39,62 @@ TEST_F(RubbishTest, CountsAboveThePoolAreHeldAtItAndNegativeOnesAreNone) {
     for (const auto& c : cases) {
         gRubbish->setCount(c[0]);
         EXPECT_EQ(CRubbish::count(), c[1]) << c[0];
+    }
+}
+
+// A yard of one room whose file stores the rubbish count given: the level
+// writer lays out the description (with a count it accepts), then the
+// count is set past the description's check of at most 250, as a file
+// made by other means may hold it. The file is put on a scratch disc,
+// loaded as the game loads a mission's set and its scene started, which
+// hands the count to the rubbish.
+class RubbishLevelTest : public leveltest::LevelTest {
+protected:
+    ScratchDisc disc;
+
+    void TearDown() override {
+        gSet->killScene();
+        gSet->unload();
+        gRubbish->setCount(0);
+        LevelTest::TearDown();
+    }
+    // The debug output of starting the scene of a level that stores `count`.
+    std::string startLevelStoring(int count) {
+        level::Level yard;
+        std::string error;
+        EXPECT_TRUE(level::parseLevelText("rubbish 7\n"
+                                          "room yard outdoors\n"
+                                          "    collision ground 2 box -10 -1 -10 10 0 10\n",
+                                          &yard, &error))
+            << error;
+        yard.header.rubbishCount = count;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(level::writeLevel(yard, &bytes, &error)) << error;
+        disc.put("models/yard.bst", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        char loadError[64] = "";
+        EXPECT_TRUE(gSet->load("levels\\yard.msn", loadError)) << loadError;
+        EXPECT_EQ(gPortalSet->rubbishCount, count);
+        return debugTextOf([] { gSet->initScene(); });
+    }
+};
+
+TEST_F(RubbishLevelTest, AStoredCountAboveThePoolIsHeldAtItWithAWarningAndANegativeOneIsNone) {
+    const std::string kWarning = "WARNING: the level asks for 400 pieces of rubbish; 250 are used\n";
+    const struct {
+        int stored, used;
+        bool warns;
+    } cases[] = {{400, 250, true}, {-5, 0, false}, {250, 250, false}, {7, 7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        gRubbish->setCount(99);
+        const std::string text = startLevelStoring(c.stored);
+        EXPECT_EQ(CRubbish::count(), c.used);
+        EXPECT_EQ(text.find("WARNING: the level asks for") != std::string::npos, c.warns) << text;
+        if (c.warns) {
+            EXPECT_NE(text.find(kWarning), std::string::npos) << text;
+        }
+        gSet->killScene();
+        gSet->unload();
     }
 }
 
