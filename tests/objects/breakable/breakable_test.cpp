@@ -244,6 +244,19 @@ TEST_F(BreakableTest, AnExplosivePropExplodesAtItsBreakWithItsOwnForceAndRadius)
              for (int i = 0; i < 20; ++i) b.process(kFrame);
          },
          1, 1, "onfire.fx"},
+        {"fuse mode without force: no trail and no blast",
+         [](CBreakable& b) {
+             b.moveUpWard = 1;
+             b.waitToExplodeTime = 0.5f;
+             b.explosiveForce = 0;
+         },
+         [](CBreakable& b) {
+             SDamageInfo d = hitOf(3);
+             b.getHurt(d);
+             for (int i = 0; i < 20; ++i) b.process(kFrame);
+             EXPECT_TRUE(b.broken());
+         },
+         0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,8 +291,13 @@ TEST_F(BreakableTest, AnExplosivePropExplodesAtItsBreakWithItsOwnForceAndRadius)
 // An oily prop leaks instead of throwing debris: at every hit it takes, ten
 // throws of five oil globs with a puff of oil mist each, from inside its
 // box; the leak stops once a prop that breaks once is broken. Piece mode and
-// the materials whose debris is none (metal, concrete, none) leak nothing.
+// the materials that burst no debris (concrete, metal, none: debris kinds 2,
+// 4 and 28) leak nothing.
 TEST_F(BreakableTest, AnOilyPropLeaksOilAtEachHitUntilItIsBroken) {
+    const auto within = [](const CVector& v, const CVector& lo, const CVector& hi) {
+        EXPECT_TRUE(v.x >= lo.x && v.y >= lo.y && v.z >= lo.z && v.x <= hi.x && v.y <= hi.y && v.z <= hi.z)
+            << v.x << ", " << v.y << ", " << v.z;
+    };
     CBreakable b;
     makeCrate(b);
     b.containsOil = 1;
@@ -298,20 +316,11 @@ TEST_F(BreakableTest, AnOilyPropLeaksOilAtEachHitUntilItIsBroken) {
         EXPECT_EQ(g.kind, 4);
         EXPECT_EQ(m.kind, 4);
         EXPECT_EQ(m.at, g.at);  // each puff where its globs start
-        // Inside the intact box carried to (10, 0, 5).
-        EXPECT_GE(g.at.x, 9.0f);
-        EXPECT_LE(g.at.x, 11.0f);
-        EXPECT_GE(g.at.y, 0.0f);
-        EXPECT_LE(g.at.y, 2.0f);
-        EXPECT_GE(g.at.z, 4.0f);
-        EXPECT_LE(g.at.z, 6.0f);
-        // The push (6, 0, 0) flipped after the hit, plus the spray: x in
-        // -6 +- 5, y 0 to 15 upward, z within 5.
-        EXPECT_GE(g.velocity.x, -11.0f);
-        EXPECT_LE(g.velocity.x, -1.0f);
-        EXPECT_GE(g.velocity.y, 0.0f);
-        EXPECT_LE(g.velocity.y, 15.0f);
-        EXPECT_LE(std::fabs(g.velocity.z), 5.0f);
+        // Inside the intact box carried to (10, 0, 5); the push (6, 0, 0)
+        // flipped after the hit, plus the spray: x in -6 +- 5, y 0 to 15
+        // upward, z within 5.
+        within(g.at, CVector(9, 0, 4), CVector(11, 2, 6));
+        within(g.velocity, CVector(-11, 0, -5), CVector(-1, 15, 5));
     }
     SDamageInfo smash = hitOf(20);
     b.getHurt(smash);
