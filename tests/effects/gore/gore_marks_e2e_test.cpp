@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/frame_region.h"
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 
@@ -30,10 +31,7 @@ constexpr int kShotFrame = 300, kPrintsFrame = 470;
 // the hero on the platform: the terrace's wall behind the walkway, the
 // platform's top west of the roach, the roach's body and its pool, and the
 // face of the wall at the walkway's east end where the shots land.
-struct SRegion {
-    int x0, y0, x1, y1;
-};
-constexpr SRegion kBackWall{300, 140, 540, 300}, kPlatformTop{40, 318, 200, 345}, kPool{180, 320, 300, 350},
+constexpr SFrameRegion kBackWall{300, 140, 540, 300}, kPlatformTop{40, 318, 200, 345}, kPool{180, 320, 300, 350},
     kEndWall{560, 240, 600, 300};
 
 class GoreMarksEndToEnd : public ScratchMissionRun {
@@ -43,25 +41,15 @@ protected:
 
 // Pixels of the region whose green stands clear of their red and blue: the
 // roach's blood.
-int greenPixels(const std::vector<unsigned char>& rgb, const SRegion& r) {
-    int n = 0;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x) {
-            const unsigned char* p = &rgb[(size_t(y) * 640 + x) * 3];
-            n += p[1] > p[0] + 12 && p[1] > p[2] + 12;
-        }
-    return n;
+int greenPixels(const std::vector<unsigned char>& rgb, const SFrameRegion& r) {
+    return countRegionPixels(rgb, r, [](const unsigned char* p) { return p[1] > p[0] + 12 && p[1] > p[2] + 12; });
 }
 
 // Pixels of the region darker than 0.88 of its median brightness: marks on
 // an even face.
-int darkPixels(const std::vector<unsigned char>& rgb, const SRegion& r) {
+int darkPixels(const std::vector<unsigned char>& rgb, const SFrameRegion& r) {
     std::vector<int> sums;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x) {
-            const unsigned char* p = &rgb[(size_t(y) * 640 + x) * 3];
-            sums.push_back(p[0] + p[1] + p[2]);
-        }
+    forEachRegionPixel(rgb, r, [&](const unsigned char* p) { sums.push_back(p[0] + p[1] + p[2]); });
     std::vector<int> sorted = sums;
     std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
     const double median = sorted[sorted.size() / 2];

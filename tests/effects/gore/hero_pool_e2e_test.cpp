@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/frame_region.h"
 #include "tests/support/game_run.h"
 #include "tests/support/png_frame.h"
 
@@ -25,10 +26,7 @@ constexpr int kAliveFrame = 180, kYoungFrame = 210, kGrownFrame = 310;
 
 // The rectangle of the full 640 x 480 frame that holds the platform's top
 // under and around the hero's body while the camera settles over him.
-struct SRegion {
-    int x0, y0, x1, y1;
-};
-constexpr SRegion kUnderBody{100, 280, 260, 345};
+constexpr SFrameRegion kUnderBody{100, 280, 260, 345};
 
 class HeroPoolEndToEnd : public ScratchMissionRun {
 protected:
@@ -37,14 +35,9 @@ protected:
 
 // Pixels of the region tinted dark red over the grey platform: the pool of
 // the hero's blood (the hero's skin is brighter, his suit blue).
-int poolPixels(const std::vector<unsigned char>& rgb, const SRegion& r) {
-    int n = 0;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x) {
-            const unsigned char* p = &rgb[(size_t(y) * 640 + x) * 3];
-            n += p[0] < 130 && p[0] >= p[1] + 12 && p[0] >= p[2] + 15;
-        }
-    return n;
+int poolPixels(const std::vector<unsigned char>& rgb, const SFrameRegion& r) {
+    return countRegionPixels(
+        rgb, r, [](const unsigned char* p) { return p[0] < 130 && p[0] >= p[1] + 12 && p[0] >= p[2] + 15; });
 }
 
 TEST_F(HeroPoolEndToEnd, TheHerosRagDollRestsInAPoolThatGrows) {

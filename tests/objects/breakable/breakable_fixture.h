@@ -13,13 +13,28 @@
 
 namespace breaktest {
 
+// One explosion as the fire is asked for it.
+struct Blast {
+    CVector at;
+    float radius, strength, third;
+    int kind;
+    CVector push;
+};
+// One throw of oil globs, or one puff of mist (count 0, no velocity).
+struct Oil {
+    CVector at, velocity;
+    int count, kind;
+};
+
 struct Thrown {
     std::vector<CVector> chunks;  // chunk velocities
     std::vector<int> chunkFlags;
     int debris = 0;
     int splinters = 0;  // debris of kind 11
-    int oil = 0;
+    int oil = 0;        // glob throws
+    std::vector<Oil> globs, mists;
     int explosions = 0;
+    std::vector<Blast> blasts;
     std::vector<std::string> effects;  // started, in order; handle = index + 1
     unsigned effectsEnded = 0;         // handles up to this one have ended
 };
@@ -48,8 +63,11 @@ protected:
             thrown().chunks.push_back(*v);
             thrown().chunkFlags.push_back(flag);
         };
-        e.createBloodGlobs = [](CVector*, CVector*, int, int) { ++thrown().oil; };
-        e.createBloodMist = [](CVector*, int) {};
+        e.createBloodGlobs = [](CVector* at, CVector* v, int count, int kind) {
+            ++thrown().oil;
+            thrown().globs.push_back({*at, v ? *v : CVector(0, 0, 0), count, kind});
+        };
+        e.createBloodMist = [](CVector* at, int kind) { thrown().mists.push_back({*at, CVector(0, 0, 0), 0, kind}); };
         e.cacheEffect = [](const char*) { return 1; };
         e.startEffect = [](const char* fx, const CVector&, const CVector&, float) -> unsigned {
             thrown().effects.push_back(fx);
@@ -63,7 +81,10 @@ protected:
         w.createDebris = [](CVector*, const CVector&, int kind, float, int, float, unsigned, float, int) {
             ++(kind == 11 ? thrown().splinters : thrown().debris);
         };
-        w.createExplosion = [](CVector*, float, float, float, int, CVector) { ++thrown().explosions; };
+        w.createExplosion = [](CVector* at, float radius, float strength, float third, int kind, CVector push) {
+            ++thrown().explosions;
+            thrown().blasts.push_back({*at, radius, strength, third, kind, push});
+        };
         setWorldImports(w);
         // A crate 2 wide: its three looks and three chunks along x.
         provideParts("crate.smf", {{"crate_intact", -1, 0, -1, 1, 2, 1},

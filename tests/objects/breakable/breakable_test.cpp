@@ -186,6 +186,174 @@ TEST_F(BreakableTest, TheDamageFilterTakesEachAttackOnceAndOnlyWhatThePropAnswer
     }
 }
 
+// An explosive prop's blast: once, at its break, from its box's centre in
+// the world, with its own force and radius; its chunks carry the flag. A
+// hit that leaves hit points, a prop without force and an outside hit at 0
+// hit points set off nothing.
+TEST_F(BreakableTest, AnExplosivePropExplodesAtItsBreakWithItsOwnForceAndRadius) {
+    struct Case {
+        const char* what;
+        std::function<void(CBreakable&)> arrange;
+        std::function<void(CBreakable&)> act;
+        int blasts;
+        int chunkFlag;      // the flag of every chunk thrown
+        const char* trail;  // the effect started, "" none
+    };
+    const auto hitWith = [](float amount, int kind = kDamageBullet) {
+        return [amount, kind](CBreakable& b) {
+            SDamageInfo d = hitOf(amount, kind);
+            b.getHurt(d);
+        };
+    };
+    const Case cases[] = {
+        {"a breaking hit sets off one blast", nullptr, hitWith(12), 1, 1, ""},
+        {"a hit that leaves hit points sets off none", nullptr, hitWith(4), 0, 0, ""},
+        {"no force, no blast, plain chunks", [](CBreakable& b) { b.explosiveForce = 0; }, hitWith(12), 0, 0, ""},
+        {"a negative force is none", [](CBreakable& b) { b.explosiveForce = -5; }, hitWith(12), 0, 0, ""},
+        {"at 0 hit points an outside hit sets off none", [](CBreakable& b) { b.hitPoints = 0; }, hitWith(3), 0, 0,
+         ""},
+        {"a re-arming prop blasts at every full hit", [](CBreakable& b) { b.canBreak = 2; },
+         [](CBreakable& b) {
+             for (int i = 0; i < 2; ++i) {
+                 SDamageInfo d = hitOf(10);
+                 b.getHurt(d);
+             }
+         },
+         2, 1, ""},
+        {"fuse mode: the hit lights the trail, the blast comes when the fuse runs out",
+         [](CBreakable& b) {
+             b.moveUpWard = 1;
+             b.waitToExplodeTime = 0.5f;
+         },
+         [](CBreakable& b) {
+             SDamageInfo d = hitOf(3);
+             b.getHurt(d);
+             EXPECT_EQ(thrown().explosions, 0);
+             for (int i = 0; i < 20; ++i) b.process(kFrame);
+         },
+         1, 1, "breakableTrail.fx"},
+        {"fuse mode on wood: the trail is the fire",
+         [](CBreakable& b) {
+             b.moveUpWard = 1;
+             b.waitToExplodeTime = 0.5f;
+             b.groundType = CBreakable::kBurnableGround;
+         },
+         [](CBreakable& b) {
+             SDamageInfo d = hitOf(3, kDamageKick);
+             b.getHurt(d);
+             for (int i = 0; i < 20; ++i) b.process(kFrame);
+         },
+         1, 1, "onfire.fx"},
+        {"fuse mode without force: no trail and no blast",
+         [](CBreakable& b) {
+             b.moveUpWard = 1;
+             b.waitToExplodeTime = 0.5f;
+             b.explosiveForce = 0;
+         },
+         [](CBreakable& b) {
+             SDamageInfo d = hitOf(3);
+             b.getHurt(d);
+             for (int i = 0; i < 20; ++i) b.process(kFrame);
+             EXPECT_TRUE(b.broken());
+         },
+         0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        thrown() = breaktest::Thrown();
+        CBreakable b;
+        makeCrate(b);
+        b.explosiveForce = 40;
+        b.explosiveRadius = 12;
+        if (c.arrange) c.arrange(b);
+        const float start = b.hitPoints;
+        setUpActor(b);
+        b.hitPoints = start;
+        b.location.setPos(CVector(10, 0, 5));
+        c.act(b);
+        ASSERT_EQ(int(thrown().blasts.size()), c.blasts);
+        for (const breaktest::Blast& blast : thrown().blasts) {
+            // The intact look's box, (-1, 0, -1) to (1, 2, 1), has its centre 1 up.
+            EXPECT_FLOAT_EQ(blast.at.x, 10.0f);
+            EXPECT_FLOAT_EQ(blast.at.y, 1.0f);
+            EXPECT_FLOAT_EQ(blast.at.z, 5.0f);
+            EXPECT_FLOAT_EQ(blast.strength, 40.0f);
+            EXPECT_FLOAT_EQ(blast.radius, 12.0f);
+            EXPECT_FLOAT_EQ(blast.third, 6.0f);
+            EXPECT_EQ(blast.kind, 0);  // damaging
+            EXPECT_EQ(blast.push.length(), 0.0f);
+        }
+        for (int flag : thrown().chunkFlags) EXPECT_EQ(flag, c.chunkFlag);
+        EXPECT_EQ(thrown().effects, c.trail[0] ? std::vector<std::string>{c.trail} : std::vector<std::string>{});
+    }
+}
+
+// An oily prop leaks instead of throwing debris: at every hit it takes, ten
+// throws of five oil globs with a puff of oil mist each, from inside its
+// box; the leak stops once a prop that breaks once is broken. Piece mode and
+// the materials that burst no debris (concrete, metal, none: debris kinds 2,
+// 4 and 28) leak nothing.
+TEST_F(BreakableTest, AnOilyPropLeaksOilAtEachHitUntilItIsBroken) {
+    const auto within = [](const CVector& v, const CVector& lo, const CVector& hi) {
+        EXPECT_TRUE(v.x >= lo.x && v.y >= lo.y && v.z >= lo.z && v.x <= hi.x && v.y <= hi.y && v.z <= hi.z)
+            << v.x << ", " << v.y << ", " << v.z;
+    };
+    CBreakable b;
+    makeCrate(b);
+    b.containsOil = 1;
+    setUpActor(b);
+    b.location.setPos(CVector(10, 0, 5));
+    SDamageInfo dent = hitOf(4);
+    dent.push = CVector(6, 0, 0);
+    b.getHurt(dent);
+    ASSERT_EQ(thrown().globs.size(), 10u);
+    ASSERT_EQ(thrown().mists.size(), 10u);
+    EXPECT_EQ(thrown().debris, 0);
+    for (size_t i = 0; i < thrown().globs.size(); ++i) {
+        const breaktest::Oil& g = thrown().globs[i];
+        const breaktest::Oil& m = thrown().mists[i];
+        EXPECT_EQ(g.count, 5);
+        EXPECT_EQ(g.kind, 4);
+        EXPECT_EQ(m.kind, 4);
+        EXPECT_EQ(m.at, g.at);  // each puff where its globs start
+        // Inside the intact box carried to (10, 0, 5); the push (6, 0, 0)
+        // flipped after the hit, plus the spray: x in -6 +- 5, y 0 to 15
+        // upward, z within 5.
+        within(g.at, CVector(9, 0, 4), CVector(11, 2, 6));
+        within(g.velocity, CVector(-11, 0, -5), CVector(-1, 15, 5));
+    }
+    SDamageInfo smash = hitOf(20);
+    b.getHurt(smash);
+    EXPECT_EQ(thrown().globs.size(), 20u);
+    EXPECT_EQ(thrown().mists.size(), 20u);
+    SDamageInfo after = hitOf(20);
+    b.getHurt(after);
+    EXPECT_EQ(thrown().globs.size(), 20u);  // broken once: no more oil
+    EXPECT_EQ(thrown().mists.size(), 20u);
+    EXPECT_EQ(thrown().debris, 0);
+
+    struct Dry {
+        const char* what;
+        int groundType;
+        int breakByPiece;
+    } const dry[] = {{"metal", 5, 0}, {"concrete", 2, 0}, {"no material", 1, 0}, {"piece mode", 3, 1}};
+    for (const Dry& d : dry) {
+        SCOPED_TRACE(d.what);
+        thrown() = breaktest::Thrown();
+        CBreakable p;
+        makeCrate(p);
+        p.containsOil = 1;
+        p.groundType = d.groundType;
+        p.breakByPiece = d.breakByPiece;
+        setUpActor(p);
+        SDamageInfo hit = hitOf(20);
+        p.getHurt(hit);
+        EXPECT_TRUE(thrown().globs.empty());
+        EXPECT_TRUE(thrown().mists.empty());
+        EXPECT_EQ(thrown().debris, 0);
+    }
+}
+
 TEST_F(BreakableTest, PartsAreClassifiedByNameAndTheLookFollowsTheHitPoints) {
     CBreakable b;
     makeCrate(b);
