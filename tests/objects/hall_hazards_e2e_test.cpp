@@ -1,13 +1,21 @@
 // End to end: build/quillor, headless, on a scratch copy of the demo disc
 // whose world/01_airlock_port.msn is the first area itself (data/missions/
 // 01_airlock_port.txt, written again by makemission) but for the hero, who
-// starts on the hall's lift car in place of the terrace. Driven by recorded
-// input (tests/objects/hall_hazards_run.txt) he runs east off the car into
-// the trigger just past it: the hazards asleep beyond wake, the near mine
-// leaps and blasts, the sentry turret fires at him, the lightning drone
-// strikes and the laser drone sweeps its beam. Left alone on the car he
-// wakes nothing: none of their sounds is heard then. The frames match
-// their references, and two runs are the same, byte for byte.
+// starts in the hall in place of the terrace.
+//
+// On the hall's lift car, driven by recorded input (tests/objects/
+// hall_hazards_run.txt), he runs east off the car into the trigger just past
+// it: the hazards asleep beyond wake, the near mine leaps and blasts, the
+// sentry turret fires at him, the lightning drone strikes and the laser
+// drone sweeps its beam. Left alone on the car he wakes nothing: none of
+// their sounds is heard then.
+//
+// In the middle of the hall, past the trigger (tests/objects/
+// hall_mirror_run.txt), he turns west: the mirror by the hall's south-west
+// corner comes into view, showing the hall with its curtain and the lift car.
+//
+// The frames match their references, and two runs are the same, byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,20 +44,29 @@ const std::vector<double> kBlastHz = {60.0, 70.0};
 const std::vector<double> kSentryHz = {900.0};
 const std::vector<double> kStrikeHz = {1400.0};
 
-// Where the first area's hero stands in the mission text and where this run
-// puts him: on the lift car at the hall's west wall, facing east.
+// Where the first area's hero stands in the mission text and where these
+// runs put him, facing east as there: on the lift car at the hall's west
+// wall; or in the middle of the hall, east of the trigger past the car.
 constexpr const char* kTerraceHero = "actor CMainCharacter \"hero\"\n    location 44 2 4 0";
 constexpr const char* kLiftHero = "actor CMainCharacter \"hero\"\n    location -7 0.5 4 0";
+constexpr const char* kHallHero = "actor CMainCharacter \"hero\"\n    location 3 0 4 0";
+
+// The mirror run: the hero has turned west and the camera has come round
+// behind him, the mirror at the left of the view.
+constexpr int kMirrorFrames = 260;
+constexpr int kMirrorFrame = 250;
 
 class HallHazardsEndToEnd : public ScratchMissionRun {
 protected:
+    // The mission text's hero line as this run has it.
+    virtual const char* heroLine() const { return kLiftHero; }
     void SetUp() override {
         makeScratch("hallhazards", "01_airlock_port");
         if (HasFatalFailure()) return;
         std::string text = readWholeFile(std::string(QUILLOR_SOURCE_DIR) + "/data/missions/01_airlock_port.txt");
         const size_t at = text.find(kTerraceHero);
         ASSERT_NE(at, std::string::npos) << "the first area's hero is not where this run expects him";
-        text.replace(at, std::string(kTerraceHero).size(), kLiftHero);
+        text.replace(at, std::string(kTerraceHero).size(), heroLine());
         {
             std::ofstream out(dir + "/hall.txt", std::ios::trunc);
             out << text;
@@ -60,6 +77,11 @@ protected:
                                     "/hall.txt " + msn + " 2>" + dir + "/makemission.txt";
         ASSERT_EQ(std::system(command.c_str()), 0) << readWholeFile(dir + "/makemission.txt");
     }
+};
+
+class HallMirrorEndToEnd : public HallHazardsEndToEnd {
+protected:
+    const char* heroLine() const override { return kHallHero; }
 };
 
 TEST_F(HallHazardsEndToEnd, PastTheLiftTheHazardsWakeTheMineBlastsTheTurretFiresAndTheDroneStrikes) {
@@ -89,6 +111,14 @@ TEST_F(HallHazardsEndToEnd, PastTheLiftTheHazardsWakeTheMineBlastsTheTurretFires
     }
 
     expectSameRuns(kFrames);
+}
+
+TEST_F(HallMirrorEndToEnd, FacingWestTheHeroSeesTheHallInTheMirror) {
+    const SRuns runs = runThreeWays("objects/hall_mirror_run.txt", kMirrorFrames, "", false);
+    if (HasFailure()) return;
+    EXPECT_NE(runs.a.err.find("GAME: starting mission '01_airlock_port'\n"), std::string::npos) << runs.a.err;
+    expectFrameMatches(kMirrorFrame, "hall_mirror.png");
+    expectSameRuns(kMirrorFrames);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "characters/mainchar/mainchar.h"
 #include "game/events/eventlist.h"
 #include "game/views/camerapath.h"
+#include "objects/glass/glass.h"
 #include "objects/trigger/trigger.h"
 #include "render/texture/gxtexstore.h"
 #include "runtime/files/strlist.h"
@@ -360,7 +361,8 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
                                                "storeRoachSouth", "yardSign", "basinPadWest", "basinPadMiddle",
                                                "basinPadEast", "exit", "hallLift", "hallWake", "hallMineNear",
                                                "hallMineFar", "hallSentry", "hallLaserTurret", "hallPath1",
-                                               "hallPath2", "hallPath3", "hallLightningDrone", "hallLaserDrone"}));
+                                               "hallPath2", "hallPath3", "hallLightningDrone", "hallLaserDrone",
+                                               "hallMirror"}));
     // The way point the script walks the hero to, on the ground east of the
     // platform.
     CVorakActor* post = gSit->findActorByName("POST");
@@ -442,6 +444,24 @@ TEST_F(MissionDisc, TheDemoMissionLoads) {
     ASSERT_NE(lift, nullptr);
     EXPECT_STREQ(lift->getClassName(), "CElevator");
     EXPECT_LT(lift->location.x, wake->location.x);
+    // The hall's mirror: a pane (x -10 to 10, z -10 to 10 and 10 high on
+    // the demo level) standing on its west wall and facing east into the
+    // hall, wholly on the wall and south of the lift car (z 1 to 7.25).
+    CVorakActor* mirrorActor = gSit->findActorByName("hallMirror");
+    ASSERT_NE(mirrorActor, nullptr);
+    ASSERT_STREQ(mirrorActor->getClassName(), "CGlass");
+    const CGlass* mirror = static_cast<const CGlass*>(mirrorActor);
+    EXPECT_NE(mirror->mirrorFlag, 0);
+    EXPECT_EQ(mirror->enableWord, kActorEnabled);
+    EXPECT_NEAR(mirror->location.x, -10.0f, 0.2f);
+    // A heading turns an actor's face from north (+z) towards east (+x).
+    EXPECT_GT(std::sin(mirror->orient.y), 0.99f);
+    EXPECT_FLOAT_EQ(mirror->orient.x, 0.0f);
+    EXPECT_FLOAT_EQ(mirror->orient.z, 0.0f);
+    EXPECT_GE(mirror->location.y, 0.0f);
+    EXPECT_LE(mirror->location.y + mirror->glassSize.y, 10.0f);
+    EXPECT_GT(mirror->location.z - mirror->glassSize.x / 2, -10.0f);
+    EXPECT_LT(mirror->location.z + mirror->glassSize.x / 2, 1.0f);
     // The first area's mission holds the texture heap to 2 MiB.
     EXPECT_EQ(gGCTextureHeapSize, 2 * 1024 * 1024);
 }
