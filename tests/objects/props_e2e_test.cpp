@@ -6,16 +6,22 @@
 // it, then shatter the glass pane beyond the platform, and then light the
 // fuse of the barrel on the ledge, which flies off the ledge tumbling and
 // bursts where it lands; its blast pushes the heavy crate at the ledge's end
-// off it, to the ground at its foot. A box-actor crate dropped from above
-// the terrace's walls lands on the ledge's west edge and tumbles off it to
-// the ground. His script puts the skull lying behind him into his
+// off it, to the ground at its foot. The broken crate raises its event, and
+// the script answers it with the break event of a small pane standing aslant
+// across the walkway at the platform's west end, which no hit breaks: it
+// shatters at once. A box-actor crate dropped from above the terrace's walls
+// lands on the ledge's west edge and tumbles over it against the pane beyond
+// the platform, and falls to the ground once that pane has shattered. His
+// script puts the skull lying behind him into his
 // left hand and, two seconds on, has him drop it, so that it falls to the
 // platform at his feet; two seconds later the mirror at the back of the
 // walkway takes a shot and shatters. Until then the mirror shows its
 // reflection: a barrel standing out of the camera's sight shows in it. The frames of each step match their
 // references; the wood's and the glass's shatter sounds and the fused
 // barrel's blast are heard in the sound output (and not in the same mission
-// left alone), the glass again once the mirror shatters; and two runs are the same, byte for byte in every frame and in
+// left alone, where the crate stands and so does the small pane), the glass
+// of each pane after its own moment, the glass again once the mirror
+// shatters; and two runs are the same, byte for byte in every frame and in
 // their sound.
 #include <gtest/gtest.h>
 
@@ -39,10 +45,16 @@ const SStep kSteps[] = {
     // The box-actor crate, dropped from above the terrace's walls, has
     // landed on the ledge's west edge and tumbles over it.
     {180, "props_boxcrate_tumbling.png"},
+    // The crate on top has just broken and raised its event; the small pane
+    // at the platform's west end still stands whole.
+    {209, "props_eventpane_whole.png"},
     // The crate on top has broken (its base stands), the barrel still
     // stands and the pane is whole; the skull lies on the platform behind
-    // the hero, before the mirror; the fused barrel stands on the ledge.
+    // the hero, before the mirror; the fused barrel stands on the ledge; the
+    // small pane has shattered.
     {214, "props_crate_broken.png"},
+    // The small pane's shards fall to the platform.
+    {216, "props_eventpane_shattering.png"},
     // The barrel is gone and the pane's shards are flying.
     {232, "props_pane_shattered.png"},
     // The fused barrel, lit by a shot, flies tumbling off the ledge with its
@@ -72,6 +84,18 @@ const std::vector<double> kBlastHz = {60.0, 70.0};
 // The mirror shatters after this frame of the sound output, every other
 // shatter and blast comes before it.
 constexpr int kMirrorFrom = 350;
+// The crate breaks in this frame and the small pane shatters in the next.
+constexpr int kCrateBroken = 209;
+// The frames through which each pane's glass sounds on: the small pane's
+// (louder, being nearer) from its shattering, and that of the pane beyond the
+// platform once the small pane's has died away.
+struct SGlassSpan {
+    const char* what;
+    int from, to;
+} const kGlassSpans[] = {
+    {"the small pane's shatter", kCrateBroken + 1, 222},
+    {"the pane's shatter", 229, 239},
+};
 // The part of a run's mission sound before or after a frame: the sound's
 // frames are counted back from its end, the run's last frame (the mission's
 // first frames are presented before its sound starts).
@@ -84,6 +108,27 @@ std::vector<s16> before(const std::vector<s16>& x, int frame) {
 }
 std::vector<s16> after(const std::vector<s16>& x, int frame) {
     return std::vector<s16>(x.begin() + sampleOfFrame(x, frame), x.end());
+}
+// The quietest and the loudest that the tones HZ sound (the louder of them
+// in each frame) in a run's mission sound over frames [from, to) of mission
+// time, each measured over a tenth of a second from the frame on. A
+// shatter's glass is one sample sounding on, steady, through such a span;
+// the ricochets of the hero's shots have the glass's pitch but come and go
+// within a few frames.
+struct SToneSpan {
+    double least, most;
+};
+SToneSpan toneOver(const std::vector<s16>& x, const std::vector<double>& hz, int from, int to) {
+    const int runFrames = menuprefix::runFrame(kFrames);
+    SToneSpan span = {-1.0, 0.0};
+    for (int f = from; f < to; ++f) {
+        double loudest = 0.0;
+        for (double h : hz) loudest = std::max(loudest, toneAtFrame(x, runFrames, menuprefix::runFrame(f), h, 0.1));
+        span.least = span.least < 0.0 ? loudest : std::min(span.least, loudest);
+        span.most = std::max(span.most, loudest);
+    }
+    span.least = std::max(span.least, 0.0);
+    return span;
 }
 
 // Where the skull shows in the full-size frame: the floor where it lies
@@ -98,6 +143,8 @@ constexpr SRect kSkullFloor = {70, 115, 315, 340}, kSkullHand = {150, 172, 272, 
 // foot.
 constexpr SRect kLedgeTop = {410, 452, 278, 314}, kLedgeFoot = {455, 495, 318, 350};
 constexpr SRect kMirroredBarrel = {98, 110, 290, 304}, kMirrorAbove = {98, 110, 258, 274}, kMirrorLeft = {80, 92, 290, 304};
+// The upper part of the small pane at the platform's west end.
+constexpr SRect kEventPane = {5, 55, 296, 312};
 
 class PropsEndToEnd : public ScratchMissionRun {
 protected:
@@ -178,6 +225,13 @@ TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterABlastPushesACrateOffTheLedgeThe
     EXPECT_EQ(cratePixels(300, kLedgeTop), 0);
     EXPECT_GT(cratePixels(300, kLedgeFoot), 100);
 
+    // The small pane stands whole, pale against the wall behind, until the
+    // crate breaks; within a few frames of it the pane has shattered, and once
+    // its shards have fallen the wall shows where it stood.
+    const double paneWhole = meanLevel(kCrateBroken, kEventPane);
+    EXPECT_GT(paneWhole, meanLevel(kCrateBroken + 3, kEventPane) + 20.0) << paneWhole;
+    EXPECT_GT(paneWhole, meanLevel(225, kEventPane) + 40.0) << paneWhole;
+
     // The mirror shows what stands before it: the dark barrel out of the
     // camera's sight, darker than the reflected terrace around it.
     const double barrel = meanLevel(380, kMirroredBarrel);
@@ -185,9 +239,10 @@ TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterABlastPushesACrateOffTheLedgeThe
     EXPECT_LT(barrel + 5.0, meanLevel(380, kMirrorLeft)) << barrel;
 
     // Heard: the crate's and the barrels' wood, the fused barrel's blast and
-    // the pane's glass while the hero shoots, none of them in the mission left
-    // alone; the mirror's glass later, in both runs, since the script breaks
-    // it whatever the hero does.
+    // the glass of the small pane and then of the pane beyond the platform
+    // while the hero shoots, none of them in the mission left alone; the
+    // mirror's glass later, in both runs, since the script breaks it whatever
+    // the hero does.
     const std::vector<s16> shot = menuprefix::missionSound(dir + "/a.wav"), alone = menuprefix::missionSound(dir + "/plain.wav");
     ASSERT_FALSE(shot.empty());
     ASSERT_FALSE(alone.empty());
@@ -202,7 +257,6 @@ TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterABlastPushesACrateOffTheLedgeThe
         const std::vector<s16>& against;
     } heard[] = {
         {"the wood's shatter", kWoodHz, shotEarly, aloneEarly},
-        {"the pane's shatter", kGlassHz, shotEarly, aloneEarly},
         {"the fused barrel's blast", kBlastHz, shotEarly, aloneEarly},
         {"the mirror's shatter", kGlassHz, aloneLate, aloneEarly},
         {"the mirror's shatter after the shots", kGlassHz, shotLate, aloneEarly},
@@ -210,6 +264,18 @@ TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterABlastPushesACrateOffTheLedgeThe
     for (const SHeard& h : heard) {
         const double loud = loudestTone(h.in, h.hz), quiet = loudestTone(h.against, h.hz);
         EXPECT_GT(loud, 4.0 * quiet + 50.0) << h.what << " is not heard: " << loud << " against " << quiet;
+    }
+    // Each pane's glass sounds on, steady, through its own span, louder than
+    // any glass in the mission left alone.
+    const double aloneGlass = loudestTone(aloneEarly, kGlassHz);
+    for (const SGlassSpan& span : kGlassSpans) {
+        const SToneSpan held = toneOver(shot, kGlassHz, span.from, span.to);
+        EXPECT_GT(held.least, 4.0 * aloneGlass + 50.0)
+            << span.what << " is not heard from " << span.from << " to " << span.to << ": " << held.least << " against "
+            << aloneGlass;
+        EXPECT_LT(held.most, 1.25 * held.least)
+            << span.what << " does not sound on from " << span.from << " to " << span.to << ": " << held.least << " to "
+            << held.most;
     }
 
     expectSameRuns(kFrames);
