@@ -179,9 +179,11 @@ bool CGlass::setup(char* errorText, CStrList& cacheList) {
     if (!CVorakActor::setup(errorText, cacheList)) return false;
     if (strcasecmp(glassTexture.name, "HEADLITE.RAW") == 0)
         snprintf(glassTexture.name, sizeof glassTexture.name, "REDSPARK.TIF");
-    if (glassTexture.name[0]) cacheList.add(glassTexture.name);
-    if (glowTexture.name[0]) cacheList.add(glowTexture.name);
-    cacheList.add(reflection.name);
+    // The pane's textures are selected now, while the mission's textures are
+    // being cached, so that its first frame in view reads nothing from disc.
+    CMini3D::texture(&glassTexture, 0);
+    if (glowTexture.name[0]) CMini3D::texture(&glowTexture, 0);
+    CMini3D::texture(&reflection, 0);
     if (breakWavName[0]) worldImports().cacheSfxSample(breakWavName);
     renderOpaque = 0;
     renderTransparentFlag = 1;

@@ -198,6 +198,9 @@ TEST_F(PropsEndToEnd, ShotsBreakLaunchAndShatterABlastPushesACrateOffTheLedgeThe
     if (HasFailure()) return;
     const GameRun& a = runs.a;
     EXPECT_NE(a.err.find("GAME: starting mission 'props'\n"), std::string::npos) << a.err;
+    // The panes' textures are cached with the mission's, never first read in play.
+    for (const char* texture : {"SGLASS.RAW", "reflect.tif"})
+        EXPECT_EQ(a.err.find(std::string("texture '") + texture + "' was not cached"), std::string::npos) << texture;
     EXPECT_NE(a.err.find("SCRIPT: Loaded 'props.scb' OK\n"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("Error checking script"), std::string::npos) << a.err;
     EXPECT_EQ(a.err.find("not found in the sample table"), std::string::npos) << a.err;
