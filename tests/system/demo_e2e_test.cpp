@@ -7,7 +7,9 @@
 // fits a 24 MiB arena and presents the same frames and the same sound
 // whatever the arena, byte for byte. A second pair of runs drives the hero
 // with recorded input (tests/system/demo_hero_run.txt): it runs, drops,
-// jets, turns, aims and fires the machine gun past its overheating.
+// jets, turns, aims and fires the machine gun past its overheating, then
+// fires at the walkway's east wall: sparks off the wall, spent shells
+// tumbling onto the ground.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -308,37 +310,27 @@ constexpr int kShellArea[4] = {380, 320, 468, 376};
 // until they do.
 constexpr int kWallArea[4] = {550, 170, 640, 330};
 
-// The pixels of a 640 x 480 frame within an area that show the spent
-// shells' brass (a warm yellow: red well over blue, green between two
-// thirds and most of red); -1 when the frame cannot be read.
-int brassPixels(const std::string& path, const int (&area)[4]) {
+// The pixels of a 640 x 480 frame within an area (left, top, right, bottom)
+// whose colour passes a test; -1 when the frame cannot be read.
+template <typename Test>
+int pixelsIn(const std::string& path, const int (&area)[4], Test passes) {
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
     if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return -1;
     int n = 0;
     for (int y = area[1]; y < area[3]; ++y)
-        for (int x = area[0]; x < area[2]; ++x) {
-            const unsigned char* p = &rgb[size_t((y * 640 + x) * 3)];
-            n += p[0] > 110 && p[0] - p[2] > 50 && p[1] * 100 > p[0] * 65 && p[1] * 100 < p[0] * 85;
-        }
+        for (int x = area[0]; x < area[2]; ++x) n += passes(&rgb[size_t((y * 640 + x) * 3)]);
     return n;
 }
 
-// The pixels of a 640 x 480 frame within an area that are near white (the
-// sparks' warm white and the flashes of the impacts); -1 when the frame
-// cannot be read.
-int whitePixels(const std::string& path, const int (&area)[4]) {
-    std::vector<unsigned char> rgb;
-    unsigned w = 0, h = 0;
-    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return -1;
-    int n = 0;
-    for (int y = area[1]; y < area[3]; ++y)
-        for (int x = area[0]; x < area[2]; ++x) {
-            const unsigned char* p = &rgb[size_t((y * 640 + x) * 3)];
-            n += p[0] > 180 && p[1] > 160 && p[2] > 130;
-        }
-    return n;
+// The spent shells' brass: a warm yellow, red well over blue, green between
+// two thirds and most of red.
+bool brass(const unsigned char* p) {
+    return p[0] > 110 && p[0] - p[2] > 50 && p[1] * 100 > p[0] * 65 && p[1] * 100 < p[0] * 85;
 }
+
+// Near white: the sparks' warm white and the flashes of the impacts.
+bool nearWhite(const unsigned char* p) { return p[0] > 180 && p[1] > 160 && p[2] > 130; }
 
 TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/demo_hero_run.txt";
@@ -376,9 +368,10 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     // Nothing lights the wall before the first bullet strikes it; from the
     // second frame of fire on, nearly every frame shows the impacts there.
     int wallBefore = 0, dullFrames = 0;
-    for (int f = kWallFireStartFrame - 30; f <= kWallFireStartFrame; ++f) wallBefore += whitePixels(frameName(dir + "/a", f), kWallArea);
+    for (int f = kWallFireStartFrame - 30; f <= kWallFireStartFrame; ++f)
+        wallBefore += pixelsIn(frameName(dir + "/a", f), kWallArea, nearWhite);
     for (int f = kWallFireStartFrame + 2; f <= kWallFireEndFrame; ++f)
-        dullFrames += whitePixels(frameName(dir + "/a", f), kWallArea) < 100;
+        dullFrames += pixelsIn(frameName(dir + "/a", f), kWallArea, nearWhite) < 100;
     EXPECT_EQ(wallBefore, 0) << "the wall is lit before the hero fires at it";
     EXPECT_LE(dullFrames, 20) << "frames of fire without impacts on the wall";
     // The spent shells: none in their area of the ground while the hero
@@ -387,12 +380,12 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     // tumble (a shell is a few pixels across at this distance).
     int before = 0, framesWithShells = 0;
     for (int f = kWallFireStartFrame - 30; f < kWallFireStartFrame; ++f) {
-        const int n = brassPixels(frameName(dir + "/a", f), kShellArea);
+        const int n = pixelsIn(frameName(dir + "/a", f), kShellArea, brass);
         ASSERT_GE(n, 0) << f;
         before += n;
     }
     for (int f = kWallFireStartFrame; f <= kWallFireEndFrame + 20; ++f) {
-        const int n = brassPixels(frameName(dir + "/a", f), kShellArea);
+        const int n = pixelsIn(frameName(dir + "/a", f), kShellArea, brass);
         ASSERT_GE(n, 0) << f;
         framesWithShells += n > 0;
     }
