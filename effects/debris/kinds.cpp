@@ -155,7 +155,9 @@ int CShell::hit(CVector*) {
 
 void CShell::render() {
     CMini3D::setOrigin(position);
-    if (CMini3D::returnCodeWithFog(&position.x)) return;
+    // The shell's point, at the origin just set.
+    const CVector here(0, 0, 0);
+    if (CMini3D::returnCodeWithFog(&here.x)) return;
     CMini3D::instance(orientation, kZero);
     if (model) model->render(nullptr);
     CMini3D::instanceRestore();

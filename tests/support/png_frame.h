@@ -3,6 +3,7 @@
 #pragma once
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,20 @@ inline std::vector<unsigned char> quarterSize(const std::vector<unsigned char>& 
                 q[size_t((y * 160 + x) * 3 + c)] = (unsigned char)((sum + 8) / 16);
             }
     return q;
+}
+
+// The 160 x 120 pixels of a 640 x 480 frame at full size from (left, top),
+// the size of a reference, for a thing too small to be seen at a quarter of
+// its size; empty when the frame cannot be read or the window leaves it.
+inline std::vector<unsigned char> fullSizeWindow(const std::string& path, int left, int top) {
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return {};
+    if (left < 0 || top < 0 || left + 160 > 640 || top + 120 > 480) return {};
+    std::vector<unsigned char> window(160 * 120 * 3);
+    for (int y = 0; y < 120; ++y)
+        std::copy_n(&rgb[size_t(((top + y) * 640 + left) * 3)], 160 * 3, &window[size_t(y * 160 * 3)]);
+    return window;
 }
 
 // Compares a quarter-size picture with tests/reference/NAME: it matches when

@@ -4,7 +4,9 @@
 // drones, which join him with their messages and orbit him; he burns the
 // flamethrower for two seconds, blasts the sonic cannon at full charge, its
 // beam and the screen's warp, then fires a rocket that trails smoke and
-// explodes in front of the walkway's pillar, glowing on the walls. The
+// explodes in front of the walkway's pillar, glowing on the walls. Then he
+// burns the flamethrower again until its first unit of fuel is spent: the
+// spent canister tumbles out onto the walkway. The
 // frames match their references, the drones, the flame, the blast and the
 // explosion are heard, and two runs are the same, frame for frame and byte
 // for byte.
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr int kFrames = 520;
+constexpr int kFrames = 700;
 // The last drone has joined and the three orbit the hero (its message shows).
 constexpr int kDronesFrame = 200;
 // The flame, held from 220 to 279, has reached out.
@@ -37,6 +39,16 @@ constexpr int kRocketFrame = 480;
 constexpr int kRocketBlast = 485;
 constexpr int kRocketBlastFrame = 490;
 constexpr int kRunStart = 180, kRunEnd = 191;
+// Back to the flamethrower, the trigger held again from 560 to 680: the
+// first unit of fuel (five seconds of flame, two of them burnt before) runs
+// out at 648 and the spent canister is thrown back out of the gun: it
+// tumbles down past the hero (660) and, having bounced on the walkway,
+// goes on along it (676). At this distance it is a few pixels across, so
+// its references are windows of the frames at full size.
+constexpr int kFlameAgainStart = 560;
+constexpr int kCanisterFrame = 648;
+constexpr int kCanisterTumblingFrame = 660;
+constexpr int kCanisterLandedFrame = 676;
 constexpr long kWavRate = 48000;
 
 class ArsenalEndToEnd : public ScratchMissionRun {
@@ -71,6 +83,14 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSe
     EXPECT_TRUE(matchesReference(frameAt(kRocketFrame), "arsenal_rocket.png", &why)) << why;
     why.clear();
     EXPECT_TRUE(matchesReference(frameAt(kRocketBlastFrame), "arsenal_rocket_explosion.png", &why)) << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(fullSizeWindow(menuprefix::frameFile(dir + "/a", kCanisterTumblingFrame), 40, 240),
+                                 "arsenal_canister_tumbling.png", &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(fullSizeWindow(menuprefix::frameFile(dir + "/a", kCanisterLandedFrame), 40, 240),
+                                 "arsenal_canister_landed.png", &why))
+        << why;
 
     // Heard: the output differs from the mission left alone while the hero
     // runs past the drones (their pickups), while the flame burns and after
@@ -93,6 +113,7 @@ TEST_F(ArsenalEndToEnd, DronesJoinTheHeroAndTheFlameTheSonicBlastAndARocketAreSe
     EXPECT_GT(difference(kRunStart, kRunEnd + 10), 300.0) << "the pickups are not heard";
     EXPECT_GT(difference(kFlameStart + 5, kFlameEnd), 1000.0) << "the flame is not heard";
     EXPECT_GT(difference(kBlastRelease + 2, kBlastRelease + 40), 1000.0) << "the blast is not heard";
+    EXPECT_GT(difference(kFlameAgainStart + 5, kCanisterFrame), 1000.0) << "the flame is not heard again";
     // The explosion: its tone (one of "explode?.wav", 60 or 70 Hz) in the
     // quarter second from a tenth of a second after it, against the quarter
     // second that ends with it (the low tail of the launch dies away just

@@ -7,7 +7,9 @@
 // fits a 24 MiB arena and presents the same frames and the same sound
 // whatever the arena, byte for byte. A second pair of runs drives the hero
 // with recorded input (tests/system/demo_hero_run.txt): it runs, drops,
-// jets, turns, aims and fires the machine gun past its overheating.
+// jets, turns, aims and fires the machine gun past its overheating, then
+// fires at the walkway's east wall: sparks off the wall, spent shells
+// tumbling onto the ground.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -295,6 +297,40 @@ constexpr int kRunWestFrame = 300;
 constexpr int kRunWestEndFrame = 319;
 constexpr int kRunEastFrame = 660;
 constexpr int kPlainFrames = 680;
+// Past the frames checked above the hero turns to the walkway's east wall
+// and holds the trigger from 760 to 860: sparks fly off the wall where the
+// bullets strike, and the spent shells tumble down and bounce on the ground
+// before him, in the rectangle kShellArea of the picture (left, top, right,
+// bottom), where nothing else in the view is of their brass.
+constexpr int kWallFireStartFrame = 760;
+constexpr int kWallFireEndFrame = 860;
+constexpr int kWallSparksFrame = 820;
+constexpr int kShellArea[4] = {380, 320, 468, 376};
+// The wall where the bullets strike it, right of the gun's muzzle: dull grey
+// until they do.
+constexpr int kWallArea[4] = {550, 170, 640, 330};
+
+// The pixels of a 640 x 480 frame within an area (left, top, right, bottom)
+// whose colour passes a test; -1 when the frame cannot be read.
+template <typename Test>
+int pixelsIn(const std::string& path, const int (&area)[4], Test passes) {
+    std::vector<unsigned char> rgb;
+    unsigned w = 0, h = 0;
+    if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return -1;
+    int n = 0;
+    for (int y = area[1]; y < area[3]; ++y)
+        for (int x = area[0]; x < area[2]; ++x) n += passes(&rgb[size_t((y * 640 + x) * 3)]);
+    return n;
+}
+
+// The spent shells' brass: a warm yellow, red well over blue, green between
+// two thirds and most of red.
+bool brass(const unsigned char* p) {
+    return p[0] > 110 && p[0] - p[2] > 50 && p[1] * 100 > p[0] * 65 && p[1] * 100 < p[0] * 85;
+}
+
+// Near white: the sparks' warm white and the flashes of the impacts.
+bool nearWhite(const unsigned char* p) { return p[0] > 180 && p[1] > 160 && p[2] > 130; }
 
 TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     const std::string input = std::string(QUILLOR_SOURCE_DIR) + "/tests/system/demo_hero_run.txt";
@@ -318,6 +354,43 @@ TEST_F(DemoEndToEnd, TheHeroRunsJetsAimsAndFiresFromRecordedInput) {
     EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", kJetFrame)), "demo_hero_jet.png", &why)) << why;
     why.clear();
     EXPECT_TRUE(matchesReference(quarterFrame(frameName(dir + "/a", 560)), "demo_hero_firing.png", &why)) << why;
+    // At the walkway's east wall, seen at full size: the sparks flying off
+    // it where the bullets strike, and the spent shells on the ground below
+    // the hero.
+    why.clear();
+    EXPECT_TRUE(matchesReference(fullSizeWindow(frameName(dir + "/a", kWallSparksFrame), 480, 170),
+                                 "demo_hero_wall_sparks.png", &why))
+        << why;
+    why.clear();
+    EXPECT_TRUE(matchesReference(fullSizeWindow(frameName(dir + "/a", kWallSparksFrame), 340, 280),
+                                 "demo_hero_shells.png", &why))
+        << why;
+    // Nothing lights the wall before the first bullet strikes it; from the
+    // second frame of fire on, nearly every frame shows the impacts there.
+    int wallBefore = 0, dullFrames = 0;
+    for (int f = kWallFireStartFrame - 30; f <= kWallFireStartFrame; ++f)
+        wallBefore += pixelsIn(frameName(dir + "/a", f), kWallArea, nearWhite);
+    for (int f = kWallFireStartFrame + 2; f <= kWallFireEndFrame; ++f)
+        dullFrames += pixelsIn(frameName(dir + "/a", f), kWallArea, nearWhite) < 100;
+    EXPECT_EQ(wallBefore, 0) << "the wall is lit before the hero fires at it";
+    EXPECT_LE(dullFrames, 20) << "frames of fire without impacts on the wall";
+    // The spent shells: none in their area of the ground while the hero
+    // turns to the wall; once he fires, shells there in many frames, thrown
+    // in turn, falling and bouncing, each seen in a few frames of its
+    // tumble (a shell is a few pixels across at this distance).
+    int before = 0, framesWithShells = 0;
+    for (int f = kWallFireStartFrame - 30; f < kWallFireStartFrame; ++f) {
+        const int n = pixelsIn(frameName(dir + "/a", f), kShellArea, brass);
+        ASSERT_GE(n, 0) << f;
+        before += n;
+    }
+    for (int f = kWallFireStartFrame; f <= kWallFireEndFrame + 20; ++f) {
+        const int n = pixelsIn(frameName(dir + "/a", f), kShellArea, brass);
+        ASSERT_GE(n, 0) << f;
+        framesWithShells += n > 0;
+    }
+    EXPECT_EQ(before, 0) << "brass on the ground before the hero fires at the wall";
+    EXPECT_GE(framesWithShells, 20) << "too few frames show the spent shells";
 
     // The jet pack and the gun are heard: while their buttons are held the
     // output differs from that of the same mission left alone, and once they

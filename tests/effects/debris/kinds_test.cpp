@@ -1,5 +1,6 @@
 // Grenades, shells and chunks: fuses and contact, the explosion's place and
-// kind, the grenade list, the shells' spin and range, the chunks' fade.
+// kind, the grenade list, the shells' spin, range and drawing, the chunks'
+// fade.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,10 @@
 #include "objects/breakable/breakable.h"
 #include "objects/door/door.h"
 #include "objects/waypoint/waypoint.h"
+#include "render/dispatch/apidll.h"
+#include "render/facade/mini3d.h"
 #include "render/model/mesh.h"
+#include "render/model/model.h"
 #include "tests/characters/ai/testcharacter.h"
 #include "tests/effects/debris/debris_fixture.h"
 #include "world/collision/collisioninfo.h"
@@ -157,6 +161,40 @@ TEST_F(ShellTest, NoShellThirtyOrMoreFromTheLastView) {
         CVector p(c.x, 0, 0), o(0, 0, 0), v(0, 0, 0);
         launchShell(&p, &o, &v, nullptr);
         EXPECT_EQ(debrisPools().shellList[0].life > 0.0f, c.made) << c.x;
+    }
+}
+
+// The opaque pass draws a shell whose own point is in view and leaves out
+// one whose point is behind the camera or past the side of the view, with
+// the camera away from the world's origin (where the shell's point and any
+// other point taken from it lie in one direction). Drawing the shell's
+// model, empty here, sets the back end's lighting once.
+int lightingSets = 0;
+int countLighting(int) {
+    ++lightingSets;
+    return 1;
+}
+
+TEST_F(ShellTest, TheOpaquePassDrawsAShellWhosePointIsInView) {
+    recordDrawing();
+    pAPIDLLenableLighting = countLighting;
+    const CVector camera(100, 0, 0);
+    CMini3D::setViewPosition(camera);
+    CModel empty;
+    const struct {
+        CVector at;
+        bool drawn;
+    } cases[] = {{CVector(100, 0, 10), true}, {CVector(104, 2, 20), true}, {CVector(100, 0, -10), false},
+                 {CVector(120, 0, 10), false}};
+    for (const auto& c : cases) {
+        gFire->reset();
+        debrisPools().lastViewPos = camera;
+        CVector p = c.at, o(0, 0, 0), v(0, 0, 0);
+        launchShell(&p, &o, &v, &empty);
+        ASSERT_GT(debrisPools().shellList[0].life, 0.0f);
+        lightingSets = 0;
+        renderOpaqueKinds();
+        EXPECT_EQ(lightingSets > 0, c.drawn) << c.at.x << "," << c.at.y << "," << c.at.z;
     }
 }
 
