@@ -13,6 +13,7 @@
 #include "runtime/memory/aram.h"
 #include "sound/device/sounddevice.h"
 #include "sound/engine/soundengine.h"
+#include "sound/table/sampletable.h"
 #include "tests/support/files_fixture.h"
 #include "tests/support/imports_fixture.h"
 #include "runtime/files/pod.h"
@@ -36,6 +37,19 @@ inline void mountSoundPod(ScratchDisc& disc, const std::string& pod, const std::
     disc.put(pod, bytes);
     char reason[kPodErrorTextSize];
     ASSERT_EQ(gPod->mountPodVolume(pod.c_str(), reason), 1) << reason;
+}
+
+// The demo disc's two sound pods mounted and their sample lists loaded into
+// a fresh sample table; a test that calls it checks with
+// ASSERT_NO_FATAL_FAILURE.
+inline void loadDiscSampleTables() {
+    installLookupHooks();
+    char reason[kPodErrorTextSize];
+    ASSERT_EQ(gPod->mountPodVolume("VIZSOUND.POD", reason), 1) << reason;
+    ASSERT_EQ(gPod->mountPodVolume("VIZENSND.POD", reason), 1) << reason;
+    freeSampleTable();
+    loadSampleTable("samplelist.txt");
+    loadSampleTable("localized_samplelist.txt");
 }
 
 // Auxiliary memory with the sound device's sample store, once per process

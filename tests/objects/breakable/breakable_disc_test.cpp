@@ -4,23 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "objects/breakable/breakable.h"
-#include "runtime/files/pod.h"
 #include "sound/manager/sound.h"
 #include "sound/table/sampletable.h"
-#include "tests/support/files_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 namespace {
 
 class BreakableDiscSounds : public testing::Test {
 protected:
     void SetUp() override {
-        installLookupHooks();
-        char reason[kPodErrorTextSize];
-        ASSERT_EQ(gPod->mountPodVolume("VIZSOUND.POD", reason), 1) << reason;
-        ASSERT_EQ(gPod->mountPodVolume("VIZENSND.POD", reason), 1) << reason;
-        freeSampleTable();
-        loadSampleTable("samplelist.txt");
-        loadSampleTable("localized_samplelist.txt");
+        ASSERT_NO_FATAL_FAILURE(loadDiscSampleTables());
     }
     void TearDown() override { freeSampleTable(); }
 };

@@ -44,13 +44,7 @@ std::vector<std::string> soundListNames() {
 }
 
 TEST(DemoDiscSounds, TheListsMergeAndTheLoopPlays) {
-    installLookupHooks();
-    char reason[kPodErrorTextSize];
-    ASSERT_EQ(gPod->mountPodVolume("VIZSOUND.POD", reason), 1) << reason;
-    ASSERT_EQ(gPod->mountPodVolume("VIZENSND.POD", reason), 1) << reason;
-    freeSampleTable();
-    loadSampleTable("samplelist.txt");
-    loadSampleTable("localized_samplelist.txt");
+    ASSERT_NO_FATAL_FAILURE(loadDiscSampleTables());
     // Every sound of the disc's list (data/sounds.txt), in the table's order:
     // by name, letters compared as capitals.
     const std::vector<std::string> names = soundListNames();
