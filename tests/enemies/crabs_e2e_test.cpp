@@ -29,7 +29,11 @@ const SMissionRun kRuns[] = {
     {"8_crabs", "crabs_run.txt", 480, 145, "crabs_walkway_breath.png",
      {"ene_crab-attacksuccess-a-0", "ene_crawler-attacksuccess-a-0", "ene_crawler-attacksuccess-a-03",
       "ene_crab-die-a-01", "ene_crawler-die-a-01"}},
-    {"8_crabboss", "crabboss_run.txt", 850, 250, "crabboss_arena_blast.png",
+    // The crab boss chooses its blows at random, the spit only below three
+    // quarters of its health (from about frame 640 on): its first spit
+    // comes at about 1005 and the glob lands at the hero's feet, sizzling,
+    // at about 1033.
+    {"8_crabboss", "crabboss_run.txt", 1050, 250, "crabboss_arena_blast.png",
      {"boss_crab_clawimpact-a-0", "boss_crab_hitimpact-a-0", "boss_crab-hurt-a-0", "boss_crab-spitattack-a-01",
       "boss_crab-spit-sizzle"}},
     {"8_crawlerboss", "crawlerboss_run.txt", 400, 300, "crawlerboss_rock_throw.png",
