@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/e2e_output.h"
+#include "tests/support/frame_region.h"
 #include "tests/support/game_run.h"
 #include "tests/support/menu_prefix.h"
 #include "tests/support/png_frame.h"
@@ -300,27 +301,24 @@ constexpr int kPlainFrames = 680;
 // Past the frames checked above the hero turns to the walkway's east wall
 // and holds the trigger from 760 to 860: sparks fly off the wall where the
 // bullets strike, and the spent shells tumble down and bounce on the ground
-// before him, in the rectangle kShellArea of the picture (left, top, right,
-// bottom), where nothing else in the view is of their brass.
+// before him, in the rectangle kShellArea of the picture, where nothing
+// else in the view is of their brass.
 constexpr int kWallFireStartFrame = 760;
 constexpr int kWallFireEndFrame = 860;
 constexpr int kWallSparksFrame = 820;
-constexpr int kShellArea[4] = {380, 320, 468, 376};
+constexpr SFrameRegion kShellArea{380, 320, 468, 376};
 // The wall where the bullets strike it, right of the gun's muzzle: dull grey
 // until they do.
-constexpr int kWallArea[4] = {550, 170, 640, 330};
+constexpr SFrameRegion kWallArea{550, 170, 640, 330};
 
-// The pixels of a 640 x 480 frame within an area (left, top, right, bottom)
-// whose colour passes a test; -1 when the frame cannot be read.
+// The pixels of a 640 x 480 frame within an area whose colour passes a
+// test; -1 when the frame cannot be read.
 template <typename Test>
-int pixelsIn(const std::string& path, const int (&area)[4], Test passes) {
+int pixelsIn(const std::string& path, const SFrameRegion& area, Test passes) {
     std::vector<unsigned char> rgb;
     unsigned w = 0, h = 0;
     if (!readPngRgb(path, &rgb, &w, &h) || w != 640 || h != 480) return -1;
-    int n = 0;
-    for (int y = area[1]; y < area[3]; ++y)
-        for (int x = area[0]; x < area[2]; ++x) n += passes(&rgb[size_t((y * 640 + x) * 3)]);
-    return n;
+    return countRegionPixels(rgb, area, passes);
 }
 
 // The spent shells' brass: a warm yellow, red well over blue, green between
